@@ -1,0 +1,1 @@
+#include "vek/Version.h"
