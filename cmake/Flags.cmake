@@ -8,6 +8,8 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 add_compile_options(-Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-math-errno)
+# Points of many layouts are read through views of the records that they begin with.
+add_compile_options(-fno-strict-aliasing)
 add_link_options(LINKER:--allow-shlib-undefined)
 
 if(VEK_SANITIZE)
