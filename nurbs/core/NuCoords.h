@@ -1,0 +1,94 @@
+// The arithmetic under every basis: points of a size known at compile time, and strided runs of
+// them.
+//
+// Arrays hold points of one to four floats. A loop picks its size once, through withDimension, and
+// then runs on Coords<N> with every per-float loop unrolled.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+#include "nurbs/core/NuTypes.h"
+#include "vek/Geometry.h"
+
+namespace swp {
+
+template <int N>
+struct Coords {
+  float c[N] = {};
+
+  static Coords load(const float* from) {
+    return generate([&](int k) { return from[k]; });
+  }
+  void store(float* to) const {
+    for (int k = 0; k < N; ++k) to[k] = c[k];
+  }
+
+  friend Coords operator+(const Coords& a, const Coords& b) {
+    return generate([&](int k) { return a.c[k] + b.c[k]; });
+  }
+  friend Coords operator-(const Coords& a, const Coords& b) {
+    return generate([&](int k) { return a.c[k] - b.c[k]; });
+  }
+  friend Coords operator*(const Coords& a, float s) {
+    return generate([&](int k) { return a.c[k] * s; });
+  }
+
+  template <class Element>
+  static Coords generate(Element element) {
+    Coords result;
+    for (int k = 0; k < N; ++k) result.c[k] = element(k);
+    return result;
+  }
+};
+
+// Calls work(n) with n a compile-time constant equal to `dim`, which is 1 to 4.
+template <class Work>
+decltype(auto) withDimension(int dim, Work&& work) {
+  switch (dim) {
+    case 1: return work(std::integral_constant<int, 1>());
+    case 2: return work(std::integral_constant<int, 2>());
+    case 3: return work(std::integral_constant<int, 3>());
+    default: return work(std::integral_constant<int, 4>());
+  }
+}
+
+// `count` points, `stride` floats apart: a whole array, or one row or column of a net.
+template <class Float>
+struct PointRunOf {
+  Float* first = nullptr;
+  int stride = 0;
+  int count = 0;
+
+  Float* operator[](int index) const { return first + ptrdiff_t{index} * stride; }
+  template <int N>
+  Coords<N> load(int index) const {
+    return Coords<N>::load((*this)[index]);
+  }
+  operator PointRunOf<const float>() const { return {first, stride, count}; }
+};
+
+using PointRun = PointRunOf<float>;
+using ConstPointRun = PointRunOf<const float>;
+
+// A zero weight is reported but still drawn, so it divides as a tiny one.
+inline float nonZeroDivisor(float divisor) { return divisor == 0 ? 1e-30f : divisor; }
+
+// The Cartesian form of a point, as a Vek_pt_f2d or Vek_pt_f3d. Missing coordinates are 0.
+template <class Point, int N>
+Point cartesian(const Coords<N>& point, Vek_nu_rat rat) {
+  float xyz[4] = {};
+  if (rat) {
+    (point * (1 / nonZeroDivisor(point.c[N - 1]))).store(xyz);
+    xyz[N - 1] = 0;
+  } else {
+    point.store(xyz);
+  }
+  if constexpr (std::is_same_v<Point, Vek_pt_f2d>) {
+    return {xyz[0], xyz[1]};
+  } else {
+    return {xyz[0], xyz[1], xyz[2]};
+  }
+}
+
+}  // namespace swp
