@@ -1,0 +1,95 @@
+// One Bezier patch of a compiled surface, the grid of them, and the splitting of a patch that is
+// too near the eye for one grid of points.
+//
+// A patch ties together its control, parametric and trimmed parts, which all point back at it, so
+// it never moves. Children exist only within one display.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "nurbs/core/Arr.h"
+#include "nurbs/patch/NuCtrlPatch.h"
+#include "nurbs/patch/NuParamPatch.h"
+
+class VekNuTessGcache;
+class VekNuTrimPatch;
+
+class VekNuSubPatch {
+ public:
+  VekNuSubPatch(VekNuPatch* owner, bool top_level);
+  ~VekNuSubPatch();
+
+  // At depth 0, splits a patch of the grid. Deeper, sizes a child and splits it again if need be.
+  void subdivide(VekNuPatch* patch, int depth);
+  void set_subpatches(VekNuPatch* patch, int depth);
+  void tessellate();
+  // Deletes the children, and gives a patch of the grid its own border lists back.
+  void reset();
+  void delete_children() noexcept;
+
+  VekNuPatch* owner;
+  // Low u and low v, low u and high v, high u and high v, high u and low v.
+  std::array<std::unique_ptr<VekNuPatch>, 4> children;
+  bool has_children = false;  // until reset, the border lists are theirs
+  bool top_level;             // the owner is a patch of the grid
+};
+
+class VekNuPatch {
+ public:
+  VekNuPatch();
+  // A child in a subdivision.
+  explicit VekNuPatch(const VekNuPatch* parent);
+  VekNuPatch(const VekNuPatch&) = delete;
+  VekNuPatch& operator=(const VekNuPatch&) = delete;
+  virtual ~VekNuPatch();
+
+  // A patch that becomes trimmed gets its trimmed part.
+  void set_type(Vek_nu_patch_tp new_type);
+  // Turn a complete patch into one trimmed region, and a trimmed patch into a complete one.
+  void make_trimmed(const swp::PerBorder<Vek_nu_edge_flag>& edges);
+  void make_complete(const swp::PerBorder<Vek_nu_edge_flag>& edges);
+  // Drops what drawing does not need: of a patch that was trimmed away, all its parts.
+  void compile_free();
+
+  // The second phase of a display.
+  void tessellate();
+
+  bool exists() const { return type != Vek_nu_patch_tp::None; }
+  bool is_trimmed() const { return type == Vek_nu_patch_tp::Trimmed; }
+
+  VekNuSubPatch sub;
+  std::unique_ptr<VekNuCtrlPatch> ctrl;
+  std::unique_ptr<VekNuParamPatch> param;
+  std::unique_ptr<VekNuTrimPatch> trim;
+  VekNuTessGcache* tess_gcache = nullptr;  // its own, the whole surface's, or none
+  Vek_nu_patch_tp type = Vek_nu_patch_tp::Complete;
+
+ private:
+  explicit VekNuPatch(bool top_level);
+
+  void draw();
+  void draw_through_cache(bool cache_is_current);
+
+  bool cache_is_current_ = false;  // the last display recorded or replayed the patch's own cache
+};
+
+// Patch (i, j), with i along u, is element i * dim2 + j.
+class VekNuPatchArr : public VekArr {
+ public:
+  VekNuPatchArr() : VekArr(sizeof(VekNuPatch)) {}
+
+  // Replaces the patches with new ones.
+  void set_dim(int nu, int nv);
+
+  VekNuPatch* begin() { return patches_.get(); }
+  VekNuPatch* end() { return begin() + count; }
+  VekNuPatch& operator[](int index) {
+    assert(index >= 0 && index < count);
+    return begin()[index];
+  }
+  VekNuPatch& operator()(int i, int j) { return (*this)[i * dim2 + j]; }
+
+ private:
+  std::unique_ptr<VekNuPatch[]> patches_;
+};
