@@ -5,6 +5,8 @@
 // model coordinates, and the operations between mc and lc only copy.
 #pragma once
 
+#include <memory>
+
 #include "nurbs/core/NuTypes.h"
 #include "vek/Geometry.h"
 
@@ -15,7 +17,6 @@ class VekNuStepCurve;
 class VekNuStepSurf;
 class VekNuView;
 class VekTransform;
-struct Veki_plane;
 
 class VekNuContext {
  public:
@@ -84,8 +85,12 @@ class VekNuContext {
   // The largest magnitude among the real roots of x^3 + a x^2 + b x + c.
   virtual float cubic_root(float a, float b, float c) = 0;
 
-  VekNuView* view = nullptr;
-  VekNuStepCurve* step_curve = nullptr;
-  VekNuStepSurf* step_surf = nullptr;
-  Vek_nu_gcache_mode cache_mode = Vek_nu_gcache_mode::Compiled;  // of the surface in progress
+  std::unique_ptr<VekNuView> view;
+  std::unique_ptr<VekNuStepCurve> step_curve;
+  std::unique_ptr<VekNuStepSurf> step_surf;
+
+  // Of the surface in progress.
+  Vek_nu_gcache_mode gcache_mode = Vek_nu_gcache_mode::Compiled;
+  Vek_pt_type vertex_layout;  // of its output; a cached patch is stale when this has changed
+  bool mirrored = false;      // it is tessellated through a transform that turns it inside out
 };
