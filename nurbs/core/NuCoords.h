@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "nurbs/core/NuTypes.h"
-#include "vek/Geometry.h"
+#include "vek/Vector.h"
 
 namespace swp {
 
@@ -89,6 +89,28 @@ Point cartesian(const Coords<N>& point, Vek_nu_rat rat) {
   } else {
     return {xyz[0], xyz[1], xyz[2]};
   }
+}
+
+// The squared length of the Cartesian form.
+template <int N>
+float distance2(const Coords<N>& point, Vek_nu_rat rat) {
+  float sum = 0;
+  for (int k = 0; k < N - 1; ++k) sum += point.c[k] * point.c[k];
+  const float last2 = point.c[N - 1] * point.c[N - 1];
+  return rat ? sum / nonZeroDivisor(last2) : sum + last2;
+}
+
+// Of the first three floats of two points.
+inline Coords<3> crossOf(const float* a, const float* b) {
+  const Vek_pt_f3d n = vek::cross(Vek_pt_f3d{a[0], a[1], a[2]}, Vek_pt_f3d{b[0], b[1], b[2]});
+  return {{n.x, n.y, n.z}};
+}
+
+// Copies `width` floats of every point, from its float `offset` on.
+inline void copyFloats(ConstPointRun from, int offset, PointRun to, int toOffset, int width) {
+  withDimension(width, [&](auto n) {
+    for (int i = 0; i < to.count; ++i) Coords<n>::load(from[i] + offset).store(to[i] + toOffset);
+  });
 }
 
 }  // namespace swp

@@ -57,4 +57,9 @@ struct PowerCurve {
   }
 };
 
+// The same as a value, for the loops of NuSampling.h.
+inline constexpr auto kPowerForm = [](auto n, ConstPointRun curve, float t) {
+  return PowerCurve<n>{curve}.at(t);
+};
+
 }  // namespace swp
