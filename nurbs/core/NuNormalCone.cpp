@@ -70,7 +70,6 @@ struct Circle {
 
 // The circle round the points' bounding rectangle.
 Circle circleRound(const VekNuPtF2dArr& points) {
-  if (points.empty()) return {};
   Range x, y;
   for (const Vek_pt_f2d& p : points) {
     x.include(p.x);
@@ -86,10 +85,11 @@ Circle circleRound(const VekNuPtF2dArr& points) {
 }
 
 // Slides each control point down to the plane through `base`, moving towards the axis by `slope`
-// for each unit of height. Points that would reach the axis are left out.
+// for each unit of height. Those that would reach the axis end on `base` itself.
 void footprint(const VekNuBasis& net, Vek_pt_f3d base, Vek_pt_f3d axis, const Frame& frame,
                float slope, VekNuPtF2dArr& feet) {
   feet.set_dim(0);
+  feet.append({0, 0});
   for (int i = 0; i < net.count; ++i) {
     const Vek_pt_f3d offset = net.point3d(i) - base;
     const float height = dot(offset, axis);
@@ -164,6 +164,9 @@ void VekNuBasisBiBez::cone_apex(Vek_pt_f3d& front, Vek_pt_f3d& back, const Vek_p
 
   const Vek_pt_f3d centre = lowest + frame.e1 * base.centre.x + frame.e2 * base.centre.y;
   const float height = heights.high - heights.low;
-  back = centre - axis * (base.radius * tangent);
+  // The footprint assumes a rise of 1 / tangent for each unit outwards, where the back cone rises
+  // by tangent. Beyond 45 degrees that is the steeper, and the apex drops by the difference.
+  const float drop = height * std::max(tangent * tangent - 1, 0.0f);
+  back = centre - axis * (base.radius * tangent + drop);
   front = centre + axis * (height + (base.radius + height * tangent) * tangent);
 }
