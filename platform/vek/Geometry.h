@@ -281,7 +281,7 @@ struct PointLayout {
 // A list over an array of points whose record names its type as `kType`. Drawing never changes the
 // points, whatever the pointer's type says.
 template <class Points>
-Vek_pt_list pointList(const Points& points, uint32_t numDataValues = 0) {
+constexpr Vek_pt_list pointList(const Points& points, uint32_t numDataValues = 0) {
   using Point = std::remove_cvref_t<decltype(*std::data(points))>;
   return {Point::kType, nullptr, static_cast<uint32_t>(std::size(points)), numDataValues,
           const_cast<Point*>(std::data(points))};

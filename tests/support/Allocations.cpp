@@ -41,6 +41,9 @@ UNINSTRUMENTED void* calloc(size_t count, size_t size) noexcept {
 UNINSTRUMENTED void* realloc(void* block, size_t size) noexcept {
   return refused() ? nullptr : REAL(realloc)(block, size);
 }
+
+// The leak checker knows the loader's own blocks by their caller, which the functions above hide.
+UNINSTRUMENTED const char* __lsan_default_suppressions() { return "leak:_dl_map_object_deps"; }
 }
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }

@@ -1,0 +1,66 @@
+// The arithmetic of dash patterns that clippers and rasterizers must agree on, in 2D and 3D.
+//
+// Every length of a pattern counts in whole pixels, truncated. Centred patterns measure a segment
+// in the chessboard metric, as thin lines are stepped, so that a clipped piece shows the dashes
+// that the whole segment would.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "vek/Attributes.h"
+#include "vek/Saturate.h"
+
+namespace swp {
+
+// Negative lengths count as 0.
+inline uint32_t wholePixels(float length) { return vek::saturate<uint32_t>(length); }
+
+inline bool isCentered(const VekLinePattern* pattern) {
+  return pattern && pattern->style != Vek_lpat_style::Running;
+}
+
+// The whole pixels of all dashes and gaps together.
+inline uint64_t dashSum(const float* dashes, int32_t numDashes) {
+  uint64_t sum = 0;
+  for (int32_t i = 0; dashes && i < numDashes; ++i) sum += wholePixels(dashes[i]);
+  return sum;
+}
+
+// Whether there is anything to walk along. A line under any other pattern is drawn solid.
+inline bool hasDashes(const VekLinePattern* pattern) {
+  return pattern && wholePixels(pattern->length) > 0 &&
+         dashSum(pattern->dashes, pattern->numDashes) > 0;
+}
+
+inline uint64_t chessboardDistance(Vek_pt_i2d a, Vek_pt_i2d b) {
+  return static_cast<uint64_t>(
+      std::max(std::abs(int64_t{b.x} - a.x), std::abs(int64_t{b.y} - a.y)));
+}
+
+// The offset `distance` pixels further along a pattern of `period` pixels.
+inline uint32_t advancePhase(uint32_t offset, uint64_t distance, uint32_t period) {
+  return period == 0 ? 0 : static_cast<uint32_t>((offset + distance) % period);
+}
+
+// The offset at the start of a segment of `length` pixels that puts the middle of the first dash,
+// or of the first gap, on the segment's midpoint.
+inline uint32_t centeredPhase(const float* dashes, int32_t numDashes, Vek_lpat_bal_dash balance,
+                              uint32_t period, uint64_t length) {
+  if (period == 0 || numDashes <= 0 || !dashes) return 0;
+  const int64_t dash = wholePixels(dashes[0]);
+  const int64_t gap = wholePixels(dashes[1 % numDashes]);
+  const int64_t middle = balance == Vek_lpat_bal_dash::FirstDash ? dash / 2 : dash + gap / 2;
+  const auto halfLength = static_cast<float>(static_cast<double>(length) * 0.5);
+  const int64_t phase = middle - static_cast<int64_t>(std::fmod(double{halfLength}, period));
+  return static_cast<uint32_t>(phase < 0 ? phase + period : phase);
+}
+
+inline uint32_t centeredPhase(const VekLinePattern& pattern, Vek_pt_i2d from, Vek_pt_i2d to) {
+  return centeredPhase(pattern.dashes, pattern.numDashes, pattern.balDash,
+                       wholePixels(pattern.length), chessboardDistance(from, to));
+}
+
+}  // namespace swp

@@ -1,0 +1,62 @@
+// The pipeline object of one 2D context.
+//
+// Its LI-1 operations take primitives in model coordinates, transform and clip them, and hand them
+// on; its LI-2 operations scan-convert them into dots, vectors and spans. All 2D contexts share one
+// batch of spans, so the process draws one primitive at a time.
+#pragma once
+
+#include "raster2d/SpanBatch.h"
+#include "vek/Context.h"
+#include "vek/Pipeline.h"
+
+class VekSwpCtx2dDef final : public VekSwpCtx2d {
+ public:
+  // pipelib/SwpCtx2dDef.cpp
+  explicit VekSwpCtx2dDef(VekContext2d* context);
+  [[gnu::visibility("hidden")]] ~VekSwpCtx2dDef() override;
+  void li1NewFrame(int tableSelector) override;
+
+  static Veki_span_2d span[swp::SpanBatch::kCapacity];
+  static Veki_span_list_2d spanList;
+
+  // pipelib/: polylines, markers and polygons
+  void li1MultiPolyline(Vek_bbox* bbox, unsigned long numLists, Vek_pt_list* lists,
+                        int tableSelector) override;
+  void li1MultiMarker(Vek_pt_list* points, int tableSelector) override;
+  void li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_bbox* bbox,
+                  unsigned long numLists, Vek_pt_list* lists, int tableSelector) override;
+  void li1MultiSimplePolygon(unsigned long flags, Vek_facet_list* facets, Vek_bbox* bbox,
+                             unsigned long numLists, Vek_pt_list* lists,
+                             int tableSelector) override;
+  void li1MultiRectangle(Vek_rect_list* rectangles, int tableSelector) override;
+
+  // pipelib/: arcs and circles
+  void li1MultiArc(Vek_arc_list* arcs, int tableSelector) override;
+  void li1MultiCircle(Vek_circle_list* circles, int tableSelector) override;
+
+  // pipelib/: text, pixels, NURBS curves and caches
+  void li1AnnotationText(void* text, Vek_pt_f2d* reference, Vek_pt_f2d* offset,
+                         int tableSelector) override;
+  void li1StrokeText(void* text, Vek_pt_f2d* position, Vek_pt_f3d* directions,
+                     int tableSelector) override;
+  void li1SetMultiPixel(unsigned long count, Vek_pt_i2d* positions, Vek_color* colors,
+                        int tableSelector) override;
+  void li1SetPixelRow(unsigned long x, unsigned long y, unsigned long count, Vek_color* colors,
+                      int tableSelector) override;
+  void li1Image(Vek_pt_f2d* position, Vek_bounds_i2d* source, VekRaster* raster,
+                int tableSelector) override;
+  void li1NurbsCurve(Vek_nurbs_curve* curve, Vek_bounds_f1d* range, Vek_curve_color_spline* colors,
+                     void* handle, int tableSelector) override;
+  int li1DisplayGcache(void* cache, int test, int draw, int tableSelector) override;
+
+  // raster2d/: lines, dots and polygons
+  void li2MultiPolyline(VekPrimData* primitive, int tableSelector) override;
+  void li2MultiDot(VekPrimData* primitive, int tableSelector) override;
+  void li2GeneralPolygon(VekPrimData* primitive, int tableSelector) override;
+  void li2MultiSimplePolygon(VekPrimData* primitive, int tableSelector) override;
+  void li2MultiRect(VekRectData2d* rectangles, int tableSelector) override;
+
+  // raster2d/: ellipses and arcs
+  void li2MultiEllipse(VekConicData2d* conics, int tableSelector) override;
+  void li2MultiEllipticalArc(VekConicData2d* conics, int tableSelector) override;
+};

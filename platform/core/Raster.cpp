@@ -1,0 +1,53 @@
+#include "vek/Raster.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+void fill(const VekPixRectMem& rectangle, uint32_t value) {
+  std::fill_n(rectangle.row(0),
+              static_cast<size_t>(rectangle.width) * static_cast<size_t>(rectangle.height), value);
+}
+
+}  // namespace
+
+void VekPixRectMemAllocated::reallocate(int32_t newWidth, int32_t newHeight, int32_t newDepth) {
+  constexpr uint64_t kWordBits = 32;
+  deallocate();
+  if (newWidth <= 0 || newHeight <= 0) return;
+  const uint64_t rowWords =
+      (static_cast<uint64_t>(newWidth) * static_cast<uint64_t>(newDepth) + kWordBits - 1) /
+      kWordBits;
+  if (rowWords > words_.max_size() / static_cast<size_t>(newHeight)) throw std::bad_alloc();
+  words_.resize(static_cast<size_t>(rowWords) * static_cast<size_t>(newHeight));
+  memory_ = words_.data();
+  width = newWidth;
+  height = newHeight;
+  depth = newDepth;
+  linebytes = static_cast<size_t>(rowWords) * sizeof(uint32_t);
+}
+
+void VekPixRectMemAllocated::deallocate() {
+  words_ = std::vector<uint32_t>();
+  memory_ = nullptr;
+  width = height = 0;
+}
+
+VekRaster::VekRaster(int32_t columns, int32_t rows, vek::PipeColorType type)
+    : width(columns), height(rows) {
+  device.pipeColorType = type;
+  device.colorType = device.isRgb() ? vek::DeviceColorType::Rgb : vek::DeviceColorType::Index;
+  device.width = columns;
+  device.height = rows;
+  pixels.reallocate(columns, rows, VekPixRectMem::kDepth32);
+  depths.reallocate(columns, rows, VekPixRectMem::kDepth32);
+  clearDepth();
+}
+
+void VekRaster::clear(const Vek_color& background) {
+  fill(pixels, pixelOf(background));
+  clearDepth();
+}
+
+void VekRaster::clearDepth() { fill(depths, VekDevice::kMaxDepth); }

@@ -1,0 +1,127 @@
+// Dots, vectors and pixel rectangles in 3D.
+#include "device/MemoryDevice3d.h"
+
+namespace vek {
+namespace {
+
+Vek_pt_i2d pixelAt(const Vek_pt_f3d& point) { return {saturate(point.x), saturate(point.y)}; }
+
+uint32_t pixelBetween(const VekRaster& raster, const Vek_color& from, const Vek_color& to,
+                      float t) {
+  if (raster.device.isRgb()) return packPixel(mix(from, to, t));
+  const double first = raster.pixelOf(from), last = raster.pixelOf(to);
+  return static_cast<uint32_t>(first + t * (last - first) + 0.5);
+}
+
+// The accumulation buffer is made when it is first used, as deep as the device can have it.
+VekPixRectMem& accumulationOf(VekRaster& raster) {
+  const int32_t depth =
+      raster.device.has48BitAccumulation ? VekPixRectMem::kDepth48 : VekPixRectMem::kDepth32;
+  if (raster.accumulation.width == 0 || raster.accumulation.depth != depth) {
+    raster.accumulation.reallocate(raster.pixels.width, raster.pixels.height, depth);
+  }
+  return raster.accumulation;
+}
+
+void copyPixels(const Vek_bounds_i2d& rectangle, Vek_pt_i2d position, const VekPixRectMem& source,
+                const VekPixRectMem& target) {
+  if (source.depth != target.depth) return;
+  forEachCopiedPixel(rectangle, position, source, target,
+                     [&](int32_t u, int32_t v, int32_t x, int32_t y) {
+                       if (source.depth == VekPixRectMem::kDepth48) {
+                         target.row<Pixel48>(y)[x] = source.row<Pixel48>(v)[u];
+                       } else {
+                         target.row(y)[x] = source.row(v)[u];
+                       }
+                     });
+}
+
+}  // namespace
+
+void MemoryDevice3d::li3SetDotAttr(const Veki_dot_attr_3d* attributes) {
+  dotTransparency_ = {attributes->blendMethod, attributes->blendEquation, attributes->blendValue};
+}
+
+void MemoryDevice3d::li3MultiDot(VekPrimData* primitive, const Vek_color* color, int* hit) {
+  const FragmentWriter writer(context_, dotTransparency_, hit);
+  const VekRaster& raster = *context_.raster;
+  for (const Veki_point_list& list : primitive->getCurrentLevelData()->lists()) {
+    for (uint32_t i = 0; i < list.numPts; ++i) {
+      const auto& dot = list.point<Vek_pt_f3d>(i);
+      const auto [x, y] = pixelAt(dot);
+      if (!raster.pixels.contains(x, y)) continue;
+      writer.put(x, y, clampDepth(dot.z),
+                 [&] { return raster.pixelOf(color ? *color : list.colors[i]); });
+    }
+  }
+}
+
+void MemoryDevice3d::li3SetVectorAttr(const Veki_vector_attr_3d* attributes) {
+  dashing_ = Dashing(attributes->style, attributes->pattern);
+  gapColor_ = attributes->altColor ? *attributes->altColor : Vek_color{};
+  vectorTransparency_ = {attributes->blendMethod, attributes->blendEquation,
+                         attributes->blendValue};
+}
+
+uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color* color, int* hit) {
+  const VectorWalk walk(pixelAt(*vector->pt0), pixelAt(*vector->pt1));
+  if (walk.steps() == 0 && !vector->lastPixel) return 0;
+  const FragmentWriter writer(context_, vectorTransparency_, hit);
+  const VekRaster& raster = *context_.raster;
+  const double perStep = 1.0 / std::max(walk.steps(), 1u);
+  const double z = vector->pt0->z, dz = (vector->pt1->z - z) * perStep;
+
+  if (color && dashing_.isSolid()) {
+    const uint32_t pixel = raster.pixelOf(*color);
+    walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
+      writer.put(x, y, clampDepth(z + step * dz), [pixel] { return pixel; });
+    });
+    return walk.steps();
+  }
+
+  using Ends = std::array<const Vek_color*, 2>;
+  const Ends dash = color ? Ends{color, color} : Ends{vector->color0, vector->color1};
+  const Ends gap = !color && vector->altColor0 ? Ends{vector->altColor0, vector->altColor1}
+                                               : Ends{&gapColor_, &gapColor_};
+  walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
+    const bool inDash = dashing_.inDash(vector->dashOffset, step);
+    if (!inDash && !dashing_.fillsGaps()) return;
+    const Ends& ends = inDash ? dash : gap;
+    writer.put(x, y, clampDepth(z + step * dz), [&] {
+      return pixelBetween(raster, *ends[0], *ends[1], static_cast<float>(step * perStep));
+    });
+  });
+  return walk.steps();
+}
+
+void MemoryDevice3d::li3ReadPixRect(const Vek_bounds_i2d* rectangle, const Vek_pt_i2d* position,
+                                    long buffer, VekPixRectMem* target) {
+  VekRaster& raster = *context_.raster;
+  if (buffer == vekDisplayedBuffer) copyPixels(*rectangle, *position, raster.pixels, *target);
+  if (buffer == vekAccumulationBuffer)
+    copyPixels(*rectangle, *position, accumulationOf(raster), *target);
+}
+
+void MemoryDevice3d::li3WritePixRect(const Vek_bounds_i2d* rectangle, const Vek_pt_i2d* position,
+                                     long buffer, const VekPixRectMem* source,
+                                     const Veki_image_info* info) {
+  VekRaster& raster = *context_.raster;
+  if (context_.pickMode) return;
+  if (buffer == vekAccumulationBuffer)
+    return copyPixels(*rectangle, *position, *source, accumulationOf(raster));
+  if (buffer != vekDisplayedBuffer) return;
+  if (!info) return copyPixels(*rectangle, *position, *source, raster.pixels);
+
+  const FragmentWriter writer(context_, {}, nullptr);
+  forEachCopiedPixel(*rectangle, *position, *source, raster.pixels,
+                     [&](int32_t u, int32_t v, int32_t x, int32_t y) {
+                       const uint32_t pixel = source->row(v)[u];
+                       if (info->hasDepth) {
+                         writer.put(x, y, clampDepth(info->depth), [pixel] { return pixel; });
+                       } else {
+                         writer.canvas().write(raster.pixel(x, y), pixel);
+                       }
+                     });
+}
+
+}  // namespace vek

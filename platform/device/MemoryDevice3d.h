@@ -1,0 +1,39 @@
+// The LI-3 entries of a 3D context, drawn into its raster. Depths, indices and colours are clamped.
+#pragma once
+
+#include "device/FragmentWriter.h"
+#include "device/VectorWalk.h"
+#include "vek/Context.h"
+
+namespace vek {
+
+class MemoryDevice3d {
+ public:
+  explicit MemoryDevice3d(const VekContext3d& context) : context_(context) {}
+
+  // MemoryDevice3d.cpp
+  void li3Begin(Veki_li3_kind) {}
+  void li3End(Veki_li3_kind) {}
+  void li3SetDotAttr(const Veki_dot_attr_3d* attributes);
+  void li3MultiDot(VekPrimData* primitive, const Vek_color* color, int* hit);
+  void li3SetVectorAttr(const Veki_vector_attr_3d* attributes);
+  uint32_t li3Vector(const Veki_vector_3d* vector, const Vek_color* color, int* hit);
+  void li3ReadPixRect(const Vek_bounds_i2d* rectangle, const Vek_pt_i2d* position, long buffer,
+                      VekPixRectMem* target);
+  void li3WritePixRect(const Vek_bounds_i2d* rectangle, const Vek_pt_i2d* position, long buffer,
+                       const VekPixRectMem* source, const Veki_image_info* info);
+
+  // Spans3d.cpp
+  const Veki_span_control_3d* li3GetSpanControl() { return &spanControl_; }
+  void li3SetSpanControl(const Veki_span_control_3d* control);
+  void li3MultiSpan(const Veki_span_list_3d* list, const Vek_color* color, int* hit);
+
+ private:
+  const VekContext3d& context_;
+  Transparency dotTransparency_, vectorTransparency_, spanTransparency_;
+  Dashing dashing_;
+  Vek_color gapColor_;
+  Veki_span_control_3d spanControl_;
+};
+
+}  // namespace vek

@@ -1,0 +1,167 @@
+// The carrier in which a primitive travels between operations: the application's arguments, and a
+// stack of levels, each of which describes the primitive at one stage of its road.
+//
+// Level 0 describes the arguments. A level holds views only: the carrier owns its arrays of list
+// records and nothing else, and what an operation hands on is valid for that call alone. Levels and
+// their records keep their addresses, and a warm carrier allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "vek/Attributes.h"
+#include "vek/Geometry.h"
+#include "vek/Strided.h"
+
+// Points as separate components; an absent one is null. Below LI-1 they are read by pointer and
+// stride alone: 2D device points are two integers and 3D ones at least three floats, whatever the
+// type says of floats and w.
+struct Veki_point_list {
+  // The components that were made for this list, and are not the application's.
+  enum Component : uint32_t {
+    kColors = 1,
+    kDataValues = 2,
+    kEdgeColors = 4,
+    kColors2 = 8,
+    kLightColors = 16,
+  };
+
+  uint32_t compFlags = 0;
+  uint32_t numPts = 0;
+  uint32_t numDataValues = 0;
+  Vek_pt_type ptType;
+  bool patternState = false;  // whether `dashOffset` is the dash phase at the first point
+  uint32_t dashOffset = 0;
+  vek::Strided<void> coords;
+  vek::Strided<Vek_color> colors;
+  vek::Strided<Vek_color> colors2;  // the gaps of depth-cued two-colour dashes
+  vek::Strided<Vek_color> edgeColors;
+  vek::Strided<Vek_pt_f3d> normals;
+  vek::Strided<uint32_t> flags;
+  vek::Strided<float> dataValues;  // the first of each point's values
+  vek::Strided<Vek_color> lightComp1;
+  vek::Strided<Vek_color> lightComp2;
+  bool hasLightComps = false;
+
+  // The components of an application's list.
+  static Veki_point_list of(const Vek_pt_list& list);
+
+  template <class Point>
+  Point& point(size_t index) const {
+    return coords.as<Point>()[index];
+  }
+
+  // Moves every component on by `count` points. `numPts` stays.
+  void advance(size_t count) {
+    coords += count;
+    colors += count;
+    colors2 += count;
+    edgeColors += count;
+    normals += count;
+    flags += count;
+    dataValues += count;
+    lightComp1 += count;
+    lightComp2 += count;
+  }
+};
+
+struct Veki_facet_list {
+  enum Flag : uint32_t { kColors = 1, kNormals = 2 };
+
+  uint32_t flags = 0;
+  uint32_t numFacets = 0;
+  vek::Strided<Vek_color> colors;
+  vek::Strided<Vek_pt_f3d> normals;
+  vek::Strided<Vek_color> lightColors1;
+  vek::Strided<Vek_color> lightColors2;
+  bool hasLightColors = false;
+
+  // The components of an application's list, which may be null.
+  static Veki_facet_list of(const Vek_facet_list* list);
+
+  bool hasColors() const { return flags & kColors; }
+  bool hasNormals() const { return flags & kNormals; }
+
+  // Moves every component on by `count` facets. `numFacets` stays.
+  void advance(size_t count) {
+    colors += count;
+    normals += count;
+    lightColors1 += count;
+    lightColors2 += count;
+  }
+};
+
+struct VekLevel {
+  uint32_t numPtLists = 0;
+  Veki_point_list* ptLists = nullptr;
+  bool listsOwned = false;  // the carrier provided the records
+  bool listFlag = false;    // an operation has filled the lists for a hand-over
+  Veki_facet_list facets;
+  uint32_t levelFlags = 0;                       // see vek::triangle_flag
+  const Veki_surf_attr_3d* surfAttrs = nullptr;  // the side that a 3D surface is drawn with
+
+  std::span<Veki_point_list> lists() const { return {ptLists, numPtLists}; }
+};
+
+// The arguments of one operation.
+struct Veki_api_data {
+  uint32_t apiNumLists = 0;
+  uint32_t apiFlags = 0;
+  Vek_bbox* apiBbox = nullptr;
+  Vek_pt_list* apiPtLists = nullptr;
+  Vek_facet_list* apiFacetList = nullptr;
+
+  // The layout of the first list's points, in bytes.
+  Vek_pt_type apiPtType;
+  size_t apiPtSize = 0;
+  size_t apiColorOffset = 0;
+  size_t apiFlagOffset = 0;
+};
+
+class VekPrimData : public Veki_api_data {
+ public:
+  enum Flag : uint32_t {
+    kEdgeFlagsPresent = 0x80,  // draw the flagged edges even though edges are off
+    kClosed = 0x200,           // every polyline returns to its first point
+  };
+
+  VekPrimData() = default;
+  VekPrimData(const VekPrimData&) = delete;
+  VekPrimData& operator=(const VekPrimData&) = delete;
+
+  // Starts a primitive: only level 0 is left, `primFlags` is 0, and `apiFlags` is the two flag
+  // words together.
+  void setApiData(unsigned long numLists, unsigned long polygonFlags, unsigned long triangleFlags,
+                  Vek_bbox* bbox, Vek_pt_list* lists, Vek_facet_list* facets);
+
+  // Puts other arguments in place of the present ones. Level 0 and the layout follow them; the
+  // stack and `primFlags` stay. Only `apiFlags` may be changed without this.
+  void replaceApiData(const Veki_api_data& data);
+
+  // Saves and restores nest, and one restore drops every level opened since its save.
+  void saveLevel();
+  void restoreLevel();
+
+  // Opens an empty level or, with `copy`, one with copies of the current lists and facet list.
+  VekLevel* newLevel(bool copy);
+  VekLevel* getCurrentLevelData() { return &slots_[current_].level; }
+
+  size_t levelIndex() const { return current_; }
+  size_t savedLevels() const { return numSaved_; }
+
+  uint32_t primFlags = 0;
+
+ private:
+  static constexpr size_t kMaxLevels = 8;
+
+  struct Slot {
+    VekLevel level;
+    std::vector<Veki_point_list> records;
+  };
+
+  std::array<Slot, kMaxLevels> slots_;
+  std::array<size_t, 2 * kMaxLevels> saved_{};
+  size_t current_ = 0;
+  size_t numSaved_ = 0;
+};

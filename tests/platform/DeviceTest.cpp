@@ -1,0 +1,159 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "tests/support/Allocations.h"
+#include "tests/support/CountingRaster.h"
+#include "tests/support/Stage.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+std::vector<uint32_t> rowOf(const VekRaster& raster, int32_t y) {
+  return {raster.pixels.row(y), raster.pixels.row(y + 1)};
+}
+
+int drawSpan(test::Stage3d& stage, Veki_span_3d span, const Vek_color* color) {
+  const Veki_span_list_3d list{1, &span};
+  int hit = 0;
+  stage.table().li3MultiSpan(&list, color, &hit);
+  return hit;
+}
+
+TEST(Device, AVectorHasOnePixelAStepWithinHalfAPixelOfItsLine) {
+  std::minstd_rand random(1);
+  const auto anywhere = [&] {
+    return Vek_pt_i2d{static_cast<int32_t>(random() % 96) - 32,
+                      static_cast<int32_t>(random() % 96) - 32};
+  };
+  test::Stage2d stage(32, 32);
+  test::CountingRaster counts(stage.ctx);
+  for (int i = 0; i < 300; ++i) {
+    const Vek_pt_i2d a = anywhere(), b = anywhere();
+    const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    std::vector<int> expected(32 * 32);
+    for (int k = 0; k < steps + i % 2; ++k) {
+      const auto nearest = [&](int from, int to) {
+        return static_cast<int>(
+            std::floor(from + (to - from) * k / std::max(1.0, 1.0 * steps) + 0.5));
+      };
+      const int x = nearest(a.x, b.x), y = nearest(a.y, b.y);
+      if (stage.raster.pixels.contains(x, y)) ++expected[y * 32 + x];
+    }
+    counts.reset();
+    const Veki_vector_2d vector{&a, &b, i % 2 == 1};
+    EXPECT_EQ(stage.table().li3Vector(&vector, &test::kWhite), static_cast<uint32_t>(steps));
+    ASSERT_EQ(counts.all(), expected) << "case " << i;
+  }
+}
+
+TEST(Device, DashesStartAtTheOffsetEvenFarOutsideTheRaster) {
+  test::Stage2d stage(8, 1, vek::PipeColorType::Index);
+  const float lengths[] = {3, 2};
+  const VekLinePattern pattern(lengths);
+  const Vek_color dash = Vek_color::ofIndex(1), gap = Vek_color::ofIndex(2);
+  const Veki_vector_attr_2d attributes{Vek_line_style::TwoColor, &pattern, &gap};
+  const Vek_pt_i2d from{-2'000'000'000, 0}, to{2'000'000'000, 0};
+  const Veki_vector_2d vector{&from, &to, false, 11};
+  stage.table().li3SetVectorAttr(&attributes);
+  stage.table().li3Vector(&vector, &dash);
+  EXPECT_THAT(rowOf(stage.raster, 0), ElementsAre(1, 1, 2, 2, 1, 1, 1, 2));
+}
+
+TEST(Device, ARasterOperationIsItsTruthTable) {
+  test::Stage2d stage(1, 1, vek::PipeColorType::Index);
+  const Vek_color source = Vek_color::ofIndex(0b1100);
+  Veki_span_2d span{.length = 9, .x = -4, .value = &source};
+  const Veki_span_list_2d list{1, &span};
+  for (uint32_t operation = 0; operation < 16; ++operation) {
+    stage.raster.pixel(0, 0) = 0b1010;
+    stage.ctx.rasterOp = operation;
+    stage.table().li3MultiSpan(&list, nullptr);
+    EXPECT_EQ(stage.pixel(0, 0) & 15, operation);
+  }
+}
+
+TEST(Device, ASpanStepsInItsDirectionAndLosesWhereItIsFarther) {
+  // Exclusive-or on black draws what a copy does, by the general road.
+  for (const uint32_t operation : {vek::raster_op::kCopy, vek::raster_op::kXor}) {
+    test::Stage3d stage(6, 1);
+    stage.ctx.zBufferMode = true;
+    stage.ctx.rasterOp = operation;
+    std::fill_n(&stage.raster.depth(0, 0), 6, 105);
+    drawSpan(
+        stage,
+        {.length = 20, .x = 7, .dir = -1, .z = 100 * 64, .dz = 64, .color{}, .dcolor{0.1f, 0, -1}},
+        nullptr);
+    EXPECT_THAT(rowOf(stage.raster, 0), ElementsAre(0, 0, 128, 102, 77, 51));
+    EXPECT_EQ(stage.raster.depth(5, 0), 102u);
+    EXPECT_EQ(stage.raster.depth(0, 0), 105u);
+  }
+}
+
+TEST(Device, DepthsAndIndicesAreClamped) {
+  test::Stage3d stage(4, 1, vek::PipeColorType::Index);
+  stage.ctx.zBufferMode = true;
+  drawSpan(stage,
+           {.length = 4,
+            .z = -64,
+            .dz = INT32_MAX,
+            .color = Vek_color::ofIndex(-(1u << 19)),
+            .dcolor = Vek_color::ofIndex(3000 << 19)},
+           nullptr);
+  EXPECT_THAT(rowOf(stage.raster, 0), ElementsAre(0, 2999, 4095, 4095));
+  EXPECT_EQ(stage.raster.depth(0, 0), 0u);
+  EXPECT_EQ(stage.raster.depth(3, 0), VekDevice::kMaxDepth);
+}
+
+TEST(Device, TransparencyLetsItsShareOfTheBackgroundThrough) {
+  for (const auto method : {vek::BlendMethod::ScreenDoor, vek::BlendMethod::Blended}) {
+    test::Stage3d stage(4, 4);
+    const Veki_span_control_3d control{
+        .blendMethod = method, .blendValue = 0.25f, .blendParam = vek::BlendEquation::Over};
+    stage.table().li3SetSpanControl(&control);
+    for (int32_t y = 0; y < 4; ++y) drawSpan(stage, {.length = 4, .y = y}, &test::kRed);
+    const std::vector<uint32_t> pixels = stage.picture();
+    EXPECT_NEAR(std::accumulate(pixels.begin(), pixels.end(), 0.0) / 16, 0.75 * 255, 0.5);
+  }
+}
+
+TEST(Device, PickingWritesNothingAndHitsOnlyWhatShowsInTheAperture) {
+  test::Stage3d stage(8, 1);
+  stage.ctx.zBufferMode = stage.ctx.pickMode = true;
+  stage.ctx.pickAperture = {4.2, 4.8, 0, 0, 0, 1e7};
+  stage.raster.depth(4, 0) = 1000;
+  EXPECT_TRUE(drawSpan(stage, {.length = 5, .z = 1001 * 64}, &test::kRed));
+  EXPECT_FALSE(drawSpan(stage, {.length = 4}, &test::kRed));
+  EXPECT_FALSE(drawSpan(stage, {.length = 8, .z = 2000 * 64}, &test::kRed));
+  EXPECT_THAT(stage.picture(), testing::Each(0u));
+}
+
+TEST(Device, APixelRectangleIsCutToBothRasters) {
+  test::Stage2d stage(4, 1, vek::PipeColorType::Index);
+  VekRaster source(3, 1, vek::PipeColorType::Index);
+  std::iota(&source.pixel(0, 0), &source.pixel(0, 0) + 3, 1u);
+  Vek_bounds_i2d rectangle{-1, 9, -5, 5};
+  Vek_pt_i2d position{-2, -5};
+  stage.table().li1CopyBuffer(&rectangle, &position, &source, 0);
+  EXPECT_THAT(rowOf(stage.raster, 0), ElementsAre(2, 3, 0, 0));
+}
+
+TEST(PrimData, OneRestoreDropsEveryLevelSinceItsSaveAndAWarmCarrierAllocatesNothing) {
+  const Vek_pt_color_flag_f3d points[2] = {{}, {1, 2, 3, test::kGreen, 7}};
+  test::DeviceLevel level({vek::pointList(points)});
+  EXPECT_EQ(level->ptLists[0].colors[1].g, 1);
+  EXPECT_EQ(level->ptLists[0].flags[1], 7u);
+  EXPECT_FALSE(level->ptLists[0].normals);
+  for (const size_t allocations : {1, 0}) {
+    const test::AllocationWatch watch;
+    level.data.saveLevel();
+    level.data.newLevel(true)->ptLists[0].numPts = 0;
+    level.data.newLevel(false);
+    level.data.restoreLevel();
+    EXPECT_EQ(watch.count(), allocations);
+    EXPECT_EQ(level->ptLists[0].numPts, 2u);
+  }
+}
+
+}  // namespace
