@@ -5,21 +5,146 @@
 // contexts share the class statics, so the process draws one primitive at a time.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "common/ClipStatus.h"
+#include "common/Scopes.h"
+#include "ctx3d/Swp3dClip.h"
+#include "ctx3d/Swp3dSurfaces.h"
 #include "vek/Context.h"
 #include "vek/Pipeline.h"
 
 class VekSwpCtx3dDef final : public VekSwpCtx3d {
  public:
   // ctx3d/SwpCtx3dDef.cpp
-  explicit VekSwpCtx3dDef(VekContext3d* context);
+  explicit VekSwpCtx3dDef(VekContext3d* context);  // throws std::bad_alloc
   ~VekSwpCtx3dDef() override;
   void li1NewFrame(int tableSelector) override;
   void li1GetPixel(Vek_pt_i2d* position, Vek_color* color, int* found, int tableSelector) override;
 
-  // ctx3d/: polylines and markers
+  // ctx3d/Swp3dSurfAttr.cpp
+  // One side of a face, as LI-2 draws it.
+  struct SwpSurfAttr {
+    SwpSurfAttr(const Veki_surf_face_attr* face, const Veki_surf_face_attr_3d* face3d, bool front);
+
+    // In this order, before a level is drawn: the first sets `texturing`, the second
+    // `colorSelector`.
+    void li2EvalTexturing(const VekContext3d* ctx, const VekLevel* level);
+    void li2SelectColor(const VekContext3d* ctx, const VekLevel* level);
+
+    void (VekContext3d::*assignCurStroke)();
+    void (VekContext3d::*setFaceColor)(const Vek_color&);
+    const Veki_surf_face_attr* faceAttr;
+    const Veki_surf_face_attr_3d* faceAttr3d;
+    Veki_swp_color_selector colorSelector = Veki_swp_color_selector::Surface;
+    bool isFront;
+    bool texturing = false;
+  };
+
+  // What a side is lit from.
+  Veki_swp_color_selector li1SelectColor(Vek_pt_type ptType, const Veki_facet_list* facets,
+                                         bool front) const;
+  swp::NormalSource li1SelectNormal(Vek_pt_type ptType, bool front) const;
+
+  // Fills `control` and sends it to the device, unless the side is hollow or empty.
+  void setSurfSpanControl(Veki_span_control_3d& control, const SwpSurfAttr* side,
+                          int tableSelector) const;
+
+  // ctx3d/Swp3dOutlines.cpp
+  // While it lives, the current level has one three-point list for each triangle of the level that
+  // was current before; without memory it has none. The lists may be changed at will.
+  //
+  // With a selector, `colors` are the points' as far as it asks for them, and `edgeColors` the
+  // depth-cued edge colours. Without one, `colors` are the edge colours. What is absent is null.
+  class [[nodiscard]] TriangleOutlines : swp::Scope {
+   public:
+    TriangleOutlines(VekSwpCtx3dDef& pipeline, VekPrimData& primitive,
+                     const Veki_swp_color_selector* selector);
+    ~TriangleOutlines();
+
+    std::span<Veki_point_list> lists() const { return lists_; }
+
+   private:
+    VekSwpCtx3dDef& pipeline_;
+    VekPrimData& primitive_;
+    swp::TriangleListLoan loan_;
+    std::span<Veki_point_list> lists_;
+  };
+
+  // Saves the level and opens that of the outlines. TriangleOutlines calls it and undoes it.
+  swp::TriangleListLoan cvtLi2Tri2Lines(VekPrimData* primitive,
+                                        const Veki_swp_color_selector* selector);
+  std::unique_ptr<swp::TriangleLists> createLi2TriPtList(size_t triangles);  // or null
+  void destroyLi2TriPtList(std::unique_ptr<swp::TriangleLists>& lists);
+
+  // ctx3d/Swp3dClipPgon.cpp
+  // Clips model points or, without `transform`, homogeneous device points. `out` gets its count,
+  // and its components are pointed into `storage`: device points with w, flag words, and the
+  // colours, data values and lighting components that `in` has. Its type is the caller's to set.
+  // The count is 0 when nothing is left, when a point is not finite, and when memory runs out.
+  void clipPolygon(const Veki_point_list* in, Veki_point_list* out, swp::ClipStorage& storage,
+                   bool transform, bool negate);
+
+  // The same for the first three points of `window`, with the coordinates of `hub`'s first point
+  // in place of its own.
+  void clipTstar(const Veki_point_list* window, const Veki_point_list* hub, Veki_point_list* out,
+                 swp::ClipStorage& storage, bool transform, bool negate);
+
+  // ctx3d/Swp3dClipPline.cpp
+  // Clips the segment between two model points into `out`'s own room for two points and, when the
+  // segment has them, two colours. The count is 2 or 0. With `centered`, it writes the dash offset.
+  void clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate, bool centered,
+                 const VekLinePattern* pattern);
+
+  // ctx3d/Swp3dPick.cpp
+  // Each says whether device points touch the pick aperture, and has then recorded the hit. Under
+  // the depth test the interior of a polygon is recorded by LI-2, and gives false. Surfaces pass
+  // points with w. Nothing is hit without memory, nor where a point is not finite.
+  bool pickMarker(const Veki_point_list* points);
+  bool pickPolyline(const Veki_point_list* points, bool closed);
+  bool pickPolygon(const Veki_surf_attr_3d* side, unsigned long numLists,
+                   const Veki_point_list* lists);
+  bool pickTristrip(const Veki_surf_attr_3d* side, const Veki_point_list* strip);
+  bool pickTristar(const Veki_surf_attr_3d* side, const Veki_point_list* star);
+
+  // ctx3d/Swp3dTransform.cpp
+  // The first of each family chooses among the others: "UseW" reads the points' own w, and
+  // "ClipNeg" is for views that also show what lies at negative w. All write three floats a point.
+  template <class Variant>
+  Variant variantFor(Vek_pt_type type, Variant plain, Variant useW, Variant clipNeg,
+                     Variant useWClipNeg) const {
+    if (ctx->skipNegWClip) return type.hasW() ? useW : plain;
+    return type.hasW() ? useWClipNeg : clipNeg;
+  }
+
+  // Gives every point of the lists its outcode and device point, and every list the state Inside
+  // or Crossing. Returns 0.
+  using MPlineTransform = unsigned long(unsigned long numLists, const Veki_point_list* lists,
+                                        uint32_t* outcodes, swp::ClipStatus* states,
+                                        Vek_pt_f3d* dcPts, unsigned long* insideCount);
+  MPlineTransform transformMPline3d, transformMPline3dDef, transformMPline3dUseW,
+      transformMPline3dClipNeg, transformMPline3dUseWClipNeg;
+
+  // Writes the leading inside points, if any, and their count. At Crossing, `in`'s count is that of
+  // the points from the start of the first segment that needs clipping; otherwise it is 0.
+  using RunTransform = swp::ClipStatus(Veki_point_list* in, Veki_point_list* out);
+  RunTransform transformPline3d, transformPline3dDef, transformPline3dUseW, transformPline3dClipNeg,
+      transformPline3dUseWClipNeg;
+
+  // See swp::transformMarkerRun.
+  RunTransform transformMarker3d, transformMarker3dDef, transformMarker3dUseW,
+      transformMarker3dClipNeg, transformMarker3dUseWClipNeg;
+
+  // ctx3d/Swp3dLi1Mpl.cpp
   void li1MultiPolyline(Vek_bbox* bbox, unsigned long numLists, Vek_pt_list* lists,
                         int tableSelector) override;
+
+  // ctx3d/Swp3dLi1Mmk.cpp
   void li1MultiMarker(Vek_pt_list* points, int tableSelector) override;
+  void renderMarkerPline(const VekMarker* marker, VekPrimData* primitive, int tableSelector);
 
   // ctx3d/: arcs, circles and rectangles
   void li1MultiArc(Vek_arc_list* arcs, int tableSelector) override;
@@ -71,4 +196,38 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   // surf3d/: text
   void li1StrokeText(void* text, Vek_pt_f3d* position, Vek_pt_f3d* directions,
                      int tableSelector) override;
+
+  // Shared by all 3D contexts.
+  static constexpr size_t kSpanBatch = 100;
+  static std::array<Veki_span_3d, kSpanBatch> span;
+  static Veki_span_list_3d spanList;
+  static const std::array<float, 9> qtrCircleTable;  // sin(k pi / 16)
+  static bool tlist_called_di;  // a triangle list is handing a strip to the table
+  static bool tlist_do_mclip;   // off while it hands on strips that are model-clipped already
+  static bool do_vert_tmap;     // off while a surface sends itself again with per-vertex texels
+
+  SwpSurfAttr backSurfAttr, frontSurfAttr;
+
+  uint32_t li2TriPtListCount = 0;  // the context's own array of lists, and the further ones
+  bool li2TriPtListInUse = false;
+  std::unique_ptr<swp::TriangleLists> li2TriPtList;
+
+  std::vector<Veki_swp_tri_info> triInfoBuf;
+
+  // Wide lines hand their pieces on one at a time, each as the one star of this carrier's level.
+  VekPrimData primData;
+  std::array<Vek_pt_color_flag_f3d, 4> wideQuadPts{};
+  std::array<Vek_pt_color_flag_f3d, 10> wideCapJoinPts{};
+  swp::ClipStorage wideClipPts;
+  Veki_point_list wideQuadList, wideCapJoinList, wideClipList;
+
+  // The changes of the view after which the cached lights are out of date.
+  const Veki_view_flag_3d viewFlag{8, 0, 3};
+  const VekViewConcern3d* const viewConcern;
+
+ private:
+  void clipCorners(const swp::PolygonClipper::Polygon& polygon, Veki_point_list& out,
+                   swp::ClipStorage& storage, bool transform, bool negate);
+
+  swp::PolygonClipper clipper;
 };

@@ -1,0 +1,118 @@
+// Clipping to the device box in homogeneous device coordinates, before the divide by w.
+//
+// A point (x, y, z, w) lies c - b w from a side whose bound on its coordinate c is b. Only what is
+// in front of the eye can be inside; what is behind it is found by clipping again with all four
+// coordinates negated.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/PolygonClip.h"
+#include "vek/PrimData.h"
+#include "vek/ViewGroup.h"
+
+struct Veki_swp_clip_vert {
+  Vek_pt_f3h position;
+  Vek_color color;
+  uint32_t flag = vek::vertex_flag::kEdge;
+  size_t firstDataValue = 0;  // in the clipper's `clipDataBuf`
+  Vek_color lightComp1, lightComp2;
+};
+
+namespace swp {
+
+template <class Point>
+auto& coordinate(Point& point, unsigned axis) {
+  return axis == 0 ? point.x : axis == 1 ? point.y : point.z;
+}
+
+// Bounds in the order of the sides.
+using BoxBounds = std::array<float, kBoxSides>;
+
+// Each minimum is lowered and each maximum raised by `margin` before it is rounded.
+BoxBounds boundsOf(const Vek_bounds_d3d& box, double margin = 0);
+
+// The device box of a view, as both clippers see it.
+struct ClipBox {
+  ClipBox() = default;
+  explicit ClipBox(const VekViewGrp3dItf& view)
+      : clipBounds(boundsOf(view.getDcClipBounds())), clipPlaneMask(view.getClipPlaneMask()) {}
+
+  float distance(const Vek_pt_f3h& point, BoxSide side) const {
+    return coordinate(point, side.axis()) - clipBounds[side.index] * point.w;
+  }
+
+  // Takes the rounding error out of a clipped and divided point: the crossing of an edge between
+  // very distant points can miss the box by any number of pixels. A point that is not finite, such
+  // as the eye itself, has no place in it.
+  std::optional<Vek_pt_f3d> settle(Vek_pt_f3d point) const;
+
+  BoxBounds clipBounds{};
+  uint32_t clipPlaneMask = 0;
+};
+
+inline Vek_pt_f3d divideByW(const Vek_pt_f3h& p) { return {p.x / p.w, p.y / p.w, p.z / p.w}; }
+
+// Point `index` of a list with w = 1 unless it has its own, times `matrix` unless that is null.
+// `negate` changes the sign of all four coordinates of a transformed point.
+Vek_pt_f3h loadClipPoint(Vek_pt_type type, vek::Strided<void> coords, size_t index,
+                         const std::array<float, 16>* matrix, bool negate);
+
+// The colour a fraction t of the way from a to b. A step in an index is truncated toward zero.
+Vek_color interpolateColor(const Vek_color& a, const Vek_color& b, double t, bool rgb);
+
+// The arrays under a list of device points with w. They only ever grow, so storage that is kept
+// soon allocates nothing.
+class ClipStorage {
+ public:
+  // Points the coordinates and flag words of `list` at room for `count` points, and likewise those
+  // of colours, data values and lighting components that `model` has. Throws std::bad_alloc.
+  void provide(Veki_point_list& list, size_t count, const Veki_point_list& model);
+
+ private:
+  std::vector<Vek_pt_f3h> coords_;
+  std::vector<uint32_t> flags_;
+  std::vector<Vek_color> colors_, lightComp1_, lightComp2_;
+  std::vector<float> dataValues_;
+};
+
+// The polygon clipper of one context. Its storage serves every clip.
+class PolygonClipper {
+ public:
+  // Corner 0 of the polygon lies at `first`'s first point; all else of it is `in`'s.
+  struct Polygon {
+    const Veki_point_list& in;
+    const Veki_point_list& first;
+    uint32_t numPts;
+  };
+
+  // Throws std::bad_alloc.
+  void clip(VekViewGrp3dItf& view, bool rgb, const Polygon& polygon, bool transform, bool negate,
+            Veki_point_list& out, ClipStorage& storage);
+
+ private:
+  using VertexIndex = uint32_t;  // into `clipVertBuf`
+
+  void load(const Polygon& polygon, const std::array<float, 16>* matrix, bool negate);
+  void clipPolygonToPlanes3d();
+  VertexIndex addCrossing(const Crossing<VertexIndex>& crossing);
+  bool store(Veki_point_list& out) const;
+
+  // The contour passes from one of these to the other at each side; no vertex is ever copied.
+  std::vector<VertexIndex> clipPtrsA, clipPtrsB;
+  std::vector<Veki_swp_clip_vert> clipVertBuf;  // the polygon's corners, then the crossings
+  std::vector<float> clipDataBuf;
+
+  // Set by each clip.
+  ClipBox box;
+  Vek_pt_type clipPtType;
+  size_t clipDataCount = 0;  // values per vertex
+  bool clipRgb = true;
+  bool clipLightComps = false;
+  bool clipKeepW = false;
+};
+
+}  // namespace swp

@@ -1,0 +1,159 @@
+// Clipping of one 3D polygon, with every component of its points, to the device box.
+//
+// A flag word governs the edge that ends at its vertex. What is left of a cut edge keeps its word,
+// and an edge that the clip lays along a side of the box is marked as internal.
+#include <algorithm>
+#include <numeric>
+
+#include "common/Failure.h"
+#include "common/FloatMatrix.h"
+#include "ctx3d/Swp3dClip.h"
+#include "ctx3d/SwpCtx3dDef.h"
+
+namespace swp {
+namespace {
+
+// Keeps a point on a side of the box from being truncated into the pixel before it.
+constexpr double kBias = 0.0005;
+
+float biased(float value) { return static_cast<float>(value + kBias); }
+
+size_t dataValuesPerPoint(const Veki_point_list& list) {
+  return list.ptType.hasData() ? list.numDataValues : 0;
+}
+
+template <class T>
+T* roomIn(std::vector<T>& array, size_t count) {
+  if (array.size() < count) array.resize(count);
+  return array.data();
+}
+
+}  // namespace
+
+void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_list& model) {
+  list.coords = roomIn(coords_, count);
+  list.flags = roomIn(flags_, count);
+  if (model.ptType.hasColor()) list.colors = roomIn(colors_, count);
+  if (const size_t values = dataValuesPerPoint(model)) {
+    list.dataValues = {roomIn(dataValues_, count * values), values * sizeof(float)};
+  }
+  if (model.hasLightComps) {
+    list.lightComp1 = roomIn(lightComp1_, count);
+    list.lightComp2 = roomIn(lightComp2_, count);
+  }
+}
+
+void PolygonClipper::clip(VekViewGrp3dItf& view, bool rgb, const Polygon& polygon, bool transform,
+                          bool negate, Veki_point_list& out, ClipStorage& storage) {
+  box = ClipBox(view);
+  clipPtType = polygon.in.ptType;
+  clipDataCount = dataValuesPerPoint(polygon.in);
+  clipRgb = rgb;
+  clipLightComps = polygon.in.hasLightComps;
+  clipKeepW = transform;
+
+  load(polygon, transform ? &floatMatrixOf(view.getDvmTrans()) : nullptr, negate);
+  clipPolygonToPlanes3d();
+  storage.provide(out, clipPtrsA.size(), polygon.in);
+  if (store(out)) out.numPts = static_cast<uint32_t>(clipPtrsA.size());
+}
+
+void PolygonClipper::load(const Polygon& polygon, const std::array<float, 16>* matrix,
+                          bool negate) {
+  const Veki_point_list& in = polygon.in;
+  clipVertBuf.clear();
+  clipDataBuf.clear();
+  for (uint32_t i = 0; i < polygon.numPts; ++i) {
+    Veki_swp_clip_vert& vertex = clipVertBuf.emplace_back();
+    const Veki_point_list& source = i == 0 ? polygon.first : in;
+    vertex.position = loadClipPoint(clipPtType, source.coords, i, matrix, negate);
+    if (clipPtType.hasColor()) vertex.color = in.colors[i];
+    if (clipPtType.hasFlag()) vertex.flag = in.flags[i];
+    if (clipDataCount > 0) {
+      vertex.firstDataValue = clipDataBuf.size();
+      const float* values = &in.dataValues[i];
+      clipDataBuf.insert(clipDataBuf.end(), values, values + clipDataCount);
+    }
+    if (clipLightComps) {
+      vertex.lightComp1 = in.lightComp1[i];
+      vertex.lightComp2 = in.lightComp2[i];
+    }
+  }
+}
+
+void PolygonClipper::clipPolygonToPlanes3d() {
+  clipPtrsA.resize(clipVertBuf.size());
+  std::iota(clipPtrsA.begin(), clipPtrsA.end(), VertexIndex{0});
+  clipContour<ClosingEdge::Last>(
+      clipPtrsA, clipPtrsB, box.clipPlaneMask,
+      [this](VertexIndex i, BoxSide side) { return box.distance(clipVertBuf[i].position, side); },
+      [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
+}
+
+PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexIndex>& crossing) {
+  const Veki_swp_clip_vert& from = clipVertBuf[crossing.from];
+  const Veki_swp_clip_vert& to = clipVertBuf[crossing.to];
+  const double t = crossing.t;
+  const Vek_pt_f3h &p = from.position, &q = to.position;
+
+  Veki_swp_clip_vert vertex;
+  vertex.position = {interpolate(p.x, q.x, t), interpolate(p.y, q.y, t), interpolate(p.z, q.z, t),
+                     interpolate(p.w, q.w, t)};
+  vertex.flag = crossing.enters ? vek::vertex_flag::kInternal : to.flag;
+  if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
+  vertex.firstDataValue = clipDataBuf.size();
+  for (size_t k = 0; k < clipDataCount; ++k) {
+    clipDataBuf.push_back(
+        interpolate(clipDataBuf[from.firstDataValue + k], clipDataBuf[to.firstDataValue + k], t));
+  }
+  if (clipLightComps) {
+    vertex.lightComp1 = interpolateColor(from.lightComp1, to.lightComp1, t, /*rgb=*/true);
+    vertex.lightComp2 = interpolateColor(from.lightComp2, to.lightComp2, t, /*rgb=*/true);
+  }
+  clipVertBuf.push_back(vertex);
+  return static_cast<VertexIndex>(clipVertBuf.size() - 1);
+}
+
+// Fails when a vertex has no place on the device.
+bool PolygonClipper::store(Veki_point_list& out) const {
+  for (size_t i = 0; i < clipPtrsA.size(); ++i) {
+    const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
+    const std::optional<Vek_pt_f3d> device = box.settle(divideByW(vertex.position));
+    if (!device) return false;
+
+    out.point<Vek_pt_f3h>(i) = {biased(device->x), biased(device->y),
+                                std::max(biased(device->z), 0.0f),
+                                clipKeepW ? vertex.position.w : 1};
+    out.flags[i] = vertex.flag;
+    if (clipPtType.hasColor()) out.colors[i] = vertex.color;
+    if (clipDataCount > 0) {
+      std::copy_n(&clipDataBuf[vertex.firstDataValue], clipDataCount, &out.dataValues[i]);
+    }
+    if (clipLightComps) {
+      out.lightComp1[i] = vertex.lightComp1;
+      out.lightComp2[i] = vertex.lightComp2;
+    }
+  }
+  return true;
+}
+
+}  // namespace swp
+
+void VekSwpCtx3dDef::clipCorners(const swp::PolygonClipper::Polygon& polygon, Veki_point_list& out,
+                                 swp::ClipStorage& storage, bool transform, bool negate) {
+  out.numPts = 0;
+  swp::whileMemoryLasts([&] {
+    clipper.clip(*viewGroup, ctx->device->isRgb(), polygon, transform, negate, out, storage);
+  });
+}
+
+void VekSwpCtx3dDef::clipPolygon(const Veki_point_list* in, Veki_point_list* out,
+                                 swp::ClipStorage& storage, bool transform, bool negate) {
+  clipCorners({*in, *in, in->numPts}, *out, storage, transform, negate);
+}
+
+void VekSwpCtx3dDef::clipTstar(const Veki_point_list* window, const Veki_point_list* hub,
+                               Veki_point_list* out, swp::ClipStorage& storage, bool transform,
+                               bool negate) {
+  clipCorners({*window, *hub, 3}, *out, storage, transform, negate);
+}
