@@ -35,6 +35,22 @@ inline bool hasDashes(const VekLinePattern* pattern) {
          dashSum(pattern->dashes, pattern->numDashes) > 0;
 }
 
+// A dash, and the pixels of it that are used up.
+struct DashPosition {
+  uint32_t index = 0, offset = 0;
+};
+
+// Where an offset into the pattern falls. One on a boundary is the end of the earlier dash.
+inline DashPosition dashPositionAt(const float* dashes, int32_t numDashes, uint32_t offset) {
+  const uint64_t sum = dashSum(dashes, numDashes);
+  if (sum == 0) return {};
+  DashPosition position{0, offset > sum ? static_cast<uint32_t>(offset % sum) : offset};
+  while (position.offset > wholePixels(dashes[position.index])) {
+    position.offset -= wholePixels(dashes[position.index++]);
+  }
+  return position;
+}
+
 inline uint64_t chessboardDistance(Vek_pt_i2d a, Vek_pt_i2d b) {
   return static_cast<uint64_t>(
       std::max(std::abs(int64_t{b.x} - a.x), std::abs(int64_t{b.y} - a.y)));

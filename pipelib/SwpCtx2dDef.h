@@ -55,6 +55,15 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   void li2GeneralPolygon(VekPrimData* primitive, int tableSelector) override;
   void li2MultiSimplePolygon(VekPrimData* primitive, int tableSelector) override;
   void li2MultiRect(VekRectData2d* rectangles, int tableSelector) override;
+  void renderGeneralPolygon(unsigned long numContours, const Veki_point_list* contours,
+                            const Vek_color* color, int tableSelector);
+
+  // raster2d/Swp2dPick.cpp: each records a hit and returns 1, or returns 0. The lists are in device
+  // coordinates; the circle and the aperture's four corners are in model coordinates.
+  int pickMarker(Veki_point_list* points);
+  int pickPolyline(Veki_point_list* points, int closed);
+  int pickPolygon(unsigned long numContours, Veki_point_list* lists);
+  int pickCircle(Vek_pt_f2d* corners, Vek_pt_flag_f2d& center, float radius);
 
   // raster2d/: ellipses and arcs
   void li2MultiEllipse(VekConicData2d* conics, int tableSelector) override;

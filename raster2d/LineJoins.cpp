@@ -1,0 +1,226 @@
+// Miter, bevel and round joins, and round caps.
+//
+// A miter or a bevel is a convex polygon between the two faces' outer corners. A round join or cap
+// is a disc about the end point, cut off along the faces so that it hardly overlaps the segments.
+#include "raster2d/LineJoins.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "vek/Saturate.h"
+
+namespace swp {
+namespace {
+
+// Its sign says on which side the outer corners lie; it is 0 for parallel segments.
+int64_t turnBetween(const Veki_line_face& left, const Veki_line_face& right) {
+  return left.dy * right.dx - left.dx * right.dy;
+}
+
+void useOtherCorner(Veki_line_face& face) {
+  face.xa = -face.xa;
+  face.ya = -face.ya;
+}
+
+void reverse(Veki_line_face& face) {
+  useOtherCorner(face);
+  face.dx = -face.dx;
+  face.dy = -face.dy;
+}
+
+// Where the sides through the two corners meet.
+Veki_poly_vertex miterTip(const Veki_line_face& l, const Veki_line_face& r, int64_t turn) {
+  const double y = (l.dy * (r.xa * r.dy - r.ya * r.dx) - r.dy * (l.xa * l.dy - l.ya * l.dx)) / turn;
+  const Veki_line_face& sloped = l.dy != 0 ? l : r;
+  return {sloped.xa + (y - sloped.ya) * sloped.dx / sloped.dy, y};
+}
+
+bool exceedsMiterLimit(Veki_poly_vertex tip, const LineShape& shape) {
+  const auto width = static_cast<float>(shape.width);
+  const float longestSquared = shape.miterLimit * shape.miterLimit * width * width;
+  const double reachSquared = tip.x * tip.x + tip.y * tip.y;
+  return 4 * reachSquared > longestSquared || reachSquared > 1.0 * kFarthestPoint * kFarthestPoint;
+}
+
+// The line from one corner to the other, its direction rounded to 16 bits.
+Veki_poly_slope bevelSlope(Veki_poly_vertex from, Veki_poly_vertex to) {
+  constexpr double kScale = 65536;
+  const Veki_poly_vertex along = to - from;
+  const double size = std::max(std::abs(along.x), std::abs(along.y));
+  const int32_t dx = vek::saturate(along.x * kScale / size);
+  const int32_t dy = vek::saturate(along.y * kScale / size);
+  return {dx, dy, from.x * dy - from.y * dx};
+}
+
+// A face's line as a boundary of the disc.
+struct DiscCut {
+  enum class Kind { Absent, Horizontal, Sloped };
+
+  Kind kind = Kind::Absent;
+  Side side = Side::Right;  // a horizontal left edge is the disc's top, a right one its bottom
+  int64_t row = 0;          // where it begins
+  Veki_poly_edge edge;
+
+  // Whether the kept part of the disc begins no higher than the cut does.
+  bool limitsTop() const {
+    if (kind == Kind::Sloped) return (edge.signdx < 0) == (side == Side::Left);
+    return kind == Kind::Horizontal && side == Side::Left;
+  }
+  bool limitsBottom() const { return kind == Kind::Horizontal && side == Side::Right; }
+
+  // Prepares for rows from `visible` on. A cut that begins above the disc's first row has no part.
+  void begin(int64_t first, int64_t visible) {
+    if (kind != Kind::Sloped || row < first) {
+      row = std::numeric_limits<int64_t>::max();
+    } else if (row < visible) {
+      edge.skip(visible - row);
+    }
+  }
+
+  void apply(int64_t y, Columns& columns) {
+    if (y < row) return;
+    if (side == Side::Left) {
+      columns.left = std::max(columns.left, edge.x);
+    } else {
+      columns.right = std::min(columns.right, edge.x);
+    }
+    edge.step();
+  }
+};
+
+using DiscCuts = std::array<DiscCut, 2>;
+
+// The side of the disc on which the face's segment lies.
+Side sideOf(const Veki_line_face& face) {
+  return face.dx < 0 || (face.dx == 0 && face.dy < 0) ? Side::Left : Side::Right;
+}
+
+// The face's line, from y0 below the end point on.
+DiscCut cutAlong(const Veki_line_face& face, double y0) {
+  DiscCut cut{DiscCut::Kind::Sloped, sideOf(face), 0, {}};
+  if (face.dx == 0 && face.dy != 0) {
+    cut.kind = DiscCut::Kind::Horizontal;
+    cut.row = ceilToInt(face.ya) + face.y;
+  } else {
+    const int64_t dy = face.dx != 0 ? face.dx : 1;  // a dot's face has no direction
+    cut.row = makeEdgeStepper(y0, {-face.dy, dy, 0}, face.point(), cut.side, cut.edge);
+  }
+  return cut;
+}
+
+// Only the half of the face between the end point and the outer corner cuts a join.
+DiscCut roundJoinFaceEdge(const Veki_line_face& face) {
+  return cutAlong(face, std::min(face.ya, 0.0));
+}
+
+DiscCuts roundJoinClipEdges(Veki_line_face left, Veki_line_face right) {
+  useOtherCorner(turnBetween(left, right) >= 0 ? left : right);
+  return {roundJoinFaceEdge(left), roundJoinFaceEdge(right)};
+}
+
+// The whole face cuts a cap, from its upper corner on.
+DiscCut roundCapClipEdge(const Veki_line_face& face) {
+  DiscCut cut = cutAlong(face, sideOf(face) == Side::Left ? -face.ya : face.ya);
+  if (cut.limitsBottom()) ++cut.row;
+  return cut;
+}
+
+// How far a disc about a pixel centre reaches to one side, followed from row to row.
+//
+// The error term is four times r² − x² − y², a whole number. On the right it is one less, which
+// leaves out the pixels that lie exactly on the circle.
+class DiscReach {
+ public:
+  // Stands on the row y above the centre.
+  DiscReach(int64_t width, int64_t y, Side side) : error_(width * width - 4 * y * y) {
+    if (error_ > 0) x_ = static_cast<int64_t>(std::sqrt(static_cast<double>(error_)) / 2);
+    error_ -= 4 * x_ * x_ + (side == Side::Right);
+  }
+
+  // Goes down to the row y above the centre.
+  int64_t descendTo(int64_t y) {
+    error_ += growth(y);
+    if (y > 0) {
+      while (error_ >= growth(x_)) error_ -= growth(x_++);
+    } else {
+      while (error_ < 0 && x_ >= 0) error_ += growth(--x_);
+    }
+    return x_;
+  }
+
+ private:
+  // Four times (n + 1)² − n².
+  static int64_t growth(int64_t n) { return 8 * n + 4; }
+
+  int64_t x_ = 0;
+  int64_t error_ = 0;
+};
+
+RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
+  RowRange rows{centerRow - width / 2, centerRow + (width + 1) / 2};
+  std::optional<int64_t> top, bottom;
+  for (const DiscCut& cut : cuts) {
+    if (cut.limitsTop()) top = std::min(top.value_or(cut.row), cut.row);
+    if (cut.limitsBottom()) bottom = cut.row;
+  }
+  if (top) rows.first = std::max(rows.first, *top);
+  // A cut at the centre row keeps that row; a cap's, one lower, ends the disc above it.
+  if (bottom && rows.end - 1 > *bottom) rows.end = 2 * centerRow + 1 - *bottom;
+  return rows;
+}
+
+void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint32_t width) {
+  const RowRange rows = rowsOfDisc(center.y, width, cuts);
+  const RowRange visible = sink.visible(rows);
+  if (visible.empty()) return;
+
+  for (DiscCut& cut : cuts) cut.begin(rows.first, visible.first);
+  int64_t y = visible.first;
+  DiscReach left(width, center.y - y + 1, Side::Left), right(width, center.y - y + 1, Side::Right);
+  sink.appendRows(visible, [&] {
+    const int64_t above = center.y - y;
+    Columns columns{center.x - left.descendTo(above), center.x + right.descendTo(above)};
+    for (DiscCut& cut : cuts) cut.apply(y, columns);
+    ++y;
+    return columns;
+  });
+}
+
+}  // namespace
+
+void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face right,
+                      const LineShape& shape) {
+  if (shape.join == Vek_line_join::Round) return emitRoundSpans(sink, &left, &right, shape.width);
+
+  const int64_t turn = turnBetween(left, right);
+  if (turn == 0) return;
+  reverse(turn > 0 ? left : right);
+
+  ConvexPolygon wedge{{right.corner(), {}, left.corner()},
+                      {{{-right.dy, right.dx, 0}, {left.dy, -left.dx, 0}}}};
+  const bool miters = shape.join == Vek_line_join::Miter;
+  const Veki_poly_vertex tip = miters ? miterTip(left, right, turn) : Veki_poly_vertex{};
+  if (miters && !exceedsMiterLimit(tip, shape)) {
+    const Veki_poly_slope toTip{left.dx, left.dy, left.k}, fromTip{right.dx, right.dy, right.k};
+    wedge.vertices[3] = tip;
+    wedge.slopes[2] = turn > 0 ? toTip : -toTip;
+    wedge.slopes[3] = turn > 0 ? fromTip : -fromTip;
+  } else {
+    wedge.slopes[2] = bevelSlope(left.corner(), right.corner());
+    wedge.count = 3;
+  }
+  // A miter can reach far beyond the box that was tested for its segment.
+  fillConvexPolygon(miters ? sink.clipping() : sink, wedge, left.point());
+}
+
+void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,
+                    uint32_t width) {
+  const Veki_line_face& face = left ? *left : *right;
+  emitDiscSpans(sink, face.point(),
+                left && right ? roundJoinClipEdges(*left, *right)
+                              : DiscCuts{roundCapClipEdge(face), DiscCut{}},
+                width);
+}
+
+}  // namespace swp

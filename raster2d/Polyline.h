@@ -1,0 +1,50 @@
+// One device-space point list seen as segments.
+//
+// Segment k runs from point k to the next, and the closing segment of a closed list back to point
+// 0. A segment takes its colour and its flag word from the point at which it ends.
+#pragma once
+
+#include <cstdint>
+
+#include "vek/PrimData.h"
+
+namespace swp {
+
+// A segment shows when its flag word, masked, has this value.
+struct EdgeFlagTest {
+  unsigned long mask = 0, value = 0;
+};
+
+class Polyline {
+ public:
+  Polyline(const Veki_point_list& list, size_t stride, bool closed, EdgeFlagTest test = {})
+      : points_(list.coords.data(), stride),
+        colors_(list.colors),
+        flags_(list.ptType.hasFlag() ? list.flags : decltype(list.flags){}),
+        test_(test),
+        numPoints_(list.numPts),
+        closed_(closed) {}
+
+  bool closed() const { return closed_; }
+  uint32_t numSegments() const { return numPoints_ < 2 ? 0 : numPoints_ - !closed_; }
+
+  // The point at which a segment ends, and so the segment that follows it.
+  uint32_t after(uint32_t segment) const { return segment + 1 == numPoints_ ? 0 : segment + 1; }
+
+  const Vek_pt_i2d& from(uint32_t segment) const { return points_[segment]; }
+  const Vek_pt_i2d& to(uint32_t segment) const { return points_[after(segment)]; }
+  const Vek_color* colorOf(uint32_t segment) const { return (colors_ + after(segment)).data(); }
+  bool isHidden(uint32_t segment) const {
+    return flags_ && (flags_[after(segment)] & test_.mask) != test_.value;
+  }
+
+ private:
+  vek::Strided<const Vek_pt_i2d> points_;
+  vek::Strided<const Vek_color> colors_;
+  vek::Strided<const uint32_t> flags_;
+  EdgeFlagTest test_;
+  uint32_t numPoints_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace swp

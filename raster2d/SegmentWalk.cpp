@@ -1,0 +1,114 @@
+// Which segments of a wide polyline are drawn, and what finishes their ends.
+//
+// A line joins itself when it is closed or ends where it began. The end of the line belongs to its
+// last segment of non-zero length, so repeated points change nothing.
+#include "raster2d/SegmentWalk.h"
+
+#include <algorithm>
+
+#include "vek/Saturate.h"
+
+namespace swp {
+namespace {
+
+using Tip = WideSegment::Tip;
+
+// Span groups hold no negative row or column.
+Vek_bounds_i2d pixelBounds(const Vek_bounds_d2d& clip) {
+  const auto pixel = [](double bound) { return std::min(vek::saturate(bound), kFarthestPoint); };
+  return {std::max(pixel(clip.xmin), 0), pixel(clip.xmax), std::max(pixel(clip.ymin), 0),
+          pixel(clip.ymax)};
+}
+
+bool isTooFar(Vek_pt_i2d point) {
+  return std::min(point.x, point.y) < -kFarthestPoint ||
+         std::max(point.x, point.y) > kFarthestPoint;
+}
+
+}  // namespace
+
+SegmentWalk::SegmentWalk(const Polyline& line, const LineShape& shape, bool singleColor,
+                         VekViewGrp2dItf& viewGroup)
+    : line_(line),
+      shape_(shape),
+      singleColor_(singleColor),
+      clip_(pixelBounds(viewGroup.getDcClipBounds())) {
+  if (line.numSegments() == 0) return;
+  lastWithLength_ = line.numSegments() - 1;
+  const bool joinsItself = line.from(0) == line.to(lastWithLength_);
+  while (lastWithLength_ > 0 && !hasLength(lastWithLength_)) --lastWithLength_;
+  if (!joinsItself) return;
+
+  uint32_t first = 0;
+  while (first < lastWithLength_ && !hasLength(first)) ++first;
+  lineEnds_ = isHidden(first) || isHidden(lastWithLength_) ? Tip::Gap : Tip::Loop;
+}
+
+bool SegmentWalk::isHidden(uint32_t segment) const {
+  return line_.isHidden(segment) || isTooFar(line_.from(segment)) || isTooFar(line_.to(segment));
+}
+
+std::optional<WideSegment> SegmentWalk::next() {
+  Tip start = Tip::Join;
+  while (nextIndex_ < line_.numSegments()) {
+    const uint32_t index = nextIndex_++;
+    WideSegment segment{index, line_.from(index), line_.to(index)};
+    if (isHidden(index)) {
+      start = Tip::Gap;
+    } else if (!hasLength(index)) {
+      dot_ = segment;
+    } else {
+      segment.start = anyDrawn_ ? start : lineEnds_;
+      segment.end = index == lastWithLength_ ? lineEnds_ : Tip::Join;
+      anyDrawn_ = true;
+      return segment;
+    }
+  }
+  return std::nullopt;
+}
+
+Projection SegmentWalk::projectionOf(const WideSegment& segment) const {
+  const bool projects = shape_.cap == Vek_line_cap::Projecting;
+  return {projects && segment.start == Tip::Open, projects && segment.end == Tip::Open};
+}
+
+bool SegmentWalk::mayLeaveClip(const WideSegment& segment) const {
+  const double half = shape_.halfWidth();
+  const auto [left, right] = std::minmax(segment.from.x, segment.to.x);
+  const auto [top, bottom] = std::minmax(segment.from.y, segment.to.y);
+  return left - half < clip_.xmin || right + half > clip_.xmax || top - half < clip_.ymin ||
+         bottom + half > clip_.ymax;
+}
+
+// The corner of an oblique projecting cap lies further out than half the width.
+SpanSink SegmentWalk::sinkFor(Veki_lspan_group& group, const WideSegment& segment,
+                              Projection projects) const {
+  return {group, group.current[segment.index],
+          singleColor_ ? nullptr : line_.colorOf(segment.index), clip_,
+          projects.start || projects.end || mayLeaveClip(segment)};
+}
+
+void SegmentWalk::drawStart(const SpanSink& sink, const WideSegment& segment,
+                            const SegmentFaces& faces) const {
+  if (segment.start == Tip::Join) {
+    joinWideSegments(sink, faces.start, previousFace_, shape_);
+  } else if (segment.start == Tip::Open && shape_.cap == Vek_line_cap::Round) {
+    emitRoundSpans(sink, &faces.start, nullptr, shape_.width);
+  }
+}
+
+void SegmentWalk::drawEnd(const SpanSink& sink, const WideSegment& segment,
+                          const SegmentFaces& faces) const {
+  if (segment.end == Tip::Loop) {
+    joinWideSegments(sink, firstFace_, faces.end, shape_);
+  } else if (segment.end == Tip::Open && shape_.cap == Vek_line_cap::Round) {
+    emitRoundSpans(sink, nullptr, &faces.end, shape_.width);
+  }
+}
+
+void SegmentWalk::remember(const WideSegment& segment, const SegmentFaces& faces) {
+  if (segment.start == Tip::Loop) firstFace_ = faces.start;
+  previousFace_ = faces.end;
+}
+
+}  // namespace swp

@@ -1,0 +1,151 @@
+// Device-space polylines, drawn with the current stroke.
+//
+// Lines thinner than two pixels go to the device as vectors, each with its dash offset. Wider ones
+// are scan-converted here and go out as one span list for each colour. A line whose pattern has
+// nothing to walk along is solid.
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "common/Dashes.h"
+#include "common/Failure.h"
+#include "common/Scopes.h"
+#include "pipelib/SwpCtx2dDef.h"
+#include "raster2d/Polyline.h"
+#include "raster2d/WideStroke.h"
+
+namespace {
+
+using swp::Polyline;
+
+constexpr uint32_t kThinnestWideLine = 2;
+
+// The lists of one call, and how they are drawn. The first list's layout holds for all.
+struct PolylineCall {
+  PolylineCall(VekPrimData& primitive, const Veki_stroke& current)
+      : lists(primitive.getCurrentLevelData()->lists()),
+        stroke(current),
+        stride(lists.front().coords.stride()),
+        closed(primitive.primFlags & VekPrimData::kClosed),
+        singleColor(stroke.colorSelector == vek::StrokeColor::Context ||
+                    !lists.front().ptType.hasColor()) {
+    if (isDashed() && !swp::hasDashes(stroke.pattern)) stroke.style = Vek_line_style::Solid;
+  }
+
+  bool isDashed() const { return stroke.style != Vek_line_style::Solid; }
+  swp::EdgeFlagTest edgeFlags() const { return {stroke.edgeFlagMask, stroke.edgeFlagValue}; }
+
+  std::span<Veki_point_list> lists;
+  Veki_stroke stroke;
+  size_t stride;
+  bool closed;
+  bool singleColor;
+};
+
+// A vector leaves its end pixel to the next one. Only solid lines make up for a hidden successor.
+bool drawsLastPixel(const Polyline& line, uint32_t segment, bool dashed) {
+  if (!line.closed() && segment + 1 == line.numSegments()) return true;
+  return !dashed && line.isHidden(line.after(segment));
+}
+
+// A clipped piece brings its own phase, which serves one segment only.
+uint32_t takeCenteredPhase(Veki_point_list& list, const VekLinePattern& pattern,
+                           const Veki_vector_2d& vector) {
+  return std::exchange(list.patternState, false)
+             ? list.dashOffset
+             : swp::centeredPhase(pattern, *vector.from, *vector.to);
+}
+
+void drawThinPolyline(const PolylineCall& call, Veki_point_list& list, const VekOpTable2d& table) {
+  // Lines in the points' own colours ignore the flag words.
+  const bool flagged = call.singleColor && call.lists.front().ptType.hasFlag();
+  const Polyline line(list, call.stride, call.closed,
+                      flagged ? call.edgeFlags() : swp::EdgeFlagTest{});
+  const VekLinePattern* pattern = call.isDashed() ? call.stroke.pattern : nullptr;
+  const bool centered = swp::isCentered(pattern);
+  const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
+
+  uint32_t phase = pattern ? swp::wholePixels(pattern->offset) : 0;
+  for (uint32_t segment = 0; segment < line.numSegments(); ++segment) {
+    if (line.isHidden(segment)) {
+      phase = 0;
+      continue;
+    }
+    Veki_vector_2d vector{&line.from(segment), &line.to(segment),
+                          drawsLastPixel(line, segment, call.isDashed()), phase};
+    if (centered) vector.dashOffset = takeCenteredPhase(list, *pattern, vector);
+    const Vek_color* color = call.singleColor ? &call.stroke.color : line.colorOf(segment);
+    phase = swp::advancePhase(phase, table.li3Vector(&vector, color), period);
+  }
+}
+
+void drawThin(const PolylineCall& call, const VekOpTable2d& table) {
+  Veki_vector_attr_2d attributes;
+  if (call.isDashed()) attributes = {call.stroke.style, call.stroke.pattern, &call.stroke.color2};
+  table.li3SetVectorAttr(&attributes);
+
+  const swp::Bracket bracket(table, li3KindVectors2d);
+  for (Veki_point_list& list : call.lists) drawThinPolyline(call, list, table);
+}
+
+swp::WidePen penOf(const PolylineCall& call) {
+  const Veki_stroke& stroke = call.stroke;
+  return {.width = swp::wholePixels(stroke.width),
+          .style = stroke.style,
+          .cap = stroke.cap,
+          .join = stroke.join,
+          .miterLimit = stroke.miterLimit,
+          .dashes = call.isDashed() ? *stroke.pattern : VekLinePattern{},
+          .closed = call.closed,
+          .singleColor = call.singleColor,
+          .edgeFlags = call.edgeFlags()};
+}
+
+swp::DashPosition firstDashOf(const Veki_point_list& list, const VekLinePattern& pattern) {
+  uint32_t phase = swp::wholePixels(pattern.offset);
+  if (swp::isCentered(&pattern)) {
+    phase = list.patternState
+                ? list.dashOffset
+                : swp::centeredPhase(pattern, list.point<Vek_pt_i2d>(0), list.point<Vek_pt_i2d>(1));
+  }
+  return swp::dashPositionAt(pattern.dashes, pattern.numDashes, phase);
+}
+
+swp::Overlaps overlapsUnder(uint32_t rasterOp) {
+  constexpr std::array<uint32_t, 7> kMerging{1, 4, 5, 6, 7, 9, 13};
+  return std::ranges::binary_search(kMerging, rasterOp) ? swp::Overlaps::Merged
+                                                        : swp::Overlaps::Repeated;
+}
+
+void drawWide(const PolylineCall& call, const VekOpTable2d& table, VekViewGrp2dItf& viewGroup,
+              uint32_t rasterOp) {
+  const Veki_fill_attr_2d solid;
+  table.li3SetSpanControl(&solid);
+  const swp::Bracket bracket(table, li3KindSpans2d);
+
+  swp::WideStroke stroke(penOf(call), viewGroup);
+  bool anySegment = false;
+  for (Veki_point_list list : call.lists) {
+    const bool hasSegment = list.numPts >= 2;
+    list.coords = {list.coords.data(), call.stride};
+    stroke.add(list, hasSegment && call.isDashed() ? firstDashOf(list, *call.stroke.pattern)
+                                                   : swp::DashPosition{});
+    anySegment |= hasSegment;
+  }
+  if (!anySegment) return;
+  stroke.finish(overlapsUnder(rasterOp));
+  stroke.handOver(table, &call.stroke.color, &call.stroke.color2);
+}
+
+}  // namespace
+
+void VekSwpCtx2dDef::li2MultiPolyline(VekPrimData* primitive, int tableSelector) {
+  if (primitive->getCurrentLevelData()->numPtLists == 0) return;
+  const PolylineCall call(*primitive, ctx->curStroke);
+  const VekOpTable2d& table = dpCtx->table(tableSelector);
+  if (swp::wholePixels(call.stroke.width) < kThinnestWideLine) {
+    drawThin(call, table);
+  } else {
+    swp::whileMemoryLasts([&] { drawWide(call, table, *viewGroup, ctx->rasterOp); });
+  }
+}
