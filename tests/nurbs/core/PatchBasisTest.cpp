@@ -53,7 +53,9 @@ TEST(PatchBasis, RowsAndColumnsOfBothFormsGiveTheSurface) {
   forRandomNets(9, [](const Net& net) {
     VekNuBasisBiPSym centred;
     net.conv_basis(Vek_nu_basis_conv_tp::BezierToSymmetric, net, centred);
-    const double powerTolerance = std::max(net.dim1, net.dim2) <= 6 ? 1e-4 : 5e-3;
+    // The power form loses about half a digit with each order.
+    const int order = std::max(net.dim1, net.dim2);
+    const double powerTolerance = order <= 6 ? 1e-4 : order <= 8 ? 1e-3 : 3e-3;
     for (auto [u, v] : kSamples) {
       const Vek_pt_d3d expected = exact(net, u, v);
       VekNuBasisUniBez row, column;
@@ -104,7 +106,7 @@ TEST(PatchBasis, TangentAndNormalNetsAreTheTrueOnesTimesAPowerOfTheWeight) {
     centred.norm_deriv_u(powerSu);
     centred.norm_deriv_v(powerSv);
     const Net normals = normalNet(net);
-    const double powerTolerance = std::max(net.dim1, net.dim2) <= 4 ? 1e-3 : 2e-2;
+    const double powerTolerance = net.rat && std::max(net.dim1, net.dim2) > 4 ? 2e-3 : 2e-5;
     for (auto [u, v] : kSamples) {
       const double w = weightAt(net, u, v);
       const Vek_pt_d3d alongU = exact(net, u, v, 1, 0) * (w * w);
