@@ -60,6 +60,15 @@ constexpr PerCorner<T> quarters(T c0, T c1, T c2, T c3) {
   return {{c0, c1, c3, c2}};
 }
 
+// A child shares with its parent the two borders through their common corner.
+template <class T>
+constexpr void copyOuterBorders(Vek_nu_corner_tp corner, const PerBorder<T>& parent,
+                                PerBorder<T>& child) {
+  const CornerInfo& info = kCornerInfo[corner];
+  child[info.u_border] = parent[info.u_border];
+  child[info.v_border] = parent[info.v_border];
+}
+
 // The corners in the order of a mesh of one quadrilateral: row by row.
 inline constexpr std::array kMeshCorners{Vek_nu_corner_tp::U0V0, Vek_nu_corner_tp::U1V0,
                                          Vek_nu_corner_tp::U0V1, Vek_nu_corner_tp::U1V1};

@@ -41,6 +41,7 @@ class VekNuCtrlCompile {
 
  private:
   void compute_extent();
+  float flat_tolerance() const;
   void check_flatness(swp::PatchHint& hint) const;
   void check_straight_bnd();
   void compute_deriv_bounds();

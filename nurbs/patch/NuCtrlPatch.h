@@ -92,6 +92,9 @@ class VekNuCtrlPatch {
 
  private:
   struct Needs;
+  struct Tangents {
+    Vek_pt_f3d du, dv;
+  };
   struct OwnNets {
     VekNuBasisBiBez lc, cc;
   };
@@ -99,11 +102,14 @@ class VekNuCtrlPatch {
   bool rejected_in_model_space(Needs& needs);
   void transform_to_clip(const VekNuCtrlPatch* left, const VekNuCtrlPatch* lower);
   void transform_to_lighting(const VekNuCtrlPatch* left, const VekNuCtrlPatch* lower);
+  void shape_lighting_net();
   void count_child_steps(int& nu, int& nv, bool& near_eye);
 
   const VekNuBasisBiBez& net_in_use() const { return lc_valid ? *lc_net : compiled.mc_net; }
+  void prepare_positions(const VekNuBasisBiBez& net, bool with_normals, bool single_quad,
+                         bool small);
   void prepare_tangents(const VekNuBasisBiBez& net, bool mirrored);
-  void eval_tangents(const Vek_pt_f2d& uv, Vek_pt_f3d& du, Vek_pt_f3d& dv) const;
+  Tangents tangents(const Vek_pt_f2d& uv) const;
   void eval_position(const VekNuBasisBiBez& net, VekNuOutPoint& p) const;
   void eval_normal(VekNuOutPoint& p) const;
   const VekNuSurfPrim* hint_in_use() const;

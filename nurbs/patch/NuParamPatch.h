@@ -50,6 +50,7 @@ class VekNuParamPatch {
                          VekNuParamPatch* c3);
 
   int steps(Vek_nu_uv_dir dir) const { return dir == Vek_nu_uv_dir::U ? nu : nv; }
+  float size(Vek_nu_uv_dir dir) const { return dir == Vek_nu_uv_dir::U ? size_u : size_v; }
   // What trimming leaves of a border of a patch that is not subdivided.
   const VekNuStitchArr& border_pieces(Vek_nu_border_tp border);
 
@@ -91,11 +92,12 @@ class VekNuParamPatch {
   enum class Seam { Open, Adjacency, Stitched };
 
   Seam seam_with(const VekNuParamPatch* neighbor, Vek_nu_border_tp border) const;
+  const VekNuStitchHoriArr& top_pieces();
   void sticky_subdiv(VekNuParamPatch* c0, VekNuParamPatch* c1, VekNuParamPatch* c2,
                      VekNuParamPatch* c3) const;
   int border_steps(Vek_nu_border_tp border) const;
-  void send_grid(int steps_u, int steps_v);
-  void send_rim(Vek_nu_border_tp border, bool closes_fan_start);
+  void send_grid(int steps_u, int steps_v, const swp::PerBorder<bool>& inset);
+  void send_rim(Vek_nu_border_tp border, bool with_start);
 
   Vek_pt_f2d origin_, length_;
   // As the last display found them.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 #include <memory>
 
 #include "nurbs/core/Arr.h"
@@ -49,11 +50,15 @@ class VekNuPatch {
   // Turn a complete patch into one trimmed region, and a trimmed patch into a complete one.
   void make_trimmed(const swp::PerBorder<Vek_nu_edge_flag>& edges);
   void make_complete(const swp::PerBorder<Vek_nu_edge_flag>& edges);
+  // Makes the patch complete, whatever trimming had made of it.
+  void drop_trimming();
   // Drops what drawing does not need: of a patch that was trimmed away, all its parts.
   void compile_free();
 
   // The second phase of a display.
   void tessellate();
+  // Directs the generators for output that must not go into the patch's own cache.
+  void bypass_own_cache();
 
   bool exists() const { return type != Vek_nu_patch_tp::None; }
   bool is_trimmed() const { return type == Vek_nu_patch_tp::Trimmed; }
@@ -69,7 +74,7 @@ class VekNuPatch {
   explicit VekNuPatch(bool top_level);
 
   void draw();
-  void draw_through_cache(bool cache_is_current);
+  void draw_through_cache(bool up_to_date);
 
   bool cache_is_current_ = false;  // the last display recorded or replayed the patch's own cache
 };
@@ -77,6 +82,21 @@ class VekNuPatch {
 // Patch (i, j), with i along u, is element i * dim2 + j.
 class VekNuPatchArr : public VekArr {
  public:
+  struct Place {
+    int i = 0, j = 0;
+  };
+  // Every place of the grid in order; a range that is its own iterator.
+  struct Places {
+    Place at;
+    int nu = 0, nv = 0;
+
+    Places begin() const { return *this; }
+    std::default_sentinel_t end() const { return {}; }
+    Place operator*() const { return at; }
+    void operator++() { at = at.j + 1 < nv ? Place{at.i, at.j + 1} : Place{at.i + 1, 0}; }
+    bool operator==(std::default_sentinel_t) const { return at.i == nu; }
+  };
+
   VekNuPatchArr() : VekArr(sizeof(VekNuPatch)) {}
 
   // Replaces the patches with new ones.
@@ -89,6 +109,13 @@ class VekNuPatchArr : public VekArr {
     return begin()[index];
   }
   VekNuPatch& operator()(int i, int j) { return (*this)[i * dim2 + j]; }
+  Places places() const { return {{}, dim1, dim2}; }
+
+  // By the index in one direction, and the index across it.
+  int size(Vek_nu_uv_dir dir) const { return dir == Vek_nu_uv_dir::U ? dim1 : dim2; }
+  VekNuPatch& along(Vek_nu_uv_dir dir, int index, int across) {
+    return dir == Vek_nu_uv_dir::U ? (*this)(index, across) : (*this)(across, index);
+  }
 
  private:
   std::unique_ptr<VekNuPatch[]> patches_;

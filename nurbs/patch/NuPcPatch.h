@@ -55,6 +55,7 @@ class VekNuPcPatch {
 
  private:
   struct Block;
+  enum class Wrap { Ignore, Follow };
   // What a cached tessellation depends on, besides the view.
   struct OutputSettings {
     Vek_pt_type vertex_layout;
@@ -70,25 +71,27 @@ class VekNuPcPatch {
   void compile_trimming();
   void check_wraparound();
   bool closes_along(Vek_nu_uv_dir dir);
-  void compile_complete(bool is_trimmed);
+  void compile_complete();
+  void place_iso_lines(int i, int j);
   void hand_out_caches(VekNuTessGcache* whole);
   swp::PerBorder<Vek_nu_edge_flag> boundary_edges(int i0, int j0, int i1, int j1) const;
 
   // --- NuPcTraversal.cpp
+  void mark_all_changed();
   void phase_I_traversal();
   void phase_II_traversal();
   void pipeline();
   void set_adj_stitching();
-  VekNuPatch* neighbor(int i, int j, Vek_nu_border_tp border, bool across_wrap);
+  VekNuPatch* neighbor(int i, int j, Vek_nu_border_tp border, Wrap wrap);
   void combine(int i, int j);
   bool grow(Block& block, Vek_nu_uv_dir dir);
   void tessellate_combined(int i0, int j0, int i1, int j1);
 
   std::unique_ptr<VekNuSurfPrim> hint;  // before the patches, which borrow it
   std::unique_ptr<VekNuKnotArr> u_knots, v_knots;
-  std::unique_ptr<VekNuInPcPatch> input;  // during construction only
-  VekNuPatchArr patches;
+  std::unique_ptr<VekNuInPcPatch> input;            // during construction only
   std::unique_ptr<VekNuTrimPcPatch> trim_pc_patch;  // likewise
+  VekNuPatchArr patches;
   std::vector<std::unique_ptr<VekNuTessGcache>> patch_caches_;
   bool trimmed = false;
   Vek_nu_gcache_mode gcache_mode;

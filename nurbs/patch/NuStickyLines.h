@@ -8,6 +8,13 @@
 
 #include "nurbs/core/ArrTp.h"
 
+namespace swp {
+
+// The length of each of n equal steps over [0, 1].
+inline float stepOf(int n) { return static_cast<float>(1.0 / n); }
+
+}  // namespace swp
+
 // The lines of one direction and a walk over them. It is a value: a copy walks on its own.
 class Vek_nu_sticky_state {
  public:
@@ -19,8 +26,8 @@ class Vek_nu_sticky_state {
 
   // No lines.
   Vek_nu_sticky_state() = default;
-  // Lines at first_line + i * spacing; none when the first lies beyond the patch.
-  Vek_nu_sticky_state(float spacing, float first_line);
+  // Lines at first + i * line_spacing; none when the first lies beyond the patch.
+  Vek_nu_sticky_state(float line_spacing, float first);
 
   // The lines of the lower or upper half of the patch, in that half's own parameters.
   Vek_nu_sticky_state half(bool upper) const;
@@ -42,6 +49,8 @@ class Vek_nu_sticky_state {
   float line(double index) const;
   double first_line_from(float param) const;
   void begin_stretch();
+  Stop take_step(bool on_line);
+  Stop pass_line();
 
   float wanted_step_ = 1;
   float lo_ = 0, hi_ = 0;

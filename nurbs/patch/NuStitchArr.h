@@ -75,12 +75,12 @@ class VekNuStitchVertArr : public VekNuStitchArr {
 
   // The points on these pieces, one at a time. get_next_v answers true when none is left.
   void init_v(const VekNuStickyLines* lines, float wanted_step);
-  bool get_next_v(const VekNuStickyLines* lines, float& param);
+  bool get_next_v(float& param);
 
   bool joined = false;  // the pieces have a junction
 
  private:
-  float step_ = 1;
+  std::unique_ptr<VekNuStitchVertArr> points_;
   int next_point_ = 0;
 };
 

@@ -1,0 +1,318 @@
+#include "nurbs/patch/NuStitchArr.h"
+
+#include <algorithm>
+
+#include "nurbs/driver/NuGenTriStrip.h"
+#include "nurbs/driver/NuGlobal.h"
+#include "nurbs/patch/NuBorder.h"
+#include "nurbs/patch/NuOutPtRowCol.h"
+#include "nurbs/patch/NuPatch.h"
+
+namespace {
+
+using Border = Vek_nu_border_tp;
+using Entry = Vek_nu_stitch_entry;
+using Entries = std::span<const Entry>;
+using Kind = Vek_nu_stitch_kind;
+using swp::kNuTolerance;
+
+bool isEnd(const Entry& entry) { return entry.kind == Kind::End; }
+
+bool strictlyInside(float param, float lo, float hi) {
+  return param >= lo + kNuTolerance && param < hi - kNuTolerance;
+}
+
+// Takes the next stretch, both its ends included, off a list of points. Empty when none is left.
+Entries takeStretch(Entries& rest) {
+  const auto open = std::find_if(rest.begin(), rest.end(), isEnd);
+  const auto close = open == rest.end() ? open : std::find_if(open + 1, rest.end(), isEnd);
+  if (close == rest.end()) return {};
+  rest = Entries(close + 1, rest.end());
+  return Entries(open, close + 1);
+}
+
+Entries pointsInside(Entries stretch, float lo, float hi) {
+  const auto inside = [&](const Entry& entry) { return strictlyInside(entry.param, lo, hi); };
+  const auto begin = std::find_if(stretch.begin(), stretch.end(), inside);
+  return Entries(begin, std::find_if_not(begin, stretch.end(), inside));
+}
+
+// Adds to a seam what two stretches have in common, if anything.
+void mergeOverlap(Entries a, Entries b, VekNuStitchArr& seam) {
+  const float lo = std::max(a.front().param, b.front().param);
+  const float hi = std::min(a.back().param, b.back().param);
+  if (hi - lo < kNuTolerance) return;
+
+  a = pointsInside(a, lo, hi);
+  b = pointsInside(b, lo, hi);
+  seam.append({lo, Kind::End});
+  while (!a.empty() || !b.empty()) {
+    const int order = a.empty()   ? 1
+                      : b.empty() ? -1
+                                  : swp::compareWithTolerance(a.front().param, b.front().param);
+    seam.append(order > 0 ? Entry{b.front().param, Kind::OtherPoint}
+                          : Entry{a.front().param, order < 0 ? Kind::Point : Kind::End});
+    if (order <= 0) a = a.subspan(1);
+    if (order >= 0) b = b.subspan(1);
+  }
+  seam.append({hi, Kind::End});
+}
+
+// One patch's side of a seam, before its points are known.
+struct Side {
+  const VekNuStitchArr& pieces;
+  const VekNuStickyLines& lines;
+  int steps;
+
+  void listPoints(VekNuStitchArr& out) const { out.list_points(pieces, lines, swp::stepOf(steps)); }
+};
+
+// Patches in one row or column share their iso lines, so these two have the same points.
+bool stepAlike(const Side& a, const Side& b) {
+  return a.steps == b.steps &&
+         std::ranges::equal(a.pieces, b.pieces, swp::nearlyEqual, &Entry::param, &Entry::param);
+}
+
+template <class List>
+void joinSides(const Side& first, const Side& second, List& seam) {
+  static swp::Scratch<List> first_points, second_points;
+  first.listPoints(*first_points);
+  second.listPoints(*second_points);
+  seam.create_subdiv(first_points.get(), second_points.get());
+}
+
+void buildStitching(const Side& side, Vek_nu_patch_tp type, VekNuStitchArr& out) {
+  type == Vek_nu_patch_tp::None ? out.reset() : side.listPoints(out);
+}
+
+template <class List>
+void listWholeBorder(int n, const VekNuStickyLines& lines, List& out) {
+  static swp::Scratch<List> whole;
+  Side{*whole, lines, n}.listPoints(out);
+}
+
+// The points on a border of a patch of the grid: its children's, or else listed into `spare`.
+const VekNuStitchArr* pointsOn(VekNuPatch& patch, Border border, VekNuStitchArr& spare) {
+  VekNuParamPatch& param = *patch.param;
+  if (patch.sub.has_children) return &param.stitch.border(border);
+  const Side side{param.border_pieces(border), param.sticky,
+                  param.steps(swp::kBorderInfo[border].dir)};
+  buildStitching(side, param.border_types[border], spare);
+  return &spare;
+}
+
+// A strip's side 0 is on the right as it advances: the lower patch along u, the right one along v.
+void joinPoints(const VekNuStitchArr* own, const VekNuStitchArr* facing, Vek_nu_uv_dir dir,
+                VekNuStitchArr& seam) {
+  dir == Vek_nu_uv_dir::U ? seam.create_subdiv(facing, own) : seam.create_subdiv(own, facing);
+}
+
+template <class List>
+bool joinSubdivided(VekNuPatch& self, VekNuPatch& neighbor, Border border, List& seam) {
+  if (!self.sub.has_children && !neighbor.sub.has_children) return false;
+  static swp::Scratch<List> spare;  // at most one side needs it
+  const swp::BorderInfo& info = swp::kBorderInfo[border];
+  joinPoints(pointsOn(self, border, *spare), pointsOn(neighbor, info.opposite, *spare), info.dir,
+             seam);
+  return true;
+}
+
+Vek_nu_gts_op sideOf(Kind kind) {
+  return kind == Kind::Point ? Vek_nu_gts_op::Side0 : Vek_nu_gts_op::Side1;
+}
+
+Vek_nu_gts_op sideOpposite(Kind kind) {
+  return kind == Kind::Point ? Vek_nu_gts_op::Side1 : Vek_nu_gts_op::Side0;
+}
+
+}  // namespace
+
+VekNuStitchArr::VekNuStitchArr(Vek_nu_uv_dir dir) : dir_(dir) { VekNuStitchArr::reset(); }
+
+void VekNuStitchArr::reset() {
+  static constexpr Entry kWholeBorder[] = {{0, Kind::Default}, {1, Kind::Default}};
+  copy(kWholeBorder, 2);
+}
+
+// A trimmed patch keeps its columns across all its pieces, but spaces its rows anew in each one.
+// Pieces that touch become one stretch, whose joint is a point that the other side may lack.
+void VekNuStitchArr::list_points(const VekNuStitchArr& pieces, const VekNuStickyLines& lines,
+                                 float step) {
+  set_dim(0);
+  Vek_nu_sticky_state walk = lines.along(dir_);
+  bool in_piece = false;
+  for (int k = 0; k + 1 < pieces.count; ++k) {
+    if (pieces[k].kind != Kind::Junction) in_piece = !in_piece;
+    const float start = pieces[k].param;
+    const float end = pieces[k + 1].param;
+    if (!in_piece || end - start < kNuTolerance) continue;
+
+    if (!empty() && swp::nearlyEqual(last().param, start)) {
+      last().kind = Kind::Point;
+    } else {
+      append({start, Kind::End});
+    }
+    dir_ == Vek_nu_uv_dir::U ? walk.start(0, 1, step) : walk.start(start, end, step);
+    while (const auto stop = walk.next()) {
+      if (strictlyInside(stop->param, start, end)) append({stop->param, Kind::Point});
+    }
+    append({end, Kind::End});
+  }
+  if (empty()) reset();
+}
+
+void VekNuStitchArr::combine_pts(const VekNuStitchArr* a, const VekNuStitchArr* b) {
+  set_dim(0);
+  for (const Entry& entry : *a) append({entry.param * 0.5f, entry.kind});
+
+  Entries upper(b->data(), b->end());
+  if (swp::nearlyEqual(a->last().param, 1) && swp::nearlyZero(upper.front().param)) {
+    const int ends = isEnd(a->last()) + isEnd(upper.front());
+    last() = {0.5f, ends == 2 ? Kind::Point : ends == 1 ? Kind::End : upper.front().kind};
+    upper = upper.subspan(1);
+  }
+  for (const Entry& entry : upper) append({0.5f + entry.param * 0.5f, entry.kind});
+}
+
+void VekNuStitchArr::create_subdiv(const VekNuStitchArr* a, const VekNuStitchArr* b) {
+  set_dim(0);
+  Entries rest_a(a->data(), a->end()), rest_b(b->data(), b->end());
+  Entries stretch_a = takeStretch(rest_a), stretch_b = takeStretch(rest_b);
+  while (!stretch_a.empty() && !stretch_b.empty()) {
+    mergeOverlap(stretch_a, stretch_b, *this);
+    if (stretch_a.back().param < stretch_b.back().param) {
+      stretch_a = takeStretch(rest_a);
+    } else {
+      stretch_b = takeStretch(rest_b);
+    }
+  }
+  active = !empty();
+}
+
+void VekNuStitchArr::set_param(VekNuOutPtRowCol*& line) const {
+  static swp::Scratch<VekNuOutPtRow> row;
+  static swp::Scratch<VekNuOutPtCol> column;
+  line = dir_ == Vek_nu_uv_dir::U ? static_cast<VekNuOutPtRowCol*>(row.get()) : column.get();
+  line->set_non_uniform(count, 0);
+  for (int k = 0; k < count; ++k) (*line)[k].param(dir_) = (*this)[k].param;
+}
+
+// Each run of unshared points, with the shared point before it and the one after, is one strip.
+void VekNuStitchArr::tessellate(VekNuPatch* patch) {
+  VekNuOutPtRowCol* line = nullptr;
+  set_param(line);
+  patch->ctrl->eval(line);
+
+  VekNuGenTriStrip& strip = *VekNuGlobal::primitive->tri_strip;
+  for (int k = 1; k < count; ++k) {
+    if (isEnd((*this)[k])) continue;
+    strip.init_proc(true);
+    (*line)[k - 1].send(sideOpposite((*this)[k].kind));
+    for (; !isEnd((*this)[k]); ++k) (*line)[k].send(sideOf((*this)[k].kind));
+    (*line)[k].send(Vek_nu_gts_op::Side0);
+    strip.submit_proc();
+  }
+}
+
+void VekNuStitchHoriArr::create(const VekNuStitchHoriArr& own, const VekNuStitchHoriArr& other,
+                                const VekNuStickyLines* own_lines,
+                                const VekNuStickyLines* other_lines, int own_n, int other_n) {
+  const Side above{own, *own_lines, own_n}, below{other, *other_lines, other_n};
+  active = !stepAlike(above, below);
+  if (active) joinSides(below, above, *this);
+}
+
+void VekNuStitchVertArr::create(const VekNuStitchVertArr& own, const VekNuStitchVertArr& other,
+                                const VekNuStickyLines* own_lines,
+                                const VekNuStickyLines* other_lines, int own_n, int other_n) {
+  const Side right{own, *own_lines, own_n}, left{other, *other_lines, other_n};
+  active = own.joined || other.joined || !stepAlike(right, left);
+  if (active) joinSides(right, left, *this);
+}
+
+void VekNuStitchVertArr::reset() {
+  VekNuStitchArr::reset();
+  joined = false;
+}
+
+void VekNuStitchVertArr::init_v(const VekNuStickyLines* lines, float wanted_step) {
+  points_.reset();
+  next_point_ = 0;
+  if (empty()) {
+    return VekNuGlobal::error->panic(Vek_nu_panic_enum::Inconsistency, "VekNuStitchVertArr::init_v",
+                                     "VekArr empty");
+  }
+  points_ = std::make_unique<VekNuStitchVertArr>();
+  points_->list_points(*this, *lines, wanted_step);
+}
+
+bool VekNuStitchVertArr::get_next_v(float& param) {
+  if (!points_ || next_point_ == points_->count) return true;
+  const Entry& entry = (*points_)[next_point_++];
+  param = entry.param;
+  return entry.kind == Kind::Default;
+}
+
+VekNuStitchArr& VekNuStitch::border(Border which) {
+  return *swp::PerBorder<VekNuStitchArr*>{{&left, &right, &top, &bottom}}[which];
+}
+
+VekNuStitchArr& VekNuStitch::seam(Vek_nu_uv_dir dir) {
+  return *swp::PerDirection<VekNuStitchArr*>{{&hori, &vert}}[dir];
+}
+
+void VekNuStitch::reset_borders() {
+  for (const Border which : swp::kBorders) border(which).reset();
+}
+
+void VekNuStitch::create_hori_unif_pts(int n, const VekNuStickyLines* lines,
+                                       VekNuStitchHoriArr* out) {
+  listWholeBorder(n, *lines, *out);
+}
+
+void VekNuStitch::create_vert_unif_pts(int n, const VekNuStickyLines* lines,
+                                       VekNuStitchVertArr* out) {
+  listWholeBorder(n, *lines, *out);
+}
+
+void VekNuStitch::build_hori_stitching(const VekNuStitchHoriArr* pieces, Vek_nu_patch_tp type,
+                                       const VekNuStickyLines* lines, int n,
+                                       VekNuStitchHoriArr* out) {
+  buildStitching({*pieces, *lines, n}, type, *out);
+}
+
+void VekNuStitch::build_vert_stitching(const VekNuStitchVertArr* pieces, Vek_nu_patch_tp type,
+                                       const VekNuStickyLines* lines, int n,
+                                       VekNuStitchVertArr* out) {
+  buildStitching({*pieces, *lines, n}, type, *out);
+}
+
+bool VekNuStitch::create_left_subdiv(VekNuPatch* self, VekNuPatch* left_patch) {
+  return joinSubdivided(*self, *left_patch, Border::UMin, vert);
+}
+
+bool VekNuStitch::create_bottom_subdiv(VekNuPatch* self, VekNuPatch* bottom_patch) {
+  return joinSubdivided(*self, *bottom_patch, Border::VMin, hori);
+}
+
+void VekNuStitch::combine_subdiv_pts(VekNuPatch* c0, VekNuPatch* c1, VekNuPatch* c2,
+                                     VekNuPatch* c3) {
+  const auto child =
+      swp::quarters(c0->param.get(), c1->param.get(), c2->param.get(), c3->param.get());
+  for (const Border which : swp::kBorders) {
+    const swp::BorderInfo& info = swp::kBorderInfo[which];
+    border(which).combine_pts(&child[info.first_corner]->stitch.border(which),
+                              &child[info.last_corner]->stitch.border(which));
+  }
+
+  // Each of the two children on a high border meets the child straight across from it.
+  for (const Vek_nu_uv_dir dir : swp::kDirections) {
+    const Border low = swp::lowBorderAlong(dir), high = swp::highBorderAlong(dir);
+    for (const auto corner : {&swp::BorderInfo::first_corner, &swp::BorderInfo::last_corner}) {
+      VekNuParamPatch& self = *child[swp::kBorderInfo[high].*corner];
+      VekNuParamPatch& facing = *child[swp::kBorderInfo[low].*corner];
+      if (self.culled || facing.culled) continue;
+      joinPoints(&self.stitch.border(low), &facing.stitch.border(high), dir, self.stitch.seam(dir));
+    }
+  }
+}
