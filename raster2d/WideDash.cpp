@@ -135,13 +135,12 @@ class DashPiece {
 // leapt over in whole periods, so that no segment takes long, however short its dashes.
 class VisibleStretch {
  public:
-  VisibleStretch(const DashPiece& piece, const Vek_bounds_i2d& clip, double halfWidth)
-      : length_(piece.length()) {
+  VisibleStretch(const DashPiece& piece, const Vek_bounds_i2d& clip) : length_(piece.length()) {
     const auto [first, last] = std::minmax(
         {piece.distanceOf(clip.xmin, clip.ymin), piece.distanceOf(clip.xmax, clip.ymin),
          piece.distanceOf(clip.xmin, clip.ymax), piece.distanceOf(clip.xmax, clip.ymax)});
     first_ = std::min(first - kSlack, length_);
-    last_ = last + kSlack + halfWidth;  // a start beyond the rectangle may project back into it
+    last_ = std::max(last + kSlack, 0.0);  // the first piece may project back into view
   }
 
   // The leap to be made with `remaining` still to go, or 0.
@@ -160,8 +159,8 @@ class VisibleStretch {
 
 // Draws the pieces of one segment and moves the cursor past them. Returns the last piece's sink.
 const SpanSink* wideDashSegmentSpans(const DashSinks& sinks, DashPiece& piece, DashCursor& cursor,
-                                     bool projectsEnd, double halfWidth) {
-  const VisibleStretch visible(piece, sinks.even.clip, halfWidth);
+                                     bool projectsEnd) {
+  const VisibleStretch visible(piece, sinks.even.clip);
   double remaining = piece.length();
   while (remaining > cursor.left()) {
     if (const double leap = visible.leap(remaining, cursor.period()); leap > 0) {
@@ -192,8 +191,7 @@ class DashedLine {
     DashPiece piece(segment.from, segment.to, shape_.halfWidth(), projects.start);
 
     const SpanSink* first = sinks.at(cursor);
-    const SpanSink* last =
-        wideDashSegmentSpans(sinks, piece, cursor, projects.end, shape_.halfWidth());
+    const SpanSink* last = wideDashSegmentSpans(sinks, piece, cursor, projects.end);
     const SegmentFaces faces = piece.faces();
     if (first) walk_.drawStart(*first, segment, faces);
     if (last) walk_.drawEnd(last->clipping(), segment, faces);

@@ -1,0 +1,433 @@
+// Wide lines against their geometry, and dashed ones against solid ones.
+#include <array>
+#include <limits>
+
+#include "tests/raster2d/Li2Canvas.h"
+
+namespace test::li2 {
+namespace {
+
+using Cap = Vek_line_cap;
+using Join = Vek_line_join;
+using Style = Vek_line_style;
+using Flagged = std::vector<Vek_pt_flag_i2d>;
+
+constexpr double kTolerance = 0.001;
+
+struct Point {
+  double x, y;
+};
+using Convex = std::vector<Point>;
+
+// How far inside all sides a pixel centre lies; negative outside.
+double depthIn(const Convex& shape, double x, double y) {
+  double least = 1e9, most = -1e9;
+  Point p = shape.back();
+  for (Point q : shape) {
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double side = (dx * (y - p.y) - dy * (x - p.x)) / std::sqrt(dx * dx + dy * dy);
+    least = std::min(least, side);
+    most = std::max(most, side);
+    p = q;
+  }
+  return std::max(least, -most);
+}
+
+Point direction(Vek_pt_i2d a, Vek_pt_i2d b) {
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  return {(b.x - a.x) / length, (b.y - a.y) / length};
+}
+
+// The part of a segment's band between two distances from its start.
+Convex band(Vek_pt_i2d a, Vek_pt_i2d b, double half, double first, double last) {
+  const Point d = direction(a, b);
+  const auto at = [&](double along, double across) {
+    return Point{a.x + along * d.x + across * d.y, a.y + along * d.y - across * d.x};
+  };
+  return {at(first, half), at(last, half), at(last, -half), at(first, -half)};
+}
+
+double lengthOf(Vek_pt_i2d a, Vek_pt_i2d b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+void addJoin(std::vector<Convex>& shapes, Vek_pt_i2d a, Vek_pt_i2d b, Vek_pt_i2d c,
+             const Veki_stroke& line) {
+  const int turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+  if (turn == 0) return;
+  const Point u = direction(a, b), v = direction(b, c);
+  const double out = (turn > 0 ? 0.5 : -0.5) * line.width, onePlusCos = 1 + u.x * v.x + u.y * v.y;
+  Convex wedge{{b.x + out * v.y, b.y - out * v.x},
+               {1.0 * b.x, 1.0 * b.y},
+               {b.x + out * u.y, b.y - out * u.x}};
+  if (line.join == Join::Miter && std::sqrt(2 / onePlusCos) <= line.miterLimit) {
+    wedge.push_back({b.x + out * (u.y + v.y) / onePlusCos, b.y - out * (u.x + v.x) / onePlusCos});
+  }
+  shapes.push_back(wedge);
+}
+
+template <class Depth>
+testing::AssertionResult coversWhereDeep(const Coverage& coverage, Depth depth) {
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const double d = depth(x, y);
+      if (std::abs(d) > kTolerance && (d > 0) != (coverage.at(x, y) > 0)) {
+        return testing::AssertionFailure() << x << ',' << y << " lies " << d << " inside\n"
+                                           << testing::PrintToString(coverage);
+      }
+    }
+  }
+  return testing::AssertionResult(coverage.strays == 0);
+}
+
+testing::AssertionResult coversUnion(const Coverage& coverage, const std::vector<Convex>& shapes) {
+  return coversWhereDeep(coverage, [&](int x, int y) {
+    double depth = -1e9;
+    for (const Convex& shape : shapes) depth = std::max(depth, depthIn(shape, x, y));
+    return depth;
+  });
+}
+
+class WideLine : public testing::Test, public Canvas {
+ protected:
+  // Many of its segments are horizontal or vertical, and all are longer than the line is wide.
+  Points randomPath(int count) {
+    for (;;) {
+      Points path = dice.points(count, 8, kSize - 8);
+      bool roomy = true;
+      for (int i = 1; i < count; ++i) {
+        const int kind = dice(0, 5);
+        if (kind == 0) path[i].x = path[i - 1].x;
+        if (kind == 1) path[i].y = path[i - 1].y;
+        roomy &= lengthOf(path[i - 1], path[i]) > line.width;
+      }
+      if (roomy && lengthOf(path.front(), path.back()) > line.width) return path;
+    }
+  }
+
+  void setDashes(std::vector<float> lengths, Style style = Style::Dashed) {
+    dashes = std::move(lengths);
+    pattern = VekLinePattern(dashes);
+    line.pattern = &pattern;
+    line.style = style;
+  }
+
+  void setRandomStroke() {
+    line.width = dice(2, 17);
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(dice(0, 2));
+    setDashes({1.0f * dice(1, 9), 1.0f * dice(0, 9), 1.0f * dice(0, 9)}, Style(dice(0, 2)));
+    pattern.offset = dice(0, 40);
+    pattern.style = Vek_lpat_style(dice(0, 1));
+  }
+
+  // The columns that a row of the picture covers, as '#' and '.'.
+  static std::string row(const Coverage& coverage, int y, int first, int count) {
+    std::string text;
+    for (int x = first; x < first + count; ++x) text += coverage.at(x, y) ? '#' : '.';
+    return text;
+  }
+
+  Dice dice;
+  std::vector<float> dashes;
+  VekLinePattern pattern;
+};
+
+TEST_F(WideLine, RoundLineIsEverythingWithinHalfTheWidth) {
+  line.cap = Cap::Round;
+  line.join = Join::Round;
+  for (int trial = 0; trial < 150; ++trial) {
+    line.width = dice(2, 21);
+    Points path = randomPath(dice(2, 4));
+    const bool closed = path.size() > 2 && dice(0, 2) == 0;
+    const Coverage drawn = polyline(path, closed);
+    if (closed) path.push_back(path.front());
+    ASSERT_TRUE(coversWhereDeep(drawn,
+                                [&](int x, int y) {
+                                  double distance = 1e9;
+                                  for (size_t i = 1; i < path.size(); ++i) {
+                                    distance = std::min(
+                                        distance, distanceToSegment(x, y, path[i - 1], path[i]));
+                                  }
+                                  return line.width / 2 - distance;
+                                }))
+        << "width " << line.width << ' ' << describe(path);
+  }
+}
+
+TEST_F(WideLine, AngularLineIsItsRectanglesAndJoinPolygons) {
+  for (int trial = 0; trial < 150; ++trial) {
+    line.width = dice(2, 21);
+    line.join = dice(0, 2) ? Join::Miter : Join::Bevel;
+    line.miterLimit = dice(0, 60) * 0.107f;
+    // Along the axes an odd width projects by whole pixels, as the next test shows.
+    line.cap = int(line.width) % 2 == 0 && dice(0, 1) ? Cap::Projecting : Cap::Butt;
+    const Points path = randomPath(dice(2, 4));
+    const size_t n = path.size();
+    const bool closed = n > 2 && dice(0, 2) == 0;
+
+    const double half = line.width / 2, cap = line.cap == Cap::Projecting && !closed ? half : 0;
+    std::vector<Convex> shapes;
+    for (size_t i = 0; i < n - !closed; ++i) {
+      const Vek_pt_i2d a = path[i], b = path[(i + 1) % n];
+      shapes.push_back(band(a, b, half, i == 0 ? -cap : 0, lengthOf(a, b) + (i + 2 == n) * cap));
+      if (closed || i + 2 < n) addJoin(shapes, a, b, path[(i + 2) % n], line);
+    }
+    ASSERT_TRUE(coversUnion(polyline(path, closed), shapes))
+        << "trial " << trial << ' ' << describe(path);
+  }
+}
+
+TEST_F(WideLine, AxisParallelLinesAndDotsCoverExactBoxes) {
+  const struct {
+    Points path;
+    float width;
+    Cap cap;
+    Vek_bounds_i2d box;
+  } cases[] = {
+      {{{10, 5}, {20, 5}}, 4, Cap::Butt, {10, 19, 3, 6}},
+      {{{20, 5}, {10, 5}}, 4.99f, Cap::Projecting, {8, 21, 3, 6}},
+      {{{5, 10}, {5, 20}}, 3, Cap::Butt, {4, 6, 10, 19}},
+      {{{5, 20}, {5, 10}}, 5, Cap::Projecting, {3, 7, 8, 21}},
+      {{{0, 10}, {0, 20}}, 2, Cap::Butt, {0, 0, 10, 19}},
+      {{{96, 10}, {96, 20}}, 2, Cap::Butt, {95, 95, 10, 19}},
+      {{{9, 9}, {9, 9}, {9, 9}}, 5, Cap::Projecting, {7, 10, 7, 11}},
+      {{{0, 0}, {0, 0}}, 6, Cap::Projecting, {0, 2, 0, 2}},
+      {{{9, 9}, {9, 9}}, 3, Cap::Round, {8, 10, 8, 10}},
+      {{{9, 9}, {9, 9}}, 6, Cap::Butt, {0, -1, 0, -1}},
+  };
+  for (const auto& c : cases) {
+    line.width = c.width;
+    line.cap = c.cap;
+    EXPECT_EQ(polyline(c.path), Coverage::box(c.box)) << describe(c.path);
+  }
+}
+
+TEST_F(WideLine, RepeatedPointsChangeNothing) {
+  for (int trial = 0; trial < 100; ++trial) {
+    setRandomStroke();
+    const Points path = randomPath(3);
+    const Vek_pt_i2d a = path[0], b = path[1], c = path[2];
+    const Coverage open = polyline(path), closed = polyline(path, true);
+    ASSERT_EQ(polyline(Points{a, a, b, b, c, c}), open) << trial;
+    ASSERT_EQ(polyline(Points{a, b, c, a}), closed) << trial;
+    ASSERT_EQ(polyline(Points{a, b, c, a}, true), closed) << trial;
+  }
+}
+
+TEST_F(WideLine, HiddenSegmentsLeaveGapsWithoutCapsOrJoins) {
+  line.width = 9;
+  const Points corners{{20, 15}, {70, 20}, {75, 70}, {15, 60}};
+  setDashes({1000, 1});
+  for (Style style : {Style::Solid, Style::Dashed}) {
+    for (Cap cap : {Cap::Round, Cap::Projecting}) {
+      line.style = style;
+      for (int hidden = 0; hidden < 4; ++hidden) {
+        Flagged loop;
+        Points rest;
+        for (int i = 0; i < 4; ++i) {
+          loop.push_back({corners[i].x, corners[i].y, i != hidden});
+          rest.push_back(corners[(hidden + i) % 4]);
+        }
+        line.cap = Cap::Butt;
+        const Coverage expected = polyline(rest);
+        line.cap = cap;
+        EXPECT_EQ(polyline(loop, true), expected) << "hidden " << hidden;
+      }
+    }
+  }
+}
+
+TEST_F(WideLine, ClippingOnlyRemoves) {
+  for (int trial = 0; trial < 400; ++trial) {
+    setRandomStroke();
+    const Points path = dice.points(dice(2, 4), 0, kSize - 1);
+    const int x = dice(0, 60), y = dice(0, 60);
+    const Vek_bounds_i2d clip{x, x + dice(1, 35), y, y + dice(1, 35)};
+    ctx.setDcViewport({0, kSize - 1, 0, kSize - 1});
+    const Coverage whole = polyline(path), window = Coverage::box(clip);
+    ASSERT_EQ(whole.strays, 0) << trial;
+    ctx.setDcViewport(clip);
+    ASSERT_EQ(polyline(path),
+              Coverage::of([&](int x, int y) { return whole.at(x, y) * window.at(x, y); }))
+        << trial;
+  }
+}
+
+TEST_F(WideLine, ExclusiveOrWritesEveryCoveredPixelOnce) {
+  for (int trial = 0; trial < 150; ++trial) {
+    setRandomStroke();
+    if (line.style == Style::TwoColor) line.style = Style::Solid;
+    line.colorSelector = vek::StrokeColor(trial % 2);
+    std::vector<Vek_pt_color_i2d> path;
+    for (Vek_pt_i2d p : dice.points(dice(2, 24), 0, kSize)) path.push_back({p.x, p.y, kEdge});
+
+    ctx.rasterOp = vek::raster_op::kCopy;
+    const Coverage copied = polyline(path);
+    ctx.rasterOp = vek::raster_op::kXor;
+    polyline(path);
+    ASSERT_EQ(coverage(trial % 2 ? &kEdge : &kMain), copied.once()) << trial;
+    ASSERT_TRUE(std::ranges::is_sorted(spans, {}, [](Span s) { return std::pair(s.y, s.x); }));
+  }
+}
+
+TEST_F(WideLine, SegmentsTakeTheColorOfTheirEndPoints) {
+  line.width = 4;
+  line.colorSelector = vek::StrokeColor::Vertex;
+  const std::vector<Vek_pt_color_i2d> path{{10, 9, kMain}, {30, 9, kGap}, {20, 9, kEdge}};
+  polyline(path, true);
+  EXPECT_EQ(coverage(&kGap), Coverage::box({10, 29, 7, 10}));
+  EXPECT_EQ(coverage(&kEdge), Coverage::box({20, 29, 7, 10}));
+  EXPECT_EQ(coverage(&kMain), Coverage::box({10, 19, 7, 10}));
+}
+
+TEST_F(WideLine, MergedRunGoesOnAfterASpanOfAnotherColor) {
+  line.width = 2;
+  line.colorSelector = vek::StrokeColor::Vertex;
+  ctx.rasterOp = vek::raster_op::kXor;
+  const Vek_pt_color_i2d run[] = {{10, 9, kMain}, {30, 9, kMain}};
+  const Vek_pt_color_i2d inset[] = {{12, 9, kGap}, {15, 9, kGap}};
+  table().li2MultiPolyline(load({vek::pointList(inset), vek::pointList(run)}), 0);
+  EXPECT_EQ(calls, "(6;)");
+  EXPECT_EQ(coverage(), Coverage::box({10, 29, 8, 9}));
+  EXPECT_EQ(coverage(&kGap), Coverage::box({12, 14, 8, 9}));
+}
+
+TEST_F(WideLine, DashesAreRectanglesAlongTheTrueLength) {
+  for (int trial = 0; trial < 60; ++trial) {
+    line.width = dice(2, 12);
+    line.cap = dice(0, 1) ? Cap::Projecting : Cap::Butt;
+    const int dash = dice(3, 14), gap = dice(3, 14), offset = dice(1, 70);
+    setDashes({dash + 0.25f, gap + 0.5f}, Style::TwoColor);
+    pattern.offset = offset;
+    const Points path = randomPath(2);
+    const double half = line.width / 2, length = lengthOf(path[0], path[1]);
+    const double cap = line.cap == Cap::Projecting ? half : 0;
+    const int phase = offset % (dash + gap);
+    if (cap > 0 && (phase == 0 || phase == dash)) continue;  // the cap's dash is a tie
+
+    std::vector<Convex> pieces[2];
+    for (int at = -phase, odd = 0; at < length; at += odd ? gap : dash, odd = !odd) {
+      const int end = at + (odd ? gap : dash);
+      if (end <= 0) continue;
+      pieces[odd].push_back(
+          band(path[0], path[1], half, at <= 0 ? -cap : at, end >= length ? length + cap : end));
+    }
+    polyline(path);
+    const Coverage even = coverage(&kMain);
+    ASSERT_TRUE(coversUnion(even, pieces[0])) << trial;
+    ASSERT_TRUE(coversUnion(coverage(&kGap), pieces[1])) << trial;
+    line.style = Style::Dashed;
+    ASSERT_EQ(polyline(path), even) << trial;
+  }
+}
+
+TEST_F(WideLine, DashesFallInTheColumnsOfThinOnes) {
+  Stage2d thin(kSize, kSize);
+  for (int trial = 0; trial < 200; ++trial) {
+    line.width = 3;
+    setDashes({1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(0, 5), 1.0f * dice(0, 5)});
+    pattern.offset = dice(0, 60);
+    pattern.style = Vek_lpat_style(dice(0, 1));
+    pattern.balDash = Vek_lpat_bal_dash(dice(0, 2));
+    const Points path{{2, 9}, {dice(3, 40), 9}, {dice(41, 90), 9}};
+    const Coverage wide = polyline(path);
+
+    thin.raster.clear();
+    thin.ctx.curStroke = line;
+    thin.ctx.curStroke.width = 1;
+    thin.table().li2MultiPolyline(&primitive, 0);
+    const Coverage lit = Coverage::of([&](int x, int y) { return thin.pixel(x, y) != 0; });
+    ASSERT_EQ(row(wide, 9, 0, path[2].x), row(lit, 9, 0, path[2].x)) << trial;
+  }
+}
+
+TEST_F(WideLine, RoundCapsBelongToTheDashesAtTheEnds) {
+  line.width = 7;
+  line.cap = Cap::Round;
+  setDashes({4, 4}, Style::TwoColor);
+  const struct {
+    float offset;
+    Points path;
+    const char *main, *gap;
+  } cases[] = {
+      {0, {{3, 9}, {15, 9}}, "#######....########.", ".......####........."},
+      {5, {{3, 9}, {16, 9}}, "......####....######", "######....####......"},
+      {0, {{3, 9}, {9, 9}, {13, 9}}, "#######....######...", ".......####........."},
+      {0, {{3, 9}, {11, 9}}, "#######.............", ".......########....."},
+  };
+  for (const auto& c : cases) {
+    pattern.offset = c.offset;
+    line.style = Style::TwoColor;
+    polyline(c.path);
+    EXPECT_EQ(row(coverage(&kMain), 9, 0, 20), c.main);
+    EXPECT_EQ(row(coverage(&kGap), 9, 0, 20), c.gap);
+    EXPECT_TRUE(sameColor(spans.front().color, kGap));
+    line.style = Style::Dashed;
+    EXPECT_EQ(row(polyline(c.path), 9, 0, 20), c.main);
+  }
+}
+
+TEST_F(WideLine, PatternWithNothingToWalkAlongIsSolid) {
+  line.width = 5;
+  const Points path{{10, 10}, {60, 30}, {20, 70}};
+  const Coverage solid = polyline(path);
+  line.style = Style::Dashed;
+  EXPECT_EQ(polyline(path), solid);
+  for (const std::vector<float>& lengths : {std::vector<float>{}, {0.9f, 0.9f}, {-4, 4}, {7}}) {
+    setDashes(lengths);
+    pattern.style = Vek_lpat_style::Centered;
+    EXPECT_EQ(polyline(path).once(), solid.once());
+  }
+}
+
+TEST_F(WideLine, FarEndsAndHugeWidthsCostOnlyWhatIsVisible) {
+  line.width = 4;
+  setDashes({3, 2});
+  EXPECT_EQ(row(polyline(Points{{-500'000'000, 9}, {500'000'000, 9}}), 9, 0, 12), "###..###..##");
+
+  // The rim of a cap ten million pixels wide is flat across the raster.
+  line.style = Style::Solid;
+  line.cap = Cap::Round;
+  line.width = 10'000'001;
+  EXPECT_EQ(polyline(Points{{40, -20'000'000}, {40, -4'999'970}}), Coverage::box({0, 95, 0, 30}));
+}
+
+TEST_F(WideLine, WildValuesStayInsideTheClipRectangle) {
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  const std::array places{-kMost - 1, -(1 << 29), -70000, -1, 0, 1, 40, 41, 1 << 29, kMost};
+  const std::array sizes{kNan, -1.0f, 0.0f, 2.0f, 3.0f, 70000.0f, 3e9f, 1e30f};
+  const auto any = [&](const auto& values) { return values[dice(0, values.size() - 1)]; };
+  for (int trial = 0; trial < 600; ++trial) {
+    setRandomStroke();
+    if (dice(0, 1)) setDashes({any(sizes), any(sizes)}, line.style);
+    line.width = std::max(2.0f, any(sizes));
+    line.miterLimit = any(sizes);
+    ctx.rasterOp = dice(0, 15);
+    Points path(dice(2, 4));
+    for (Vek_pt_i2d& p : path) p = {any(places), any(places)};
+    ASSERT_EQ(polyline(path, dice(0, 1)).strays, 0) << trial;
+  }
+}
+
+TEST_F(WideLine, LackOfMemoryDropsTheLineAndClosesTheBracket) {
+  line.width = 5;
+  setDashes({6, 4}, Style::TwoColor);
+  const Points path{{10, 10}, {30, 20}, {12, 25}};
+  for (uint32_t rasterOp : {vek::raster_op::kCopy, vek::raster_op::kXor}) {
+    ctx.rasterOp = rasterOp;
+    polyline(path);
+    const Coverage whole = coverage(&kMain);
+    load({vek::pointList(path)});
+    const size_t failures =
+        failEachAllocation([&] { table().li2MultiPolyline(&primitive, 0); },
+                           [&] {
+                             EXPECT_EQ(calls.back(), ')');
+                             EXPECT_THAT(coverage(&kMain), testing::AnyOf(whole, Coverage{}));
+                             load({vek::pointList(path)});
+                           });
+    EXPECT_GT(failures, 5u);
+  }
+}
+
+}  // namespace
+}  // namespace test::li2
