@@ -3,6 +3,8 @@
 
 #include "common/Failure.h"
 #include "ctx3d/SwpCtx3dDef.h"
+#include "nurbs/driver/NuGlobal.h"
+#include "nurbs/driver/Nurbs.h"
 #include "pipelib/SwpCtx2dDef.h"
 #include "vek/Version.h"
 
@@ -25,7 +27,7 @@ VekSwpLib* veki_create_PipeLib() {
   return createOrNull<VekSwpLibDef>();
 }
 
-VekSwpLibDef::~VekSwpLibDef() = default;
+VekSwpLibDef::~VekSwpLibDef() { VekNuGlobal::close(true); }
 
 VekSwpCtx2d* VekSwpLibDef::createSwpCtx(VekContext2d* context) {
   return createOrNull<VekSwpCtx2dDef>(context);
@@ -35,6 +37,8 @@ VekSwpCtx3d* VekSwpLibDef::createSwpCtx(VekContext3d* context) {
   return createOrNull<VekSwpCtx3dDef>(context);
 }
 
-void VekSwpLibDef::destroyNurbsCurveGcache(void*) {}
+void VekSwpLibDef::destroyNurbsCurveGcache(void* handle) {
+  VekSwpNurbs::destroyGcacheCurve(handle);
+}
 
-void VekSwpLibDef::destroyNurbsSurfGcache(void*) {}
+void VekSwpLibDef::destroyNurbsSurfGcache(void* handle) { VekSwpNurbs::destroyGcacheSurf(handle); }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "nurbs/core/NuTypes.h"
-#include "vek/Geometry.h"
+#include "vek/Attributes.h"
 
 class VekNuBasis;
 class VekNuPcPatch;
@@ -29,7 +29,7 @@ class VekNuContext {
 
   virtual bool do_lighting() = 0;
   virtual bool do_face_cull() = 0;
-  virtual int inq_face_cull() = 0;
+  virtual vek::CullMode inq_face_cull() = 0;
   virtual bool do_face_disting() = 0;
   virtual bool do_silh_edge() = 0;
   virtual bool incr_silh_tess() = 0;

@@ -33,6 +33,8 @@ class VekNuGlobal {
   static void init_tessellation(VekNuPcPatch* surface);
   static void init_tessellation();
   static void finish_tessellation();
+  // In place of finishing: drops what the generators still hold.
+  static void abandon_tessellation();
 
   // Whether an error has stopped the primitive in progress.
   static bool aborted() { return error->abort_flag; }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <span>
-#include <vector>
 
+#include "nurbs/core/ArrTp.h"
 #include "nurbs/driver/NuGenerator.h"
 #include "nurbs/driver/NuTessGcache.h"
 #include "nurbs/patch/NuOutPoint.h"
@@ -45,6 +45,6 @@ class VekNuQuadMesh : public swp::NurbsGenerator<VekNuQuadGcache> {
   void send_silh(VekNuOutPoint& point, const Vek_pt_f2d& parameters);
 
   bool silhouette_mode_ = false;
-  std::vector<VekNuOutPoint> previous_row_;
-  std::vector<Vek_pt_f2d> previous_parameters_;
+  VekNuOutPtArr previous_row_;
+  VekNuPtF2dArr previous_parameters_;
 };

@@ -30,19 +30,41 @@ constexpr float kSmallPieceSlope = 5;
 
 }  // namespace
 
-VekNuStepAnal::VekNuStepAnal() { init(1, 64, 1, kReferencePixels, 10, 0.5f, 10); }
+VekNuStepAnal::VekNuStepAnal() {
+  init(1, 64, 1, kReferencePixels, Vek_curve_approx::RelativePixels, 0.5f, 10);
+}
 
 VekNuStepAnal::~VekNuStepAnal() = default;
 
 void VekNuStepAnal::init(int min_steps, int max_steps, float vdc_extent, float device_extent,
-                         int type, float value_u, float value_v) {
+                         Vek_curve_approx type, float value_u, float value_v) {
   min_steps_ = min_steps;
   max_steps_ = max_steps;
   vdc_extent_ = vdc_extent;
   ratio_ = vdc_extent / device_extent;
   value_u_ = value_u;
   value_v_ = value_v;
-  (void)type;
+  set_type(type);
+}
+
+// A relative value is always judged in the view, and an unknown type is taken as relative.
+void VekNuStepAnal::set_type(Vek_curve_approx type) {
+  const auto set = [this](Measure measure, Units units) {
+    measure_ = measure;
+    units_ = units;
+  };
+  switch (type) {
+    using enum Vek_curve_approx;
+    case FixedCount: return set(Measure::Count, Units::Model);
+    case LengthModel: return set(Measure::Length, Units::Model);
+    case LengthVdc: return set(Measure::Length, Units::Vdc);
+    case LengthPixels: return set(Measure::Length, Units::Pixel);
+    case DeviationModel: return set(Measure::Deviation, Units::Model);
+    case DeviationVdc: return set(Measure::Deviation, Units::Vdc);
+    case DeviationPixels: return set(Measure::Deviation, Units::Pixel);
+    case RelativePixels: return set(Measure::Relative, Units::Pixel);
+    default: return set(Measure::Relative, Units::Vdc);
+  }
 }
 
 int VekNuStepAnal::get_clamped_num(int n) const {
@@ -97,3 +119,5 @@ const Basis& VekNuStepAnal::in_vdc(const Basis& model) {
   return *elevated;
 }
 
+template const VekNuBasisUniBez& VekNuStepAnal::in_vdc(const VekNuBasisUniBez&);
+template const VekNuBasisBiBez& VekNuStepAnal::in_vdc(const VekNuBasisBiBez&);

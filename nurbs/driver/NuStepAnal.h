@@ -7,14 +7,15 @@
 #pragma once
 
 #include "nurbs/core/NuBasis.h"
+#include "vek/Attributes.h"
 
 class VekNuStepAnal {
  public:
   VekNuStepAnal();
   virtual ~VekNuStepAnal();
 
-  void init(int min_steps, int max_steps, float vdc_extent, float device_extent, int type,
-            float value_u, float value_v);
+  void init(int min_steps, int max_steps, float vdc_extent, float device_extent,
+            Vek_curve_approx type, float value_u, float value_v);
 
   // Within the context's limits, and never below 1. The second rounds first.
   int get_clamped_num(int n) const;
@@ -62,6 +63,8 @@ class VekNuStepAnal {
   float scale_ = 1;  // for the piece in hand: model units to one unit of the value
 
  private:
+  void set_type(Vek_curve_approx type);
+
   int min_steps_ = 0;
   int max_steps_ = 0;
 };
