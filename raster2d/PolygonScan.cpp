@@ -41,9 +41,8 @@ struct PgonEdge {
     err += incr ^ ((incr ^ incrAlt) & alt);
   }
 
-  int64_t x = 0, err = 0;
-  int64_t step = 0, stepAlt = 0;
-  int64_t incr = 0, incrAlt = 0;
+  int64_t x = 0, step = 0, stepAlt = 0;
+  int64_t err = 0, incr = 0, incrAlt = 0;
   PgonEdge* next = nullptr;  // in its bucket, and later in the active list
   PgonEdge* prev = nullptr;
   PgonEdge* nextWinding = nullptr;

@@ -5,18 +5,37 @@
 namespace vek {
 namespace {
 
-// `fill(first, end, pixel)` writes one run.
+// std::fill_n for at least one pixel. Most runs are short, and their lengths cannot be predicted,
+// so a fixed number of overlapping stores stands in for the loop.
+inline void fillRun(uint32_t* first, size_t count, uint32_t pixel) {
+  constexpr size_t kShort = 4, kLong = 16;
+  if (count < kShort) {
+    first[0] = first[count / 2] = first[count - 1] = pixel;
+  } else if (count <= kLong) {
+    for (size_t start = 0; start < kLong; start += kShort) {
+      std::fill_n(first + std::min(start, count - kShort), kShort, pixel);
+    }
+  } else {
+    for (size_t start = 0; start < count - kLong; start += kLong) {
+      std::fill_n(first + start, kLong, pixel);
+    }
+    std::fill_n(first + count - kLong, kLong, pixel);
+  }
+}
+
+// `fill(first, count, pixel)` writes one run. The raster's layout is copied, since any store could
+// otherwise be taken to change it.
 template <class Fill>
-void drawSpans(const Canvas& canvas, const Veki_span_list_2d& list, const Vek_color* color,
+void drawSpans(const VekRaster& raster, const Veki_span_list_2d& list, const Vek_color* color,
                Fill fill) {
-  const VekRaster& raster = canvas.raster();
+  const VekPixRectMem pixels = raster.pixels;
   uint32_t pixel = color ? raster.pixelOf(*color) : 0;
   for (const Veki_span_2d& span : std::span(list.spans, list.count)) {
-    const PixelRun run = canvas.visiblePart(span.x, span.y, span.length);
-    if (run.first >= run.end) continue;
+    const int64_t first = std::max(span.x, 0);
+    const int64_t end = std::min<int64_t>(int64_t{span.x} + span.length, pixels.width);
+    if (first >= end || span.y < 0 || span.y >= pixels.height) continue;
     if (!color) pixel = raster.pixelOf(*span.value);
-    uint32_t* row = raster.pixels.row(span.y);
-    fill(row + run.first, row + run.end, pixel);
+    fill(pixels.row(span.y) + first, static_cast<size_t>(end - first), pixel);
   }
 }
 
@@ -58,11 +77,10 @@ void MemoryDevice2d::li3MultiSpan(const Veki_span_list_2d* list, const Vek_color
   if (context_.pickMode) return;
   const Canvas canvas(context_);
   if (canvas.copies()) {
-    drawSpans(canvas, *list, color,
-              [](uint32_t* first, uint32_t* end, uint32_t pixel) { std::fill(first, end, pixel); });
+    drawSpans(canvas.raster(), *list, color, [](auto... run) { fillRun(run...); });
   } else {
-    drawSpans(canvas, *list, color, [&canvas](uint32_t* first, uint32_t* end, uint32_t pixel) {
-      for (; first != end; ++first) canvas.write(*first, pixel);
+    drawSpans(canvas.raster(), *list, color, [&](uint32_t* first, size_t count, uint32_t pixel) {
+      for (uint32_t& target : std::span(first, count)) canvas.write(target, pixel);
     });
   }
 }
