@@ -1,0 +1,220 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "tests/support/Pieces3d.h"
+
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+using vek::vertex_flag::kInternal;
+
+constexpr double kBias = 0.0005;
+
+struct RichPoint {
+  static constexpr Vek_pt_type kType = Vek_pt_color_f3d::kType.with(Vek_pt_type::kData);
+  float x, y, z;
+  Vek_color color;
+  std::array<float, 2> data;
+};
+
+// A model point, and where the view puts it before the divide.
+struct ExactVertex {
+  vek::Row model, device;
+};
+
+std::vector<ExactVertex> clipExactly(std::vector<ExactVertex> polygon, const Vek_bounds_d3d& box) {
+  const std::array bounds{box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
+  for (size_t side = 0; side < bounds.size(); ++side) {
+    const auto depthInside = [&](const ExactVertex& v) {
+      return (v.device[side / 2] - bounds[side] * v.device[3]) * (side % 2 ? -1 : 1);
+    };
+    std::vector<ExactVertex> kept;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      ExactVertex p = polygon[i];
+      const ExactVertex& q = polygon[(i + 1) % polygon.size()];
+      const double dp = depthInside(p), dq = depthInside(q);
+      if (dp >= 0) kept.push_back(p);
+      if ((dp >= 0) == (dq >= 0)) continue;
+      for (size_t j = 0; j < 4; ++j) {
+        p.model[j] = std::lerp(p.model[j], q.model[j], dp / (dp - dq));
+        p.device[j] = std::lerp(p.device[j], q.device[j], dp / (dp - dq));
+      }
+      kept.push_back(p);
+    }
+    polygon = kept;
+  }
+  return polygon;
+}
+
+struct PolygonClip : testing::Test, Stage3d {
+  PolygonClip() : Stage3d(512, 512) {}
+
+  uint32_t clip(const Veki_point_list& in, bool transform = false, bool negate = false) {
+    pipelineOf(ctx).clipPolygon(&in, &out, storage, transform, negate);
+    return out.numPts;
+  }
+  const Vek_pt_f3h& point(size_t i) const { return out.point<Vek_pt_f3h>(i); }
+
+  swp::ClipStorage storage;
+  Veki_point_list out;
+};
+
+TEST_F(PolygonClip, ConvexPolygonsInPerspectiveAgreeWithAnExactClip) {
+  usePerspective(ctx);
+  std::mt19937 random(1);
+  int cut = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    SCOPED_TRACE(trial);
+    const auto u = [&](double low, double high) { return uniform(random, low, high); };
+    const vek::Matrix place = vek::rotateX(u(0, 7)) * vek::rotateY(u(0, 7)) *
+                              vek::translate(u(-4, 4), u(-4, 4), u(-11, -2));
+    const double radius = u(0.5, 5);
+    std::vector<RichPoint> points;
+    std::vector<ExactVertex> exact;
+    for (int i = 0, n = 3 + trial % 7; i < n; ++i) {
+      const double angle = 2 * std::numbers::pi * i / n;
+      const vek::Row p = vek::Row{radius * std::cos(angle), radius * std::sin(angle), 0, 1} * place;
+      const auto x = float(p[0]), y = float(p[1]), z = float(p[2]);
+      points.push_back({x, y, z, {x / 16, y / 16, z / 16}, {x + y, z}});
+      exact.push_back({{x, y, z, 1}, vek::Row{x, y, z, 1} * ctx.viewGroup.getDvmTrans()->matrix()});
+    }
+    exact = clipExactly(exact, ctx.getDcViewport());
+
+    Veki_point_list in = listOf(points, 2);
+    in.hasLightComps = true;
+    in.lightComp1 = in.lightComp2 = in.colors;
+    ASSERT_EQ(clip(in, true), exact.size());
+    cut += !exact.empty() && exact.size() != points.size();
+    for (size_t i = 0; i < exact.size(); ++i) {
+      const auto& [model, device] = exact[i];
+      ASSERT_NEAR(point(i).x - kBias, device[0] / device[3], 0.01);
+      ASSERT_NEAR(point(i).y - kBias, device[1] / device[3], 0.01);
+      ASSERT_NEAR(point(i).z, device[2] / device[3], 1e-4 * VekDevice::kMaxDepth);
+      ASSERT_NEAR(point(i).w, device[3], 1e-3);
+      ASSERT_NEAR(out.colors[i].r, model[0] / 16, 1e-4);
+      ASSERT_NEAR(out.lightComp1[i].g, model[1] / 16, 1e-4);
+      ASSERT_NEAR(out.lightComp2[i].b, model[2] / 16, 1e-4);
+      ASSERT_NEAR((&out.dataValues[i])[1] / 16, model[2] / 16, 1e-4);
+    }
+  }
+  EXPECT_GT(cut, 500);
+}
+
+TEST_F(PolygonClip, CutEdgesKeepTheirFlagAndTheBorderIsInternal) {
+  const std::vector<Vek_pt_flag_f3d> triangle{{10, 10, 0, 4}, {900, 20, 0, 8}, {10, 30, 0, 12}};
+  out.ptType = Vek_pt_flag_f3d::kType;
+  ASSERT_EQ(clip(listOf(triangle)), 4u);
+  EXPECT_THAT(Piece(out).flags, ElementsAre(4, 8, kInternal, 12));
+  EXPECT_FLOAT_EQ(point(1).x, 511 + kBias);
+}
+
+TEST_F(PolygonClip, OutputGrowsWithTheCrossingsOfAComb) {
+  // Every edge crosses the box from top to bottom.
+  std::vector<RichPoint> comb;
+  for (int i = 0; i < 200; ++i) {
+    comb.push_back({1.0f + 2 * i, i % 2 ? 1000.0f : -1000.0f, 5, {}, {1.0f + 2 * i, 7}});
+  }
+  const std::vector<Vek_pt_f3d> plain{{-5, 5, 5}, {50, 5, 5}, {50, 50, 5}};
+  ASSERT_EQ(clip(listOf(plain)), 4u);  // the storage has served points without data values
+  ASSERT_EQ(clip(listOf(comb, 2)), 400u);
+  for (uint32_t i = 0; i < out.numPts; ++i) {
+    ASSERT_NEAR(out.dataValues[i], point(i).x - kBias, 1e-3) << i;
+  }
+}
+
+TEST_F(PolygonClip, SideThatIsSwitchedOffClipsNothingButDepthStaysPositive) {
+  ctx.viewClipPlanes = vek::clip_plane::kSides;
+  const std::vector<Vek_pt_f3d> triangle{{10, 10, -50}, {90, 10, 3e7}, {10, 90, 0}};
+  ASSERT_EQ(clip(listOf(triangle)), 3u);
+  EXPECT_EQ(point(0).z, 0);
+  EXPECT_EQ(point(1).z, 3e7f);
+}
+
+TEST_F(PolygonClip, NegationShowsWhatIsBehindTheEyeAndNothingElse) {
+  const std::vector<Vek_pt_f3h> front{{0, 0, 0, 2}, {1, 0, 0, 2}, {0, 1, 0, 2}};
+  const std::vector<Vek_pt_f3h> behind{{0, 0, 0, -2}, {1, 0, 0, -2}, {0, 1, 0, -2}};
+  EXPECT_EQ(clip(listOf(front), true, true), 0u);
+  EXPECT_EQ(clip(listOf(behind), true, false), 0u);
+  ASSERT_EQ(clip(listOf(behind), true, true), 3u);
+  EXPECT_EQ(point(1).w, 2);
+  EXPECT_NEAR(point(1).x, 511 * 0.25, 1e-3);
+}
+
+TEST_F(PolygonClip, NothingIsLeftOfALineOrOfPointsWithoutAPlace) {
+  const std::vector<std::vector<Vek_pt_f3h>> polygons{
+      {},
+      {{0, 0, 0, 1}, {0.5f, 0, 0, 1}},
+      {{0, 0, 0, 0}, {0.5f, 0, 0, 1}, {0, 5, 0, 1}},
+      {{NAN, 0, 0, 1}, {0.5f, 0, 0, 1}, {0, 5, 0, 1}},
+      {{INFINITY, 0, 0, 1}, {0.5f, 0, 0, 1}, {0, 5, 0, 1}},
+  };
+  for (const auto& polygon : polygons) {
+    out.numPts = 99;
+    EXPECT_EQ(clip(listOf(polygon), true), 0u) << &polygon - polygons.data();
+  }
+}
+
+TEST_F(PolygonClip, HugePolygonsStayInTheBox) {
+  std::mt19937 random(2);
+  for (int trial = 0; trial < 500; ++trial) {
+    std::vector<Vek_pt_f3d> triangle(3);
+    for (auto& p : triangle) p = {uniform(random, -1e9, 1e9), uniform(random, -1e9, 1e9), 0};
+    for (uint32_t i = 0, count = clip(listOf(triangle), true); i < count; ++i) {
+      ASSERT_NEAR(point(i).x, 255.5, 255.51) << trial;
+      ASSERT_NEAR(point(i).y, 255.5, 255.51) << trial;
+    }
+  }
+}
+
+TEST_F(PolygonClip, StarTriangleStartsAtTheHubWithTheWindowsColour) {
+  const std::vector<Vek_pt_color_f3d> window{
+      {400, 400, 0, kRed}, {50, 10, 0, kGreen}, {10, 50, 0, kBlue}, {1, 1, 0, kWhite}};
+  const std::vector<Vek_pt_color_f3d> hub{{10, 10, 0, kWhite}};
+  const Veki_point_list windowList = listOf(window), hubList = listOf(hub);
+  pipelineOf(ctx).clipTstar(&windowList, &hubList, &out, storage, false, false);
+  ASSERT_EQ(out.numPts, 3u);
+  EXPECT_FLOAT_EQ(point(0).x, 10 + kBias);
+  EXPECT_EQ(out.colors[0].g, 0);
+  EXPECT_FLOAT_EQ(point(2).y, 50 + kBias);
+}
+
+TEST(PolygonClipOnIndexDevice, StepsInAnIndexAreTruncatedTowardZero) {
+  Stage3d stage(64, 64, vek::PipeColorType::Index);
+  const auto index = Vek_color::ofIndex;
+  const std::vector<Vek_pt_color_f3d> triangle{
+      {10, 10, 0, index(10)}, {-10, 20, 0, index(13)}, {10, 30, 0, index(10)}};
+  const Veki_point_list in = listOf(triangle);
+  Veki_point_list out;
+  swp::ClipStorage storage;
+  pipelineOf(stage.ctx).clipPolygon(&in, &out, storage, false, false);
+  ASSERT_EQ(out.numPts, 4u);
+  EXPECT_EQ(out.colors[1].index(), 11u);
+  EXPECT_EQ(out.colors[2].index(), 12u);
+}
+
+TEST(PolygonClipWithoutMemory, LeavesNothingAndOnceWarmNeedsNone) {
+  const std::vector<RichPoint> triangle{{10, 10, 0, {}, {}}, {90, 20, 0, {}, {}}, {10, 30, 0, {}, {}}};
+  const Veki_point_list in = listOf(triangle, 2);
+  for (size_t failAt = 1;; ++failAt) {
+    Stage3d stage;
+    Veki_point_list out;
+    swp::ClipStorage storage;
+    const auto clip = [&] { pipelineOf(stage.ctx).clipPolygon(&in, &out, storage, false, false); };
+    const auto clipFailingAt = [&](size_t n) {
+      const AllocationWatch watch(n);
+      clip();
+      return watch.failed();
+    };
+    const bool failed = clipFailingAt(failAt);
+    EXPECT_EQ(out.numPts, failed ? 0u : 4u);
+    clip();
+    EXPECT_EQ(out.numPts, 4u);
+    EXPECT_FALSE(clipFailingAt(1));
+    if (!failed) break;
+  }
+}
+
+}  // namespace
