@@ -161,6 +161,25 @@ bool doublesBack(const Outline& outline, const Vek_pt_f3d& resolution) {
          std::equal(outline.begin(), outline.end(), outline.rbegin(), coincide);
 }
 
+// One that winds round it further, such as a spiral, leaves a path that turns back more than once.
+// Seen along any axis, that still has no more area than a strip as wide as the resolution.
+bool enclosesNothing(const Outline& outline, const Vek_pt_f3d& resolution) {
+  for (unsigned u = 0; u < kAxes; ++u) {
+    const unsigned v = (u + 1) % kAxes;
+    double area = 0, strip = 0;
+    for (size_t i = 0, before = outline.size() - 1; i < outline.size(); before = i++) {
+      const double u0 = coordinate(outline[before], u), u1 = coordinate(outline[i], u);
+      const double v0 = coordinate(outline[before], v), v1 = coordinate(outline[i], v);
+      area += (u1 - u0) * (v0 + v1) / 2;
+      strip += (std::abs(u1 - u0) * coordinate(resolution, v) +
+                std::abs(v1 - v0) * coordinate(resolution, u)) /
+               2;
+    }
+    if (std::abs(area) > strip) return false;
+  }
+  return true;
+}
+
 Outline clipPolygonToPickBox(const Veki_point_list& contour, const BoxBounds& pickBoxFloat3d) {
   Outline outline(contour.numPts), spare;
   for (uint32_t i = 0; i < contour.numPts; ++i) outline[i] = contour.point<Vek_pt_f3h>(i);
@@ -179,7 +198,7 @@ Outline clipPolygonToPickBox(const Veki_point_list& contour, const BoxBounds& pi
         coordinate(point, crossing.side.axis()) = pickBoxFloat3d[crossing.side.index];
         return point;
       });
-  if (doublesBack(outline, resolution)) outline.clear();
+  if (doublesBack(outline, resolution) || enclosesNothing(outline, resolution)) outline.clear();
   return outline;
 }
 

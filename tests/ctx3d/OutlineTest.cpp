@@ -24,7 +24,8 @@ struct Triangles {
   }
   static std::vector<Vek_pt_color_flag_f3d> numbered(uint32_t count, uint32_t flagWord) {
     std::vector<Vek_pt_color_flag_f3d> made;
-    for (uint32_t i = 0; i < count; ++i) made.push_back({float(i), 0, 0, {float(i), 0, 0}, flagWord});
+    for (uint32_t i = 0; i < count; ++i)
+      made.push_back({float(i), 0, 0, {float(i), 0, 0}, flagWord});
     return made;
   }
   Veki_point_list& list() { return *level->ptLists; }

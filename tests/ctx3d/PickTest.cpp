@@ -21,9 +21,9 @@ Vek_pt_d3d exact(const Vek_pt_f3h& p) { return {p.x, p.y, p.z}; }
 
 bool segmentMeets(const Vek_bounds_d3d& box, Vek_pt_d3d p, Vek_pt_d3d q) {
   double enter = 0, leave = 1;
-  for (const auto [a, b, low, high] : {std::array{p.x, q.x, box.xmin, box.xmax},
-                                       std::array{p.y, q.y, box.ymin, box.ymax},
-                                       std::array{p.z, q.z, box.zmin, box.zmax}}) {
+  for (const auto [a, b, low, high] :
+       {std::array{p.x, q.x, box.xmin, box.xmax}, std::array{p.y, q.y, box.ymin, box.ymax},
+        std::array{p.z, q.z, box.zmin, box.zmax}}) {
     if (a == b && (a < low || a > high)) return false;
     if (a == b) continue;
     enter = std::max(enter, std::min((low - a) / (b - a), (high - a) / (b - a)));
@@ -172,9 +172,10 @@ TEST_F(Pick, MarkersAndSegmentsAgreeWithExactGeometry) {
 }
 
 TEST_F(Pick, PolygonsWithHolesAndNotchesAgreeWithExactGeometry) {
-  int hits = 0, wrong = 0;
-  for (int trial = 0; trial < 12000; ++trial) {
-    const PlanarPolygon polygon = randomPolygon(random, trial % 2 ? Shape::Spiral : Shape::StarWithHole);
+  int hits = 0;
+  for (int trial = 0; trial < 40000; ++trial) {
+    const PlanarPolygon polygon =
+        randomPolygon(random, trial % 2 ? Shape::Spiral : Shape::StarWithHole);
     aimAt(u(40, 210), u(40, 210));
     if (trial % 3 == 0) {  // a slab of depths that cuts the plane inside the aperture
       Vek_bounds_d3d& box = ctx.pickAperture;
@@ -184,8 +185,7 @@ TEST_F(Pick, PolygonsWithHolesAndNotchesAgreeWithExactGeometry) {
     const auto hit = verdict([&](auto box) { return polygon.meets(box); });
     if (!hit) continue;
     hits += *hit;
-    EXPECT_EQ(picksPolygon(polygon.contours), *hit) << trial << " " << ++wrong;
-    ASSERT_LT(wrong, 10);
+    ASSERT_EQ(picksPolygon(polygon.contours), *hit) << trial;
   }
   EXPECT_GT(hits, 2000);
 }
@@ -273,9 +273,8 @@ TEST_F(Pick, WithoutMemoryThereIsNoHitAndNothingChanges) {
   const Veki_point_list square = listOf(kSquare);
   const StateCheck state(ctx);
   bool hit = false;
-  const size_t failures =
-      failEachAllocation([&] { hit = pipeline.pickPolygon(side, 1, &square); },
-                         [&] { EXPECT_EQ(hit, ctx.pickHitCount > 0); });
+  const size_t failures = failEachAllocation([&] { hit = pipeline.pickPolygon(side, 1, &square); },
+                                             [&] { EXPECT_EQ(hit, ctx.pickHitCount > 0); });
   EXPECT_GT(failures, 0u);
   EXPECT_TRUE(hit);
 }

@@ -196,7 +196,8 @@ TEST(PolygonClipOnIndexDevice, StepsInAnIndexAreTruncatedTowardZero) {
 }
 
 TEST(PolygonClipWithoutMemory, LeavesNothingAndOnceWarmNeedsNone) {
-  const std::vector<RichPoint> triangle{{10, 10, 0, {}, {}}, {90, 20, 0, {}, {}}, {10, 30, 0, {}, {}}};
+  const std::vector<RichPoint> triangle{
+      {10, 10, 0, {}, {}}, {90, 20, 0, {}, {}}, {10, 30, 0, {}, {}}};
   const Veki_point_list in = listOf(triangle, 2);
   for (size_t failAt = 1;; ++failAt) {
     Stage3d stage;

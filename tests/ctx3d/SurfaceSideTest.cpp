@@ -112,10 +112,12 @@ TEST_F(SurfaceSide, SpanControlDescribesTheSideThroughTheSelectedTable) {
 TEST_F(SurfaceSide, TwoPassesFillEachFaceOnceAndDrawItsEdgesOnce) {
   ctx.surfEdgeFlag = true;
   ctx.surfBackAttr.interiorStyle = InteriorStyle::Hatched;
-  for (const BlendMethod method : {BlendMethod::None, BlendMethod::ScreenDoor, BlendMethod::Blended}) {
+  for (const BlendMethod method :
+       {BlendMethod::None, BlendMethod::ScreenDoor, BlendMethod::Blended}) {
     for (const bool transparent : {false, true}) {
       for (const Veki_surf_attr_3d* side : {&ctx.surfFrontAttrs, &ctx.surfBackAttrs}) {
-        for (const BlendPass pass : {BlendPass::Single, BlendPass::Opaque, BlendPass::Transparent}) {
+        for (const BlendPass pass :
+             {BlendPass::Single, BlendPass::Opaque, BlendPass::Transparent}) {
           ctx.blendMethod = method;
           ctx.blendPass = pass;
           const bool gated = method != BlendMethod::ScreenDoor && pass != BlendPass::Single;
