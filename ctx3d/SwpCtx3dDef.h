@@ -17,6 +17,11 @@
 #include "vek/Context.h"
 #include "vek/Pipeline.h"
 
+namespace swp {
+struct RunPlace;
+class DashPhase;
+}  // namespace swp
+
 class VekSwpCtx3dDef final : public VekSwpCtx3d {
  public:
   // ctx3d/SwpCtx3dDef.cpp
@@ -171,13 +176,67 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
                     Vek_surf_data_spline_list* data, void* handle, int tableSelector) override;
   int li1DisplayGcache(void* cache, int test, int draw, int tableSelector) override;
 
-  // raster3d/
+  // raster3d/TriangleSpans.cpp
+  // Each turns one triangle into spans. `colors` are read when `flatColor` is null; w, `data`, the
+  // face and the lighting colours (one pair, or one for each vertex) only for texturing.
+  using SpanGenerator = void(const Vek_pt_f3h* const* pts, const Vek_color* const* colors,
+                             const float* const* data, const Veki_surf_face_attr_3d* faceAttr3d,
+                             const Vek_color* const* lightColors1,
+                             const Vek_color* const* lightColors2, Veki_lighting_mode lightingMode,
+                             const Vek_color* flatColor, float zOffset, int tableSelector);
+  SpanGenerator processNoInterpTri, processNoInterpZbufTri, processInterpIdxTri,
+      processInterpIdxZbufTri, processInterpRgbTri, processInterpRgbZbufTri, processTextMapTri;
+
+  // raster3d/Swp3dLi2Tri.cpp
   void li2TriangleStrip(VekPrimData* primitive, int tableSelector) override;
   void li2TriangleList(VekPrimData* primitive, int tableSelector) override;
+  void li2RenderTstrip(VekPrimData* primitive, SwpSurfAttr* side, int tableSelector);
+  void li2RenderTstripTextMap(VekPrimData* primitive, SwpSurfAttr* side, int tableSelector);
+
+  using FillDriver = void(VekLevel* level, SwpSurfAttr* side, float zOffset, int tableSelector);
+  FillDriver li2TriStarFill, li2TriRestartFill, li2TriStarFillTextMap, li2TriRestartFillTextMap;
+
+  // Each follows every triangle of `level` with its edges, from the current level of `outlines`.
+  using EdgeFillDriver = void(VekPrimData* outlines, VekLevel* level, SwpSurfAttr* side,
+                              float zOffset, int tableSelector);
+  EdgeFillDriver li2TriStarFillEdge, li2TriRestartFillEdge, li2TriStarFillEdgeTextMap,
+      li2TriRestartFillEdgeTextMap;
+
+  // raster3d/Swp3dLi2Pgon.cpp
   void li2GeneralPolygon(VekPrimData* primitive, int tableSelector) override;
   void li2MultiSimplePolygon(VekPrimData* primitive, int tableSelector) override;
+
+  // raster3d/PolygonScan.cpp
+  // With a null `color` the points' colours are interpolated. False when the polygon was dropped:
+  // it is off the pixel grid, or memory ran out.
+  bool renderGeneralPolygon(uint32_t count, const Veki_point_list* lists,
+                            const Veki_facet_list* facets, const Vek_color* color,
+                            const SwpSurfAttr* side, int tableSelector);
+
+  // raster3d/Swp3dLi2Mpl.cpp, raster3d/Swp3dLi2Dot.cpp
   void li2MultiPolyline(VekPrimData* primitive, int tableSelector) override;
   void li2MultiDot(VekPrimData* primitive, int tableSelector) override;
+
+  // raster3d/WideLine.cpp
+  // One segment. `color` and `color2` are those of dashes and gaps; where they are null, the
+  // vector's own serve with `perVertexColors`, and the stroke's without. A patterned segment moves
+  // `phase` on, and returns its length in whole pixels.
+  void wideSolidVector(const Veki_vector_3d& vector, swp::RunPlace place, bool perVertexColors,
+                       int tableSelector);
+  uint32_t widePatternVector(const Veki_vector_3d& vector, swp::RunPlace place,
+                             bool perVertexColors, const Vek_color* color, const Vek_color* color2,
+                             swp::DashPhase& phase, int tableSelector);
+  void drawWidePattern(const Veki_vector_3d& vector, bool perVertexColors, const Vek_color* color,
+                       const Vek_color* color2, swp::DashPhase& phase, float ox, float oy,
+                       int tableSelector);
+
+  // One piece. Directions and offsets give y first.
+  void joinBevelMiter(const Vek_pt_f3d* joint, float dy, float dx, bool bevel, int tableSelector);
+  void capJoinRound(const Vek_pt_f3d* centre, float radius, float dirY, float dirX,
+                    int tableSelector);
+  void capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_color_flag_f3d& b, float offY,
+                 float offX, int tableSelector);
+  void drawWideSegment(Veki_point_list& piece, int tableSelector);
 
   // surf3d/: strips, triangle lists and meshes
   void li1TriangleStrip(Vek_facet_list* facets, Vek_pt_list* points, int tableSelector) override;
@@ -220,6 +279,7 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   std::array<Vek_pt_color_flag_f3d, 10> wideCapJoinPts{};
   swp::ClipStorage wideClipPts;
   Veki_point_list wideQuadList, wideCapJoinList, wideClipList;
+  bool triangleHit = false;  // the device has reported a pick hit on a triangle's spans
 
   // The changes of the view after which the cached lights are out of date.
   const Veki_view_flag_3d viewFlag{8, 0, 3};

@@ -1,0 +1,354 @@
+// Scan conversion of a general polygon: any number of contours, concave or self-intersecting.
+//
+// Edges wait in buckets by their first scanline, then stay in an active list sorted by x until
+// their last. The fill rule pairs the active edges, and each pair gives one span from left to
+// right. Everything is stepped by addition in double precision.
+#include <array>
+#include <forward_list>
+#include <span>
+#include <vector>
+
+#include "common/Failure.h"
+#include "raster3d/Li2Rules.h"
+#include "raster3d/SpanOutput.h"
+#include "raster3d/TextureInterp.h"
+
+namespace {
+
+using swp::pixelFloor;
+
+enum class ColorKind { None, Index, Rgb };
+
+// What is the same for every edge of a polygon.
+struct Shading {
+  ColorKind colorKind = ColorKind::None;
+  float zOffset = 0;
+  const Veki_surf_face_attr_3d* texturedFace = nullptr;  // null without texturing
+};
+
+struct Veki_swp_pgon_edge {
+  int64_t lastY = 0;
+  double x = 0, z = 0;
+  std::array<double, 3> color{};  // an index is the first
+  double dxdy = 0, dzdy = 0;
+  std::array<double, 3> dcolor{};
+  swp::VekiSwp3dUvEdgeInfo uvEdge;
+  Veki_swp_pgon_edge* next = nullptr;  // in its bucket, and later in the active list
+  Veki_swp_pgon_edge* prev = nullptr;
+  Veki_swp_pgon_edge* partner = nullptr;  // the next edge that starts or ends a span
+  bool downward = false;                  // the contour runs towards greater y here
+};
+using Edge = Veki_swp_pgon_edge;
+
+struct Veki_swp_edge_bucket {
+  int64_t scanline = 0;
+  Edge* edges = nullptr;  // sorted by x
+  Veki_swp_edge_bucket* next = nullptr;
+};
+using Bucket = Veki_swp_edge_bucket;
+
+bool enclosesArea(const Veki_point_list& contour) { return contour.numPts >= 3; }
+
+bool isOnPixelGrid(const Veki_point_list& contour) {
+  for (uint32_t i = 0; i < contour.numPts; ++i) {
+    if (!swp::isOnPixelGrid(contour.point<Vek_pt_f3d>(i))) return false;
+  }
+  return true;
+}
+
+// The edge from point `upper` down to point `lower`, at scanline y. An index is not prestepped.
+void initPolygonEdge(Edge& edge, int64_t y, const Veki_point_list& contour, uint32_t upper,
+                     uint32_t lower, const Shading& shading) {
+  const auto &top = contour.point<Vek_pt_f3d>(upper), &bottom = contour.point<Vek_pt_f3d>(lower);
+  const double inverseHeight = 1.0 / (bottom.y - top.y);
+  const double prestep = static_cast<double>(y) - top.y;
+  const auto ramp = [&](float from, float to, double& value, double& step) {
+    step = (to - from) * inverseHeight;
+    value = from + step * prestep;
+  };
+
+  edge.lastY = pixelFloor(bottom.y);
+  ramp(top.x, bottom.x, edge.x, edge.dxdy);
+  ramp(top.z, bottom.z, edge.z, edge.dzdy);
+  edge.z += shading.zOffset;
+  if (shading.colorKind == ColorKind::None) return;
+
+  const Vek_color &from = contour.colors[upper], &to = contour.colors[lower];
+  if (shading.colorKind == ColorKind::Rgb) {
+    ramp(from.r, to.r, edge.color[0], edge.dcolor[0]);
+    ramp(from.g, to.g, edge.color[1], edge.dcolor[1]);
+    ramp(from.b, to.b, edge.color[2], edge.dcolor[2]);
+  } else {
+    edge.color[0] = from.index() + swp::kIndexRounding;
+    edge.dcolor[0] = swp::indexDifference(to, from) * inverseHeight;
+  }
+}
+
+// The edges of a polygon, in buckets sorted by scanline.
+class Veki_swp_edge_table {
+ public:
+  Veki_swp_edge_table() = default;
+  Veki_swp_edge_table(const Veki_swp_edge_table&) = delete;
+  Veki_swp_edge_table& operator=(const Veki_swp_edge_table&) = delete;
+
+  void buildPolygonEdges(std::span<const Veki_point_list> contours, const Veki_facet_list& facets,
+                         const Shading& shading) {
+    size_t numVertices = 0;
+    for (const Veki_point_list& contour : contours) {
+      if (enclosesArea(contour)) numVertices += contour.numPts;
+    }
+    edges_.reserve(numVertices);  // so that the links stay good
+    for (const Veki_point_list& contour : contours) {
+      if (enclosesArea(contour)) addContour(contour, facets, shading);
+    }
+  }
+
+  int64_t firstY = INT32_MAX, lastY = -INT32_MAX;
+  Bucket* buckets = nullptr;
+
+ private:
+  static constexpr size_t kBucketsPerBlock = 25;
+  using Block = std::array<Bucket, kBucketsPerBlock>;
+
+  void addContour(const Veki_point_list& contour, const Veki_facet_list& facets,
+                  const Shading& shading) {
+    const Veki_surf_face_attr_3d* face = shading.texturedFace;
+    swp::TexCoordBlocks coords;
+    swp::LightColors lights;
+    if (face) {
+      swp::computePolygonTexCoords(contour, *face, coords);
+      lights = {*face, contour, facets};
+    }
+    const auto texturedVertex = [&](uint32_t k) {
+      const size_t lit = lights.indexOf(0, k);
+      return swp::TexturedVertex{&contour.point<Vek_pt_f3h>(k), coords[k],
+                                 (lights.first + lit).data(), (lights.second + lit).data()};
+    };
+
+    for (uint32_t from = contour.numPts - 1, to = 0; to < contour.numPts; from = to++) {
+      const int64_t fromRow = pixelFloor(contour.point<Vek_pt_f3d>(from).y);
+      const int64_t toRow = pixelFloor(contour.point<Vek_pt_f3d>(to).y);
+      if (fromRow == toRow) continue;
+
+      Edge& edge = edges_.emplace_back();
+      edge.downward = fromRow < toRow;
+      const uint32_t upper = edge.downward ? from : to, lower = edge.downward ? to : from;
+      const int64_t y = std::min(fromRow, toRow) + 1;
+      initPolygonEdge(edge, y, contour, upper, lower, shading);
+      if (face) {
+        edge.uvEdge.setUvInfo(*face, y, texturedVertex(upper), texturedVertex(lower), lights.mode);
+      }
+      addEdgeToBucket(edge, y);
+    }
+  }
+
+  void addEdgeToBucket(Edge& edge, int64_t y) {
+    Bucket** bucket = &buckets;
+    while (*bucket && (*bucket)->scanline < y) bucket = &(*bucket)->next;
+    if (!*bucket || (*bucket)->scanline != y) *bucket = &(newBucket() = {y, nullptr, *bucket});
+
+    Edge** place = &(*bucket)->edges;
+    while (*place && (*place)->x < edge.x) place = &(*place)->next;
+    edge.next = std::exchange(*place, &edge);
+
+    firstY = std::min(firstY, y);
+    lastY = std::max(lastY, edge.lastY);
+  }
+
+  Bucket& newBucket() {
+    if (freeBuckets_.empty()) freeBuckets_ = furtherBlocks_.emplace_front();
+    Bucket& bucket = freeBuckets_.front();
+    freeBuckets_ = freeBuckets_.subspan(1);
+    return bucket;
+  }
+
+  std::vector<Edge> edges_;
+  Block firstBlock_;
+  std::forward_list<Block> furtherBlocks_;
+  std::span<Bucket> freeBuckets_ = firstBlock_;
+};
+
+// The edges that cross the current scanline, sorted by x behind a sentinel.
+class ActiveEdges {
+ public:
+  ActiveEdges(vek::FillRule rule, bool textured) : rule_(rule), textured_(textured) {
+    head_.x = -std::numeric_limits<double>::infinity();
+  }
+  ActiveEdges(const ActiveEdges&) = delete;
+  ActiveEdges& operator=(const ActiveEdges&) = delete;
+
+  void mergeActiveEdges(Edge* arriving) {
+    Edge* before = &head_;
+    while (arriving) {
+      while (before->next && before->next->x < arriving->x) before = before->next;
+      Edge& edge = *std::exchange(arriving, arriving->next);
+      linkAfter(*before, edge);
+      before = &edge;
+    }
+    changed_ = true;
+  }
+
+  // The left edge of the first span. Its partner is that span's right edge, whose partner is the
+  // next left edge, and so on.
+  const Edge* firstLeftEdge() {
+    if (std::exchange(changed_, false)) {
+      rule_ == vek::FillRule::EvenOdd ? pairEdgesEvenOdd() : pairEdgesNonZero();
+    }
+    return head_.partner;
+  }
+
+  void leaveScanline(int64_t y) {
+    for (Edge* edge = head_.next; edge; edge = edge->next) {
+      edge->lastY == y ? unlink(*edge) : advance(*edge);
+    }
+    sortActiveEdges();
+  }
+
+ private:
+  void pairEdgesEvenOdd() {
+    pairEdges([](int winding) { return winding % 2 != 0; });
+  }
+  void pairEdgesNonZero() {
+    pairEdges([](int winding) { return winding != 0; });
+  }
+
+  // Chains the edges at which the scanline enters or leaves the polygon.
+  template <class IsInside>
+  void pairEdges(IsInside isInside) {
+    Edge* last = &head_;
+    int winding = 0;
+    for (Edge* edge = head_.next; edge; edge = edge->next) {
+      const bool wasInside = isInside(winding);
+      winding += edge->downward ? 1 : -1;
+      if (isInside(winding) != wasInside) last = last->partner = edge;
+    }
+    last->partner = nullptr;
+  }
+
+  // An insertion sort, as the order changes only where edges cross. Equal x keep their order.
+  void sortActiveEdges() {
+    for (Edge* next = head_.next; next;) {
+      Edge& edge = *std::exchange(next, next->next);
+      Edge* before = edge.prev;
+      while (before->x > edge.x) before = before->prev;
+      if (before == edge.prev) continue;
+      unlink(edge);
+      linkAfter(*before, edge);
+    }
+  }
+
+  void advance(Edge& edge) const {
+    edge.x += edge.dxdy;
+    edge.z += edge.dzdy;
+    for (size_t i = 0; i < edge.color.size(); ++i) edge.color[i] += edge.dcolor[i];
+    if (textured_) edge.uvEdge.advance();
+  }
+
+  static void linkAfter(Edge& before, Edge& edge) {
+    edge.prev = &before;
+    edge.next = std::exchange(before.next, &edge);
+    if (edge.next) edge.next->prev = &edge;
+  }
+
+  // The edge keeps its own links, so a walk can go on from it.
+  void unlink(const Edge& edge) {
+    edge.prev->next = edge.next;
+    if (edge.next) edge.next->prev = edge.prev;
+    changed_ = true;
+  }
+
+  Edge head_;
+  vek::FillRule rule_;
+  bool textured_;
+  bool changed_ = false;  // since the edges were last paired
+};
+
+// Adds the span between two edges, unless they lie in one column of pixels. Depth is written even
+// without a z-buffer.
+void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const Edge& right,
+                     const Shading& shading) {
+  constexpr double kLeastWidth = 1e-5;
+
+  const int64_t leftColumn = pixelFloor(left.x);
+  const int64_t length = pixelFloor(right.x) - leftColumn;
+  if (length <= 0) return;
+  const double px = 1 - (left.x - static_cast<double>(leftColumn));
+  const double width = right.x - left.x;
+  const double inverseWidth = width > kLeastWidth ? 1 / width : 1;
+
+  Veki_span_3d& span = batch.add();
+  swp::placeSpan(span, leftColumn + 1, y, length, 1);
+  const double dz = (right.z - left.z) * inverseWidth;
+  span.z = swp::fixedDepth(left.z + dz * px);
+  span.dz = swp::fixedDepthStep(dz);
+
+  const auto step = [&](size_t i) { return (right.color[i] - left.color[i]) * inverseWidth; };
+  if (shading.colorKind == ColorKind::Index) {
+    span.color = swp::fixedIndex(left.color[0]);
+    span.dcolor = swp::fixedIndex(step(0));
+  } else if (shading.colorKind == ColorKind::Rgb) {
+    const auto start = [&](size_t i) { return left.color[i] + step(i) * px; };
+    span.color = swp::rgbColor(start(0), start(1), start(2));
+    span.dcolor = swp::rgbColor(step(0), step(1), step(2));
+  }
+  if (shading.texturedFace) {
+    swp::initSpanInterp(left.uvEdge.body, right.uvEdge.body, px, static_cast<uint32_t>(span.length),
+                        span.uvInfo);
+  }
+}
+
+// Stops at a pick hit.
+void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Shading& shading,
+                 swp::SpanBatch3d& batch) {
+  ActiveEdges active(rule, shading.texturedFace != nullptr);
+  const Bucket* bucket = table.buckets;
+  for (int64_t y = table.firstY; y <= table.lastY; ++y) {
+    if (bucket && bucket->scanline == y) {
+      active.mergeActiveEdges(std::exchange(bucket, bucket->next)->edges);
+    }
+    for (const Edge* left = active.firstLeftEdge(); left; left = left->partner->partner) {
+      emitPolygonSpan(batch, y, *left, *left->partner, shading);
+      if (!batch.full()) continue;
+      batch.send();
+      if (batch.hit()) return;
+    }
+    active.leaveScanline(y);
+  }
+  if (!batch.empty()) batch.send();
+}
+
+bool hasColors(std::span<const Veki_point_list> contours) {
+  return swp::pointTypeOf(contours).hasColor() &&
+         std::ranges::all_of(contours, [](const auto& contour) { return bool(contour.colors); });
+}
+
+}  // namespace
+
+// The fill rule, and the colour of a polygon whose points have none, are the front's on both sides.
+bool VekSwpCtx3dDef::renderGeneralPolygon(uint32_t count, const Veki_point_list* lists,
+                                          const Veki_facet_list* facets, const Vek_color* color,
+                                          const SwpSurfAttr* side, int tableSelector) {
+  const std::span contours(lists, count);
+  for (const Veki_point_list& contour : contours) {
+    if (enclosesArea(contour) && !isOnPixelGrid(contour)) return false;
+  }
+  if (!color && !hasColors(contours)) color = &ctx->surfFrontAttr.color;
+
+  Shading shading;
+  if (!color && !ctx->pickMode) {
+    shading.colorKind = ctx->device->isRgb() ? ColorKind::Rgb : ColorKind::Index;
+  }
+  if (ctx->surfZOffset && ctx->zBufferMode) shading.zOffset = swp::depthOffset(*ctx);
+  if (side->texturing) shading.texturedFace = side->faceAttr3d;
+
+  return swp::whileMemoryLasts([&] {
+    Veki_swp_edge_table table;
+    table.buildPolygonEdges(contours, *facets, shading);
+    const bool hit = [&] {
+      swp::SpanBatch3d batch(dpCtx->table(tableSelector), color);
+      scanPolygon(table, ctx->surfFrontAttr.fillRule, shading, batch);
+      return batch.hit();
+    }();
+    if (hit) swp::recordDeviceHit(*ctx);
+  });
+}

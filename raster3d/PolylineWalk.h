@@ -1,0 +1,152 @@
+// The walk along a polyline that thin, wide and dashed lines share: which segments are drawn, how
+// they hang together, which colours they take, and where each starts in the dash pattern.
+#pragma once
+
+#include <span>
+
+#include "common/Dashes.h"
+#include "raster3d/Li2Rules.h"
+
+namespace swp {
+
+// One drawn segment of a list. A run is a sequence of them without a hidden one in between; it
+// never goes on from the closing segment into the first.
+struct LineSegment {
+  uint32_t from = 0, to = 0;
+  bool joined = false;  // its run began earlier
+  bool endsRun = false;
+  bool ownsEnd = false;  // no drawn segment starts at its end point
+
+  bool followsHiddenSegment() const { return !joined && from != 0; }
+};
+
+// How a call's lines are coloured: all in the stroke's colour, each segment in the colour of its
+// end point, or from the colour of one end to that of the other.
+enum class LineColoring { Flat, PerSegment, Interpolated };
+
+// The polylines of a primitive's current level, under the current stroke.
+class Polylines {
+ public:
+  Polylines(const VekContext3d& context, VekPrimData& primitive)
+      : stroke(context.curStroke),
+        lists(primitive.getCurrentLevelData()->lists()),
+        coloring(coloringOf(context, lists)),
+        cuedGapColors(stroke.style == Vek_line_style::TwoColor && context.depthCueMode &&
+                      coloring != LineColoring::Flat),
+        closed_(primitive.primFlags & VekPrimData::kClosed),
+        flagged_(pointTypeOf(lists).hasFlag()) {}
+
+  // Calls draw(segment) for the drawn segments of a list of two points or more, until one returns
+  // true. Returns whether one did.
+  template <class Draw>
+  bool anySegment(const Veki_point_list& list, Draw draw) const {
+    const uint32_t last = list.numPts - 1;
+    const auto isDrawn = [&](uint32_t from) {
+      if (from == last) return closed_ && (!flagged_ || stroke.draws(list.flags[0]));
+      return !flagged_ || stroke.draws(list.flags[from + 1]);
+    };
+
+    bool previous = false, current = isDrawn(0);
+    for (uint32_t from = 0; from <= last; ++from) {
+      const bool closing = from == last;
+      const uint32_t to = closing ? 0 : from + 1;
+      const bool next = isDrawn(to);
+      if (current && draw(LineSegment{from, to, previous, closing || !next, !next})) return true;
+      previous = std::exchange(current, next);
+    }
+    return false;
+  }
+
+  // The record of a segment, with the colours of both ends where they are interpolated.
+  Veki_vector_3d vectorOf(const Veki_point_list& list, const LineSegment& segment) const {
+    Veki_vector_3d vector{.pt0 = &list.point<Vek_pt_f3d>(segment.from),
+                          .pt1 = &list.point<Vek_pt_f3d>(segment.to),
+                          .lastPixel = segment.ownsEnd};
+    if (coloring != LineColoring::Interpolated) return vector;
+    vector.color0 = colorAt(list, segment.from);
+    vector.color1 = colorAt(list, segment.to);
+    if (cuedGapColors) {
+      vector.altColor0 = gapColorAt(list, segment.from);
+      vector.altColor1 = gapColorAt(list, segment.to);
+    }
+    return vector;
+  }
+
+  // The one colour of a segment, or null where it is interpolated.
+  const Vek_color* colorOf(const Veki_point_list& list, const LineSegment& segment) const {
+    if (coloring == LineColoring::Flat) return &stroke.color;
+    return coloring == LineColoring::PerSegment ? colorAt(list, segment.to) : nullptr;
+  }
+
+  // The same for the gaps of two-colour dashes.
+  const Vek_color* gapColorOf(const Veki_point_list& list, const LineSegment& segment) const {
+    if (!cuedGapColors) return &stroke.color2;
+    return coloring == LineColoring::PerSegment ? gapColorAt(list, segment.to) : nullptr;
+  }
+
+  const Veki_stroke& stroke;
+  const std::span<Veki_point_list> lists;
+  const LineColoring coloring;
+  const bool cuedGapColors;  // the gaps take the points' second colours
+
+ private:
+  // Under depth cueing the points' colours are the cued ones, whatever the stroke selects.
+  static LineColoring coloringOf(const VekContext3d& context,
+                                 std::span<const Veki_point_list> lists) {
+    const Veki_stroke& stroke = context.curStroke;
+    const bool wanted = context.depthCueMode || stroke.colorSelector != vek::StrokeColor::Context;
+    if (!wanted || !hasPointColors(lists)) return LineColoring::Flat;
+    const bool smooth = stroke.colorInterp || (context.depthCueMode && context.depthCuePerVertex);
+    return smooth ? LineColoring::Interpolated : LineColoring::PerSegment;
+  }
+
+  const Vek_color* colorAt(const Veki_point_list& list, uint32_t index) const {
+    return list.colors ? &list.colors[index] : &stroke.color;
+  }
+  const Vek_color* gapColorAt(const Veki_point_list& list, uint32_t index) const {
+    return list.colors2 ? &list.colors2[index] : &stroke.color2;
+  }
+
+  const bool closed_;
+  const bool flagged_;
+};
+
+inline bool hasSegments(const Veki_point_list& list) { return list.numPts >= 2; }
+
+// The place in the dash pattern along one list. Without a pattern it stays 0.
+class DashTracker {
+ public:
+  DashTracker(const Veki_stroke& stroke, Veki_point_list& list)
+      : pattern_(stroke.style == Vek_line_style::Solid ? nullptr : stroke.pattern), list_(list) {
+    if (!pattern_) return;
+    period_ = wholePixels(pattern_->length);
+    if (period_ != 0) offset_ = static_cast<uint32_t>(vek::saturate(pattern_->offset));
+  }
+
+  // A centred pattern uses up the phase that a clipper has left with the list.
+  uint32_t offsetAt(const LineSegment& segment) {
+    if (isCentered(pattern_)) {
+      if (std::exchange(list_.patternState, false)) return list_.dashOffset;
+      return centeredPhase(*pattern_, pixelAt(segment.from), pixelAt(segment.to));
+    }
+    if (segment.followsHiddenSegment()) offset_ = 0;
+    return offset_;
+  }
+
+  void advance(uint32_t pixels) {
+    if (period_ != 0) offset_ = (offset_ + pixels) % period_;
+  }
+
+ private:
+  Vek_pt_i2d pixelAt(uint32_t index) const {
+    const auto& point = list_.point<Vek_pt_f3d>(index);
+    return {vek::saturate(point.x), vek::saturate(point.y)};
+  }
+
+  const VekLinePattern* pattern_;
+  Veki_point_list& list_;
+  uint32_t period_ = 0;
+  uint32_t offset_ = 0;
+};
+
+}  // namespace swp

@@ -1,0 +1,95 @@
+// What the triangle and polygon scan converters share: the pixel grid, the fixed-point forms in
+// which depths and indices travel, and the batch in which spans reach the device.
+//
+// Pixel (X, Y) is covered when top < Y <= bottom and left < X <= right, so faces that share an edge
+// neither overlap nor leave a gap.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <utility>
+
+#include "common/Scopes.h"
+#include "ctx3d/SwpCtx3dDef.h"
+#include "vek/Saturate.h"
+
+namespace swp {
+
+// Whether a vertex can be scan-converted at all. Not-a-number cannot.
+template <class Point>
+bool isOnPixelGrid(const Point& point) {
+  constexpr float kGridLimit = 0x1p31f;
+  return std::abs(point.x) < kGridLimit && std::abs(point.y) < kGridLimit;
+}
+
+// The floor of a coordinate on the grid, or of an edge's x, which rounding may take a little beyond
+// it. std::floor would be a library call on machines without a rounding instruction.
+template <std::floating_point Real>
+int64_t pixelFloor(Real coordinate) {
+  const auto truncated = static_cast<int64_t>(coordinate);
+  return truncated - (coordinate < static_cast<Real>(truncated));
+}
+
+inline void placeSpan(Veki_span_3d& span, int64_t x, int64_t y, int64_t length, int32_t dir) {
+  span.length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+  span.y = static_cast<int32_t>(y);
+  span.x = static_cast<int32_t>(x);
+  span.dir = dir;
+}
+
+inline int32_t fixedDepth(double depth) {
+  return vek::saturate(depth * (1 << Veki_span_3d::kDepthFractionBits));
+}
+
+inline int32_t fixedDepthStep(double step) {
+  return std::isnan(step) ? INT32_MIN : fixedDepth(step);
+}
+
+inline Vek_color fixedIndex(double index) {
+  const int32_t fixed = vek::saturate(index * (1 << Veki_span_3d::kIndexFractionBits));
+  return Vek_color::ofIndex(static_cast<uint32_t>(fixed));
+}
+
+inline Vek_color rgbColor(double r, double g, double b) {
+  return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
+}
+
+// An interpolated index starts half a step up, so that the device's truncation rounds it.
+inline constexpr double kIndexRounding = 0.5;
+
+inline int32_t indexDifference(const Vek_color& a, const Vek_color& b) {
+  return static_cast<int32_t>(a.index() - b.index());
+}
+
+// The spans of one triangle or polygon, inside their bracket.
+class SpanBatch3d {
+ public:
+  static constexpr uint32_t kCapacity = VekSwpCtx3dDef::kSpanBatch;
+
+  // With a null `color` the spans carry their own.
+  SpanBatch3d(const VekOpTable3d& table, const Vek_color* color)
+      : table_(table), bracket_(table, li3KindSpans3d), color_(color) {}
+
+  Veki_span_3d& add() { return VekSwpCtx3dDef::span[count_++]; }
+  bool empty() const { return count_ == 0; }
+  bool full() const { return count_ == kCapacity; }
+
+  void send() {
+    VekSwpCtx3dDef::spanList.count = std::exchange(count_, 0);
+    table_.li3MultiSpan(&VekSwpCtx3dDef::spanList, color_, &hit_);
+  }
+
+  // Whether the device has reported a pick hit.
+  bool hit() const { return hit_ != 0; }
+
+ private:
+  const VekOpTable3d& table_;
+  Bracket bracket_;
+  const Vek_color* color_;
+  uint32_t count_ = 0;
+  int hit_ = 0;
+};
+
+}  // namespace swp

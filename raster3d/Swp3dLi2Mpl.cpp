@@ -1,0 +1,201 @@
+// Polylines in device coordinates, under the current stroke.
+//
+// A thin line goes to the device as one vector per segment. A wide one is drawn as small faces,
+// for which the front side is made plain while the call lasts. Either stops at the first pick hit.
+#include <algorithm>
+#include <optional>
+
+#include "common/Failure.h"
+#include "common/Scopes.h"
+#include "ctx3d/SwpCtx3dDef.h"
+#include "raster3d/PolylineWalk.h"
+#include "raster3d/WideLine.h"
+
+namespace {
+
+using swp::LineColoring;
+using swp::LineSegment;
+using swp::Polylines;
+
+// Moves the points themselves, and not past the end of the depth range that they move towards.
+void applyZOffset(const VekContext3d& context, std::span<Veki_point_list> lists) {
+  const vek::ZOffset mode = context.curStroke.zOffsetMode;
+  if (!context.zBufferMode || (mode != vek::ZOffset::Nearer && mode != vek::ZOffset::Farther)) {
+    return;
+  }
+  const float offset = swp::depthOffset(context);
+  const auto maxDepth = static_cast<float>(context.device->maxDepth);
+  for (const Veki_point_list& list : lists) {
+    for (uint32_t i = 0; i < list.numPts; ++i) {
+      float& z = list.point<Vek_pt_f3d>(i).z;
+      z = mode == vek::ZOffset::Nearer ? std::max(z - offset, 0.0f)
+                                       : std::min(z + offset, maxDepth);
+    }
+  }
+}
+
+Veki_vector_attr_3d vectorAttributes(const Veki_stroke& stroke) {
+  Veki_vector_attr_3d attributes;
+  attributes.style = stroke.style;
+  if (stroke.style != Vek_line_style::Solid) attributes.pattern = stroke.pattern;
+  if (stroke.style == Vek_line_style::TwoColor) attributes.altColor = &stroke.color2;
+  attributes.blendMethod = stroke.blend.method;
+  attributes.blendEquation = stroke.blend.equation;
+  if (stroke.blend.equation != vek::BlendEquation::None) {
+    attributes.blendMark = Veki_vector_attr_3d::kBlendMark;
+    attributes.blendValue = stroke.blendValue;
+  }
+  return attributes;
+}
+
+class ThinLines {
+ public:
+  ThinLines(const VekSwpCtx3dDef& pipeline, const Polylines& lines, int tableSelector)
+      : lines_(lines),
+        table_(pipeline.dpCtx->table(tableSelector)),
+        attributes_(vectorAttributes(lines.stroke)),
+        bracketing_(bracketingOf(lines)),
+        picking_(pipeline.ctx->pickMode) {
+    pipeline.dpCtx->opTableAttr.li3SetVectorAttr(&attributes_);
+  }
+
+  // Returns whether there was a pick hit.
+  bool draw() {
+    const auto bracket = bracketFor(Bracketing::Call);
+    return std::ranges::any_of(lines_.lists, [this](Veki_point_list& list) {
+      return swp::hasSegments(list) && drawList(list);
+    });
+  }
+
+ private:
+  // What one bracket encloses. The colour of the gaps can only be changed outside it.
+  enum class Bracketing { Call, List, Segment };
+
+  static Bracketing bracketingOf(const Polylines& lines) {
+    if (lines.stroke.style == Vek_line_style::Solid || lines.coloring != LineColoring::PerSegment) {
+      return Bracketing::Call;
+    }
+    return lines.cuedGapColors ? Bracketing::Segment : Bracketing::List;
+  }
+
+  std::optional<swp::Bracket> bracketFor(Bracketing extent) const {
+    if (extent != bracketing_) return std::nullopt;
+    return std::optional<swp::Bracket>(std::in_place, table_, li3KindVectors3d);
+  }
+
+  bool drawList(Veki_point_list& list) {
+    const auto listBracket = bracketFor(Bracketing::List);
+    swp::DashTracker dashes(lines_.stroke, list);
+    return lines_.anySegment(list, [&](const LineSegment& segment) {
+      Veki_vector_3d vector = lines_.vectorOf(list, segment);
+      vector.dashOffset = dashes.offsetAt(segment);
+      if (bracketing_ == Bracketing::Segment) {
+        attributes_.altColor = lines_.gapColorOf(list, segment);
+        table_.li3SetVectorAttr(&attributes_);
+      }
+      const auto segmentBracket = bracketFor(Bracketing::Segment);
+      dashes.advance(table_.li3Vector(&vector, lines_.colorOf(list, segment), &hit_));
+      return picking_ && hit_;
+    });
+  }
+
+  const Polylines& lines_;
+  const VekOpTable3d& table_;
+  Veki_vector_attr_3d attributes_;
+  const Bracketing bracketing_;
+  const bool picking_;
+  int hit_ = 0;
+};
+
+// Has the front side draw plain filled faces, in whatever colour the pieces of a line ask for.
+// Their colours are depth-cued already.
+class PlainFrontScope {
+ public:
+  explicit PlainFrontScope(VekContext3d* context)
+      : illumination_(context, vekSurfFrontIllumAttr, vek::Illumination::None),
+        style_(context, vekSurfFrontStyleAttr, vek::InteriorStyle::Solid),
+        distinguish_(context, vekFaceDistinguishAttr, false),
+        edges_(context, vekSurfEdgeFlagAttr, false),
+        silhouettes_(context, vekSilhouetteEdgeAttr, false),
+        colorSource_(context, vekSurfFrontColorSelectorAttr, vek::ColorSource::Face),
+        depthCue_(context, vekDepthCueModeAttr, false),
+        color_(context, vekSurfFrontColorAttr) {}
+
+ private:
+  swp::AttrScope<VekContext3d, vek::Illumination> illumination_;
+  swp::AttrScope<VekContext, vek::InteriorStyle> style_;
+  swp::AttrScope<VekContext3d, bool> distinguish_;
+  swp::AttrScope<VekContext, bool> edges_;
+  swp::AttrScope<VekContext3d, bool> silhouettes_;
+  swp::AttrScope<VekContext, vek::ColorSource> colorSource_;
+  swp::AttrScope<VekContext3d, bool> depthCue_;
+  swp::AttrScope<VekContext, Vek_color> color_;
+};
+
+class WideLines {
+ public:
+  WideLines(VekSwpCtx3dDef& pipeline, const Polylines& lines, int tableSelector)
+      : pipeline_(pipeline),
+        lines_(lines),
+        plainFront_(pipeline.ctx),
+        dashed_(lines.stroke.style != Vek_line_style::Solid &&
+                swp::DashPhase::canWalk(lines.stroke.pattern)),
+        shaded_(lines.coloring == LineColoring::Interpolated),
+        tableSelector_(tableSelector) {
+    const Vek_pt_type pieceType =
+        swp::pointTypeOf(lines.lists)
+            .without(Vek_pt_type::kFlag | Vek_pt_type::kW | Vek_pt_type::kData);
+    pipeline.wideQuadList.ptType = pieceType;
+    pipeline.wideCapJoinList.ptType = pieceType;
+    pipeline.wideClipList.ptType = pieceType;
+    pipeline.primData.primFlags &= ~VekPrimData::kClosed;
+    pipeline.triangleHit = false;
+  }
+
+  // Returns whether there was a pick hit.
+  bool draw() {
+    return std::ranges::any_of(lines_.lists, [this](Veki_point_list& list) {
+      return swp::hasSegments(list) && drawList(list);
+    });
+  }
+
+ private:
+  bool drawList(Veki_point_list& list) {
+    swp::DashTracker dashes(lines_.stroke, list);
+    return lines_.anySegment(list, [&](const LineSegment& segment) {
+      const Veki_vector_3d vector = lines_.vectorOf(list, segment);
+      const Vek_color* color = lines_.colorOf(list, segment);
+      const swp::RunPlace place{segment.joined, segment.endsRun};
+      if (dashed_) {
+        swp::DashPhase phase(*lines_.stroke.pattern, dashes.offsetAt(segment));
+        dashes.advance(pipeline_.widePatternVector(vector, place, shaded_, color,
+                                                   lines_.gapColorOf(list, segment), phase,
+                                                   tableSelector_));
+      } else {
+        if (color) vek_object_set(pipeline_.ctx, vekSurfFrontColorAttr, *color);
+        pipeline_.wideSolidVector(vector, place, shaded_, tableSelector_);
+      }
+      return pipeline_.ctx->pickMode && pipeline_.triangleHit;
+    });
+  }
+
+  VekSwpCtx3dDef& pipeline_;
+  const Polylines& lines_;
+  const PlainFrontScope plainFront_;
+  const bool dashed_;
+  const bool shaded_;
+  const int tableSelector_;
+};
+
+}  // namespace
+
+void VekSwpCtx3dDef::li2MultiPolyline(VekPrimData* primitive, int tableSelector) {
+  const Polylines lines(*ctx, *primitive);
+  applyZOffset(*ctx, lines.lists);
+  swp::whileMemoryLasts([&] {
+    const bool hit = swp::isWide(*ctx, lines.stroke.width)
+                         ? WideLines(*this, lines, tableSelector).draw()
+                         : ThinLines(*this, lines, tableSelector).draw();
+    if (hit) swp::recordDeviceHit(*ctx);
+  });
+}

@@ -1,0 +1,341 @@
+// Scan conversion of one device-space triangle into spans.
+//
+// With the vertices sorted by y into P0, P1, P2, every span starts at the long edge P0-P2 and runs
+// to the upper edge P0-P1 or the lower edge P1-P2, to the right or to the left. Depth, colour and
+// texture are channels that ride on that one walk. Differences between vertices are single
+// precision; slopes and running values are double, and are stepped by addition.
+#include <array>
+
+#include "common/Failure.h"
+#include "raster3d/SpanOutput.h"
+#include "raster3d/TextureInterp.h"
+
+namespace {
+
+using swp::pixelFloor;
+
+// Stands in for a height or a width of 0.
+constexpr float kLeastExtent = 1e-5f;
+
+float nonZero(float extent) { return extent == 0 ? kLeastExtent : extent; }
+
+struct Edge {
+  double x = 0;
+  double slope = 0;
+};
+
+// The outline of a triangle, ready to be walked.
+class Shape {
+ public:
+  // False when it lies within one row or one column of pixels, or off the grid.
+  [[gnu::always_inline]] bool setUp(const Vek_pt_f3h* const* pts) {
+    order_ = orderByY(pts[0]->y, pts[1]->y, pts[2]->y);
+    const Vek_pt_f3h &p0 = *pts[order_[0]], &p1 = *pts[order_[1]], &p2 = *pts[order_[2]];
+    if (!swp::isOnPixelGrid(p0) || !swp::isOnPixelGrid(p1) || !swp::isOnPixelGrid(p2)) return false;
+
+    firstY = pixelFloor(p0.y) + 1;
+    lowerY = pixelFloor(p1.y) + 1;
+    endY = pixelFloor(p2.y) + 1;
+    if (firstY == endY) return false;
+    const int64_t column = pixelFloor(p0.x);
+    if (((pixelFloor(p1.x) ^ column) | (pixelFloor(p2.x) ^ column)) == 0) return false;
+
+    setUpEdges(p0, p1, p2);
+    return true;
+  }
+
+  // What the caller gave for the k-th vertex from the top.
+  template <class T>
+  const T& sorted(const T* const* values, size_t k) const {
+    return *values[order_[k]];
+  }
+  size_t vertex(size_t k) const { return order_[k]; }
+
+  // The steps of a value that is v1 at P1, v2 at P2, and greater by `rise` at P0 than at P2.
+  double stepPerScanline(double rise) const { return rise * inverseHeight_; }
+  double stepPerPixel(float v1, float v2, float rise) const {
+    return static_cast<double>(v1 - (v2 + middleShare_ * rise)) / width_;
+  }
+
+  int64_t firstY = 0, lowerY = 0, endY = 0;  // lowerY is the lower edge's first scanline
+  double prestepY = 0;                       // from P0 down to the first scanline
+  Edge longEdge, upperEdge, lowerEdge;       // each at its first scanline
+  int32_t dir = 1;
+
+ private:
+  using Order = std::array<uint8_t, 3>;
+
+  // Vertices of equal y keep their order.
+  static Order orderByY(float y0, float y1, float y2) {
+    static constexpr Order kOrders[] = {{0, 1, 2}, {1, 0, 2}, {0, 2, 1}, {0, 1, 2},
+                                        {0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    return kOrders[(y0 > y1) + 2 * (y1 > y2) + 4 * (y0 > y2)];
+  }
+
+  // A flat top gives the upper edge no slope, but no scanline either.
+  [[gnu::always_inline]] void setUpEdges(const Vek_pt_f3h& p0, const Vek_pt_f3h& p1,
+                                         const Vek_pt_f3h& p2) {
+    inverseHeight_ = 1.0 / (p0.y - p2.y);
+    prestepY = static_cast<double>(firstY) - p0.y;
+    longEdge = edgeFrom(p0.x, prestepY, stepPerScanline(p0.x - p2.x));
+    upperEdge = edgeFrom(p0.x, prestepY, static_cast<double>(p0.x - p1.x) / (p0.y - p1.y));
+
+    const float lowerHeight = nonZero(p1.y - p2.y);
+    lowerEdge = edgeFrom(p1.x, static_cast<double>(lowerY) - p1.y,
+                         static_cast<double>(p1.x - p2.x) / lowerHeight);
+
+    const auto oppositeX = static_cast<float>(p2.x + lowerHeight * longEdge.slope);
+    width_ = nonZero(std::abs(p1.x - oppositeX));
+    middleShare_ = static_cast<float>(lowerHeight * inverseHeight_);
+    dir = p1.x > oppositeX ? 1 : -1;
+  }
+
+  static Edge edgeFrom(float x, double prestep, double slope) {
+    return {x + prestep * slope, slope};
+  }
+
+  Order order_{};
+  double inverseHeight_ = 0;
+  float middleShare_ = 0;  // of the long edge that lies below P1
+  float width_ = 0;        // from the long edge across to P1
+};
+
+// One value of a channel, followed down the long edge.
+struct Ramp {
+  double value = 0, perScanline = 0, perPixel = 0;
+
+  Ramp() = default;
+  Ramp(const Shape& shape, float v0, float v1, float v2)
+      : perScanline(shape.stepPerScanline(v0 - v2)), perPixel(shape.stepPerPixel(v1, v2, v0 - v2)) {
+    value = v0 + shape.prestepY * perScanline;
+  }
+
+  double at(double px) const { return value + perPixel * px; }
+  void advance() { value += perScanline; }
+};
+
+// The arguments of a generator.
+struct Triangle {
+  const Vek_pt_f3h* const* pts;
+  const Vek_color* const* colors;
+  const Vek_color* flatColor;
+  float zOffset;
+};
+
+// A channel fills its part of a span whose first pixel lies `px` from the long edge, and is then
+// advanced to the next scanline.
+struct NoChannel {
+  NoChannel() = default;
+  NoChannel(const Shape&, const Triangle&) {}
+  void write(Veki_span_3d&, double) const {}
+  void advance() {}
+  void takeLowerEdge() {}
+};
+
+class DepthChannel {
+ public:
+  DepthChannel(const Shape& shape, const Triangle& triangle)
+      : depth_(shape, shape.sorted(triangle.pts, 0).z, shape.sorted(triangle.pts, 1).z,
+               shape.sorted(triangle.pts, 2).z),
+        step_(swp::fixedDepthStep(depth_.perPixel)) {
+    depth_.value += triangle.zOffset;
+  }
+
+  void write(Veki_span_3d& span, double px) const {
+    span.z = swp::fixedDepth(depth_.at(px));
+    span.dz = step_;
+  }
+  void advance() { depth_.advance(); }
+
+ private:
+  Ramp depth_;
+  int32_t step_;
+};
+
+// An index is prestepped in neither direction: the first span starts with P0's own.
+class IndexChannel {
+ public:
+  IndexChannel(const Shape& shape, const Triangle& triangle) {
+    const auto color = [&](size_t k) { return shape.sorted(triangle.colors, k); };
+    const int32_t rise = swp::indexDifference(color(0), color(2));
+    index_ = static_cast<float>(color(0).index() + swp::kIndexRounding);
+    perScanline_ = shape.stepPerScanline(rise);
+    step_ = swp::fixedIndex(shape.stepPerPixel(static_cast<float>(color(1).index()),
+                                               static_cast<float>(color(2).index()),
+                                               static_cast<float>(rise)));
+  }
+
+  void write(Veki_span_3d& span, double) const {
+    span.color = swp::fixedIndex(index_);
+    span.dcolor = step_;
+  }
+  void advance() { index_ += perScanline_; }
+
+ private:
+  double index_ = 0, perScanline_ = 0;
+  Vek_color step_;
+};
+
+class RgbChannel {
+ public:
+  [[gnu::always_inline]] RgbChannel(const Shape& shape, const Triangle& triangle)
+      : r_(component(shape, triangle, &Vek_color::r)),
+        g_(component(shape, triangle, &Vek_color::g)),
+        b_(component(shape, triangle, &Vek_color::b)),
+        step_(swp::rgbColor(r_.perPixel, g_.perPixel, b_.perPixel)) {}
+
+  void write(Veki_span_3d& span, double px) const {
+    span.color = swp::rgbColor(r_.at(px), g_.at(px), b_.at(px));
+    span.dcolor = step_;
+  }
+  void advance() {
+    r_.advance();
+    g_.advance();
+    b_.advance();
+  }
+
+ private:
+  static Ramp component(const Shape& shape, const Triangle& triangle, float Vek_color::*part) {
+    const auto at = [&](size_t k) { return shape.sorted(triangle.colors, k).*part; };
+    Ramp ramp(shape, at(0), at(1), at(2));
+    ramp.value = static_cast<float>(ramp.value);
+    return ramp;
+  }
+
+  Ramp r_, g_, b_;
+  Vek_color step_;
+};
+
+// Keeps its storage from one triangle to the next.
+class TextureChannel {
+ public:
+  void setUp(const Shape& shape, const Vek_pt_f3h* const* pts, const float* const* data,
+             const Veki_surf_face_attr_3d& face, const Vek_color* const* lightColors1,
+             const Vek_color* const* lightColors2, Veki_lighting_mode mode) {
+    swp::computeTriangleTexCoords(pts, data, face, coords_);
+    const auto vertex = [&](size_t k) {
+      const size_t given = shape.vertex(k);
+      const size_t lit = mode == Veki_lighting_mode::PerVertex ? given : 0;
+      return swp::TexturedVertex{pts[given], coords_[given], lightColors1[lit], lightColors2[lit]};
+    };
+    long_.setUvInfo(face, shape.firstY, vertex(0), vertex(2), mode);
+    upper_.setUvInfo(face, shape.firstY, vertex(0), vertex(1), mode);
+    lower_.setUvInfo(face, shape.lowerY, vertex(1), vertex(2), mode);
+    short_ = &upper_;
+  }
+
+  void write(Veki_span_3d& span, double px) const {
+    swp::initSpanInterp(long_.body, short_->body, px, static_cast<uint32_t>(span.length),
+                        span.uvInfo);
+  }
+  void advance() {
+    long_.advance();
+    short_->advance();
+  }
+  void takeLowerEdge() { short_ = &lower_; }
+
+ private:
+  swp::TexCoordBlocks coords_;
+  swp::VekiSwp3dUvEdgeInfo long_, upper_, lower_;
+  swp::VekiSwp3dUvEdgeInfo* short_ = nullptr;
+};
+
+// Sends a batch for every hundred scanlines, even one without spans, until the device reports a
+// pick hit. Returns whether it has.
+template <class Depth, class Color, class Texture>
+[[gnu::always_inline]] inline bool walk(const Shape& shape, const Triangle& triangle,
+                                        Texture& texture, const VekOpTable3d& table) {
+  Depth depth(shape, triangle);
+  Color color(shape, triangle);
+  Edge start = shape.longEdge, end = shape.upperEdge;
+  const int32_t dir = shape.dir;
+
+  swp::SpanBatch3d batch(table, triangle.flatColor);
+  int64_t y = shape.firstY;
+  do {
+    const int64_t batchEnd = std::min(y + swp::SpanBatch3d::kCapacity, shape.endY);
+    for (; y < batchEnd; ++y) {
+      if (y == shape.lowerY) {
+        end = shape.lowerEdge;
+        texture.takeLowerEdge();
+      }
+      const int64_t startColumn = pixelFloor(start.x);
+      const int64_t length = (pixelFloor(end.x) - startColumn) * dir;
+      if (length > 0) {
+        const int64_t x = startColumn + (dir > 0);
+        const double px = std::abs(static_cast<double>(x) - start.x);
+        Veki_span_3d& span = batch.add();
+        swp::placeSpan(span, x, y, length, dir);
+        depth.write(span, px);
+        color.write(span, px);
+        texture.write(span, px);
+      }
+      start.x += start.slope;
+      end.x += end.slope;
+      depth.advance();
+      color.advance();
+      texture.advance();
+    }
+    batch.send();
+  } while (y < shape.endY && !batch.hit());
+  return batch.hit();
+}
+
+template <class Depth, class Color>
+void scanPlain(VekSwpCtx3dDef& pipeline, const Triangle& triangle, int tableSelector) {
+  Shape shape;
+  if (!shape.setUp(triangle.pts)) return;
+  NoChannel texture;
+  if (walk<Depth, Color>(shape, triangle, texture, pipeline.dpCtx->table(tableSelector))) {
+    pipeline.triangleHit = true;
+  }
+}
+
+template <class Depth>
+bool walkTextured(const Shape& shape, const Triangle& triangle, TextureChannel& texture, bool rgb,
+                  const VekOpTable3d& table) {
+  if (triangle.flatColor) return walk<Depth, NoChannel>(shape, triangle, texture, table);
+  if (rgb) return walk<Depth, RgbChannel>(shape, triangle, texture, table);
+  return walk<Depth, IndexChannel>(shape, triangle, texture, table);
+}
+
+}  // namespace
+
+#define SWP_PLAIN_GENERATOR(name, Depth, Color)                                                   \
+  void VekSwpCtx3dDef::name(const Vek_pt_f3h* const* pts, const Vek_color* const* colors,         \
+                            const float* const*, const Veki_surf_face_attr_3d*,                   \
+                            const Vek_color* const*, const Vek_color* const*, Veki_lighting_mode, \
+                            const Vek_color* flatColor, float zOffset, int tableSelector) {       \
+    scanPlain<Depth, Color>(*this, {pts, colors, flatColor, zOffset}, tableSelector);             \
+  }
+
+SWP_PLAIN_GENERATOR(processNoInterpTri, NoChannel, NoChannel)
+SWP_PLAIN_GENERATOR(processNoInterpZbufTri, DepthChannel, NoChannel)
+SWP_PLAIN_GENERATOR(processInterpIdxTri, NoChannel, IndexChannel)
+SWP_PLAIN_GENERATOR(processInterpIdxZbufTri, DepthChannel, IndexChannel)
+SWP_PLAIN_GENERATOR(processInterpRgbTri, NoChannel, RgbChannel)
+SWP_PLAIN_GENERATOR(processInterpRgbZbufTri, DepthChannel, RgbChannel)
+
+#undef SWP_PLAIN_GENERATOR
+
+void VekSwpCtx3dDef::processTextMapTri(const Vek_pt_f3h* const* pts, const Vek_color* const* colors,
+                                       const float* const* data,
+                                       const Veki_surf_face_attr_3d* faceAttr3d,
+                                       const Vek_color* const* lightColors1,
+                                       const Vek_color* const* lightColors2,
+                                       Veki_lighting_mode lightingMode, const Vek_color* flatColor,
+                                       float zOffset, int tableSelector) {
+  Shape shape;
+  if (!shape.setUp(pts)) return;
+
+  // Running out of memory costs this triangle alone.
+  swp::whileMemoryLasts([&] {
+    static TextureChannel texture;
+    texture.setUp(shape, pts, data, *faceAttr3d, lightColors1, lightColors2, lightingMode);
+    // Textured pixels are depth-cued by the device, which then needs depths without a z-buffer too.
+    const bool depth = ctx->zBufferMode || ctx->depthCueMode;
+    const auto walker = depth ? walkTextured<DepthChannel> : walkTextured<NoChannel>;
+    triangleHit |= walker(shape, {pts, colors, flatColor, zOffset}, texture, ctx->device->isRgb(),
+                          dpCtx->table(tableSelector));
+  });
+}

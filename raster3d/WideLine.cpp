@@ -1,0 +1,420 @@
+// The pieces of a wide line: a quadrilateral for each segment or dash, with caps and joins.
+//
+// Every piece is convex, and goes as a triangle fan through the triangle-list entry, so it is
+// shaded and depth-tested like any front face. Pieces overlap. With (ux, uy) the direction of a
+// segment, its left side lies towards (-uy, ux).
+#include "raster3d/WideLine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "common/Scopes.h"
+#include "ctx3d/SwpCtx3dDef.h"
+#include "raster3d/SpanOutput.h"
+#include "vek/Vector.h"
+
+namespace {
+
+using Corner = Vek_pt_color_flag_f3d;
+using Pipeline = VekSwpCtx3dDef;
+
+// The corners of a segment's or a dash's quadrilateral.
+enum Quad { kStartLeft, kStartRight, kEndRight, kEndLeft, kQuadCorners };
+
+// The last segment drawn, for the miter or bevel that joins the next one to it.
+struct WideJoinState {
+  bool degenerate = true;
+  float dx = 0, dy = 0;
+  Corner endRight, endLeft;
+} previousSegment;
+
+float lengthOf(float dx, float dy) { return std::sqrt(dx * dx + dy * dy); }
+
+// A segment as a band of the stroke's width. One without a length points along x.
+struct Band {
+  Band(const Veki_vector_3d& vector, float width)
+      : start(*vector.pt0),
+        end(*vector.pt1),
+        dx(snapped(end.x - start.x)),
+        dy(snapped(end.y - start.y)),
+        length(lengthOf(dx, dy)),
+        degenerate(!(length > 0)),
+        ux(degenerate ? 1 : dx / length),
+        uy(degenerate ? 0 : dy / length),
+        halfWidth(width * 0.5f),
+        ox(halfWidth * uy),
+        oy(halfWidth * ux) {}
+
+  static float snapped(float difference) {
+    constexpr double kLeastDifference = 0.001;
+    return std::abs(difference) < kLeastDifference ? 0 : difference;
+  }
+
+  Vek_pt_f3d start, end;
+  float dx, dy, length;
+  bool degenerate;
+  float ux, uy;
+  float halfWidth;
+  float ox, oy;  // the right side lies at (ox, -oy) from the centre line
+};
+
+template <class Real>
+void moveTo(Corner& corner, Real x, Real y, Real z) {
+  corner.x = static_cast<float>(x);
+  corner.y = static_cast<float>(y);
+  corner.z = static_cast<float>(z);
+}
+
+// Puts two corners on either side of a point of the centre line.
+template <class Point>
+void placeAcross(Corner& left, Corner& right, const Point& centre, float ox, float oy) {
+  moveTo(left, centre.x - ox, centre.y + oy, centre.z);
+  moveTo(right, centre.x + ox, centre.y - oy, centre.z);
+}
+
+Corner shifted(Corner corner, float dx, float dy) {
+  corner.x += dx;
+  corner.y += dy;
+  return corner;
+}
+
+// The colour of the dashes or of the gaps along one segment: one colour, or a blend of two.
+struct Ink {
+  Ink(const Vek_color* flat, const Vek_color* first, const Vek_color* last)
+      : atStart(flat ? flat : first), atEnd(flat ? flat : last), shaded(!flat) {}
+
+  // The colour `distance` along a segment of `length`. An index is rounded.
+  Vek_color at(double distance, float length, bool rgb) const {
+    const Vek_color &from = *atStart, &to = *atEnd;
+    const auto along = [&](double first, float difference) {
+      return first + distance * (difference / length);
+    };
+    if (rgb) {
+      return swp::rgbColor(along(from.r, to.r - from.r), along(from.g, to.g - from.g),
+                           along(from.b, to.b - from.b));
+    }
+    const double index = along(from.index(), static_cast<float>(swp::indexDifference(to, from)));
+    return Vek_color::ofIndex(vek::saturate<uint32_t>(index + swp::kIndexRounding));
+  }
+
+  const Vek_color* atStart;
+  const Vek_color* atEnd;
+  bool shaded;
+};
+
+// The inks of a patterned segment. Only two-colour dashes have one for the gaps.
+class DashInks {
+ public:
+  DashInks(const Veki_stroke& stroke, const Veki_vector_3d& vector, bool perVertexColors,
+           const Vek_color* color, const Vek_color* color2)
+      : dash_(color || perVertexColors ? color : &stroke.color, vector.color0, vector.color1),
+        gap_(color2 || perVertexColors ? color2 : &stroke.color2, vector.altColor0,
+             vector.altColor1),
+        drawsGaps_(stroke.style == Vek_line_style::TwoColor) {}
+
+  const Ink* of(const swp::DashPhase& phase) const {
+    return phase.inDash() ? &dash_ : drawsGaps_ ? &gap_ : nullptr;
+  }
+
+ private:
+  Ink dash_, gap_;
+  bool drawsGaps_;
+};
+
+void paintFlat(VekContext3d* context, const Vek_color& color) {
+  vek_object_set(context, vekSurfFrontIllumAttr, vek::Illumination::None);
+  vek_object_set(context, vekSurfFrontColorAttr, color);
+}
+
+// Below LI-1 this illumination means no more than that the corners' colours are interpolated.
+void paintShaded(VekContext3d* context) {
+  vek_object_set(context, vekSurfFrontIllumAttr, vek::Illumination::PerVertex);
+}
+
+// One segment with its quadrilateral, its caps and its join.
+class WideSegment : public Band {
+ public:
+  WideSegment(Pipeline& pipeline, const Veki_vector_3d& vector, bool perVertexColors,
+              int tableSelector)
+      : Band(vector, pipeline.ctx->curStroke.width),
+        pipeline_(pipeline),
+        stroke_(pipeline.ctx->curStroke),
+        quad_(pipeline.wideQuadPts),
+        tableSelector_(tableSelector) {
+    placeAcross(quad_[kStartLeft], quad_[kStartRight], start, ox, oy);
+    placeAcross(quad_[kEndLeft], quad_[kEndRight], end, ox, oy);
+    if (!perVertexColors) return;
+    quad_[kStartLeft].color = quad_[kStartRight].color = *vector.color0;
+    quad_[kEndLeft].color = quad_[kEndRight].color = *vector.color1;
+  }
+
+  // A round join is the same half disc as a round start cap.
+  void drawJoin() const {
+    if (degenerate) return;
+    if (stroke_.join == Vek_line_join::Round) {
+      pipeline_.capJoinRound(&start, halfWidth, -uy, -ux, tableSelector_);
+    } else if (joinsAtCorners() && !previousSegment.degenerate) {
+      pipeline_.joinBevelMiter(&start, dy, dx, stroke_.join == Vek_line_join::Bevel,
+                               tableSelector_);
+    }
+  }
+
+  void drawStartCap() const { drawCap(start, quad_[kStartLeft], quad_[kStartRight], -1); }
+  void drawEndCap() const { drawCap(end, quad_[kEndLeft], quad_[kEndRight], 1); }
+  void drawQuad() const { pipeline_.drawWideSegment(pipeline_.wideQuadList, tableSelector_); }
+
+  // In one colour, a projecting cap is just more of the quadrilateral.
+  void extendStart() { extend(quad_[kStartLeft], quad_[kStartRight], -1); }
+  void extendEnd() { extend(quad_[kEndLeft], quad_[kEndRight], 1); }
+
+  void rememberForJoin() const {
+    if (joinsAtCorners()) previousSegment = {degenerate, dx, dy, quad_[kEndRight], quad_[kEndLeft]};
+  }
+
+ private:
+  bool joinsAtCorners() const {
+    return stroke_.join == Vek_line_join::Miter || stroke_.join == Vek_line_join::Bevel;
+  }
+
+  // `sense` is 1 forwards and -1 backwards.
+  void drawCap(const Vek_pt_f3d& centre, const Corner& left, const Corner& right,
+               float sense) const {
+    if (stroke_.cap == Vek_line_cap::Round) {
+      pipeline_.capJoinRound(&centre, halfWidth, sense * uy, sense * ux, tableSelector_);
+    } else if (stroke_.cap == Vek_line_cap::Projecting) {
+      pipeline_.capSquare(left, right, sense * ox, sense * oy, tableSelector_);
+    }
+  }
+
+  void extend(Corner& left, Corner& right, float sense) const {
+    left = shifted(left, sense * oy, sense * ox);
+    right = shifted(right, sense * oy, sense * ox);
+  }
+
+  Pipeline& pipeline_;
+  const Veki_stroke& stroke_;
+  std::span<Corner> quad_;
+  int tableSelector_;
+};
+
+// Negative lengths count as 0, so that a walk never goes back.
+float elementLength(const VekLinePattern& pattern, int32_t index) {
+  return std::max(0.0f, pattern.dashes[index]);
+}
+
+// How many entries of the quarter-circle table one side of a round piece spans: the whole quarter
+// for widths up to 3, and half as many each time the width doubles.
+size_t arcStep(float width) {
+  constexpr uint32_t kCoarsest = 2, kFinest = 16;
+  const uint32_t whole = vek::saturate<uint32_t>(std::min(width, float{kFinest}));
+  const uint32_t rounded = whole + (width - static_cast<float>(whole) > 0.5f);
+  return kFinest / std::bit_floor(std::clamp(rounded, kCoarsest, kFinest));
+}
+
+bool isInside(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
+  for (uint32_t i = 0; i < piece.numPts; ++i) {
+    const auto& p = piece.point<Vek_pt_f3d>(i);
+    if (!(p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax)) return false;
+  }
+  return true;
+}
+
+// The crossings of an enormous piece are rounded to places far outside the box. Half a pixel of
+// slack leaves all others alone, and covers no further pixel.
+void confine(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
+  constexpr double kSlack = 0.5;
+  for (uint32_t i = 0; i < piece.numPts; ++i) {
+    auto& p = piece.point<Vek_pt_f3d>(i);
+    p.x = static_cast<float>(std::clamp<double>(p.x, box.xmin - kSlack, box.xmax + kSlack));
+    p.y = static_cast<float>(std::clamp<double>(p.y, box.ymin - kSlack, box.ymax + kSlack));
+  }
+}
+
+}  // namespace
+
+namespace swp {
+
+bool DashPhase::canWalk(const VekLinePattern* pattern) {
+  if (!pattern || !pattern->dashes) return false;
+  float sum = 0;
+  for (int32_t i = 0; i < pattern->numDashes; ++i) sum += elementLength(*pattern, i);
+  return sum >= 1;
+}
+
+DashPhase::DashPhase(const VekLinePattern& pattern, uint32_t offset) : pattern_(pattern) {
+  startElement(0);
+  if (pattern.length == 0) return;
+  float end = 0;
+  for (int32_t i = 0; i < pattern.numDashes; ++i) {
+    end += elementLength(pattern, i);
+    if (end > static_cast<float>(offset)) {
+      index_ = i;
+      remaining_ = end - static_cast<float>(offset);
+      return;
+    }
+  }
+}
+
+// At the limit, an element with less than a pixel left counts as finished.
+double DashPhase::walk(double position, double limit) {
+  const double end = position + remaining_;
+  remaining_ = static_cast<float>(end - limit);
+  if (remaining_ < 1) startElement((index_ + 1) % pattern_.numDashes);
+  return std::min(end, limit);
+}
+
+void DashPhase::startElement(int32_t index) {
+  index_ = index;
+  remaining_ = elementLength(pattern_, index);
+}
+
+}  // namespace swp
+
+// Without colours by vertex, the front colour is the caller's to set.
+void VekSwpCtx3dDef::wideSolidVector(const Veki_vector_3d& vector, swp::RunPlace place,
+                                     bool perVertexColors, int tableSelector) {
+  WideSegment segment(*this, vector, perVertexColors, tableSelector);
+  const Vek_line_cap cap = ctx->curStroke.cap;
+  const bool extends = cap == Vek_line_cap::Projecting && !perVertexColors;
+  const bool endCap = place.last && (cap == Vek_line_cap::Round || cap == Vek_line_cap::Projecting);
+
+  if (perVertexColors) paintFlat(ctx, *vector.color0);
+  if (place.joined) {
+    segment.drawJoin();
+  } else {
+    extends ? segment.extendStart() : segment.drawStartCap();
+  }
+
+  if (endCap && extends) segment.extendEnd();
+  if (perVertexColors) paintShaded(ctx);
+  if (endCap || !segment.degenerate) segment.drawQuad();
+
+  if (endCap && !extends) {
+    if (perVertexColors) paintFlat(ctx, *vector.color1);
+    segment.drawEndCap();
+  }
+  if (!place.last) segment.rememberForJoin();
+}
+
+// A cap or join takes the colour of the element that it touches, and is left out with it.
+uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::RunPlace place,
+                                           bool perVertexColors, const Vek_color* color,
+                                           const Vek_color* color2, swp::DashPhase& phase,
+                                           int tableSelector) {
+  const WideSegment segment(*this, vector, perVertexColors, tableSelector);
+  const DashInks inks(ctx->curStroke, vector, perVertexColors, color, color2);
+  const auto pixels = vek::saturate<uint32_t>(segment.length);
+
+  if (const Ink* ink = inks.of(phase)) {
+    paintFlat(ctx, *ink->atStart);
+    place.joined ? segment.drawJoin() : segment.drawStartCap();
+  }
+  if (pixels > 0) {
+    drawWidePattern(vector, perVertexColors, color, color2, phase, segment.ox, segment.oy,
+                    tableSelector);
+  }
+  if (const Ink* ink = inks.of(phase); ink && place.last) {
+    paintFlat(ctx, *ink->atEnd);
+    segment.drawEndCap();
+  }
+  segment.rememberForJoin();
+  return pixels;
+}
+
+// The segment counts as a whole number of pixels, so its dashes are stretched a little to fit.
+void VekSwpCtx3dDef::drawWidePattern(const Veki_vector_3d& vector, bool perVertexColors,
+                                     const Vek_color* color, const Vek_color* color2,
+                                     swp::DashPhase& phase, float ox, float oy, int tableSelector) {
+  const Vek_pt_f3d &start = *vector.pt0, &end = *vector.pt1;
+  if (!swp::isOnPixelGrid(start) || !swp::isOnPixelGrid(end)) return;
+  const Vek_pt_f3d d = end - start;
+  const float length = std::trunc(lengthOf(d.x, d.y));
+  const Vek_pt_d3d step = vek::toDouble({d.x / length, d.y / length, d.z / length});
+  const DashInks inks(ctx->curStroke, vector, perVertexColors, color, color2);
+
+  const auto placeEnd = [&](Corner& left, Corner& right, double distance, const Ink& ink) {
+    placeAcross(left, right, vek::toDouble(start) + step * distance, ox, oy);
+    if (ink.shaded) left.color = right.color = ink.at(distance, length, ctx->device->isRgb());
+  };
+  wideCapJoinList.numPts = kQuadCorners;
+  for (double to = 0; to < length;) {
+    const Ink* ink = inks.of(phase);
+    const double from = std::exchange(to, phase.walk(to, length));
+    if (!ink) continue;
+    placeEnd(wideCapJoinPts[kStartLeft], wideCapJoinPts[kStartRight], from, *ink);
+    placeEnd(wideCapJoinPts[kEndLeft], wideCapJoinPts[kEndRight], to, *ink);
+    ink->shaded ? paintShaded(ctx) : paintFlat(ctx, *ink->atStart);
+    drawWideSegment(wideCapJoinList, tableSelector);
+  }
+}
+
+// Fills the wedge on the outer side of the turn at `joint`. With c the cosine of the inner angle, a
+// miter's tip lies 1 / sqrt((1 - c) / 2) half widths from the joint.
+void VekSwpCtx3dDef::joinBevelMiter(const Vek_pt_f3d* joint, float dy, float dx, bool bevel,
+                                    int tableSelector) {
+  constexpr double kParallel = 0.0001;
+  constexpr double kHairpin = 0.9999;
+
+  const WideJoinState& previous = previousSegment;
+  const float cross = dx * previous.dy - dy * previous.dx;
+  if (std::abs(cross) < kParallel) return;
+
+  const Corner before = wideCapJoinPts[0] = cross > 0 ? previous.endLeft : previous.endRight;
+  const Corner after = wideCapJoinPts[2] = wideQuadPts[cross > 0 ? kStartLeft : kStartRight];
+  moveTo(wideCapJoinPts[1], joint->x, joint->y, joint->z);
+  wideCapJoinList.numPts = 3;
+
+  const double c = -(previous.dx * dx + previous.dy * dy) /
+                   (lengthOf(previous.dx, previous.dy) * lengthOf(dx, dy));
+  if (!bevel && c < kHairpin && 1 / std::sqrt((1 - c) * 0.5) <= ctx->curStroke.miterLimit) {
+    const auto tip = [c](double p, double a, double b) {
+      return p + ((a - p) + (b - p)) / (1 - c);
+    };
+    moveTo<double>(wideCapJoinPts[wideCapJoinList.numPts++], tip(joint->x, before.x, after.x),
+                   tip(joint->y, before.y, after.y), joint->z);
+  }
+  drawWideSegment(wideCapJoinList, tableSelector);
+}
+
+// A half disc that bulges towards (dirX, dirY), as two fans that each run from a side to the tip.
+void VekSwpCtx3dDef::capJoinRound(const Vek_pt_f3d* centre, float radius, float dirY, float dirX,
+                                  int tableSelector) {
+  constexpr size_t kQuarter = std::size(qtrCircleTable) - 1;
+  const size_t step = arcStep(ctx->curStroke.width);
+
+  for (const float side : {1.0f, -1.0f}) {
+    uint32_t count = 0;
+    moveTo(wideCapJoinPts[count++], centre->x, centre->y, centre->z);
+    for (size_t j = 0; j <= kQuarter; j += step) {
+      const float across = side * qtrCircleTable[kQuarter - j], ahead = qtrCircleTable[j];
+      moveTo(wideCapJoinPts[count++], centre->x + radius * (dirY * across + dirX * ahead),
+             centre->y - radius * (dirX * across - dirY * ahead), centre->z);
+    }
+    wideCapJoinList.numPts = count;
+    drawWideSegment(wideCapJoinList, tableSelector);
+  }
+}
+
+void VekSwpCtx3dDef::capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_color_flag_f3d& b,
+                               float offY, float offX, int tableSelector) {
+  std::ranges::copy(std::array{a, b, shifted(b, offX, offY), shifted(a, offX, offY)},
+                    std::begin(wideCapJoinPts));
+  wideCapJoinList.numPts = kQuadCorners;
+  drawWideSegment(wideCapJoinList, tableSelector);
+}
+
+// The centre line has been clipped already, so only the sides of the view can cut a piece.
+void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) {
+  Veki_point_list* visible = &piece;
+  if (const Vek_bounds_d3d& box = viewGroup->getDcClipBounds(); !isInside(piece, box)) {
+    const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
+    planes.set(planes.saved() & vek::clip_plane::kSides);
+    clipPolygon(&piece, &wideClipList, wideClipPts, false, false);
+    if (wideClipList.numPts < 3) return;
+    confine(wideClipList, box);
+    visible = &wideClipList;
+  }
+  primData.getCurrentLevelData()->ptLists = visible;
+  dpCtx->table(tableSelector).li2TriangleList(&primData, 0);
+}

@@ -1,0 +1,39 @@
+// What the walk along a wide polyline tells each of its segments: its place in its run, and its
+// place in the dash pattern.
+#pragma once
+
+#include <cstdint>
+
+#include "vek/Attributes.h"
+
+namespace swp {
+
+struct RunPlace {
+  bool joined = false;  // to the segment before it; otherwise it starts with a cap
+  bool last = false;    // it ends with a cap
+};
+
+// An element of a pattern, and how much of it is still to come. The index alone says what it is: a
+// dash when even and a gap when odd.
+class DashPhase {
+ public:
+  // Whether the elements add up to a pixel. Under any other pattern a wide line is solid.
+  static bool canWalk(const VekLinePattern* pattern);
+
+  // `offset` pixels into the pattern, or at its start when it is shorter than that.
+  DashPhase(const VekLinePattern& pattern, uint32_t offset);
+
+  bool inDash() const { return index_ % 2 == 0; }
+
+  // Goes from `position` to the end of the element or to `limit`, and returns where that is.
+  double walk(double position, double limit);
+
+ private:
+  void startElement(int32_t index);
+
+  const VekLinePattern& pattern_;
+  int32_t index_ = 0;
+  float remaining_ = 0;
+};
+
+}  // namespace swp
