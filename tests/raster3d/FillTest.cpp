@@ -1,0 +1,258 @@
+// Which pixels triangles and polygons cover, and the depths and colours that their spans carry.
+#include <numbers>
+
+#include "tests/raster3d/Li2Stage.h"
+
+namespace test {
+namespace {
+
+using testing::Each;
+using testing::ElementsAre;
+
+// How often the contours wind round a pixel, by the edges that cross its row to its left. No answer
+// for a pixel within 0.001 of an edge.
+std::optional<int> windingAt(const std::vector<Vertices>& contours, int x, int y) {
+  int winding = 0;
+  for (const Vertices& contour : contours) {
+    for (size_t i = 0; i < contour.size(); ++i) {
+      const Vertex &a = contour[i], &b = contour[(i + 1) % contour.size()];
+      const auto row = static_cast<float>(y);
+      if ((a.y < row) == (b.y < row)) continue;
+      if (distanceToSegment(a, b, x, y) < 0.001) return std::nullopt;
+      const double crossing = a.x + (double{b.x} - a.x) * (y - double{a.y}) / (double{b.y} - a.y);
+      if (crossing < x) winding += a.y < b.y ? 1 : -1;
+    }
+  }
+  return winding;
+}
+
+void expectCoverage(const CountingRaster& counts, const std::vector<Vertices>& contours,
+                    vek::FillRule rule) {
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const std::optional<int> winding = windingAt(contours, x, y);
+      if (!winding) continue;
+      const bool inside = rule == vek::FillRule::EvenOdd ? *winding % 2 != 0 : *winding != 0;
+      ASSERT_EQ(counts.at(x, y), inside) << "at " << x << ", " << y;
+    }
+  }
+}
+
+TEST(Fill, EveryRoadCoversExactlyThePixelsInsideATriangle) {
+  Li2Stage stage;
+  CountingRaster counts(stage.ctx);
+  for (uint32_t seed = 0; seed < 120; ++seed) {
+    Dice dice(seed);
+    const float size = seed % 3 == 0 ? 3.0f : 70.0f;  // tiny, or reaching beyond the raster
+    Vertices triangle(3);
+    for (Vertex& p : triangle) p = {dice(-size / 8, size), dice(-size / 8, size)};
+    for (const Road road : kRoads) {
+      SCOPED_TRACE(testing::Message() << road << ", seed " << seed);
+      counts.reset();
+      stage.draw(road, triangle);
+      expectCoverage(counts, {triangle}, vek::FillRule::EvenOdd);
+    }
+  }
+}
+
+TEST(Fill, ASquareOwnsItsRightAndBottomSides) {
+  const Vertex a{2, 2}, b{6, 2}, c{6, 6}, d{2, 6};
+  const std::pair<Road, Vertices> cases[] = {{Road::Strip, {a, b, d, c}},
+                                             {Road::Star, {a, b, c, d}},
+                                             {Road::Restart, {a, b, c, a, c, d, {30, 30}}},
+                                             {Road::Polygon, {a, b, c, d}},
+                                             {Road::Polygon, {d, c, b, a}}};
+  for (const auto& [road, points] : cases) {
+    Li2Stage stage;
+    const CountingRaster counts(stage.ctx);
+    stage.draw(road, points);
+    EXPECT_THAT(counts.within({3, 6, 3, 6}), Each(1)) << road;
+    EXPECT_EQ(counts.total(), 16) << road;
+  }
+}
+
+TEST(Fill, AMeshOfTrianglesAndPolygonsCoversEveryPixelOnce) {
+  constexpr int kColumns = 6, kRows = 5;
+  Li2Stage stage(72, 640);
+  const CountingRaster counts(stage.ctx);
+  Dice dice(7);
+  Vertex grid[kRows + 1][kColumns + 1];
+  for (int j = 0; j <= kRows; ++j) {
+    for (int i = 0; i <= kColumns; ++i)
+      grid[j][i] = {dice(0, 4) + 11.f * i, dice(0, 9) + 125.f * j};
+  }
+  for (int j = 0; j < kRows; ++j) {
+    for (int i = 0; i < kColumns; ++i) {
+      const Vertex a = grid[j][i], b = grid[j][i + 1], c = grid[j + 1][i + 1], d = grid[j + 1][i];
+      const Vertices cells[] = {{a, b, d, c}, {a, b, c, d}, {a, b, c, c, d, a}, {a, b, c, d}};
+      stage.draw(kRoads[(i + j) % 4], cells[(i + j) % 4]);
+    }
+  }
+  EXPECT_THAT(counts.within({4, 66, 9, 625}), Each(1));
+}
+
+Vertices star(int points, int step, float radius, bool clockwise) {
+  Vertices contour;
+  for (int i = 0; i < points; ++i) {
+    const float angle = 0.1f + (clockwise ? 2 : -2) * std::numbers::pi_v<float> * i * step / points;
+    contour.push_back({31.3f + radius * std::cos(angle), 31.6f + radius * std::sin(angle)});
+  }
+  return contour;
+}
+
+TEST(Fill, PolygonsFollowTheirWindingNumberUnderBothRules) {
+  Dice dice(3);
+  Vertices scribble(90);  // far more than one block of buckets
+  for (Vertex& p : scribble) p = {dice(0, 63), dice(0, 63)};
+  const std::vector<Vertices> cases[] = {
+      {star(5, 2, 30, true)},
+      {star(5, 2, 30, false)},
+      {star(4, 1, 30, true), star(4, 1, 12, true)},
+      {star(4, 1, 30, true), {{1, 1}, {60, 50}}, star(4, 1, 12, false)},
+      {scribble}};
+  for (const vek::FillRule rule : {vek::FillRule::EvenOdd, vek::FillRule::NonZero}) {
+    for (const auto& contours : cases) {
+      SCOPED_TRACE(&contours - cases);
+      Li2Stage stage;
+      stage.ctx.surfFrontAttr.fillRule = rule;
+      const CountingRaster counts(stage.ctx);
+      Shape shape(contours);
+      stage.draw(Road::Polygon, shape);
+      expectCoverage(counts, contours, rule);
+    }
+  }
+}
+
+TEST(Fill, DepthAndColourLieInThePlaneOfTheVertices) {
+  Li2Stage stage;
+  stage.ctx.zBufferMode = stage.ctx.surfZOffset = true;
+  stage.ctx.zOffsetFactor = 100.0f / VekDevice::kMaxDepth;
+  stage.interpolateColors();
+  for (uint32_t seed = 0; seed < 60; ++seed) {
+    Dice dice(seed);
+    Vertices t = plumpTriangle(dice, 64);
+    for (Vertex& p : t) p.z = dice(0, 60000), p.color = {dice(0, 1), dice(0, 1), dice(0, 1)};
+    const SpanLog log(stage.table());
+    stage.draw(kRoads[seed % 4], t);
+
+    ASSERT_FALSE(log.spans.empty());
+    for (const Veki_span_3d& span : log.spans) {
+      for (const int k : {0, span.length - 1}) {
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << ", row " << span.y << ", pixel " << k);
+        const auto plane = [&](auto value) {
+          return planeAt(t, span.x + k * span.dir, span.y, value);
+        };
+        const double depth = (span.z + static_cast<double>(k) * span.dz) / 64;
+        ASSERT_NEAR(depth, 100 + plane([](auto& p) { return p.z; }), (k + 1) / 64.0 + 0.05);
+        for (const auto part : {&Vek_color::r, &Vek_color::g, &Vek_color::b}) {
+          ASSERT_NEAR(span.color.*part + static_cast<double>(k) * span.dcolor.*part,
+                      plane([part](auto& p) { return p.color.*part; }), 1e-4);
+        }
+      }
+    }
+  }
+}
+
+TEST(Fill, AnIndexStartsAtItsVertexAndStepsWithThePlane) {
+  // The index is 200 - 2 (y - 1.1) + 3 (x - 10.1).
+  const Vertices t = {{10.1f, 1.1f, 0, 1, Vek_color::ofIndex(200)},
+                      {10.1f, 41.1f, 0, 1, Vek_color::ofIndex(120)},
+                      {60.1f, 21.1f, 0, 1, Vek_color::ofIndex(310)}};
+  const auto fixed = [](const Vek_color& c) { return static_cast<int32_t>(c.index()) / 0x1p19; };
+  for (const Road road : kRoads) {
+    for (const bool zBuffer : {false, true}) {
+      Li2Stage stage(64, 64, vek::PipeColorType::Index);
+      stage.ctx.zBufferMode = zBuffer;
+      stage.interpolateColors();
+      const SpanLog log(stage.table());
+      stage.draw(road, t);
+      ASSERT_EQ(log.spans.size(), 39u) << road;
+      for (const Veki_span_3d& span : log.spans) {
+        EXPECT_NEAR(fixed(span.color), 200.5 - 2 * (span.y - 2), 1e-4) << road;
+        if (road != Road::Polygon) {
+          EXPECT_NEAR(fixed(span.dcolor), 3, 1e-4);
+        }
+      }
+      EXPECT_NEAR(stage.pixel(35, 21), 200 - 2 * 19.9 + 3 * 24.9, 2 + 3 + 1) << road;
+    }
+  }
+}
+
+TEST(Fill, ContoursStepThroughTheirColoursByTheirOwnStrides) {
+  Li2Stage stage;
+  stage.interpolateColors();
+  Shape shape(std::vector<Vertices>{{{1, 1}, {20, 1}, {1, 20}}, {{30, 30}, {60, 30}, {30, 60}}});
+  std::vector<Vek_color> packed(3, kGreen);
+  shape.list(1).colors = packed.data();
+  stage.draw(Road::Polygon, shape);
+  EXPECT_EQ(stage.pixel(5, 5), vek::packPixel(kWhite));
+  EXPECT_EQ(stage.pixel(40, 40), vek::packPixel(kGreen));
+}
+
+TEST(Fill, ATallFaceGoesInBatchesOfAHundredInOneBracketOfTheChosenTable) {
+  for (const Road road : kRoads) {
+    Li2Stage stage(64, 256);
+    const SpanLog usual(stage.table()), other(stage.ctx.dpCtx->opTableAlt);
+    Shape shape(Vertices{{1.9f, 0.5f}, {60, 125}, {1.9f, 250.5f}});
+    stage.draw(road, shape, 1);
+    EXPECT_THAT(other.batches, ElementsAre(100, 100, 50)) << road;
+    EXPECT_EQ(other.brackets.calls, 1u);
+    EXPECT_EQ(usual.brackets.calls, 0u);
+  }
+}
+
+TEST(Fill, APickHitEndsTheFaceAndOnlyAPolygonRecordsIt) {
+  for (const Road road : kRoads) {
+    Li2Stage stage(64, 256);
+    stage.pickAt(3, 50);
+    const SpanLog log(stage.table());
+    stage.draw(road, {{1.9f, 0.5f}, {60, 125}, {1.9f, 250.5f}});
+    EXPECT_THAT(log.batches, ElementsAre(100)) << road;
+    EXPECT_EQ(stage.ctx.pickHitList.size(), road == Road::Polygon) << road;
+  }
+}
+
+TEST(Fill, ATriangleInOneRowOrColumnOpensNoBracketButASliverSendsAnEmptyBatch) {
+  Li2Stage stage;
+  const SpanLog log(stage.table());
+  stage.draw(Road::Strip, {{1, 5.1f}, {50, 5.5f}, {20, 5.9f}});
+  stage.draw(Road::Strip, {{5.1f, 1}, {5.5f, 50}, {5.9f, 20}});
+  EXPECT_EQ(log.brackets.calls, 0u);
+  stage.draw(Road::Strip, {{1.5f, 1}, {11.5f, 11}, {11.6f, 11}});
+  EXPECT_THAT(log.batches, ElementsAre(0));
+}
+
+TEST(Fill, AFaceOffTheGridIsDroppedAndWildDepthsSaturate) {
+  for (const Road road : kRoads) {
+    Li2Stage stage;
+    stage.ctx.zBufferMode = true;
+    const SpanLog log(stage.table());
+    for (const float bad : {NAN, INFINITY, -INFINITY, 0x1p31f, -3e38f}) {
+      stage.draw(road, {{1, 1}, {bad, 9}, {3, 30}});
+      stage.draw(road, {{1, 1}, {20, 9}, {3, bad}});
+    }
+    EXPECT_EQ(log.brackets.calls, 0u) << road;
+
+    stage.draw(road, {{1.5f, 1, 1e30f}, {30, 15, -1e30f}, {1.5f, 30, 1e30f}});
+    EXPECT_EQ(log.spans[10].z, INT32_MAX) << road;
+    EXPECT_EQ(log.spans[10].dz, INT32_MIN) << road;
+    stage.draw(road, {{1, 1, NAN}, {30, 15}, {1, 30}});
+    EXPECT_EQ(log.spans.back().dz, INT32_MIN) << road;
+    stage.draw(road, {{-2e9f, -1e-45f}, {2e9f, 0}, {0, 3}});
+    EXPECT_TRUE(stage.isDrawn(40, 1)) << road;
+  }
+}
+
+TEST(Fill, UntexturedTrianglesAllocateNothing) {
+  Li2Stage stage;
+  stage.ctx.zBufferMode = stage.ctx.surfEdgeFlag = true;
+  stage.interpolateColors();
+  Shape shape(Vertices{{1, 1}, {40, 3}, {5, 50}, {60, 60}});
+  const AllocationWatch watch;
+  for (const Road road : kTriangleRoads) stage.draw(road, shape);
+  EXPECT_EQ(watch.count(), 0u);
+}
+
+}  // namespace
+}  // namespace test
