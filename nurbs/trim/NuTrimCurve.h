@@ -17,8 +17,8 @@ class VekNuTrimCurve : public VekNuPcSpan {
  public:
   // Points are (u, v) or (uw, vw, w), and the range is normalised like the knots. Nothing passed is
   // referred to afterwards. A null `approximation` means the default for the order.
-  VekNuTrimCurve(int order, VekNuPointArr* points, VekFloatArr* knots, float umin, float umax,
-                 bool visible, const VekNuStepTCurve* approximation);
+  VekNuTrimCurve(int order, const VekNuPointArr* points, const VekFloatArr* raw_knots, float umin,
+                 float umax, bool visible, const VekNuStepTCurve* approximation);
 
   void check_input() override;
 

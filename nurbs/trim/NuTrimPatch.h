@@ -61,7 +61,8 @@ class VekNuTrimPatch {
   void degen_isolate(const VekNuCtrlDegen& degen);
   void degen_isolate_border(Vek_nu_border_tp border);
   void degen_isolate_corner(Vek_nu_corner_tp corner);
-  bool degen_split_tvregion(VekNuTVregion* region, Vek_nu_uv_dir dir, bool low, float value);
+  void degen_isolate_region(VekNuTVregion* region, Vek_nu_uv_dir dir, bool low);
+  void degen_split_tvregion(VekNuTVregion* region, Vek_nu_uv_dir dir, bool low, float value);
 
   std::unique_ptr<VekNuTrimCompile> sweep_;
   VekNuPatch* owner_;

@@ -1,0 +1,129 @@
+#include "nurbs/trim/NuBorderGrid.h"
+
+using enum Vek_nu_uv_dir;
+using enum Vek_nu_border_tp;
+
+VekNuBorderGrid::VekNuBorderGrid(const VekNuKnotArr* u_knots, const VekNuKnotArr* v_knots)
+    : knots_{{u_knots, v_knots}},
+      u_min_sides_(node(cells(U), cells(V)) + 1),
+      u_max_sides_(u_min_sides_.size()),
+      v_sides_(u_min_sides_.size()) {
+  corners_.reserve(v_sides_.size());
+  for (const VekNuKnot& u : *u_knots) {
+    for (const VekNuKnot& v : *v_knots) {
+      corners_.emplace_back(Vek_pt_f2d{u.value, v.value}, Vek_nu_vert_corner_tp::Outside);
+    }
+  }
+}
+
+VekNuBorderGrid::~VekNuBorderGrid() = default;
+
+size_t VekNuBorderGrid::node(int i, int j) const {
+  return static_cast<size_t>(i) * static_cast<size_t>(cells(V) + 1) + static_cast<size_t>(j);
+}
+
+Vek_bounds_f2d VekNuBorderGrid::domain() const {
+  return {knot(U, 0), knot(U, cells(U)), knot(V, 0), knot(V, cells(V))};
+}
+
+Vek_bounds_f2d VekNuBorderGrid::inner_borders(const Cell& cell) const {
+  const auto line = [&](Vek_nu_uv_dir dir, int index) {
+    return index == 0            ? -swp::kNuInfinity
+           : index == cells(dir) ? swp::kNuInfinity
+                                 : knot(dir, index);
+  };
+  return {line(U, cell[U]), line(U, cell[U] + 1), line(V, cell[V]), line(V, cell[V] + 1)};
+}
+
+VekNuBorderGrid::Cell VekNuBorderGrid::neighbour(Cell cell, Vek_nu_border_tp border) {
+  cell[swp::isUBorder(border) ? U : V] += swp::isLowBorder(border) ? -1 : 1;
+  return cell;
+}
+
+VekNuVertexList& VekNuBorderGrid::inq_border(const Cell& cell, Vek_nu_border_tp border) {
+  const Cell corner = swp::isLowBorder(border) ? cell : neighbour(cell, border);
+  auto& sides = border == UMin ? u_min_sides_ : border == UMax ? u_max_sides_ : v_sides_;
+  return sides[node(corner[U], corner[V])];
+}
+
+std::optional<VekNuBorderGrid::Cell> VekNuBorderGrid::find_start_patch(
+    std::span<const VekNuSegTrim::Owner> loop) const {
+  Cell cell;
+  for (const Vek_nu_uv_dir dir : swp::kDirections) {
+    const std::optional<int> index = find_start_index(dir, loop);
+    if (!index) {
+      swp::trimPanic("VekNuBorderGrid::find_start_patch",
+                     dir == U ? "Start patch U index ambiguity" : "Start patch V index ambiguity");
+      return std::nullopt;
+    }
+    cell[dir] = *index;
+  }
+  return cell;
+}
+
+// A loop that starts on a knot line is in the cell where it last was off that line.
+std::optional<int> VekNuBorderGrid::find_start_index(
+    Vek_nu_uv_dir dir, std::span<const VekNuSegTrim::Owner> loop) const {
+  const float value = swp::along(dir, loop.front()->start.uv);
+  int index = 0;
+  knots_[dir]->find_interval(value, index);
+  const float line = knot(dir, index);
+  if (swp::compareWithTolerance(value, line) != 0) return index;
+
+  for (auto segment = loop.rbegin(); segment != loop.rend(); ++segment) {
+    if (const int side = (*segment)->last_side_of(dir, line)) {
+      return side < 0 ? std::max(index - 1, 0) : index;
+    }
+  }
+  return std::nullopt;
+}
+
+VekNuVertExtreme* VekNuBorderGrid::keep(std::unique_ptr<VekNuVertExtreme> vertex) {
+  return crossings_.add(std::move(vertex));
+}
+
+VekNuBorderGrid::CrossingVertices VekNuBorderGrid::create_border_vertices(
+    Vek_nu_border_tp border, const VekNuSegTrim& before, VekNuSegTrim::Owner after,
+    const Cell& cell) {
+  if (!swp::isUBorder(border)) {
+    VekNuVertExtreme* const shared =
+        keep(std::make_unique<VekNuVertExtreme>(before, std::move(after)));
+    inq_border(cell, border).insert(shared, VekNuVertExtreme::compare_u);
+    return {shared, shared};
+  }
+
+  using enum VekNuVertExtreme::Passage;
+  const Vek_nu_border_tp facing = border == UMin ? UMax : UMin;
+  VekNuVertExtreme* const leaving =
+      keep(std::make_unique<VekNuVertExtreme>(border, Leaving, before, after->new_copy()));
+  VekNuVertExtreme* const entering =
+      keep(std::make_unique<VekNuVertExtreme>(facing, Entering, before, std::move(after)));
+  inq_border(cell, border).insert(leaving, VekNuVertExtreme::compare_v);
+  inq_border(neighbour(cell, border), facing).insert(entering, VekNuVertExtreme::compare_v);
+  return {leaving, entering};
+}
+
+// The outer knot lines are never crossed, so their corners stay outside.
+void VekNuBorderGrid::update_corners() {
+  for (int j = 1; j < cells(V); ++j) {
+    bool inside = false;
+    for (int i = 1; i < cells(U); ++i) {
+      inside ^= v_sides_[node(i - 1, j)].count % 2 != 0;
+      if (inside) corners_[node(i, j)].corner_type = Vek_nu_vert_corner_tp::Inside;
+    }
+    for (int i = 1; i < cells(U); ++i) {
+      VekNuVertCorner* const corner = &corners_[node(i, j)];
+      if (corner->corner_type != Vek_nu_vert_corner_tp::Inside) continue;
+      v_sides_[node(i - 1, j)].add_last(corner);
+      v_sides_[node(i, j)].add_first(corner);
+      for (auto* sides : {&u_min_sides_, &u_max_sides_}) {
+        (*sides)[node(i, j)].add_last(corner);
+        (*sides)[node(i, j - 1)].add_first(corner);
+      }
+    }
+  }
+}
+
+bool VekNuBorderGrid::patch_is_in(int i, int j) const {
+  return corners_[node(i, j + 1)].corner_type == Vek_nu_vert_corner_tp::Inside;
+}

@@ -1,0 +1,123 @@
+#include "nurbs/trim/NuSegLin.h"
+
+#include "nurbs/patch/NuCtrlPatch.h"
+#include "nurbs/patch/NuPatch.h"
+
+using enum Vek_nu_uv_dir;
+using enum Vek_nu_trim_state;
+
+namespace {
+
+bool isInfinite(float slope) { return std::fabs(slope) >= swp::kNuInfinity; }
+
+}  // namespace
+
+VekNuSegLin::VekNuSegLin(const Vek_pt_f2d& point) { start.uv = end = point; }
+
+VekNuSegLin::VekNuSegLin(const Vek_pt_f2d& from, const Vek_pt_f2d& to, Vek_nu_edge_flag edge,
+                         bool resolve, const Vek_bounds_f2d& domain) {
+  edge_flag = edge;
+  create(from, domain);
+  compute_slopes(swp::clampInto(domain, to), resolve);
+}
+
+void VekNuSegLin::compute_slopes(const Vek_pt_f2d& to, bool resolve) {
+  end = to;
+  states = compute_states(start.uv, end, resolve);
+  const Vek_pt_f2d step{end.x - start.uv.x, end.y - start.uv.y};
+  for (const Vek_nu_uv_dir dir : swp::kDirections) {
+    const Vek_nu_uv_dir other = swp::across(dir);
+    const bool parallel =
+        swp::movement(swp::along(other, start.uv), swp::along(other, end)) == Same;
+    slopes_[dir] = !parallel                   ? swp::along(dir, step) / swp::along(other, step)
+                   : states[dir] == Increasing ? swp::kNuInfinity
+                                               : -swp::kNuInfinity;
+  }
+}
+
+bool VekNuSegLin::run_to(const Vek_pt_f2d& point) {
+  compute_slopes(point, false);
+  return states[U] != Same || states[V] != Same;
+}
+
+// Measured from the start, not from an intercept, which a steep slope would make huge and inexact.
+float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
+  const Vek_nu_uv_dir other = swp::across(dir);
+  const float from = swp::along(other, start.uv);
+  const float to = swp::along(other, end);
+  const float offset = value - swp::along(dir, start.uv);
+  if (swp::nearlyZero(offset) || isInfinite(slopes_[other])) return from;
+  return swp::clampBetween(from + slopes_[other] * offset, from, to);
+}
+
+std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds_f2d& cell) const {
+  const bool leavesInU = swp::hasLeft(cell, U, states[U], end.x);
+  const bool leavesInV = swp::hasLeft(cell, V, states[V], end.y);
+  if (!leavesInU && !leavesInV) return std::nullopt;
+  if (leavesInU != leavesInV) return leavesInU ? U : V;
+
+  // Through a corner, the segment is taken to pass it on the left.
+  const Vek_nu_uv_dir favoured = states[U] == states[V] ? V : U;
+  const Vek_nu_uv_dir other = swp::across(favoured);
+  const float reached = find_xsect(favoured, swp::limitAhead(cell, favoured, states[favoured]));
+  return swp::hasLeft(cell, other, states[other], reached) ? other : favoured;
+}
+
+std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_border_crossing(
+    const Vek_bounds_f2d& cell) const {
+  const std::optional<Vek_nu_uv_dir> dir = check_border_crossing(cell);
+  if (!dir) return std::nullopt;
+  return Crossing{swp::borderAhead(*dir, states[*dir]),
+                  cut_on_line(*dir, swp::limitAhead(cell, *dir, states[*dir]))};
+}
+
+VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {
+  Pieces pieces{new_copy(), new_copy()};
+  pieces.first->end = pieces.second->start.uv = point;
+  return pieces;
+}
+
+VekNuSegTrim::Pieces VekNuSegLin::cut_on_line(Vek_nu_uv_dir dir, float value) const {
+  return cut_at(swp::pointOnLine(dir, value, find_xsect(dir, value)));
+}
+
+VekNuSegTrim::Pieces VekNuSegLin::split_v(const Vek_pt_f2d& point) const {
+  if (isInfinite(slopes_[U]) && swp::movement(start.uv.x, point.x) == states[U]) {
+    return cut_at({swp::clampBetween(point.x, start.uv.x, end.x), point.y});
+  }
+  return split_v(point.y);
+}
+
+VekNuSegTrim::Owner VekNuSegLin::new_xform_param(const VekNuParamPatch& patch) const {
+  auto local = std::make_unique<VekNuSegLin>(*this);
+  local->xform_param(patch);
+  const Vek_pt_f2d size = frame_of(patch).size;
+  for (const Vek_nu_uv_dir dir : swp::kDirections) {
+    if (isInfinite(slopes_[dir])) continue;
+    local->slopes_[dir] *= swp::along(swp::across(dir), size) / swp::along(dir, size);
+  }
+  return local;
+}
+
+void VekNuSegLin::copy_param(VekNuSegLin& to) const {
+  to.start.uv = start.uv;
+  to.end = end;
+  to.states = states;
+  to.edge_flag = edge_flag;
+  to.slopes_ = slopes_;
+}
+
+void VekNuSegLin::tessellate(VekNuPatch* patch, int, bool from_mc, Into into, VekNuSegLin*& out) {
+  VekNuCtrlPatch& ctrl = *patch->ctrl;
+  copy_param(*out);
+  VekNuOutPoint& point = out++->start;
+  if (into == Into::Lighting) {
+    from_mc ? ctrl.eval_from_mc(start, point) : ctrl.eval(point);
+  } else if (from_mc) {
+    point = start;
+  } else {
+    VekNuOutPoint lit = point;
+    ctrl.eval(lit);
+    ctrl.mc_eval_from_lc(lit, point);
+  }
+}

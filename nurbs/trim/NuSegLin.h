@@ -1,0 +1,48 @@
+// A straight trim segment. It is also what every side of a region is stepped into before drawing,
+// and, with no length, what stands for a single point.
+#pragma once
+
+#include "nurbs/core/Arr.h"
+#include "nurbs/trim/NuSegTrim.h"
+
+class VekNuSegLin final : public VekNuSegTrim {
+ public:
+  VekNuSegLin() = default;
+  explicit VekNuSegLin(const Vek_pt_f2d& point);
+  // Both ends are clamped into `domain`.
+  VekNuSegLin(const Vek_pt_f2d& from, const Vek_pt_f2d& to, Vek_nu_edge_flag edge, bool resolve,
+              const Vek_bounds_f2d& domain = swp::kUnitSquare);
+
+  Owner new_copy() const override { return std::make_unique<VekNuSegLin>(*this); }
+  bool is_linear() const override { return true; }
+
+  bool run_to(const Vek_pt_f2d& point) override;
+  float inq_start_slope() const override { return slopes_[Vek_nu_uv_dir::V]; }
+  float inq_end_slope() const override { return inq_start_slope(); }
+  float inq_slope_again(bool) const override { return inq_start_slope(); }
+
+  std::optional<Crossing> find_border_crossing(const Vek_bounds_f2d& cell) const override;
+  float find_xsect(Vek_nu_uv_dir dir, float value) const override;
+  using VekNuSegTrim::split_v;
+  Pieces split_v(const Vek_pt_f2d& point) const override;
+
+  Owner new_xform_param(const VekNuParamPatch& patch) const override;
+
+  int get_nsteps(const VekNuPatch*) const override { return 1; }
+  void tessellate(VekNuPatch* patch, int steps, bool from_mc, Into into,
+                  VekNuSegLin*& out) override;
+  // Everything but the evaluation of the start.
+  void copy_param(VekNuSegLin& to) const;
+
+ private:
+  void compute_slopes(const Vek_pt_f2d& to, bool resolve);
+  // The direction in which the segment first leaves the cell.
+  std::optional<Vek_nu_uv_dir> check_border_crossing(const Vek_bounds_f2d& cell) const;
+  Pieces cut_on_line(Vek_nu_uv_dir dir, float value) const override;
+  Pieces cut_at(const Vek_pt_f2d& point) const;
+
+  // du/dv and dv/du; infinite where the divisor does not move.
+  swp::PerDirection<float> slopes_;
+};
+
+using VekNuSegLinArr = VekArrOf<VekNuSegLin>;

@@ -1,0 +1,107 @@
+#include "nurbs/trim/NuSegTrim.h"
+
+#include "nurbs/core/SortItemList.h"
+#include "nurbs/patch/NuCtrlPatch.h"
+#include "nurbs/patch/NuParamPatch.h"
+#include "nurbs/patch/NuPatch.h"
+
+using enum Vek_nu_uv_dir;
+using enum Vek_nu_trim_state;
+
+namespace {
+
+int compareAlong(Vek_nu_uv_dir dir, const VekNuSegTrim::Key& key, const VekNuSegTrim& segment) {
+  const int order = swp::compareWithTolerance(key.value, swp::along(dir, segment.start.uv));
+  return key.state == Increasing ? order : -order;
+}
+
+// `size` is the patch's extent in the surface's parameters, in which the tolerance holds.
+float snapToBorder(float local, float size) {
+  if (swp::compareWithTolerance(local * size, 0) <= 0) return 0;
+  return swp::compareWithTolerance(local * size, size) >= 0 ? 1 : local;
+}
+
+float intoHalf(float value, int half) {
+  return swp::clampBetween(half >= 0 ? 2 * value - 1 : 2 * value, 0, 1);
+}
+
+}  // namespace
+
+VekNuSegTrim::~VekNuSegTrim() = default;
+
+void VekNuSegTrim::create(const Vek_pt_f2d& point, const Vek_bounds_f2d& domain) {
+  start.uv = swp::clampInto(domain, point);
+  if (swp::movedNoticeably(point, start.uv)) {
+    swp::trimWarning(Vek_nu_error_enum::TrimOutsideSquare, Vek_nu_warning_enum::TrimPointClamped,
+                     "VekNuSegTrim::create");
+  }
+}
+
+swp::TrimStates VekNuSegTrim::compute_states(const Vek_pt_f2d& from, const Vek_pt_f2d& to,
+                                             bool resolve) {
+  const Vek_nu_trim_state u = swp::movement(from.x, to.x);
+  const Vek_nu_trim_state v = swp::movement(from.y, to.y);
+  if (!resolve) return {{u, v}};
+  return {{u == Same ? swp::reversed(v) : u, v == Same ? u : v}};
+}
+
+bool VekNuSegTrim::is_opposite(const VekNuSegTrim& next) const {
+  return inq_end_u_state() != next.states[U] || inq_end_v_state() != next.states[V];
+}
+
+int VekNuSegTrim::last_side_of(Vek_nu_uv_dir dir, float line) const {
+  return swp::compareWithTolerance(swp::along(dir, start.uv), line);
+}
+
+VekNuSegTrim::Pieces VekNuSegTrim::split(Vek_nu_uv_dir dir, float value) const {
+  const int fromStart = swp::compareWithTolerance(value, swp::along(dir, start.uv));
+  const int fromEnd = swp::compareWithTolerance(value, swp::along(dir, end));
+  return fromStart * fromEnd > 0 ? Pieces{} : cut_on_line(dir, value);
+}
+
+const VekNuSegTrim::Owner* VekNuSegTrim::find_in(std::span<const Owner> run, Vek_nu_uv_dir dir,
+                                                 Key key) {
+  return VekiNuBsearchRange(key, run.data(), static_cast<int>(run.size()),
+                            dir == U ? ptr_compare_u : ptr_compare_v);
+}
+
+int VekNuSegTrim::ptr_compare_u(const Key& key, const Owner& segment) {
+  return compareAlong(U, key, *segment);
+}
+
+int VekNuSegTrim::ptr_compare_v(const Key& key, const Owner& segment) {
+  return compareAlong(V, key, *segment);
+}
+
+VekNuSegTrim::Frame VekNuSegTrim::frame_of(const VekNuParamPatch& patch) {
+  Frame frame;
+  patch.inq_xform(frame.origin.x, frame.origin.y, frame.size.x, frame.size.y);
+  return frame;
+}
+
+Vek_pt_f2d VekNuSegTrim::xform_local_point(const VekNuParamPatch& patch, const Vek_pt_f2d& point) {
+  Vek_pt_f2d local;
+  patch.xform_local(point, local);
+  const Vek_pt_f2d size = frame_of(patch).size;
+  return {snapToBorder(local.x, size.x), snapToBorder(local.y, size.y)};
+}
+
+void VekNuSegTrim::xform_param(const VekNuParamPatch& patch) {
+  start.uv = xform_local_point(patch, start.uv);
+  end = xform_local_point(patch, end);
+  if (states[V] != Increasing) {
+    std::swap(start.uv, end);
+    states = {{swp::reversed(states[U]), Increasing}};
+  }
+}
+
+void VekNuSegTrim::xform_subdiv_point(Vek_pt_f2d& point, int half_u, int half_v) {
+  point = {intoHalf(point.x, half_u), intoHalf(point.y, half_v)};
+}
+
+void VekNuSegTrim::xform_subdiv(int half_u, int half_v) {
+  xform_subdiv_point(start.uv, half_u, half_v);
+  xform_subdiv_point(end, half_u, half_v);
+}
+
+void VekNuSegTrim::mc_eval(VekNuPatch* patch) { patch->ctrl->mc_eval(start); }

@@ -1,0 +1,121 @@
+#include "nurbs/trim/NuTVRow.h"
+
+#include "nurbs/driver/NuWireFrame.h"
+#include "nurbs/patch/NuSurfPrim.h"
+#include "vek/Saturate.h"
+
+using enum swp::Hand;
+using Points = std::span<VekNuOutPoint>;
+
+void VekNuTVRow::set_ends(bool left_is_border, bool right_is_border) {
+  ends[Left].border = left_is_border;
+  ends[Right].border = right_is_border;
+  for (VekNuRowEnd& end : ends) end.needs_evaluation = !end.border;
+}
+
+bool VekNuTVRow::set_reuse(bool first_row, float v) {
+  reused_ = first_row && !std::exchange(fresh, false) && swp::nearlyEqual(v, fixed);
+  saved_first_ = first;
+  saved_last_ = last;
+  return reused_;
+}
+
+// Iso lines only add columns, so the cell of a uniform grid is never too far right.
+int VekNuTVRow::find_cell(float u) const {
+  const int lastCell = count - 2;
+  int cell = std::clamp(vek::saturate((u - 2 * swp::kNuTolerance) / step), 0, lastCell);
+  while (cell < lastCell && swp::compareWithTolerance(u, (*this)[cell + 1].uv.x) > 0) ++cell;
+  return cell;
+}
+
+// ---- Evaluation
+
+bool VekNuTVRow::has_work() const {
+  return first <= last || ends[Left].needs_evaluation || ends[Right].needs_evaluation;
+}
+
+// The window, less what a reused row has already, and the ends that need evaluation.
+template <class Window, class Visit>
+void VekNuTVRow::visit_new_points(Window whole_window, Visit points) {
+  if (reused_) {
+    points(range(first, std::min(last, saved_first_ - 1)));
+    points(range(std::max(first, saved_last_ + 1), last));
+  } else if (first <= last) {
+    whole_window();
+  }
+  for (VekNuRowEnd& end : ends) {
+    if (end.needs_evaluation) points(Points(&end.point, 1));
+  }
+}
+
+void VekNuTVRow::eval_pow(const VekNuBasisBiPSym& net) {
+  const bool stillValid = reused_ && basis_valid_;
+  basis_valid_ = has_work();
+  if (!basis_valid_) return;
+  if (!stillValid) reduce_position(net);
+  visit_new_points([&] { eval_row(); }, [&](Points points) { eval_points(points); });
+}
+
+void VekNuTVRow::compute_normals_pow(const VekNuBasisBiPSym& du, const VekNuBasisBiPSym& dv) {
+  const bool stillValid = reused_ && normal_basis_valid_;
+  normal_basis_valid_ = has_work();
+  if (!normal_basis_valid_) return;
+  if (!stillValid) reduce_derivatives(du, dv);
+  visit_new_points([&] { compute_normals_row(); },
+                   [&](Points points) { compute_normals_points(points); });
+}
+
+void VekNuTVRow::eval_bez(const VekNuBasisBiBez& net) {
+  basis_valid_ = false;
+  visit_new_points([&] { VekNuOutPtRow::eval_bez(net); },
+                   [&](Points points) {
+                     for (VekNuOutPoint& point : points) point.eval(net);
+                   });
+}
+
+void VekNuTVRow::compute_normals_bez(const VekNuBasisBiBez& du, const VekNuBasisBiBez& dv) {
+  visit_new_points([&] { VekNuOutPtRow::compute_normals_bez(du, dv); },
+                   [&](Points points) {
+                     for (VekNuOutPoint& point : points) point.compute_normal(du, dv);
+                   });
+}
+
+void VekNuTVRow::set_normals(const VekNuSurfPrim* hint) {
+  visit_new_points([&] { VekNuOutPtRow::set_normals(hint); },
+                   [&](Points points) {
+                     for (VekNuOutPoint& point : points) hint->set_normal(point);
+                   });
+}
+
+// ---- Iso lines
+
+void VekNuTVRow::send_wireframe_row() {
+  VekNuWireFrame& lines = *VekNuGlobal::primitive->wire_frame;
+  lines.init(last - first + 1 + !ends[Left].border + !ends[Right].border);
+  if (!ends[Left].border) lines.send(ends[Left].point);
+  for (const VekNuOutPoint& point : window()) lines.send(point);
+  if (!ends[Right].border) lines.send(ends[Right].point);
+}
+
+// Where a column is outside one row's window, that row holds the column's crossing with a side.
+void VekNuTVRow::send_wireframe_col(VekNuOutPtRow* other) {
+  const int from = std::min(first, other->first);
+  const int to = std::max(last, other->last);
+  send_wireframe_col_range(other, from, to);
+  send_side_on_column(static_cast<VekNuTVRow&>(*other), Left, from - 1);
+  send_side_on_column(static_cast<VekNuTVRow&>(*other), Right, to + 1);
+}
+
+// A side that runs along an iso line, as those of a patch with a pole do, draws that line itself.
+void VekNuTVRow::send_side_on_column(VekNuTVRow& other, swp::Hand hand, int column) {
+  if (ends[hand].border || !(*this)[column].on_iso_line) return;
+  const float u = (*this)[column].uv.x;
+  const VekNuOutPoint& from = ends[hand].point;
+  const VekNuOutPoint& to = other.ends[hand].point;
+  if (!swp::nearlyEqual(from.uv.x, u) || !swp::nearlyEqual(to.uv.x, u)) return;
+
+  VekNuWireFrame& lines = *VekNuGlobal::primitive->wire_frame;
+  lines.init(2);
+  lines.send(from);
+  lines.send(to);
+}

@@ -1,0 +1,63 @@
+// One row of a trimmed region: the grid points of a v line that lie between the region's two sides,
+// and the two points where the sides cross the line.
+//
+// Cell c lies between columns c and c + 1, and a point on a column belongs to the cell on its left.
+// Outside the window, a strip keeps the points where its sides cross the columns.
+#pragma once
+
+#include "nurbs/patch/NuOutPtRowCol.h"
+#include "nurbs/trim/NuSegLin.h"
+
+namespace swp {
+
+// The two sides of a region.
+enum class Hand { Left, Right };
+template <class T>
+using PerHand = EnumArray<Hand, T, 2>;
+inline constexpr std::array kHands{Hand::Left, Hand::Right};
+
+}  // namespace swp
+
+struct VekNuRowEnd {
+  bool needs_evaluation = true;
+  bool border = false;  // the row simply ends at its outermost column
+  VekNuSegLin* segment = nullptr;
+  int cell = -1;  // of a border: the one just outside the patch
+  VekNuOutPoint point;
+};
+
+class VekNuTVRow final : public VekNuOutPtRow {
+ public:
+  void set_ends(bool left_is_border, bool right_is_border);
+  // A region's first row keeps the points that the region before it left at the same v.
+  bool set_reuse(bool first_row, float v);
+  int find_cell(float u) const;
+
+  void eval_pow(const VekNuBasisBiPSym& net) override;
+  void compute_normals_pow(const VekNuBasisBiPSym& du, const VekNuBasisBiPSym& dv) override;
+  void eval_bez(const VekNuBasisBiBez& net) override;
+  void compute_normals_bez(const VekNuBasisBiBez& du, const VekNuBasisBiBez& dv) override;
+  void set_normals(const VekNuSurfPrim* hint) override;
+  // Whether further points of this row can be evaluated from its own curves.
+  bool has_curves() const { return basis_valid_; }
+
+  void send_wireframe_row() override;
+  void send_wireframe_col(VekNuOutPtRow* other) override;
+
+  swp::PerHand<VekNuRowEnd> ends;
+  bool on_iso_line = false;
+  Vek_nu_edge_flag edge_flag = Vek_nu_edge_flag::None;
+  bool fresh = true;  // it holds nothing of the patch being drawn
+
+ private:
+  bool has_work() const;
+  template <class Window, class Visit>
+  void visit_new_points(Window whole_window, Visit points);
+  void send_side_on_column(VekNuTVRow& other, swp::Hand hand, int column);
+
+  bool reused_ = false;
+  bool basis_valid_ = false;
+  bool normal_basis_valid_ = false;
+  int saved_first_ = -1;
+  int saved_last_ = -1;
+};
