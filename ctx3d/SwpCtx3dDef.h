@@ -15,6 +15,7 @@
 #include "ctx3d/Swp3dClip.h"
 #include "ctx3d/Swp3dSurfaces.h"
 #include "vek/Context.h"
+#include "vek/Lighting.h"
 #include "vek/Pipeline.h"
 
 namespace swp {
@@ -280,6 +281,10 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   swp::ClipStorage wideClipPts;
   Veki_point_list wideQuadList, wideCapJoinList, wideClipList;
   bool triangleHit = false;  // the device has reported a pick hit on a triangle's spans
+
+  // Indexed by the bits of vek::lighting_index.
+  const std::array<VekLightingFunction*, vek::lighting_index::kCount> lightFn =
+      vekLightingFunctions;
 
   // The changes of the view after which the cached lights are out of date.
   const Veki_view_flag_3d viewFlag{8, 0, 3};

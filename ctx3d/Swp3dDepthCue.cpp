@@ -1,0 +1,80 @@
+// The loop over a list around the core's depth cue of one colour.
+#include "ctx3d/Swp3dDepthCue.h"
+
+#include <array>
+#include <span>
+
+#include "common/Failure.h"
+#include "common/MarkerRuns.h"
+#include "vek/Lighting.h"
+
+namespace swp {
+
+DepthCuer::DepthCuer(VekContext3d* ctx, VekViewGrp3dItf* view)
+    : ctx_(ctx), view_(view), rgb_(ctx->device->isRgb()) {}
+
+Vek_color DepthCuer::operator()(const Vek_color& source, float z) const {
+  Vek_color cued;
+  if (rgb_) {
+    VekiUtCalcDcueRgb(ctx_, view_, &source, z, &cued);
+  } else {
+    VekiUtCalcDcueIndex(ctx_, view_, &source, z, &cued);
+  }
+  return cued;
+}
+
+void DepthCuer::cue(vek::Strided<const Vek_color> source, const Veki_point_list& list, size_t count,
+                    vek::Strided<Vek_color> out) const {
+  for (size_t i = 0; i < count; ++i) out[i] = (*this)(source[i], list.point<Vek_pt_f3d>(i).z);
+}
+
+void DepthCuer::cueStroke(Veki_point_list& list, Vek_color* colors, Vek_color* colors2) const {
+  const Veki_stroke& stroke = ctx_->curStroke;
+  if (list.ptType.hasColor()) {
+    cue(list.colors, list, list.numPts, colors);
+  } else {
+    cue(stroke.color, list, colors);
+  }
+  list.colors = colors;
+  list.ptType = list.ptType.with(Vek_pt_type::kColor);
+  cueSecondColors(list, stroke.style, stroke.color2, colors2);
+}
+
+void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color* colors2) const {
+  cue(ctx_->surfEdgeColor, list, edgeColors);
+  list.edgeColors = edgeColors;
+  cueSecondColors(list, ctx_->surfEdgeStyle, ctx_->surfEdgeAltColor, colors2);
+}
+
+void DepthCuer::cueSecondColors(Veki_point_list& list, Vek_line_style style,
+                                const Vek_color& source, Vek_color* colors2) const {
+  list.colors2 = style == Vek_line_style::TwoColor ? colors2 : nullptr;
+  if (list.colors2) cue(source, list, colors2);
+}
+
+}  // namespace swp
+
+swp::CuedColors veki_swp_depth_cue_plists(VekContext3d* ctx, VekViewGrp3dItf* view,
+                                          Veki_point_list* lists, unsigned long numLists,
+                                          unsigned long numPoints) {
+  swp::CuedColors cued;
+  swp::whileMemoryLasts([&] {
+    cued.colors.resize(numPoints);
+    if (ctx->curStroke.style == Vek_line_style::TwoColor) cued.colors2.resize(numPoints);
+  });
+  if (cued.colors.empty()) return cued;
+
+  const swp::DepthCuer cuer(ctx, view);
+  size_t first = 0;
+  for (Veki_point_list& list : std::span(lists, numLists)) {
+    cuer.cueStroke(list, cued.colors.data() + first,
+                   cued.colors2.empty() ? nullptr : cued.colors2.data() + first);
+    first += list.numPts;
+  }
+  return cued;
+}
+
+void veki_swp_depth_cue_points(VekContext3d* ctx, VekViewGrp3dItf* view, Veki_point_list* list) {
+  static std::array<Vek_color, swp::kMarkerBatch> colors, colors2;
+  swp::DepthCuer(ctx, view).cueStroke(*list, colors.data(), colors2.data());
+}

@@ -1,0 +1,192 @@
+// 3D polylines, from model coordinates to the LI-2 polyline or the pick test.
+//
+// Every point is transformed once. Lists that lie wholly inside go on together, last; the others
+// are cut into runs of inside segments and single clipped segments, each a hand-over of its own.
+#include "ctx3d/Swp3dLi1Mpl.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/Dashes.h"
+#include "common/Failure.h"
+#include "common/ScopeExit.h"
+#include "ctx3d/Swp3dDepthCue.h"
+#include "ctx3d/Swp3dTransform.h"
+#include "ctx3d/Swp3dUtBlend.h"
+#include "ctx3d/SwpCtx3dDef.h"
+#include "vek/ModelClip.h"
+
+namespace {
+
+using swp::ClipStatus;
+
+enum class SegmentFate { Dropped, Inside, Clipped };
+
+SegmentFate fateOf(uint32_t fromOutcode, uint32_t toOutcode) {
+  using namespace swp::outcode;
+  if ((fromOutcode & toOutcode & kPlanes) || ((fromOutcode | toOutcode) & kNotFinite)) {
+    return SegmentFate::Dropped;
+  }
+  // Between ends on opposite sides of the eye, the image leaves the view and comes back.
+  const bool inside = fromOutcode == toOutcode;
+  return inside ? SegmentFate::Inside : SegmentFate::Clipped;
+}
+
+size_t totalPoints(std::span<const Veki_point_list> lists) {
+  uint64_t total = 0;
+  for (const Veki_point_list& list : lists) total += list.numPts;
+  if (total > SIZE_MAX) throw std::bad_alloc();
+  return static_cast<size_t>(total);
+}
+
+// Points `first` and on of a model list, at the device points given.
+Veki_point_list pieceOf(const Veki_point_list& model, uint32_t first, uint32_t count,
+                        Vek_pt_f3d* devicePoints) {
+  Veki_point_list piece;
+  piece.numPts = count;
+  piece.ptType = model.ptType;
+  piece.coords = devicePoints;
+  piece.colors = model.colors + first;
+  piece.flags = model.flags + first;
+  return piece;
+}
+
+// The road of the current level's lists. Its steps return true at a pick hit, which ends it.
+class PolylineRoad {
+ public:
+  // All storage is obtained here, so a failure draws nothing.
+  PolylineRoad(VekSwpCtx3dDef& pipeline, VekPrimData& primitive, int tableSelector)
+      : pipeline_(pipeline),
+        ctx_(*pipeline.ctx),
+        table_(pipeline.dpCtx->table(tableSelector)),
+        primitive_(primitive),
+        levels_(primitive),
+        lists_(primitive.getCurrentLevelData()->lists()),
+        output_(*primitive.newLevel(false)),
+        devicePoints_(totalPoints(lists_)),
+        outcodes_(devicePoints_.size()),
+        states_(lists_.size()) {
+    unsigned long insideCount = 0;
+    pipeline.transformMPline3d(lists_.size(), lists_.data(), outcodes_.data(), states_.data(),
+                               devicePoints_.data(), &insideCount);
+    insideLists_.reserve(insideCount);
+  }
+
+  bool run() {
+    size_t first = 0;
+    for (size_t i = 0; i < lists_.size(); first += lists_[i++].numPts) {
+      const Veki_point_list& list = lists_[i];
+      Vek_pt_f3d* points = devicePoints_.data() + first;
+      if (states_[i] == ClipStatus::Inside) {
+        insideLists_.push_back(pieceOf(list, 0, list.numPts, points));
+      } else if (sendInPieces(list, points, outcodes_.data() + first)) {
+        return true;
+      }
+    }
+    return !insideLists_.empty() && send(insideLists_);
+  }
+
+ private:
+  // A segment that leaves the view goes out before the run that led up to it.
+  bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
+    uint32_t runStart = 0;
+    const auto sendRunUpTo = [&](uint32_t last) {
+      if (last == runStart) return false;
+      Veki_point_list run = pieceOf(list, runStart, last - runStart + 1, points + runStart);
+      return send({&run, 1});
+    };
+    for (uint32_t k = 0; k + 1 < list.numPts; ++k) {
+      const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1]);
+      if (fate == SegmentFate::Inside) continue;
+      if (fate == SegmentFate::Clipped) {
+        if (sendClipped(list, k, /*negate=*/false)) return true;
+        if (!ctx_.skipNegWClip && sendClipped(list, k, /*negate=*/true)) return true;
+      }
+      if (sendRunUpTo(k)) return true;
+      runStart = k + 1;
+    }
+    return sendRunUpTo(list.numPts - 1);
+  }
+
+  bool sendClipped(const Veki_point_list& list, uint32_t first, bool negate) {
+    Veki_point_list segment = list;
+    segment.advance(first);
+
+    std::array<Vek_pt_f3d, 2> ends;
+    std::array<Vek_color, 2> colors;
+    Veki_point_list piece = pieceOf(list, first, 0, ends.data());
+    if (list.ptType.hasColor()) piece.colors = colors.data();
+    const VekLinePattern* pattern = ctx_.curStroke.pattern;
+    piece.patternState = swp::isCentered(pattern);
+    pipeline_.clipPline(&segment, &piece, negate, piece.patternState, pattern);
+    return piece.numPts > 1 && send({&piece, 1});
+  }
+
+  bool send(std::span<Veki_point_list> pieces) {
+    if (ctx_.pickMode) {
+      return std::any_of(pieces.begin(), pieces.end(), [this](const Veki_point_list& piece) {
+        return pipeline_.pickPolyline(&piece, /*closed=*/false);
+      });
+    }
+    swp::CuedColors cued;
+    if (ctx_.depthCueMode) {
+      cued = veki_swp_depth_cue_plists(&ctx_, pipeline_.viewGroup, pieces.data(), pieces.size(),
+                                       totalPoints(pieces));
+    }
+    output_.numPtLists = static_cast<uint32_t>(pieces.size());
+    output_.ptLists = pieces.data();
+    output_.listFlag = true;
+    table_.li2MultiPolyline(&primitive_, 0);
+    return false;
+  }
+
+  VekSwpCtx3dDef& pipeline_;
+  VekContext3d& ctx_;
+  const VekOpTable3d& table_;
+  VekPrimData& primitive_;
+  const swp::LevelScope levels_;
+  const std::span<const Veki_point_list> lists_;
+  VekLevel& output_;
+
+  std::vector<Vek_pt_f3d> devicePoints_;  // of all lists, one after another
+  std::vector<uint32_t> outcodes_;        // likewise
+  std::vector<ClipStatus> states_;
+  std::vector<Veki_point_list> insideLists_;
+};
+
+}  // namespace
+
+void VekSwpCtx3dDef::li1MultiPolyline(Vek_bbox* bbox, unsigned long numLists, Vek_pt_list* lists,
+                                      int tableSelector) {
+  static VekPrimData filePrimData;
+  swp::whileMemoryLasts([&] {
+    filePrimData.setApiData(numLists, 0, 0, bbox, lists, nullptr);
+    if (!swp::belongsToPass(ctx->curStroke.blend, ctx->blendPass)) return;
+
+    vek::OwnedLists clipped;
+    const swp::ScopeExit giveBack(
+        [given = Veki_api_data(filePrimData)] { filePrimData.replaceApiData(given); });
+    if (ctx->modelClipPlaneCount > 0 &&
+        VekiUtPdModelClipMpline(ctx, viewGroup, &filePrimData, &clipped)) {
+      filePrimData.replaceApiData(clipped.inPlaceOf(filePrimData));
+    }
+    PolylineRoad(*this, filePrimData, tableSelector).run();
+  });
+}
+
+void print_pts(const VekLevel* level) {
+  std::puts("===============================================");
+  for (const Veki_point_list& list : level->lists()) {
+    if (&list != level->ptLists) std::puts("-----------------------------------------------");
+    const Veki_point_list& first = *level->ptLists;
+    const vek::Strided<Vek_pt_f3d> points(list.coords.data(), first.coords.stride());
+    const vek::Strided<Vek_color> colors(list.colors.data(), first.colors.stride());
+    for (uint32_t i = 0; i < list.numPts; ++i) {
+      std::printf("x = %4.2f, y = %4.2f, z = %4.2f", points[i].x, points[i].y, points[i].z);
+      if (first.ptType.hasColor()) {
+        std::printf("; r = %0.3f, g = %0.3f, b = %0.3f", colors[i].r, colors[i].g, colors[i].b);
+      }
+      std::putchar('\n');
+    }
+  }
+}
