@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/ColorMath.h"
 #include "core/LightCache.h"
 #include "vek/Saturate.h"
 #include "vek/Vector.h"
@@ -38,10 +39,6 @@ using vek::normalized;
 using vek::Strided;
 using Kind = vek::Light::Kind;
 namespace index_bit = vek::lighting_index;
-
-Vek_color operator+(Vek_color a, Vek_color b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Vek_color operator*(Vek_color a, Vek_color b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-Vek_color operator*(Vek_color a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 
 float brightness(Vek_color color) { return (color.r + color.g + color.b) / 3; }
 

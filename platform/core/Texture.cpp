@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ColorMath.h"
+
 namespace {
 
-Vek_color mix(const Vek_color& a, const Vek_color& b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+using vek::mix;
 
 // The two texels of a row or column between which a position lies.
 struct Neighbours {

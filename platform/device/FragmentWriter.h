@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/ColorMath.h"
 #include "device/Canvas.h"
 #include "vek/Saturate.h"
 
@@ -26,10 +27,6 @@ struct Transparency {
 
 inline uint32_t clampDepth(double z) {
   return std::min(saturate<uint32_t>(z), VekDevice::kMaxDepth);
-}
-
-inline Vek_color mix(const Vek_color& from, const Vek_color& to, float t) {
-  return {from.r + t * (to.r - from.r), from.g + t * (to.g - from.g), from.b + t * (to.b - from.b)};
 }
 
 // Lives for one call of a device entry.

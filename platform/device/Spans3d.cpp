@@ -1,6 +1,8 @@
 // 3D spans. The loop is chosen once for a batch: a shader for the pixel values, and either a plain
 // loop without branches, which the compiler vectorises, or the general road of a fragment.
 #include "device/MemoryDevice3d.h"
+#include "vek/Lighting.h"
+#include "vek/Texture.h"
 
 namespace vek {
 namespace {
@@ -62,13 +64,58 @@ struct IndexShader {
 
 struct RgbShader {
   auto along(const Veki_span_3d& span, const VisibleSpan& visible) const {
-    const auto advanced = [d = span.dcolor](const Vek_color& c, float steps) {
-      return Vek_color{c.r + d.r * steps, c.g + d.g * steps, c.b + d.b * steps};
-    };
-    return [advanced, start = span.color, skipped = static_cast<float>(visible.skipped),
+    return [start = span.color, step = span.dcolor, skipped = static_cast<float>(visible.skipped),
             dir = static_cast<float>(visible.dir)](int32_t i) {
-      return packPixel(advanced(start, skipped + static_cast<float>(i) * dir));
+      return packPixel(start + step * (skipped + static_cast<float>(i) * dir));
     };
+  }
+};
+
+// A textured pixel is its own colour times its texels, then lit, then depth-cued. An index device
+// has no textures.
+struct TextureShader {
+  const VekContext3d& context;
+  const Vek_color* flatColor;  // or null
+
+  auto along(const Veki_span_3d& span, const VisibleSpan& visible) const {
+    return [this, &span, visible](int32_t i) {
+      return packPixel(colorAt(span, visible.skipped + i * visible.dir));
+    };
+  }
+
+  Vek_color colorAt(const Veki_span_3d& span, double steps) const {
+    const VekiUvSpanInfo3d& info = span.uvInfo;
+    const double w = 1 / (info.q + steps * info.dq);
+    Vek_color color = flatColor ? *flatColor : span.color + span.dcolor * static_cast<float>(steps);
+    for (const Veki_uv_tex_info& map : info.textures) {
+      color =
+          color * map.texture->sample((map.u + steps * map.du) * w, (map.v + steps * map.dv) * w,
+                                      map.level + steps * map.dlevel);
+    }
+
+    if (info.lightingMode == Veki_lighting_mode::PerTriangle) {
+      color = lit(color, info, 0, 1 / info.q);
+    } else if (info.lightingMode == Veki_lighting_mode::PerVertex) {
+      color = lit(color, info, steps, w);
+    }
+
+    if (context.depthCueMode) {
+      const double z = (span.z + steps * span.dz) / (1 << Veki_span_3d::kDepthFractionBits);
+      VekiUtCalcDcueRgb(&context, nullptr, &color, static_cast<float>(z), &color);
+    }
+    return color;
+  }
+
+  // A span with one pair of lighting colours leaves their steps unwritten.
+  static Vek_color lit(const Vek_color& color, const VekiUvSpanInfo3d& info, double steps,
+                       double w) {
+    const auto light = [&](const auto& start, const auto& step) {
+      const auto part = [&](size_t k) {
+        return static_cast<float>((steps == 0 ? start[k] : start[k] + steps * step[k]) * w);
+      };
+      return Vek_color{part(0), part(1), part(2)};
+    };
+    return color * light(info.color1, info.dcolor1) + light(info.color2, info.dcolor2);
   }
 };
 
@@ -121,7 +168,9 @@ void MemoryDevice3d::li3MultiSpan(const Veki_span_list_3d* list, const Vek_color
   if (list->count == 0) return;
   const FragmentWriter writer(context_, spanTransparency_, hit);
   const auto draw = [&](auto shader) { drawSpans(writer, context_.zBufferMode, *list, shader); };
-  if (color) {
+  if (spanControl_.texturing && context_.device->isRgb()) {
+    draw(TextureShader{context_, color});
+  } else if (color) {
     draw(FlatShader{context_.raster->pixelOf(*color)});
   } else if (context_.device->isRgb()) {
     draw(RgbShader{});
