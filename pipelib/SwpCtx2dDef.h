@@ -5,6 +5,10 @@
 // batch of spans, so the process draws one primitive at a time.
 #pragma once
 
+#include <vector>
+
+#include "pipelib/DeviceEllipse.h"
+#include "raster2d/ArcOutline.h"
 #include "raster2d/SpanBatch.h"
 #include "vek/Context.h"
 #include "vek/Pipeline.h"
@@ -33,6 +37,7 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   // pipelib/: arcs and circles
   void li1MultiArc(Vek_arc_list* arcs, int tableSelector) override;
   void li1MultiCircle(Vek_circle_list* circles, int tableSelector) override;
+  void transformUnitCircle(Veki_ellipse& ellipse, VekTransform* transform);
 
   // pipelib/: text, pixels, NURBS curves and caches
   void li1AnnotationText(void* text, Vek_pt_f2d* reference, Vek_pt_f2d* offset,
@@ -68,4 +73,15 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   // raster2d/: ellipses and arcs
   void li2MultiEllipse(VekConicData2d* conics, int tableSelector) override;
   void li2MultiEllipticalArc(VekConicData2d* conics, int tableSelector) override;
+
+  // Points along an arc, counter-clockwise on the screen and about `step` pixels apart. The angles
+  // count in whole degrees. `out` becomes a view of `arcPoints`, empty when memory has run out.
+  void createEllipticalArc(Vek_pt_flag_f2d* center, int xRadius, int yRadius, float rotation,
+                           float startAngle, float endAngle, Veki_point_list* out,
+                           unsigned long step);
+
+  // The same as a polyline for an open arc, and as a polygon for any other.
+  Vek_pt_list traceOutline(swp::ArcOutline arc);
+
+  std::vector<Vek_pt_flag_i2d> arcPoints;  // of the last outline
 };

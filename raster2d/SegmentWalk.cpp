@@ -6,19 +6,12 @@
 
 #include <algorithm>
 
-#include "vek/Saturate.h"
+#include "raster2d/PixelBounds.h"
 
 namespace swp {
 namespace {
 
 using Tip = WideSegment::Tip;
-
-// Span groups hold no negative row or column.
-Vek_bounds_i2d pixelBounds(const Vek_bounds_d2d& clip) {
-  const auto pixel = [](double bound) { return std::min(vek::saturate(bound), kFarthestPoint); };
-  return {std::max(pixel(clip.xmin), 0), pixel(clip.xmax), std::max(pixel(clip.ymin), 0),
-          pixel(clip.ymax)};
-}
 
 bool isTooFar(Vek_pt_i2d point) {
   return std::min(point.x, point.y) < -kFarthestPoint ||
@@ -32,7 +25,7 @@ SegmentWalk::SegmentWalk(const Polyline& line, const LineShape& shape, bool sing
     : line_(line),
       shape_(shape),
       singleColor_(singleColor),
-      clip_(pixelBounds(viewGroup.getDcClipBounds())) {
+      clip_(pixelBounds(viewGroup.getDcClipBounds(), kFarthestPoint)) {
   if (line.numSegments() == 0) return;
   lastWithLength_ = line.numSegments() - 1;
   const bool joinsItself = line.from(0) == line.to(lastWithLength_);

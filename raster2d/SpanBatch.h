@@ -4,6 +4,7 @@
 // spans of a step always travel together. The list is empty before and after.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "vek/OpTable.h"
@@ -14,8 +15,12 @@ class SpanBatch {
  public:
   static constexpr uint32_t kCapacity = 100;
 
-  SpanBatch(Veki_span_list_2d& list, const VekOpTable2d& table, const Vek_color* color)
-      : list_(list), table_(table), color_(color) {}
+  // Whether brackets are the caller's business, or every batch gets one of its own.
+  enum class Brackets { Callers, EachBatch };
+
+  SpanBatch(Veki_span_list_2d& list, const VekOpTable2d& table, const Vek_color* color,
+            Brackets brackets = Brackets::Callers)
+      : list_(list), table_(table), color_(color), brackets_(brackets) {}
   SpanBatch(const SpanBatch&) = delete;
   SpanBatch& operator=(const SpanBatch&) = delete;
   ~SpanBatch() { flush(); }
@@ -40,8 +45,21 @@ class SpanBatch {
     if (list_.count == kCapacity) flush();
   }
 
+  // The same two for what lies inside a rectangle, if anything does.
+  void putClipped(int32_t x, int32_t y, int32_t length, const Vek_bounds_i2d& clip) {
+    const int32_t left = std::max(x, clip.xmin), right = std::min(x + length - 1, clip.xmax);
+    if (left <= right && clip.ymin <= y && y <= clip.ymax) put(left, y, right - left + 1);
+  }
+  void addClipped(int32_t x, int32_t y, int32_t length, const Vek_bounds_i2d& clip) {
+    putClipped(x, y, length, clip);
+    if (list_.count == kCapacity) flush();
+  }
+
   void flush() {
-    if (list_.count > 0) table_.li3MultiSpan(&list_, color_);
+    if (list_.count == 0) return;
+    if (brackets_ == Brackets::EachBatch) table_.li3Begin(li3KindSpans2d);
+    table_.li3MultiSpan(&list_, color_);
+    if (brackets_ == Brackets::EachBatch) table_.li3End(li3KindSpans2d);
     list_.count = 0;
   }
 
@@ -49,6 +67,7 @@ class SpanBatch {
   Veki_span_list_2d& list_;
   const VekOpTable2d& table_;
   const Vek_color* color_;
+  Brackets brackets_;
 };
 
 }  // namespace swp

@@ -1,0 +1,331 @@
+// 2D arcs and circles, from model coordinates to ellipses on the device.
+//
+// Runs of those that lie wholly inside the clip rectangle go to LI-2 as one batch. One that crosses
+// it becomes points and re-enters LI-1 as a polygon or polyline, whose clipping does the rest.
+// Device angles are radians, counter-clockwise as seen on the screen.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "common/Failure.h"
+#include "common/Scopes.h"
+#include "pipelib/DeviceEllipse.h"
+#include "pipelib/SwpCtx2dDef.h"
+#include "raster2d/ArcOutline.h"
+#include "vek/BoundingBox.h"
+#include "vek/ConicData.h"
+
+namespace {
+
+using swp::kTwoPi;
+using Shape = Veki_ellipse::Kind;
+using Box = Vek_bounds_f2d;
+
+constexpr double kPi = kTwoPi / 2;
+constexpr double kNegligible = 1e-5;
+
+// What LI-2 gets for one element. A circle's angles and end points are not handed on.
+struct ConicRecord {
+  Vek_pt_flag_f2d center;
+  uint32_t xRadius = 0, yRadius = 0;
+  float rotation = 0;
+  float startAngle = 0, endAngle = 0;
+  Vek_pt_f2d start, end;
+};
+
+// One element on the device. Its angles are the directions of its ends from the centre.
+struct DeviceArc {
+  Vek_pt_flag_f2d center;
+  float radius = 0;  // in the model
+  Vek_pt_f2d start{}, end{};
+  double a1 = 0, a2 = kTwoPi;
+  bool whole = true;
+
+  bool isDrawable() const {
+    return radius >= 0 &&
+           std::isfinite(double{radius} + center.x + center.y + start.x + start.y + end.x + end.y);
+  }
+};
+
+// ---- Angles
+
+// From the device's x axis toward its y axis, in [0, 2 pi).
+double directionFrom(const Vek_pt_flag_f2d& center, Vek_pt_f2d point) {
+  const double dx = double{point.x} - center.x, dy = double{point.y} - center.y;
+  if (std::abs(dx) < kNegligible) return dy >= 0 ? kPi / 2 : 3 * kPi / 2;
+  const double angle = std::atan(dy / dx);
+  return dx < 0 ? angle + kPi : angle < 0 ? angle + kTwoPi : angle;
+}
+
+bool spansWholeTurns(const Veki_conic_element& arc) {
+  const double extent = double{arc.endAngle} - arc.startAngle;
+  return std::abs(extent) > kPi && std::abs(std::remainder(extent, kTwoPi)) < kNegligible;
+}
+
+// Equal directions make a full turn.
+void findEnds(DeviceArc& arc, const Veki_conic_element& element, const VekTransform& toDevice,
+              bool mirrored) {
+  const auto pointAt = [&](double angle) {
+    const double radius = element.radius;
+    return toDevice.transPt(
+        Vek_pt_f2d{static_cast<float>(element.center.x + radius * std::cos(angle)),
+                   static_cast<float>(element.center.y + radius * std::sin(angle))});
+  };
+  arc.start = pointAt(element.startAngle);
+  arc.end = pointAt(element.endAngle);
+  arc.a1 = kTwoPi - directionFrom(arc.center, mirrored ? arc.start : arc.end);
+  arc.a2 = kTwoPi - directionFrom(arc.center, mirrored ? arc.end : arc.start);
+  arc.whole = arc.a1 == arc.a2 || spansWholeTurns(element);
+  if (arc.whole) arc.a1 = arc.a2;
+  if (arc.a1 >= arc.a2) arc.a1 -= kTwoPi;
+}
+
+// The t for which (a cos t, b sin t), in the ellipse's own frame, lies in a direction on the
+// screen.
+double parameterOf(double direction, const Veki_ellipse& ellipse) {
+  if (ellipse.kind == Shape::Circle) return direction;
+  const double u = direction + ellipse.rotation;
+  const double t = std::atan2(ellipse.a * std::sin(u), ellipse.b * std::cos(u));
+  return u + std::remainder(t - u, kTwoPi);
+}
+
+// Whether an arc from a1 to a2 passes an angle, give or take whole turns.
+bool passes(double a1, double a2, double angle) {
+  return angle + kTwoPi * std::floor((a2 - angle) / kTwoPi) >= a1;
+}
+
+// ---- Boxes
+
+Box ellipseBox(const Veki_ellipse& ellipse, const DeviceArc& arc) {
+  return {ellipse.xLow * arc.radius + arc.center.x, ellipse.xHigh * arc.radius + arc.center.x,
+          ellipse.yLow * arc.radius + arc.center.y, ellipse.yHigh * arc.radius + arc.center.y};
+}
+
+// The ellipse's box, with each side that the arc does not touch drawn in to the arc's ends.
+Box arcBbox2d(const Veki_ellipse& ellipse, const DeviceArc& arc, Vek_arc_fill_style fillStyle) {
+  Box box = ellipseBox(ellipse, arc);
+  if (arc.whole) return box;
+
+  const bool rotated = ellipse.kind == Shape::Rotated;
+  const double right = rotated ? -std::atan(ellipse.slopeX) : 0;
+  const double top = rotated ? kPi / 2 + std::atan(ellipse.slopeY) : kPi / 2;
+  const Vek_pt_f2d third =
+      fillStyle == Vek_arc_fill_style::Pie ? Vek_pt_f2d{arc.center.x, arc.center.y} : arc.start;
+  if (!passes(arc.a1, arc.a2, right)) box.xmax = std::max({arc.start.x, arc.end.x, third.x});
+  if (!passes(arc.a1, arc.a2, right + kPi)) box.xmin = std::min({arc.start.x, arc.end.x, third.x});
+  if (!passes(arc.a1, arc.a2, top)) box.ymin = std::min({arc.start.y, arc.end.y, third.y});
+  if (!passes(arc.a1, arc.a2, top + kPi)) box.ymax = std::max({arc.start.y, arc.end.y, third.y});
+  return box;
+}
+
+// A box for every pixel that LI-2 may make of an outline, whose centre, radii and angles it rounds.
+Box pixelBox(const swp::ArcOutline& arc, bool byPoints) {
+  const double angleError = byPoints ? kPi / 180 : 4 * swp::kAxisTolerance;
+  const double margin = (byPoints ? 1 + 2.0 * arc.step : 2) + arc.xRadius * swp::kAxisTolerance;
+  const double from = arc.startAngle - angleError, to = arc.endAngle + angleError;
+
+  // The range of center + p cos t + q sin t.
+  const auto range = [&](double center, double p, double q) {
+    const auto at = [&](double t) { return p * std::cos(t) + q * std::sin(t); };
+    const double peak = std::atan2(q, p),
+                 apex = arc.fillStyle == Vek_arc_fill_style::Pie ? 0 : at(from);
+    const auto [low, high] = std::minmax({at(from), at(to), apex});
+    return std::pair{
+        static_cast<float>(center - margin + (passes(from, to, peak + kPi) ? -at(peak) : low)),
+        static_cast<float>(center + margin + (passes(from, to, peak) ? at(peak) : high))};
+  };
+  const double c = std::cos(double{arc.rotation}), s = std::sin(double{arc.rotation});
+  const auto [xmin, xmax] = range(arc.center.x, arc.xRadius * c, arc.yRadius * s);
+  const auto [ymin, ymax] = range(arc.center.y, arc.xRadius * s, arc.yRadius * -c);
+  return {xmin, xmax, ymin, ymax};
+}
+
+template <class T>
+bool overlaps(const Vek_bounds_2d<T>& box, const Vek_bounds_d2d& clip) {
+  return box.xmin < clip.xmax && box.xmax > clip.xmin && box.ymin < clip.ymax &&
+         box.ymax > clip.ymin;
+}
+
+bool liesWithin(const Box& box, const Vek_bounds_d2d& clip) {
+  return box.xmin >= clip.xmin && box.xmax <= clip.xmax && box.ymin >= clip.ymin &&
+         box.ymax <= clip.ymax;
+}
+
+// ---- Drawing
+
+class ConicRoad {
+ public:
+  ConicRoad(VekSwpCtx2dDef& pipeline, VekConicData2d& conics, int tableSelector)
+      : pipeline_(pipeline),
+        conics_(conics),
+        table_(pipeline.dpCtx->table(tableSelector)),
+        toDevice_(*pipeline.viewGroup->getDvmTrans()),
+        clip_(pipeline.viewGroup->getDcClipBounds()),
+        isArcs_(conics.kind == VekConicData2d::Kind::Arcs),
+        fillStyle_(isArcs_ ? pipeline.ctx->arcFillStyle : Vek_arc_fill_style::Chord) {
+    pipeline.transformUnitCircle(ellipse_, &toDevice_);
+  }
+
+  void draw(uint32_t count) {
+    if (isOpen()) pipeline_.ctx->assignCurStrokeAsLine();
+    batch_.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const DeviceArc arc = place(conics_.apiElement(i));
+      if (!arc.isDrawable()) continue;
+      const Box box = arcBbox2d(ellipse_, arc, fillStyle_);
+      if (!overlaps(box, clip_)) continue;
+
+      const swp::ArcOutline outline = outlineOf(arc);
+      if (liesWithin(box, clip_) && !pipeline_.ctx->pickMode && staysWithinClip(arc, outline)) {
+        batch_.push_back(recordOf(arc, outline));
+      } else {
+        flush();
+        drawByPoints(outline);
+      }
+    }
+    flush();
+  }
+
+ private:
+  bool isOpen() const { return fillStyle_ == Vek_arc_fill_style::Open; }
+
+  DeviceArc place(const Veki_conic_element& element) const {
+    const auto [x, y] = toDevice_.transPt(Vek_pt_f2d{element.center.x, element.center.y});
+    DeviceArc arc{{x, y, element.center.flag}, element.radius};
+    if (isArcs_) findEnds(arc, element, toDevice_, ellipse_.mirrored);
+    return arc;
+  }
+
+  swp::ArcOutline outlineOf(const DeviceArc& arc) const {
+    swp::ArcOutline outline{
+        .center = arc.center,
+        .xRadius = vek::saturate<uint32_t>(ellipse_.a * arc.radius),
+        .yRadius = vek::saturate<uint32_t>(ellipse_.b * arc.radius),
+        .rotation = ellipse_.rotation,
+        .fillStyle = fillStyle_,
+        .step =
+            swp::outlineStep(arc.radius * std::sqrt(double{ellipse_.lambda1} + ellipse_.lambda2))};
+    if (isArcs_) {
+      const double end = parameterOf(arc.a2, ellipse_);
+      const double start = arc.whole ? end - kTwoPi : parameterOf(arc.a1, ellipse_);
+      outline.startAngle = static_cast<float>(std::min(start, end));
+      outline.endAngle = static_cast<float>(end);
+    }
+    return outline;
+  }
+
+  // LI-2 clips open arcs along the axes, and keeps any other arc along them inside the box of its
+  // ellipse. Beyond that, an arc close to the border could be rounded across it.
+  bool staysWithinClip(const DeviceArc& arc, const swp::ArcOutline& outline) const {
+    const bool rotated = ellipse_.kind == Shape::Rotated;
+    if (outline.xRadius > swp::kMaxArcSize / 2) return false;
+    if (!rotated && (isOpen() || liesWithin(ellipseBox(ellipse_, arc), clip_))) return true;
+    return liesWithin(pixelBox(outline, rotated), clip_);
+  }
+
+  // LI-2 measures the angles of an ellipse along the axes from the device's x axis.
+  ConicRecord recordOf(const DeviceArc& arc, const swp::ArcOutline& outline) const {
+    const float turn = ellipse_.kind == Shape::Rotated ? 0 : outline.rotation;
+    return {outline.center,
+            outline.xRadius,
+            outline.yRadius,
+            outline.rotation,
+            outline.startAngle - turn,
+            outline.endAngle - turn,
+            arc.start,
+            arc.end};
+  }
+
+  void flush() {
+    if (batch_.empty()) return;
+    const auto component = [this]<class T>(T ConicRecord::*field) {
+      return vek::Strided<T>(&(batch_.front().*field), sizeof(ConicRecord));
+    };
+    Veki_conic_level& level = *conics_.newLevel();
+    level.count = static_cast<uint32_t>(batch_.size());
+    level.centers = component(&ConicRecord::center);
+    level.xRadii = component(&ConicRecord::xRadius);
+    level.yRadii = component(&ConicRecord::yRadius);
+    level.rotations = component(&ConicRecord::rotation);
+    if (isArcs_) {
+      level.startAngles = component(&ConicRecord::startAngle);
+      level.endAngles = component(&ConicRecord::endAngle);
+      level.startPoints = component(&ConicRecord::start);
+      level.endPoints = component(&ConicRecord::end);
+      table_.li2MultiEllipticalArc(&conics_, 0);
+    } else {
+      table_.li2MultiEllipse(&conics_, 0);
+    }
+    batch_.clear();
+  }
+
+  void drawByPoints(const swp::ArcOutline& outline) {
+    Vek_pt_list points = pipeline_.traceOutline(outline);
+    const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
+    if (isOpen()) {
+      table_.li1MultiPolyline(nullptr, 1, &points, 0);
+    } else {
+      table_.li1Polygon(Vek_facet_type::None, nullptr, nullptr, 1, &points, 0);
+    }
+  }
+
+  VekSwpCtx2dDef& pipeline_;
+  VekConicData2d& conics_;
+  const VekOpTable2d& table_;
+  VekTransform& toDevice_;
+  const Vek_bounds_d2d clip_;
+  const bool isArcs_;
+  const Vek_arc_fill_style fillStyle_;  // a circle is closed whatever the context says of arcs
+  Veki_ellipse ellipse_;
+  std::vector<ConicRecord> batch_;
+};
+
+// Circles are still circles in the model, so the visible part of the aperture is taken there.
+void pickCircles(VekSwpCtx2dDef& pipeline, const VekConicData2d& circles, uint32_t count) {
+  const Vek_bounds_d2d aperture = pipeline.ctx->pickAperture;
+  const Vek_bounds_d2d clip = pipeline.viewGroup->getDcClipBounds();
+  if (!overlaps(aperture, clip)) return;
+
+  const double left = std::max(aperture.xmin, clip.xmin), top = std::max(aperture.ymin, clip.ymin);
+  const double right = std::min(aperture.xmax, clip.xmax);
+  const double bottom = std::min(aperture.ymax, clip.ymax);
+  const auto inModel = [toModel = pipeline.viewGroup->getAnnotPlaceTrans()](double x, double y) {
+    return toModel->transPt(Vek_pt_f2d{static_cast<float>(x), static_cast<float>(y)});
+  };
+  std::array corners{inModel(right, bottom), inModel(left, bottom), inModel(left, top),
+                     inModel(right, top)};
+  for (uint32_t i = 0; i < count; ++i) {
+    Veki_conic_element circle = circles.apiElement(i);
+    if (!DeviceArc{circle.center, circle.radius}.isDrawable()) continue;
+    if (pipeline.pickCircle(corners.data(), circle.center, circle.radius)) return;
+  }
+}
+
+// Of a list that is too small to see, the first element stands for all.
+void drawOrPick(VekSwpCtx2dDef& pipeline, VekConicData2d conics, int tableSelector) {
+  const uint32_t status = conics.apiBbox
+                              ? VekiUt2dCheckBbox(pipeline.ctx, Vek_bbox_primitive::Circle,
+                                                  conics.apiBbox, pipeline.viewGroup)
+                              : 0;
+  if (status & Vek_bbox::kOutsideView) return;
+  const uint32_t count =
+      status & Vek_bbox::kTooSmall ? std::min(conics.apiCount, 1u) : conics.apiCount;
+  swp::whileMemoryLasts([&] {
+    if (pipeline.ctx->pickMode && conics.kind == VekConicData2d::Kind::Circles) {
+      pickCircles(pipeline, conics, count);
+    } else {
+      ConicRoad(pipeline, conics, tableSelector).draw(count);
+    }
+  });
+}
+
+}  // namespace
+
+void VekSwpCtx2dDef::li1MultiArc(Vek_arc_list* arcs, int tableSelector) {
+  drawOrPick(*this, VekConicData2d(*arcs), tableSelector);
+}
+
+void VekSwpCtx2dDef::li1MultiCircle(Vek_circle_list* circles, int tableSelector) {
+  drawOrPick(*this, VekConicData2d(*circles), tableSelector);
+}

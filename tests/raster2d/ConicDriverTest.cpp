@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "tests/raster2d/ArcStage.h"
+#include "tests/support/Recorder.h"
+#include "vek/ConicData.h"
+
+namespace test {
+namespace {
+
+using Fill = Vek_arc_fill_style;
+using vek::InteriorStyle;
+
+struct Conic {
+  Vek_pt_flag_f2d center{32, 32, 1};
+  uint32_t rx = 20, ry = 10;
+  float rotation = 0, start = 0, end = 0;
+};
+
+void draw(ArcStage& stage, std::span<Conic> conics, bool asArcs, int tableSelector = 0) {
+  VekConicData2d data;
+  Conic& first = conics[0];
+  constexpr size_t kStride = sizeof(Conic);
+  *data.newLevel() = {uint32_t(conics.size()), {&first.center, kStride},   {&first.rx, kStride},
+                      {&first.ry, kStride},    {&first.rotation, kStride}, {&first.start, kStride},
+                      {&first.end, kStride}};
+  stage.ctx.assignCurStrokeAsLine();
+  if (asArcs) {
+    stage.table().li2MultiEllipticalArc(&data, tableSelector);
+  } else {
+    stage.table().li2MultiEllipse(&data, tableSelector);
+  }
+}
+
+TEST(ConicDriver, TurnsRecordsIntoBoxesAndAngleUnits) {
+  const auto pi = float(kPi);
+  const std::pair<Conic, Veki_arc> cases[] = {
+      {{{32.7f, 31.2f}, 30, 10, pi / 2 + 0.0002f, 0, 2 * pi}, {22, 1, 20, 60, 0, kFullTurn}},
+      {{.rotation = 0.0002f, .start = 0.0001f, .end = pi}, {12, 22, 40, 20, 0, degrees(180)}},
+      {{.start = 3 * pi / 2, .end = pi / 2}, {12, 22, 40, 20, degrees(270), degrees(180)}},
+      {{.start = -0.0002f, .end = -0.0001f}, {12, 22, 40, 20, 0, 0}},
+  };
+  for (auto [conic, arc] : cases) {
+    ArcStage drawn, expected;
+    drawn.ctx.arcFillStyle = Fill::Pie;
+    draw(drawn, {&conic, 1}, true);
+    expected.fill(arc, Fill::Pie);
+    EXPECT_TRUE(drawn.writes.all() == expected.writes.all()) << describe(arc);
+    EXPECT_EQ(conic.start == 0, arc.angle1 == 0);
+  }
+}
+
+TEST(ConicDriver, AFullTurnFromAnyStartHasNoRadii) {
+  ArcStage stage;
+  stage.ctx.arcFillStyle = Fill::Pie;
+  stage.ctx.surfFrontAttr.interiorStyle = InteriorStyle::Hollow;
+  for (int step = -60; step < 60; ++step) {
+    for (const float rotation : {0.0f, 0.3f}) {
+      Conic conic{.rotation = rotation, .start = 0.1f * float(step)};
+      conic.end = conic.start + float(2 * kPi);
+      draw(stage, {&conic, 1}, true);
+    }
+  }
+  EXPECT_GT(stage.writes.total(), 0);
+  EXPECT_THAT(stage.writes.within({28, 36, 28, 36}), testing::Each(0));
+}
+
+// The log has a digit for each span control, and the initial of each run of one colour.
+TEST(ConicDriver, DrawsEachInteriorAndThenItsFlaggedEdge) {
+  const std::tuple<InteriorStyle, bool, const char*> cases[] = {
+      {InteriorStyle::Solid, false, "0f"},
+      {InteriorStyle::Solid, true, "0f0e0f"},
+      {InteriorStyle::Stippled, true, "2f0e2f"},
+      {InteriorStyle::Hollow, true, "0f0e0f"},
+      {InteriorStyle::Empty, false, ""},
+      {InteriorStyle::Empty, true, "0e"},
+      {InteriorStyle{6}, true, ""}};
+  for (const auto& [style, edges, expected] : cases) {
+    ArcStage stage;
+    stage.ctx.surfFrontAttr = {.color = kRed, .interiorStyle = style};
+    stage.ctx.surfEdgeFlag = edges;
+    std::string log;
+    VekOpTable2d& table = stage.ctx.dpCtx->opTableAlt;
+    Watched control(table.li3SetSpanControl,
+                    [&](auto* fill) { log += std::to_string(int(fill->interiorStyle)); });
+    Watched spans(table.li3MultiSpan, [&](auto, const Vek_color* color) {
+      const char initial = color->g == 0 ? 'f' : 'e';
+      if (!log.ends_with(initial)) log += initial;
+    });
+    Conic conics[] = {{}, {.center = {30, 30, 0}}};
+    draw(stage, conics, false, 1);
+    EXPECT_EQ(log, expected) << int(style);
+    const bool filled = style < InteriorStyle::Hollow;
+    EXPECT_EQ(stage.pixel(31, 31), vek::packPixel(filled ? kRed : kBlack));
+  }
+}
+
+TEST(ConicDriver, OneRotatedRecordSendsTheWholeBatchByPoints) {
+  for (const float rotation : {0.3f, float(-kPi / 2), float(kPi)}) {
+    ArcStage stage;
+    Conic conics[] = {{.end = 1}, {.center = {32, 32, 0}, .rotation = rotation, .end = 3}};
+    Vek_pt_i2d last;
+    Watched polygons(stage.table().li2GeneralPolygon, [&](VekPrimData* data, int) {
+      const Veki_point_list& list = data->getCurrentLevelData()->ptLists[0];
+      last = list.point<Vek_pt_i2d>(list.numPts - 1);
+      EXPECT_TRUE(data->primFlags & VekPrimData::kClosed);
+    });
+    stage.ctx.arcFillStyle = Fill::Pie;
+    draw(stage, conics, true);
+    EXPECT_EQ(polygons.calls, 2u);
+    EXPECT_EQ(last, (Vek_pt_i2d{32, 32}));
+
+    // An open arc shows although its flag word is 0.
+    stage.ctx.arcFillStyle = Fill::Open;
+    stage.writes.reset();
+    draw(stage, std::span(conics).last(1), true);
+    EXPECT_EQ(polygons.calls, 2u);
+    EXPECT_NEAR(double(stage.writes.total()), 44, 6);
+  }
+}
+
+}  // namespace
+}  // namespace test
