@@ -19,6 +19,7 @@ struct Veki_poly_vertex {
   Veki_poly_vertex operator+(Veki_poly_vertex other) const { return {x + other.x, y + other.y}; }
   Veki_poly_vertex operator-(Veki_poly_vertex other) const { return {x - other.x, y - other.y}; }
   Veki_poly_vertex operator-() const { return {-x, -y}; }
+  bool operator==(const Veki_poly_vertex&) const = default;
 };
 
 // The directed line x·dy − y·dx = k.

@@ -95,7 +95,8 @@ class DashPiece {
     vertices[kRight] = vertices[kRight] + step;
     vertices[kBottom] = vertices[kBottom] + step;
     shape_.slopes[kRight].k = along(vertices[kRight]);
-    if (sink) fillConvexPolygon(*sink, shape_, from_);
+    // Rounding could give a piece without length a pixel.
+    if (sink && vertices[kTop] != vertices[kRight]) fillConvexPolygon(*sink, shape_, from_);
 
     vertices[kTop] = vertices[kRight];
     vertices[kLeft] = vertices[kBottom];

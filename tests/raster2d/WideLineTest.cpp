@@ -320,6 +320,13 @@ TEST_F(WideLine, DashesAreRectanglesAlongTheTrueLength) {
   }
 }
 
+TEST_F(WideLine, UsedUpDashLeavesNoPixelAtTheStart) {
+  line.width = 2;
+  setDashes({7, 8});
+  pattern.offset = 7;
+  EXPECT_EQ(polyline(Points{{61, 25}, {83, 10}}).at(61, 25), 0);
+}
+
 TEST_F(WideLine, DashesFallInTheColumnsOfThinOnes) {
   Stage2d thin(kSize, kSize);
   for (int trial = 0; trial < 200; ++trial) {
