@@ -62,6 +62,10 @@ void VekContext::setPixelRow(uint32_t x, uint32_t y, std::span<const Vek_color> 
   beginCall().li1SetPixelRow(x, y, colors.size(), unconst(colors.data()), 0);
 }
 
+int VekContext::displayGcache(VekGcache& cache, bool test, bool draw) {
+  return beginCall().li1DisplayGcache(&cache, test, draw, 0);
+}
+
 void VekContext::newFrame() {
   raster->clear(backgroundColor);
   beginCall().li1NewFrame(0);
@@ -116,6 +120,15 @@ VekContext2d::VekContext2d(VekSysState& system, VekRaster& target,
 
 VekContext2d::~VekContext2d() = default;
 
+void VekContext2d::strokeText(const void* string, Vek_pt_f2d position,
+                              vek::TextDirections directions) {
+  beginCall2d().li1StrokeText(unconst(string), &position, directions.data(), 0);
+}
+
+void VekContext2d::annotationText(const void* string, Vek_pt_f2d reference, Vek_pt_f2d offset) {
+  beginCall2d().li1AnnotationText(unconst(string), &reference, &offset, 0);
+}
+
 void VekContext2d::image(Vek_pt_f2d position, VekRaster& source, Vek_bounds_i2d* rectangle) {
   beginCall2d().li1Image(&position, rectangle, &source, 0);
 }
@@ -125,7 +138,7 @@ void VekContext2d::setVdcWindow(const Vek_bounds_d2d& window, vek::YAxis yAxis) 
   vdcWindow = window;
   vek::ViewSettings& settings = viewGroup.change();
   settings.window = {window.xmin, window.xmax, window.ymin, window.ymax};
-  settings.yUp = yAxis == vek::YAxis::Up;
+  settings.yUp = textAttrWords.mirrored = yAxis == vek::YAxis::Up;
 }
 
 void VekContext2d::setDcViewport(const Vek_bounds_i2d& viewport) {

@@ -44,6 +44,15 @@ void VekContext3d::nurbsSurface(Vek_nurbs_surf& surface, Vek_trim_loop_list* tri
   beginCall3d().li1NurbsSurf(&surface, trimming, hint, colors, data, nullptr, 0);
 }
 
+void VekContext3d::strokeText(const void* string, Vek_pt_f3d position,
+                              vek::TextDirections directions) {
+  beginCall3d().li1StrokeText(const_cast<void*>(string), &position, directions.data(), 0);
+}
+
+void VekContext3d::annotationText(const void* string, Vek_pt_f3d reference, Vek_pt_f3d offset) {
+  beginCall3d().li1AnnotationText(const_cast<void*>(string), &reference, &offset, 0);
+}
+
 void VekContext3d::image(Vek_pt_f3d position, VekRaster& source, Vek_bounds_i2d* rectangle) {
   beginCall3d().li1Image(&position, rectangle, &source, 0);
 }
@@ -61,7 +70,7 @@ void VekContext3d::accumulate(Vek_bounds_i2d source, Vek_pt_i2d position, float 
 void VekContext3d::setVdcWindow(const Vek_bounds_d3d& window, vek::YAxis yAxis) {
   vek::ViewSettings& settings = viewGroup.change();
   settings.window = vdcWindow = window;
-  settings.yUp = yAxis == vek::YAxis::Up;
+  settings.yUp = textAttrWords.mirrored = yAxis == vek::YAxis::Up;
 }
 
 void VekContext3d::setDcViewport(const Vek_bounds_i2d& viewport) {

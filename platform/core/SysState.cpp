@@ -1,6 +1,9 @@
 #include "vek/SysState.h"
 
+#include <new>
 #include <stdexcept>
+
+#include "vek/Gcache.h"
 
 namespace {
 
@@ -13,6 +16,8 @@ std::string textOf(const char* text) { return text ? text : ""; }
 VekSysState::VekSysState(VekSwpLib* (*entry)()) : pipeLib_(entry()) {
   if (!pipeLib_) throw std::runtime_error("the pipeline library does not fit this core");
 }
+
+VekGcache* VekSysState::createGcache() { return new (std::nothrow) VekGcache(*this); }
 
 void VekSysState::reportErrorI18N(const char* file, int line, const char* code, const char* detail,
                                   int errorType, int category, int objectType, const char* text1,

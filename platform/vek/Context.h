@@ -17,7 +17,10 @@
 #include "vek/Raster.h"
 #include "vek/Shapes.h"
 #include "vek/SysState.h"
+#include "vek/Text.h"
 #include "vek/ViewGroup.h"
+
+class VekGcache;
 
 namespace vek {
 
@@ -68,6 +71,9 @@ class VekContext {
   void setMultiPixel(std::span<const Vek_pt_i2d> positions, const Vek_color* colors);
   void setPixelRow(uint32_t x, uint32_t y, std::span<const Vek_color> colors);
 
+  // Returns a Vek_gcache_test. A cache that fails the test is not drawn.
+  int displayGcache(VekGcache& cache, bool test = false, bool draw = true);
+
   // Clears the raster to `backgroundColor`, and its depths.
   void newFrame();
 
@@ -97,6 +103,14 @@ class VekContext {
   Veki_stroke line;
   Veki_stroke text;
   Veki_stroke curStroke;
+
+  uint32_t stextFlags = vek::text_flag::kSingleFont;
+  std::array<const VekSfont*, 4> stextFonts{vek_sfont_simplex, vek_sfont_simplex, vek_sfont_simplex,
+                                            vek_sfont_simplex};  // never null
+  vek::TextSpacing stextWords;
+  vek::TextLayout strokeTextLayout;  // model coordinates
+  vek::TextLayout textAttrWords;     // of annotation text; view coordinates
+  vek::AnnotationStyle annotTextStyle = vek::AnnotationStyle::Plain;
 
   const VekMarker* markerType = vek_marker_dot;
   Vek_color markerColor{1, 1, 1};
@@ -162,6 +176,16 @@ class VekContext2d : public VekContext {
   VekContext2d(VekSysState& system, VekRaster& target);
   ~VekContext2d();
 
+  // A text is a string, or a Vek_stext_list when `stextFlags` says so.
+  void strokeText(const void* string, Vek_pt_f2d position) {
+    strokeText(string, position, uprightText());
+  }
+  void strokeText(const void* string, Vek_pt_f2d position, vek::TextDirections directions);
+  void annotationText(const void* string, Vek_pt_f2d reference, Vek_pt_f2d offset = {});
+  vek::TextDirections uprightText() const {
+    return {{{1, 0, 0}, {0, textAttrWords.mirrored ? 1.0f : -1.0f, 0}}};
+  }
+
   void image(Vek_pt_f2d position, VekRaster& source, Vek_bounds_i2d* rectangle = nullptr);
 
   void setModelTransform(const vek::Matrix& matrix) { viewGroup.change().model = matrix; }
@@ -206,6 +230,10 @@ class VekContext3d : public VekContext {
                     Vek_nurbs_surf_simple_geom* hint = nullptr,
                     Vek_surf_color_spline* colors = nullptr,
                     Vek_surf_data_spline_list* data = nullptr);
+  // A text is a string, or a Vek_stext_list when `stextFlags` says so.
+  void strokeText(const void* string, Vek_pt_f3d position,
+                  vek::TextDirections directions = vek::kAlongXUpY);
+  void annotationText(const void* string, Vek_pt_f3d reference, Vek_pt_f3d offset = {});
   void image(Vek_pt_f3d position, VekRaster& source, Vek_bounds_i2d* rectangle = nullptr);
   void clearAccumulation(Vek_color color);
   void accumulate(Vek_bounds_i2d source, Vek_pt_i2d position, float sourceWeight,

@@ -7,6 +7,8 @@
 
 #include "vek/Pipeline.h"
 
+class VekGcache;
+
 struct VekErrorReport {
   std::string file;
   int line = 0;
@@ -23,6 +25,10 @@ class VekSysState {
   explicit VekSysState(VekSwpLib* (*entry)() = veki_create_PipeLib);
 
   VekSwpLib& pipeLib() const { return *pipeLib_; }
+
+  // Null when memory has run out. What it gives goes back through `objectDestroy`.
+  VekGcache* createGcache();
+  void objectDestroy(VekApiObject* object) { pipeLib_->destroyApiObject(object); }
 
   // Any text may be null. A report that cannot be stored is dropped.
   void reportErrorI18N(const char* file, int line, const char* code, const char* detail,
