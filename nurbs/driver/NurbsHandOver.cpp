@@ -1,13 +1,10 @@
 // The calls into the operation table, each in its coordinate system and with its stroke or edges.
 #include "nurbs/driver/NurbsHandOver.h"
 
-#include <cstdlib>
-
 #include "common/ScopeExit.h"
 #include "common/Scopes.h"
 #include "nurbs/driver/NurbsCtx.h"
-
-bool VekiUtTextureVertex(VekContext3d*, VekViewGrp3dItf*, const Vek_pt_list*, Vek_pt_list*);
+#include "vek/TexCoords.h"
 
 namespace swp {
 namespace {
@@ -69,14 +66,10 @@ void drawMesh(int columns, int rows, Vek_pt_list& mesh, bool in_lc) {
   inLightingCoordinatesIf(in_lc, [&] { replayMesh(columns, rows, mesh); });
 }
 
-TexturedList::TexturedList(Vek_pt_list& vertices, bool textured) {
-  owned_ = textured &&
-           VekiUtTextureVertex(&adapter().context3d(), &adapter().view3d(), &vertices, &list_);
-  if (!owned_) list_ = vertices;
-}
-
-TexturedList::~TexturedList() {
-  if (owned_) std::free(list_.pts);
+const Vek_pt_list& withVertexTextures(const Vek_pt_list& vertices, vek::OwnedLists& storage) {
+  const bool made =
+      VekiUtTextureVertex(&adapter().context3d(), &adapter().view3d(), &vertices, &storage);
+  return made ? storage.lists().front() : vertices;
 }
 
 }  // namespace swp

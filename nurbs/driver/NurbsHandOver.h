@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "vek/Geometry.h"
+#include "vek/OwnedLists.h"
 
 namespace swp {
 
@@ -20,19 +20,8 @@ void replayPolylines(std::span<Vek_pt_list> polylines);
 void replayTriangles(Vek_pt_list& triangles);
 void replayMesh(int columns, int rows, Vek_pt_list& mesh);
 
-// Vertices on their way into a cache, with the context's vertex textures applied if it has any.
-class TexturedList {
- public:
-  TexturedList(Vek_pt_list& vertices, bool textured);
-  TexturedList(const TexturedList&) = delete;
-  TexturedList& operator=(const TexturedList&) = delete;
-  ~TexturedList();
-
-  const Vek_pt_list& get() const { return list_; }
-
- private:
-  Vek_pt_list list_;
-  bool owned_ = false;
-};
+// For vertices on their way into a cache: a copy in `storage` with the context's textures turned
+// into colours, or the vertices themselves when the context does not texture per vertex.
+const Vek_pt_list& withVertexTextures(const Vek_pt_list& vertices, vek::OwnedLists& storage);
 
 }  // namespace swp

@@ -65,10 +65,8 @@ void VekSwpNurbsQmesh::submit() {
   if (grid.columns < 2 || grid.rows < 2) return;
   Vek_pt_list mesh =
       swp::outputList(layout_, static_cast<size_t>(grid.columns * grid.rows), buffer_.data());
-  if (gcache) {
-    static_cast<VekNurbsQuadGcache*>(gcache)->add_tess(grid.columns, grid.rows,
-                                                       swp::TexturedList(mesh, texture_on).get());
-  } else {
-    swp::drawMesh(grid.columns, grid.rows, mesh, in_lc);
-  }
+  if (!gcache) return swp::drawMesh(grid.columns, grid.rows, mesh, in_lc);
+  vek::OwnedLists textured;
+  static_cast<VekNurbsQuadGcache*>(gcache)->add_tess(
+      grid.columns, grid.rows, texture_on ? swp::withVertexTextures(mesh, textured) : mesh);
 }

@@ -79,10 +79,8 @@ void VekSwpNurbsTlist::make_room() {
 void VekSwpNurbsTlist::deliver(size_t count) {
   if (count < 3) return;
   Vek_pt_list triangles = swp::outputList(layout_, count, buffer_.data());
-  if (gcache) {
-    static_cast<VekNurbsTriGcache*>(gcache)->add_tess(
-        swp::TexturedList(triangles, texture_on).get());
-  } else {
-    swp::drawTriangles(triangles, in_lc);
-  }
+  if (!gcache) return swp::drawTriangles(triangles, in_lc);
+  vek::OwnedLists textured;
+  static_cast<VekNurbsTriGcache*>(gcache)->add_tess(
+      texture_on ? swp::withVertexTextures(triangles, textured) : triangles);
 }
