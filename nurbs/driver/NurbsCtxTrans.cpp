@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kThirdOfATurn = 2.094395f;
 constexpr double kNearlyAThird = 0.333;
-constexpr double kRootTolerance = 1e-8;
+constexpr double kTripleRootTolerance = 1e-8;
 
 float element(VekTransform* transform, size_t row, size_t column) {
   return swp::floatMatrixOf(transform)[4 * row + column];
@@ -176,9 +176,10 @@ void VekSwpNurbsCtx::inq_mc_eyepoint(Vek_pt_f3d& eye) {
 }
 
 // With x = y - a/3 the cubic is y³ + p y + q. Those that come here are characteristic polynomials
-// of symmetric matrices, so all roots are real and a positive discriminant is only rounding.
+// of symmetric matrices, so all roots are real and a discriminant that is not negative means a
+// double one.
 float VekSwpNurbsCtx::cubic_root(float a, float b, float c) {
-  const auto tolerance = static_cast<float>(std::fabs(a + b + c) * kRootTolerance);
+  const auto tolerance = static_cast<float>(std::fabs(a + b + c) * kTripleRootTolerance);
   const auto shift = static_cast<float>(a / 3.0);
   const float p = b - a * shift;
   if (std::fabs(p) < tolerance) return static_cast<float>(std::pow(std::fabs(c), kNearlyAThird));
@@ -188,7 +189,7 @@ float VekSwpNurbsCtx::cubic_root(float a, float b, float c) {
   const auto r = static_cast<float>(std::sqrt(double{-s}));
   const float half_q = (2 * shift * shift * shift - shift * b + c) / 2;
   const auto size = [shift](double y) { return static_cast<float>(std::fabs(y - shift)); };
-  if (const float discriminant = s * s * s + half_q * half_q; discriminant > -tolerance) {
+  if (s * s * s + half_q * half_q >= 0) {
     const float twice = half_q <= 0 ? -r : r;
     return std::max(size(twice), size(-2 * twice));
   }
