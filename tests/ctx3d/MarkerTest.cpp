@@ -167,4 +167,44 @@ TEST_F(LinesAndMarkers, FailedAllocationsLeaveEverythingAsItWas) {
   EXPECT_GT(handOvers(), 0u);
 }
 
+TEST_F(LinesAndMarkers, WhateverTheNumbersOnlyFinitePointsInTheBoxReachLi2) {
+  const std::array hostile{0.0f,   -0.0f, 1.0f,   -1.0f,    0.5f,      -3.0f, 1e-44f,
+                           1e-30f, 3e9f,  -3e38f, INFINITY, -INFINITY, NAN};
+  std::mt19937 random(8);
+  const auto any = [&] { return hostile[random() % hostile.size()]; };
+  const std::array dashes{3.0f, 2.0f};
+  VekLinePattern pattern(dashes);
+  pattern.style = Vek_lpat_style::Centered;
+  ctx.line.pattern = &pattern;
+  size_t reached = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    vek::Matrix model;
+    model[random() % 4][random() % 4] = any();
+    ctx.setModelTransform(model);
+    ctx.skipNegWClip = random() % 2;
+    ctx.depthCueMode = random() % 2;
+    ctx.pickMode = random() % 4 == 0;
+    ctx.pickAperture = {any(), any(), any(), any(), any(), any()};
+    ctx.viewClipPlanes = random() % 2 ? vek::clip_plane::kAll : vek::clip_plane::kSides;
+    ctx.markerType = random() % 2 ? vek_marker_plus : vek_marker_dot;
+    ctx.markerScale = any();
+    std::array<Vek_pt_f3h, 6> list;
+    for (Vek_pt_f3h& point : list) point = {any(), any(), any(), any()};
+
+    Marker::draw(list);
+    ctx.polyline(vek::pointList(list));
+    for (const auto* pieces : {&dots.pieces, &lines.pieces}) {
+      for (const Piece& piece : *pieces) {
+        for (const auto& [x, y, z] : piece.points) {
+          ASSERT_TRUE(std::abs(x - 127.5) < 127.51 && std::abs(y - 127.5) < 127.51 &&
+                      std::isfinite(z))
+              << trial << ": " << x << " " << y << " " << z;
+          ++reached;
+        }
+      }
+    }
+  }
+  EXPECT_GT(reached, 10000u);
+}
+
 }  // namespace

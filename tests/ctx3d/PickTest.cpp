@@ -242,7 +242,7 @@ TEST_F(Pick, UnderTheDepthTestOnlyThePartInTheApertureIsSentAgain) {
   EXPECT_EQ(ctx.curStroke.width, 9);
 }
 
-TEST_F(Pick, DISABLED_DepthTestedPicksAgreeOnAClearBufferAndMissBehindAnOccluder) {
+TEST_F(Pick, DepthTestedPicksAgreeOnAClearBufferAndMissBehindAnOccluder) {
   ctx.zBufferMode = true;
   ctx.depthCueMode = true;  // what is sent again has no colours to cue
   for (const bool occluded : {false, true}) {

@@ -173,7 +173,7 @@ TEST_F(Polyline, ClippedSegmentCarriesItsCentredPhaseAndARunDoesNot) {
   EXPECT_EQ(sent.pieces.at(0).dashOffset, 0u);
 }
 
-TEST(PolylineDashes, DISABLED_ClippingMovesNoCentredDash) {
+TEST(PolylineDashes, ClippingMovesNoCentredDash) {
   const std::array dashes{9.0f, 7.0f};
   VekLinePattern pattern(dashes);
   pattern.style = Vek_lpat_style::Centered;
