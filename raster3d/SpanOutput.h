@@ -72,7 +72,11 @@ class SpanBatch3d {
   SpanBatch3d(const VekOpTable3d& table, const Vek_color* color)
       : table_(table), bracket_(table, li3KindSpans3d), color_(color) {}
 
-  Veki_span_3d& add() { return VekSwpCtx3dDef::span[count_++]; }
+  // The next record. One that is not kept may be written all the same, and is given out again.
+  Veki_span_3d& addIf(bool keep) {
+    return VekSwpCtx3dDef::span[std::exchange(count_, count_ + keep)];
+  }
+  Veki_span_3d& add() { return addIf(true); }
   bool empty() const { return count_ == 0; }
   bool full() const { return count_ == kCapacity; }
 

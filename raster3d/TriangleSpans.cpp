@@ -242,12 +242,16 @@ class TextureChannel {
 
 // Sends a batch for every hundred scanlines, even one without spans, until the device reports a
 // pick hit. Returns whether it has.
+//
+// On small triangles neither the change of edge nor an empty scanline can be predicted, so the loop
+// branches on neither.
 template <class Depth, class Color, class Texture>
 [[gnu::always_inline]] inline bool walk(const Shape& shape, const Triangle& triangle,
                                         Texture& texture, const VekOpTable3d& table) {
   Depth depth(shape, triangle);
   Color color(shape, triangle);
-  Edge start = shape.longEdge, end = shape.upperEdge;
+  Edge start = shape.longEdge;
+  Edge shortEdges[] = {shape.upperEdge, shape.lowerEdge};
   const int32_t dir = shape.dir;
 
   swp::SpanBatch3d batch(table, triangle.flatColor);
@@ -255,21 +259,19 @@ template <class Depth, class Color, class Texture>
   do {
     const int64_t batchEnd = std::min(y + swp::SpanBatch3d::kCapacity, shape.endY);
     for (; y < batchEnd; ++y) {
-      if (y == shape.lowerY) {
-        end = shape.lowerEdge;
-        texture.takeLowerEdge();
-      }
+      if (y == shape.lowerY) texture.takeLowerEdge();
+      Edge& end = shortEdges[y >= shape.lowerY];
       const int64_t startColumn = pixelFloor(start.x);
       const int64_t length = (pixelFloor(end.x) - startColumn) * dir;
-      if (length > 0) {
-        const int64_t x = startColumn + (dir > 0);
-        const double px = std::abs(static_cast<double>(x) - start.x);
-        Veki_span_3d& span = batch.add();
-        swp::placeSpan(span, x, y, length, dir);
-        depth.write(span, px);
-        color.write(span, px);
-        texture.write(span, px);
-      }
+      const int64_t x = startColumn + (dir > 0);
+      const double px = std::abs(static_cast<double>(x) - start.x);
+
+      Veki_span_3d& span = batch.addIf(length > 0);
+      swp::placeSpan(span, x, y, length, dir);
+      depth.write(span, px);
+      color.write(span, px);
+      if (length > 0) texture.write(span, px);
+
       start.x += start.slope;
       end.x += end.slope;
       depth.advance();

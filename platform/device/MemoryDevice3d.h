@@ -7,6 +7,18 @@
 
 namespace vek {
 
+// The values of one component of a pixel. The device keeps the bounds as data: given constants,
+// g++ turns each clamp of a vectorised loop into a dozen instructions instead of two.
+struct ByteRange {
+  float low = 0, high = 255;
+
+  // Truncates; not-a-number is `low`.
+  uint32_t clamp(float value) const {
+    const float raised = value > low ? value : low;
+    return static_cast<uint32_t>(static_cast<int32_t>(raised < high ? raised : high));
+  }
+};
+
 class MemoryDevice3d {
  public:
   explicit MemoryDevice3d(const VekContext3d& context) : context_(context) {}
@@ -34,6 +46,7 @@ class MemoryDevice3d {
   Dashing dashing_;
   Vek_color gapColor_;
   Veki_span_control_3d spanControl_;
+  ByteRange byteRange_;
 };
 
 }  // namespace vek

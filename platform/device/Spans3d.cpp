@@ -63,10 +63,16 @@ struct IndexShader {
 };
 
 struct RgbShader {
+  ByteRange range;
+
   auto along(const Veki_span_3d& span, const VisibleSpan& visible) const {
-    return [start = span.color, step = span.dcolor, skipped = static_cast<float>(visible.skipped),
-            dir = static_cast<float>(visible.dir)](int32_t i) {
-      return packPixel(start + step * (skipped + static_cast<float>(i) * dir));
+    constexpr Vek_color kRounding{0.5f, 0.5f, 0.5f};
+    const Vek_color first = span.color + span.dcolor * static_cast<float>(visible.skipped);
+    const Vek_color start = first * range.high + kRounding;
+    const Vek_color step = span.dcolor * (range.high * static_cast<float>(visible.dir));
+    return [start, step, *this](int32_t i) {
+      const Vek_color bytes = start + step * static_cast<float>(i);
+      return packPixel(range.clamp(bytes.r), range.clamp(bytes.g), range.clamp(bytes.b));
     };
   }
 };
@@ -119,14 +125,20 @@ struct TextureShader {
   }
 };
 
-// The depths are known to be in range, so they fit 32 bits and compare as signed values.
+// A multiple of the pixels that one vector instruction holds.
+int32_t padded(int32_t count) { return (count + 3) & ~3; }
+
+// The depths are known to be in range, so they fit 32 bits and compare as signed values. The loop
+// runs on to a whole vector, putting back what it finds there, so a short span is a single step.
 template <class Shade>
 void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32_t count,
                  const Ramp& ramp, Shade shade) {
   auto fixed = static_cast<uint32_t>(ramp.start);
-  for (int32_t i = 0; i < count; ++i, fixed += static_cast<uint32_t>(ramp.step)) {
+  for (int32_t i = 0, end = padded(count); i < end;
+       ++i, fixed += static_cast<uint32_t>(ramp.step)) {
     const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
-    const uint32_t hidden = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]) ? ~0u : 0u;
+    const bool behind = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]);
+    const uint32_t hidden = (behind | (i >= count)) ? ~0u : 0u;
     depths[i] = (depths[i] & hidden) | (z & ~hidden);
     pixels[i] = (pixels[i] & hidden) | (shade(i) & ~hidden);
   }
@@ -136,7 +148,9 @@ template <class Shader>
 void drawSpans(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
                Shader shader) {
   const VekRaster& raster = writer.canvas().raster();
-  const bool plain = writer.isPlain();
+  const uint32_t* const rasterEnd = raster.pixels.row(raster.pixels.height);
+  // Sampling costs too much to be spent on hidden pixels.
+  const bool plain = writer.isPlain() && !std::is_same_v<Shader, TextureShader>;
   for (const Veki_span_3d& span : std::span(list.spans, list.count)) {
     const VisibleSpan visible(writer.canvas(), span);
     const int32_t count = visible.count;
@@ -147,7 +161,7 @@ void drawSpans(const FragmentWriter& writer, bool testsDepth, const Veki_span_li
 
     if (plain && !testsDepth) {
       for (int32_t i = 0; i < count; ++i) pixels[i] = shade(i);
-    } else if (plain && depths.needsNoDepthClamp(count)) {
+    } else if (plain && depths.needsNoDepthClamp(count) && rasterEnd - pixels >= padded(count)) {
       writeNearer(pixels, &raster.depth(visible.first, span.y), count, depths, shade);
     } else {
       for (int32_t i = 0; i < count; ++i) {
@@ -173,7 +187,7 @@ void MemoryDevice3d::li3MultiSpan(const Veki_span_list_3d* list, const Vek_color
   } else if (color) {
     draw(FlatShader{context_.raster->pixelOf(*color)});
   } else if (context_.device->isRgb()) {
-    draw(RgbShader{});
+    draw(RgbShader{byteRange_});
   } else {
     draw(IndexShader{});
   }

@@ -154,6 +154,23 @@ TEST(Fill, DepthAndColourLieInThePlaneOfTheVertices) {
   }
 }
 
+TEST(Fill, DepthTestedSpansOfAnyLengthTouchOnlyTheirOwnPixels) {
+  for (int32_t width = 1; width <= 9; ++width) {
+    for (int32_t first = 0; first < width; ++first) {
+      Li2Stage stage(width, 2);
+      stage.ctx.zBufferMode = true;
+      stage.interpolateColors();
+      const auto left = static_cast<float>(first - 1), right = static_cast<float>(width - 1);
+      stage.draw(Road::Polygon, {{left, -1}, {right, -1}, {right, 1}, {left, 1}});
+      for (int32_t i = 0; i < 2 * width; ++i) {
+        const int32_t x = i % width, y = i / width;
+        ASSERT_EQ(stage.pixel(x, y), x < first ? 0 : vek::packPixel(kWhite));
+        ASSERT_EQ(stage.raster.depth(x, y), x < first ? VekDevice::kMaxDepth : 0);
+      }
+    }
+  }
+}
+
 TEST(Fill, AnIndexStartsAtItsVertexAndStepsWithThePlane) {
   // The index is 200 - 2 (y - 1.1) + 3 (x - 10.1).
   const Vertices t = {{10.1f, 1.1f, 0, 1, Vek_color::ofIndex(200)},
