@@ -158,7 +158,7 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   void li1MultiEllipticalArc(Vek_ell_list* arcs, int tableSelector) override;
   void li1MultiRectangle(Vek_rect_list* rectangles, int tableSelector) override;
 
-  // ctx3d/: text, pixels, NURBS and caches
+  // ctx3d/Swp3dLi1{AnnotText,Image,Accum,Bspl,DispGcache}.cpp
   void li1AnnotationText(void* text, Vek_pt_f3d* reference, Vek_pt_f3d* offset,
                          int tableSelector) override;
   void li1SetMultiPixel(unsigned long count, Vek_pt_i2d* positions, Vek_color* colors,

@@ -39,7 +39,7 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   void li1MultiCircle(Vek_circle_list* circles, int tableSelector) override;
   void transformUnitCircle(Veki_ellipse& ellipse, VekTransform* transform);
 
-  // pipelib/: text, pixels, NURBS curves and caches
+  // pipelib/Swp2dLi1{Text,Image,BsplCrv,DispGcache}.cpp
   void li1AnnotationText(void* text, Vek_pt_f2d* reference, Vek_pt_f2d* offset,
                          int tableSelector) override;
   void li1StrokeText(void* text, Vek_pt_f2d* position, Vek_pt_f3d* directions,
