@@ -272,9 +272,11 @@ TEST(PrintPoints, ListsEveryPointWithItsColour) {
   DeviceLevel level({vek::pointList(points), vek::pointList(points)});
   testing::internal::CaptureStdout();
   print_pts(level.data.getCurrentLevelData());
-  const std::string line = "x = 1.00, y = 2.50, z = 3.00; r = 1.000, g = 0.000, b = 0.000\n";
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            std::string(47, '=') + "\n" + line + std::string(47, '-') + "\n" + line);
+            "===============================================\n"
+            "x = 1.00, y = 2.50, z = 3.00; r = 1.000, g = 0.000, b = 0.000\n"
+            "-----------------------------------------------\n"
+            "x = 1.00, y = 2.50, z = 3.00; r = 1.000, g = 0.000, b = 0.000\n");
 }
 
 }  // namespace
