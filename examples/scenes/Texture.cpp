@@ -53,7 +53,7 @@ void draw(VekContext3d& ctx) {
   ctx.surfFrontAttr3d.illumination = vek::Illumination::PerVertex;
   ctx.surfFrontAttr3d.specular = 0.3f;
 
-  // Under perspective, only the far half of the floor lies in the last few percent of the depths.
+  // Perspective crowds everything far away into the last few percent of the depths.
   ctx.depthCueMode = true;
   ctx.depthCue = {.color = kBackdrop,
                   .nearZ = 0.96f * VekDevice::kMaxDepth,
