@@ -170,7 +170,7 @@ float generateArc(Vek_pt_i2d radii, float startAngle, float endAngle, uint32_t s
     scale = static_cast<float>(radii.x) / static_cast<float>(radii.x / divisor);
     // The scale exceeds the step, by an error that a longer second radius would magnify.
     radii = {radii.x / divisor,
-             radii.y <= radii.x ? radii.y / divisor : vek::saturate(radii.y / double{scale})};
+             radii.y <= radii.x ? radii.y / divisor : vek::saturate(radii.y / scale + 0.5)};
   }
   if (std::max(radii.x, radii.y) > kMaxSteppedRadius) return 1;
 

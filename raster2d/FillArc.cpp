@@ -266,6 +266,26 @@ void spanArcCut(Stepper rows, Veki_arc_cut cut, SpanBatch& batch) {
   }
 }
 
+void spanFullEllipseI(const Veki_arc& arc, SpanBatch& batch) {
+  spanFullEllipse(initEllipseRowsI(arc), batch);
+}
+
+void spanFullEllipseD(const Veki_arc& arc, SpanBatch& batch) {
+  spanFullEllipse(initEllipseRowsD(arc), batch);
+}
+
+void spanArcCutI(const Veki_arc& arc, Vek_arc_fill_style fillStyle, SpanBatch& batch) {
+  spanArcCut(initEllipseRowsI(arc), initArcCut(arc, fillStyle), batch);
+}
+
+void spanArcCutD(const Veki_arc& arc, Vek_arc_fill_style fillStyle, SpanBatch& batch) {
+  spanArcCut(initEllipseRowsD(arc), initArcCut(arc, fillStyle), batch);
+}
+
+bool fitsIntegers(const Veki_arc& arc) {
+  return arc.width == arc.height || std::max(arc.width, arc.height) <= kMaxIntegerSize;
+}
+
 bool hasArea(const Veki_arc& arc) {
   return arc.angle2 != 0 && !isFlat(arc) && !(arc.width == 1 && (arc.height & 1));
 }
@@ -282,14 +302,10 @@ void polyFillArc(int numArcs, Veki_arc* arcs, Vek_arc_fill_style fillStyle,
 
     const Bracket bracket(table, li3KindSpans2d);
     SpanBatch batch(*spanList, table, colour);
-    const auto fill = [&](auto rows) {
-      if (isWholeEllipse(arc)) return spanFullEllipse(rows, batch);
-      spanArcCut(rows, initArcCut(arc, fillStyle), batch);
-    };
-    if (arc.width == arc.height || std::max(arc.width, arc.height) <= kMaxIntegerSize) {
-      fill(initEllipseRowsI(arc));
+    if (isWholeEllipse(arc)) {
+      (fitsIntegers(arc) ? spanFullEllipseI : spanFullEllipseD)(arc, batch);
     } else {
-      fill(initEllipseRowsD(arc));
+      (fitsIntegers(arc) ? spanArcCutI : spanArcCutD)(arc, fillStyle, batch);
     }
   }
 }

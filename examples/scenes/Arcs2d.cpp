@@ -45,6 +45,7 @@ void setEdge(VekContext2d& ctx, const Vek_color& color, float width) {
 
 void drawFilled(VekContext2d& ctx) {
   constexpr std::array kSlices{20.0f, 135.0f, 200.0f, 290.0f, 335.0f, 380.0f};
+  constexpr float kOverlap = 0.05f;  // angles reach the device truncated to 1/64 degree
   for (size_t i = 0; i < kPalette.size(); ++i) {
     const auto step = static_cast<float>(i);
     enterCell(ctx, 0, 0);
@@ -53,7 +54,7 @@ void drawFilled(VekContext2d& ctx) {
 
     enterCell(ctx, 1, 0);
     ctx.setSurfFrontColor(kPalette[i]);
-    arc(ctx, Fill::Pie, 96 - 6 * step, kSlices[i], kSlices[i + 1]);
+    arc(ctx, Fill::Pie, 96 - 6 * step, kSlices[i], kSlices[i + 1] + kOverlap);
 
     enterCell(ctx, 2, 0);
     ctx.setSurfFrontColor(kPalette[i]);

@@ -38,9 +38,10 @@ struct Ring {
 };
 
 TEST(WideEllipse, IsTheBandAroundTheEllipseWithEachPixelOnce) {
-  const Ring rings[] = {{10, 10, 4}, {30, 30, 1},  {30, 30, 7}, {6, 6, 12},  {40, 20, 1},
-                        {40, 20, 6}, {20, 40, 6},  {60, 2, 1},  {60, 2, 8},  {2, 60, 5},
-                        {50, 8, 4},  {10, 50, 10}, {30, 28, 9}, {40, 12, 14}};
+  const Ring rings[] = {{10, 10, 4}, {30, 30, 1},  {30, 30, 7}, {6, 6, 12},   {40, 20, 1},
+                        {40, 20, 6}, {20, 40, 6},  {60, 2, 1},  {60, 2, 8},   {2, 60, 5},
+                        {50, 8, 4},  {10, 50, 10}, {30, 28, 9}, {40, 12, 14}, {31, 31, 4},
+                        {41, 18, 6}, {18, 41, 3}};
   for (const auto [w, h, lineWidth] : rings) {
     const Veki_arc arc{8, 8, w, h, 0, kFullTurn};
     ArcStage stage(w + 16, h + 16);

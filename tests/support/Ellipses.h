@@ -37,26 +37,21 @@ struct ExactArc {
     return d * (1 / d.length());
   }
 
-  // The t of the point nearest to p: every dip among some samples is searched to its bottom.
+  // The t of the point nearest to p. The curve is cut into stretches at its vertices, where the
+  // distance can dip twice in a short way, and each stretch is searched for its dip.
   double nearest(Xy p) const {
-    constexpr int kSamples = 24;
+    constexpr double kStretch = kPi / 8;
     const auto distance = [&](double t) { return (at(t) - p).length(); };
-    const auto sample = [&](int i) {
-      return from + (to - from) * std::clamp(i, 0, kSamples) / kSamples;
-    };
-    double best = from, before = distance(from), here = before;
-    for (int i = 0; i <= kSamples; ++i) {
-      const double after = distance(sample(i + 1));
-      if (here <= before && here <= after) {
-        double low = sample(i - 1), high = sample(i + 1);
-        while (high - low > 1e-5) {
-          const double t = (low + high) / 2;
-          (dot(at(t) - p, v * std::cos(t) - u * std::sin(t)) > 0 ? high : low) = t;
-        }
-        if (distance(low) < distance(best)) best = low;
+    const auto recedes = [&](double t) { return dot(at(t) - p, at(t + kPi / 2) - centre) > 0; };
+    const double vertex = std::atan2(2 * dot(u, v), dot(u, u) - dot(v, v)) / 2;
+    double best = from, end = vertex + kStretch * std::floor((from - vertex) / kStretch);
+    while (end < to) {
+      double low = std::max(end, from), high = std::min(end += kStretch, to);
+      while (high - low > 1e-6) {
+        const double middle = (low + high) / 2;
+        (recedes(middle) ? high : low) = middle;
       }
-      before = here;
-      here = after;
+      if (distance(high) < distance(best)) best = high;
     }
     return best;
   }
