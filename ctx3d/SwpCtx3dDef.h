@@ -246,6 +246,13 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   void li1QuadrilateralMesh(unsigned long rows, unsigned long columns, Vek_facet_list* facets,
                             Vek_pt_list* points, int tableSelector) override;
 
+  // surf3d/PgonTransform.cpp
+  // At Inside, `out`'s own packed room holds every point with its w, and `out` has their count.
+  // Nothing else of `out` changes. A contour without points is Outside.
+  using ContourTransform = swp::ClipStatus(const Veki_point_list* in, Veki_point_list* out);
+  ContourTransform transformPgon3d, transformPgon3dDef, transformPgon3dUseW, transformPgon3dClipNeg,
+      transformPgon3dUseWClipNeg;
+
   // surf3d/: polygons
   void li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_bbox* bbox,
                   unsigned long numLists, Vek_pt_list* lists, int tableSelector) override;
@@ -253,7 +260,7 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
                              unsigned long numLists, Vek_pt_list* lists,
                              int tableSelector) override;
 
-  // surf3d/: text
+  // surf3d/Swp3dLi1StrokeText.cpp
   void li1StrokeText(void* text, Vek_pt_f3d* position, Vek_pt_f3d* directions,
                      int tableSelector) override;
 
