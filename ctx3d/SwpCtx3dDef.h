@@ -246,6 +246,10 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   void li1QuadrilateralMesh(unsigned long rows, unsigned long columns, Vek_facet_list* facets,
                             Vek_pt_list* points, int tableSelector) override;
 
+  // Draws the first list of the current level as a star, about the first point of `center` unless
+  // that is null. False when the star was dropped for a failure. Never throws.
+  bool renderTriangleStar(VekPrimData* primitive, const Veki_point_list* center, int tableSelector);
+
   // surf3d/PgonTransform.cpp
   // At Inside, `out`'s own packed room holds every point with its w, and `out` has their count.
   // Nothing else of `out` changes. A contour without points is Outside.
