@@ -24,3 +24,8 @@ function(vek_tune_library target)
   target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
   set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION ${VEK_LTO})
 endfunction()
+
+find_program(CMAKE_CXX_COMPILER_LAUNCHER ccache)
+if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "")
+endif()
