@@ -198,8 +198,8 @@ double WideArcEdges::solveEllipseY(double target, Edge edge, double y0, double y
 // Stands in for a root that rounding has put just outside the searched range.
 double WideArcEdges::nearestFoot(double target, Edge edge,
                                  std::initializer_list<double> feet) const {
-  return std::ranges::min(
-      feet, {}, [&](double foot) { return std::abs(edgeAtEllipseY(edge, foot).y - target); });
+  const auto miss = [&](double foot) { return std::abs(edgeAtEllipseY(edge, foot).y - target); };
+  return std::min(feet, [&](double a, double b) { return miss(a) < miss(b); });
 }
 
 double WideArcEdges::footAtScanY(double y, Edge edge) {

@@ -1,0 +1,295 @@
+#include <gmock/gmock.h>
+
+#include <limits>
+#include <random>
+#include <string>
+
+#include "tests/support/CountingRaster.h"
+#include "tests/support/Ellipses.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/Stage.h"
+#include "tests/support/StateCheck.h"
+#include "vek/ConicData.h"
+
+namespace test {
+namespace {
+
+using Fill = Vek_arc_fill_style;
+using Arc = Vek_arc_2d<float>;
+using Circle = Vek_circle_2d<float>;
+
+template <class Record>
+void draw(Stage2d& stage, const std::vector<Record>& records, Vek_bbox* bbox = nullptr) {
+  auto list = vek::shapeList(records);
+  list.bbox = bbox;
+  if constexpr (std::is_same_v<decltype(list), Vek_arc_list>) {
+    stage.ctx.multiArc(list);
+  } else {
+    stage.ctx.multiCircle(list);
+  }
+}
+
+class Dice {
+ public:
+  explicit Dice(uint32_t seed) : engine_(seed) {}
+  uint32_t below(uint32_t limit) { return static_cast<uint32_t>(engine_() % limit); }
+  float between(double low, double high) {
+    return float(low + (high - low) * below(1 << 20) / (1 << 20));
+  }
+
+  // Conformal, along the axes, all but along them, or anything; mirrored half of the time.
+  vek::Matrix linearMap() {
+    const uint32_t kind = below(4);
+    const double x = between(0.15, 1), y = kind == 0 ? x : between(0.15, 1);
+    const vek::Matrix spin = vek::rotateZ(between(0, 7));
+    const double turn = kind == 3 ? between(0, 7) : kind == 2 ? kPi / 2 + between(-4e-4, 4e-4) : 0;
+    return spin * vek::scale(below(2) ? x : -x, y) * vek::rotateZ(turn);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+ExactArc imageOf(const Arc& arc, const vek::Matrix& m) {
+  const vek::Row centre = vek::Row{arc.center.x, arc.center.y, 0, 1} * m;
+  return {{centre[0], centre[1]},
+          Xy{m[0][0], m[0][1]} * arc.radius,
+          Xy{m[1][0], m[1][1]} * arc.radius,
+          arc.start_angle,
+          arc.stop_angle};
+}
+
+// Every pixel is near the curve, and every point of the curve, its ends too, is near a pixel.
+testing::AssertionResult traces(const Stage2d& stage, const ExactArc& curve, double tolerance) {
+  std::vector<Xy> pixels;
+  for (int32_t y = 0; y < stage.raster.pixels.height; ++y) {
+    for (int32_t x = 0; x < stage.raster.pixels.width; ++x) {
+      if (stage.pixel(x, y) != 0) pixels.push_back({double(x), double(y)});
+    }
+  }
+  for (const Xy& pixel : pixels) {
+    if (curve.distanceTo(pixel) > tolerance)
+      return testing::AssertionFailure() << "stray " << pixel;
+  }
+  for (int i = 0; i <= 40; ++i) {
+    const Xy p = curve.at(curve.from + (curve.to - curve.from) * i / 40);
+    if (std::ranges::none_of(pixels, [&](Xy q) { return (q - p).length() <= tolerance; })) {
+      return testing::AssertionFailure() << "nothing near " << p;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(Arcs2d, FollowTheirExactImageUnderAnyAffineMapOnBothRoads) {
+  Dice dice(1);
+  size_t batches = 0, pointLists = 0;
+  for (int round = 0; round < 400; ++round) {
+    const Vek_bounds_i2d clip =
+        round % 2 ? Vek_bounds_i2d{0, 127, 0, 127} : Vek_bounds_i2d{0, 75, 50, 127};
+    const float unit = round % 7 == 0 ? 1000 : 1, start = dice.between(-7, 7);
+    const float extent = round % 5 == 0 ? float(2 * kPi) : dice.between(0.3, 6.1);
+    const Arc arc{{}, 0, unit * dice.between(20, 55), start, start + extent};
+    const vek::Matrix model = dice.linearMap() * vek::scale(1 / unit, 1 / unit) *
+                              vek::translate(dice.between(60, 68), 64.5);
+
+    Stage2d stage(128, 128);
+    stage.ctx.setDcViewport(clip);
+    stage.ctx.setModelTransform(model);
+    Watched batch(stage.table().li2MultiEllipticalArc);
+    // Drawn without clipping, so that all of the arc can be seen.
+    Replaced points(stage.table().li1MultiPolyline, [&](auto, auto, Vek_pt_list* list, int) {
+      DeviceLevel level({*list});
+      stage.table().li2MultiPolyline(&level.data, 0);
+    });
+    draw<Arc>(stage, {arc});
+    if (batch.calls + points.calls == 0) {
+      // Left out because it is outside.
+      const ExactArc image = imageOf(arc, model);
+      for (double t = image.from; t < image.to; t += 0.02) {
+        ASSERT_TRUE(image.at(t).x > clip.xmax - 0.01 || image.at(t).y < clip.ymin + 0.01) << round;
+      }
+      continue;
+    }
+    ASSERT_TRUE(traces(stage, imageOf(arc, model), 4)) << round;
+    batches += batch.calls;
+    pointLists += points.calls;
+  }
+  EXPECT_GT(batches, 150u);
+  EXPECT_GT(pointLists, 100u);
+}
+
+TEST(Arcs2d, FilledHaveTheAreaOfTheirImage) {
+  Dice dice(2);
+  for (int round = 0; round < 120; ++round) {
+    const vek::Matrix model = dice.linearMap() * vek::translate(200, 200);
+    const float start = dice.between(-7, 7), extent = round % 3 ? dice.between(0.5, 6) : 0;
+    Stage2d stage(400, 400);
+    stage.ctx.setModelTransform(model);
+    stage.ctx.arcFillStyle = round % 3 == 1 ? Fill::Pie : Fill::Chord;
+    CountingRaster writes(stage.ctx);
+    if (extent == 0) {
+      draw<Circle>(stage, {{{}, 0, 190}});
+    } else {
+      draw<Arc>(stage, {{{}, 0, 190, start, start + extent}});
+    }
+    const ExactArc image = imageOf({{}, 0, 190}, model);
+    const double sector = extent == 0 ? 2 * kPi : extent - (round % 3 == 1 ? 0 : std::sin(extent));
+    const double area = sector / 2 * std::abs(image.u.x * image.v.y - image.u.y * image.v.x);
+    // Radii are truncated, and rotated points once more: each takes up to a pixel off all round.
+    const double rim =
+        (extent == 0 ? 2 * kPi : extent + 1) * (image.u.length() + image.v.length()) / 2;
+    EXPECT_NEAR(double(writes.total()), area, 2 * rim) << round;
+  }
+}
+
+TEST(Arcs2d, NeverTouchAPixelOutsideTheClipRectangle) {
+  const Vek_bounds_i2d clip{11, 52, 9, 47};
+  const float lengths[] = {5, 3};
+  VekLinePattern pattern(lengths);
+  Stage2d stage;
+  stage.ctx.setDcViewport(clip);
+  stage.ctx.surfEdgePattern = &pattern;
+  CountingRaster writes(stage.ctx);
+  Dice dice(3);
+  for (int round = 0; round < 6000; ++round) {
+    // An end of the arc lies just inside a corner; its centre may be far away.
+    const float radius = std::pow(10.0f, dice.between(0, round % 4 ? 1.7 : 6));
+    const float start = dice.between(-7, 7);
+    const Arc arc{{}, 1, radius, start, start + dice.between(0, std::min(6.3f, 60 / radius))};
+    const vek::Matrix linear =
+        dice.linearMap() * vek::scale(1, round % 9 ? 1 : 0.01 * dice.below(2));
+    const Xy end = imageOf(arc, linear).at(start);
+    const double x =
+        dice.below(2) ? clip.xmin + dice.between(0, 3) : clip.xmax - dice.between(0, 3);
+    const double y =
+        dice.below(2) ? clip.ymin + dice.between(0, 9) : clip.ymax - dice.between(0, 9);
+    stage.ctx.setModelTransform(linear * vek::translate(x - end.x, y - end.y));
+    stage.ctx.arcFillStyle = Fill(dice.below(3));
+    stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle(4 * dice.below(2));
+    stage.ctx.surfEdgeFlag = dice.below(2);
+    stage.ctx.line = {.width = float(dice.below(6)),
+                      .style = Vek_line_style(dice.below(3)),
+                      .pattern = &pattern,
+                      .cap = Vek_line_cap(dice.below(3))};
+    stage.ctx.surfEdgeWidth = stage.ctx.line.width;
+    stage.ctx.surfEdgeStyle = stage.ctx.line.style;
+    draw<Arc>(stage, {arc});
+    draw<Circle>(stage, {{{}, 1, radius}});
+    ASSERT_EQ(writes.outside(clip), 0) << round;
+  }
+  EXPECT_GT(writes.total(), 30000);
+}
+
+TEST(Circles2d, GoOnInRunsThatKeepTheirOrder) {
+  Stage2d stage;
+  std::string log;
+  Replaced batch(stage.table().li2MultiEllipse, [&](VekConicData2d* data, int) {
+    log += std::to_string(data->getCurrentLevelData()->count);
+  });
+  Replaced points(stage.table().li1Polygon, [&](auto...) {
+    log += stage.ctx.viewGroup.viewCache.curCoordSys() == Vek_coord_sys_2d::Device ? "p" : "?";
+  });
+  const Circle inside{{10, 10}, 0, 10}, crossing{{10, 10}, 0, 11}, outside{{-10, 10}, 0, 10};
+  const std::vector circles{inside, outside, inside, crossing, {{30, 30}, 0, -5}, inside};
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "2p1"}, {Vek_bbox::kTooSmall, "1"}, {Vek_bbox::kOutsideView, ""}};
+  for (const auto& [status, expected] : cases) {
+    Vek_bbox bbox{Vek_bbox::Type::Status, status};
+    log.clear();
+    draw(stage, circles, &bbox);
+    EXPECT_EQ(log, expected);
+  }
+}
+
+TEST(Arcs2d, LookTheSameInEveryElementType) {
+  Stage2d ints, floats, doubles;
+  draw<Vek_arc_2d<int32_t>>(ints, {{{30, 31}, 1, 20, 0.5f, 4}, {{50, 31}, 1, 25, 0.5f, 4}});
+  draw<Arc>(floats, {{{30, 31}, 1, 20, 0.5f, 4}, {{50, 31}, 1, 25, 0.5f, 4}});
+  draw<Vek_arc_2d<double>>(doubles, {{{30, 31}, 1, 20, 0.5, 4}, {{50, 31}, 1, 25, 0.5, 4}});
+  EXPECT_NE(floats.picture(), Stage2d().picture());
+  EXPECT_EQ(ints.picture(), floats.picture());
+  EXPECT_EQ(doubles.picture(), floats.picture());
+
+  // An integer radius is unsigned.
+  Replaced huge(ints.table().li1Polygon, [](auto, auto, auto, auto, Vek_pt_list* list, int) {
+    EXPECT_GT(static_cast<Vek_pt_flag_i2d*>(list->pts)->x, 2000000000);
+  });
+  draw<Vek_circle_2d<int32_t>>(ints, {{{30, 31}, 1, 0xffffffff}});
+  EXPECT_EQ(huge.calls, 1u);
+}
+
+TEST(Circles2d, ArePickedInTheVisiblePartOfTheApertureAndArcsByTheirPoints) {
+  const std::pair<Vek_pt_i2d, uint32_t> cases[] = {{{50, 34}, 1}, {{58, 46}, 0}, {{4, 32}, 0}};
+  for (const auto& [at, hits] : cases) {
+    Stage2d stage;
+    stage.ctx.setDcViewport({10, 63, 0, 63});
+    stage.ctx.setModelTransform(vek::scale(3, 1.5) * vek::translate(32, 32));
+    stage.ctx.pickMode = true;
+    stage.ctx.pickAperture = {at.x - 1.0, at.x + 1.0, at.y - 1.0, at.y + 1.0};
+    Watched flushes(stage.table().li1PickBufferFlush);
+    draw<Circle>(stage, {{{}, 0, 10}, {{}, 0, 10}});
+    EXPECT_EQ(stage.ctx.pickHitCount, hits) << at.x;
+    EXPECT_EQ(flushes.calls, hits);
+
+    Replaced points(stage.table().li1MultiPolyline);
+    draw<Arc>(stage, {{{}, 0, 5, 0, 2}});
+    EXPECT_EQ(points.calls, 1u);
+    EXPECT_EQ(stage.picture(), Stage2d().picture());
+  }
+}
+
+TEST(Arcs2d, SurviveAnyNumbers) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const float values[] = {0,      1,    1,    -1,    3,     20,        30,           30,
+                          1e-20f, 7e4f, 3e9f, -3e9f, 3e38f, kInfinity, std::nanf("")};
+  const Vek_bounds_i2d clip{5, 58, 5, 58};
+  Stage2d stage;
+  stage.ctx.setDcViewport(clip);
+  CountingRaster writes(stage.ctx);
+  Dice dice(4);
+  const auto any = [&] { return values[dice.below(std::size(values))]; };
+  for (int round = 0; round < 4000; ++round) {
+    const float lengths[] = {any(), any(), any()};
+    VekLinePattern pattern(lengths);
+    pattern.offset = any();
+    stage.ctx.setModelTransform(round % 2 ? vek::Matrix()
+                                          : vek::scale(any(), any()) * vek::rotateZ(dice.below(2)) *
+                                                vek::translate(30, 30));
+    stage.ctx.line = {kRed,
+                      kBlue,
+                      any(),
+                      Vek_line_style(dice.below(4)),
+                      &pattern,
+                      Vek_line_cap(dice.below(4)),
+                      Vek_line_join(dice.below(4)),
+                      any()};
+    stage.ctx.arcFillStyle = Fill(dice.below(4));
+    stage.ctx.surfEdgeFlag = dice.below(2);
+    stage.ctx.surfEdgeWidth = any();
+    draw<Arc>(stage,
+              {{{any(), any()}, 1, any(), any(), any()}, {{30, 30}, 1, any(), any(), any()}});
+    draw<Circle>(stage, {{{any(), any()}, 1, any()}});
+    ASSERT_EQ(writes.outside(clip), 0) << round;
+  }
+}
+
+TEST(Arcs2d, LeaveEverythingAsItWasWhenMemoryRunsOut) {
+  const std::vector<Arc> arcs{{{}, 1, 20, 1, 5}, {{}, 1, 50, 0, 0}, {{}, 1, 9, 0, 0}};
+  for (const double turn : {0.0, 0.5}) {
+    Stage2d stage;
+    stage.ctx.setModelTransform(vek::scale(1, 0.5) * vek::rotateZ(turn) * vek::translate(32, 32));
+    stage.ctx.arcFillStyle = Fill::Pie;
+    stage.ctx.surfEdgeFlag = true;
+    stage.ctx.surfEdgeWidth = 3;
+    const auto work = [&] { draw(stage, arcs); };
+    {
+      StateCheck state(stage.ctx);
+      state.keep(arcs);
+      EXPECT_GT(failEachAllocation(work, [&] { state.verify(); }), 3u);
+    }
+    EXPECT_EQ(stage.pixel(22, 30), vek::packPixel(kWhite));
+  }
+}
+
+}  // namespace
+}  // namespace test
