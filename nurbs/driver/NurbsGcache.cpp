@@ -16,7 +16,7 @@ void PointListStore::reset(size_t capacity) {
 
 void PointListStore::shrink_to_fit() {
   lists_.shrink_to_fit();
-  if (points_.empty()) return;
+  if (lists_.empty() || points_.empty()) return;
   // Only the last list can have been extended.
   const bool is_last = lists_.back().pts == points_.back().data();
   points_.back().shrink_to_fit();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/support/Recorder.h"
+#include "vek/Texture.h"
 
 namespace test {
 namespace {
@@ -177,9 +178,12 @@ NurbsRecorder::NurbsRecorder(VekContext3d& context) : hooks_{recordPolylines(con
   hooks_.push_back(replace(context.dpCtx->opTable.li1QuadrilateralMesh, recordMesh));
 }
 
-// A texture that is switched on but never attached: the tessellator sees a textured face, and there
-// is nothing for the core to apply.
-void requestParameters(VekContext3d& context) { context.numFrontTxMaps = 1; }
+void requestParameters(VekContext3d& context) {
+  static constexpr Vek_color kTexel{1, 1, 1};
+  static VekTmap blank(1, 1, {&kTexel, 1});
+  VekTmap* const maps[] = {&blank};
+  context.setTextures(vek::Side::Front, maps);
+}
 
 void requestNormals(VekContext3d& context) {
   const vek::Light light{.kind = vek::Light::Kind::Directional};

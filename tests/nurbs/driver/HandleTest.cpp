@@ -9,6 +9,7 @@
 #include "tests/support/NurbsRecords.h"
 #include "tests/support/Stage.h"
 #include "tests/support/StateCheck.h"
+#include "vek/Texture.h"
 
 namespace test {
 namespace {
@@ -162,6 +163,28 @@ TEST(NurbsCache, AWarmDisplayOfACurveAllocatesNothing) {
     const AllocationWatch watch;
     kept.display(stage.ctx);
     EXPECT_EQ(watch.count(), 0u) << "mode " << int(mode);
+  }
+}
+
+TEST(NurbsCache, VertexTexturesAreAppliedOnTheWayIn) {
+  Stage3d stage;
+  const Vek_color texels[] = {kRed, kBlue};
+  VekTmap map(2, 1, texels);
+  VekTmap* const maps[] = {&map};
+  stage.ctx.setTextures(vek::Side::Front, maps);
+  stage.ctx.txInhibitMode = vek::TextureStage::PerVertex;
+  useSteps(stage.ctx, 4);
+  NurbsRecorder recorder(stage.ctx);
+  SurfaceRecord record(parameterPlane(clampedBasis(2, 2), clampedBasis(2, 2)));
+  for (bool asStrips : {false, true}) {
+    stage.ctx.silhouetteEdges = asStrips;
+    KeptNurbs(stage.ctx, record, Mode::Whole).display(stage.ctx);
+    const auto vertices = verticesOf(recorder.take());
+    ASSERT_EQ(vertices.size(), 4u * 4 * 6);
+    for (const NurbsVertex& vertex : vertices) {
+      const Vek_color texel = map.sample(2 * vertex.position.x, vertex.position.y, 0);
+      ASSERT_LT(length(vertex.color - Vec3d{texel.r, texel.g, texel.b}), 1e-4) << vertex.position;
+    }
   }
 }
 
@@ -387,6 +410,7 @@ void expectFailedAllocationsToBeSurvived(Record& record) {
       }
       if (!failed) break;
       const NurbsOutput troubled = recorder.take();
+      ASSERT_THAT(stage.system.reports, Each(Field(&VekErrorReport::line, 93)));
       const Codes codes = takeReportCodes(stage.system);
 
       drawNurbs(stage.ctx, record);

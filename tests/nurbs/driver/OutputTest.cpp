@@ -95,7 +95,7 @@ class NurbsOutputTest : public testing::Test {
 using Corners = std::array<std::pair<int, EdgeKind>, 3>;
 
 Corners canonical(Corners corners) {
-  std::ranges::rotate(corners, std::ranges::min_element(corners));
+  std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
   return corners;
 }
 
@@ -307,6 +307,25 @@ TEST_F(NurbsOutputTest, TrianglesAreSplitAlongTheSilhouetteAndNowhereElse) {
       }
       EXPECT_LT(std::min(-least, most), 1e-6) << "a triangle on both sides";
     }
+  }
+}
+
+TEST_F(NurbsOutputTest, FacetEdgesNeedBothSwitchesAndAreNotReplayed) {
+  for (int variant = 0; variant < 16; ++variant) {
+    const bool edges = variant & 1, facetEdges = variant & 2, asStrips = variant & 4,
+               cached = variant & 8;
+    stage.ctx.surfEdgeFlag = edges;
+    stage.ctx.surfApprox = {Vek_curve_approx::FixedCount, 3, 3};
+    if (facetEdges) stage.ctx.surfApprox.flags = vek::SurfaceApprox::kAllFacetEdges;
+    stage.ctx.silhouetteEdges = asStrips;
+    SurfaceRecord record(wavySheet(4));
+    KeptNurbs(stage.ctx, record,
+              cached ? Vek_gcache_nurbs_mode::Whole : Vek_gcache_nurbs_mode::Uncached)
+        .display(stage.ctx);
+    EXPECT_THAT(recorder.take().batches,
+                ElementsAre(Field(&NurbsBatch::allEdges, edges && facetEdges && !cached)))
+        << variant;
+    EXPECT_FALSE(stage.ctx.stripEdgeFlags);
   }
 }
 
