@@ -64,6 +64,13 @@ Vek_pt_f3h loadClipPoint(Vek_pt_type type, vek::Strided<void> coords, size_t ind
 // The colour a fraction t of the way from a to b. A step in an index is truncated toward zero.
 Vek_color interpolateColor(const Vek_color& a, const Vek_color& b, double t, bool rgb);
 
+// The start of an array that has been grown to at least `count` entries. Throws std::bad_alloc.
+template <class T>
+T* roomIn(std::vector<T>& array, size_t count) {
+  if (array.size() < count) array.resize(count);
+  return array.data();
+}
+
 // The arrays under a list of device points with w. They only ever grow, so storage that is kept
 // soon allocates nothing.
 class ClipStorage {

@@ -22,12 +22,6 @@ size_t dataValuesPerPoint(const Veki_point_list& list) {
   return list.ptType.hasData() ? list.numDataValues : 0;
 }
 
-template <class T>
-T* roomIn(std::vector<T>& array, size_t count) {
-  if (array.size() < count) array.resize(count);
-  return array.data();
-}
-
 }  // namespace
 
 void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_list& model) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -80,6 +81,20 @@ class Projector {
     const uint32_t code =
         (axisBits(clip.x) | axisBits(clip.y) << 2 | axisBits(clip.z) << 4) & planes_;
     return kNegativeW == NegativeW::Flagged && negative ? code | outcode::kNegativeW : code;
+  }
+
+  // As NegativeW::Ignored, with the magnitudes compared as integers. That differs only for
+  // not-a-number, which is then greater than any number.
+  uint32_t outcodeByBits(const Vek_pt_f3h& clip) const {
+    const auto magnitude = [](float value) { return std::bit_cast<uint32_t>(value) << 1; };
+    const uint32_t limit = magnitude(clip.w);
+    if (std::max({magnitude(clip.x), magnitude(clip.y), magnitude(clip.z)}) <= limit) [[likely]]
+      return 0;
+
+    const auto axisBits = [&](float coordinate) {
+      return uint32_t{magnitude(coordinate) > limit} << std::signbit(coordinate);
+    };
+    return (axisBits(clip.x) | axisBits(clip.y) << 2 | axisBits(clip.z) << 4) & planes_;
   }
 
   // `Real` is the precision of the mapping: double for lines, markers and strips, float for

@@ -21,6 +21,9 @@
 namespace swp {
 struct RunPlace;
 class DashPhase;
+struct MspRun;
+class MspVertexBuffers;
+class SurfaceLighting;
 }  // namespace swp
 
 class VekSwpCtx3dDef final : public VekSwpCtx3d {
@@ -257,12 +260,36 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   ContourTransform transformPgon3d, transformPgon3dDef, transformPgon3dUseW, transformPgon3dClipNeg,
       transformPgon3dUseWClipNeg;
 
-  // surf3d/: polygons
+  // surf3d/Swp3dLi1Pgon.cpp
   void li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_bbox* bbox,
                   unsigned long numLists, Vek_pt_list* lists, int tableSelector) override;
+
+  // The two components of the light on a textured polygon: for each point of `out` or once for
+  // `outFacets`, in the room that they point at. Only an RGB device has any.
+  void calcLightPgonComp(const Veki_surf_attr_3d* side, bool isFront, const Veki_point_list* in,
+                         const Veki_facet_list* inFacets, Veki_point_list* out,
+                         Veki_facet_list* outFacets) const;
+
+  // surf3d/Swp3dLi1Msp.cpp
   void li1MultiSimplePolygon(unsigned long flags, Vek_facet_list* facets, Vek_bbox* bbox,
                              unsigned long numLists, Vek_pt_list* lists,
                              int tableSelector) override;
+
+  // Each draws the polygons of the carrier's level 0, and may throw std::bad_alloc.
+  using MspHandler = void(VekPrimData* primitive, unsigned long flags, int tableSelector);
+  MspHandler renderMspSilhouetteEdges;
+
+  // surf3d/MspHandlers.cpp
+  // "Cvx" is for convex polygons, the others for triangles and quadrilaterals; "Fast" for sets that
+  // are neither textured nor transparent.
+  MspHandler handleMspsGen, handleMspsFast, handleCvxMspsGen, handleCvxMspsFast;
+
+  // surf3d/MspBatch.cpp
+  // Lit colours or, for a textured run, the two components of the light; then the depth cue.
+  void lightMsps(const swp::MspRun& run, const swp::SurfaceLighting& lighting) const;
+  void calcMspsLightingComp(const swp::MspRun& run) const;
+  void handleMspsDcue(VekPrimData* primitive, bool textured,
+                      const swp::MspVertexBuffers& buffers) const;
 
   // surf3d/Swp3dLi1StrokeText.cpp
   void li1StrokeText(void* text, Vek_pt_f3d* position, Vek_pt_f3d* directions,
