@@ -23,6 +23,13 @@ struct Veki_swp_tri_info {
   const Veki_surf_attr_3d* side = nullptr;
 };
 
+// Consecutive triangles of a batch that are handed on together.
+struct Veki_swp_dist_info {
+  uint32_t first = 0;
+  uint32_t count = 0;
+  const Veki_surf_attr_3d* side = nullptr;
+};
+
 namespace swp {
 
 enum class NormalSource : int32_t { Facet = 1, OnePoint, PerVertex };

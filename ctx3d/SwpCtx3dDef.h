@@ -242,16 +242,64 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
                  float offX, int tableSelector);
   void drawWideSegment(Veki_point_list& piece, int tableSelector);
 
-  // surf3d/: strips, triangle lists and meshes
+  // surf3d/Swp3dLi1Tstrip.cpp
   void li1TriangleStrip(Vek_facet_list* facets, Vek_pt_list* points, int tableSelector) override;
+
+  // Each draws the first list of the current level as a strip, and never throws. The fast one is
+  // for strips of which swp::needsGeneralPath says false.
+  void renderTriangleStripGen(VekPrimData* primitive, int tableSelector);
+  void renderTriangleStripFast(VekPrimData* primitive, int tableSelector);
+
+  // surf3d/Swp3dLi1Tlist.cpp
   void li1TriangleList(Vek_facet_list* facets, Vek_pt_list* points, unsigned long flags,
                        int tableSelector) override;
-  void li1QuadrilateralMesh(unsigned long rows, unsigned long columns, Vek_facet_list* facets,
-                            Vek_pt_list* points, int tableSelector) override;
 
   // Draws the first list of the current level as a star, about the first point of `center` unless
   // that is null. False when the star was dropped for a failure. Never throws.
   bool renderTriangleStar(VekPrimData* primitive, const Veki_point_list* center, int tableSelector);
+
+  // The same for independent triangles, and for a list whose flag words say how it continues. These
+  // throw std::bad_alloc.
+  bool renderIndepTriangles(VekPrimData* primitive, int tableSelector);
+  void renderPerVertexTriangles(VekPrimData* primitive, int tableSelector);
+
+  // surf3d/Swp3dLi1Qmesh.cpp
+  void li1QuadrilateralMesh(unsigned long rows, unsigned long columns, Vek_facet_list* facets,
+                            Vek_pt_list* points, int tableSelector) override;
+  void handleQmeshSpecialColorSelector(unsigned long rows, unsigned long columns,
+                                       Vek_facet_list* facets, Vek_pt_list* points,
+                                       int tableSelector);
+
+  // surf3d/TriangleTransform.cpp
+  // Each works through the leading points that are all inside, or all beyond one plane, with
+  // `first`, unless null, in place of point 0. If they make a triangle, they are taken off `in`'s
+  // count and, when inside, are written with their w into `out`'s packed room and counted there.
+  using StripTransform = swp::ClipStatus(Veki_point_list* in, Veki_point_list* out,
+                                         const Vek_pt_f3d* first);
+  StripTransform transformTstrip3d, transformTstrip3dUseW, transformTstrip3dClipNeg,
+      transformTstrip3dUseWClipNeg;
+
+  // surf3d/TriangleRuns.cpp
+  // Each cuts a whole strip or star into runs of one side: those that culling keeps, or all of
+  // them. They throw std::bad_alloc.
+  using RunBuilder = void(const Veki_swp_tri_info& whole, std::vector<Veki_swp_tri_info>& runs);
+  RunBuilder faceCullTstripParallel, faceCullTstripPersp, faceDistTstripParallel,
+      faceDistTstripPersp, faceCullTstar;
+  unsigned faceCullTstrip(Veki_swp_tri_info*, Veki_swp_tri_info*) { return 0; }  // has no caller
+
+  // Each cuts a batch into pieces of one side, and into single triangles where the side is coloured
+  // or lit from its facets. Returns their number, at most one for each triangle.
+  using PieceBuilder = uint32_t(const Veki_swp_tri_info& batch, Veki_swp_dist_info* pieces);
+  PieceBuilder faceDistTstrip, faceDistTstar;
+
+  // surf3d/TriangleShading.cpp
+  // Each lights at most one batch with the attributes `side`, and points the piece's lists at the
+  // result, which the next call overwrites: lit colours, or for a textured side the components of
+  // the light. A star's point 0 is its centre.
+  void lightTstrip(const swp::SurfaceLighting& lighting, const Veki_surf_attr_3d& side,
+                   Veki_swp_tri_info& piece) const;
+  using PieceLighting = void(const Veki_surf_attr_3d& side, Veki_swp_tri_info& piece) const;
+  PieceLighting lightTstar, calcLightTstripComp, calcLightTstarComp;
 
   // surf3d/PgonTransform.cpp
   // At Inside, `out`'s own packed room holds every point with its w, and `out` has their count.

@@ -1,0 +1,355 @@
+// A strip or star is cut into runs by culling, a run into batches, and a batch into pieces of one
+// side. What the transform accepts goes on as it is; a triangle that crosses the border of the view
+// goes on alone, clipped to a polygon.
+//
+// Every piece is a fresh copy of the model lists' records, so nothing that texturing, lighting or
+// the depth cue does to one reaches the next, or the caller.
+#include "surf3d/TriangleRoad.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "common/Failure.h"
+#include "ctx3d/Swp3dUtBlend.h"
+#include "surf3d/FaceTextures.h"
+#include "surf3d/SideTest.h"
+#include "surf3d/StarBatch.h"
+#include "surf3d/SurfaceLighting.h"
+#include "surf3d/TriangleEdges.h"
+#include "surf3d/TriangleRuns.h"
+#include "surf3d/TriangleShading.h"
+#include "vek/Normals.h"
+
+namespace swp {
+namespace {
+
+using Pipeline = VekSwpCtx3dDef;
+using Run = Veki_swp_tri_info;
+using Side = Veki_surf_attr_3d;
+
+constexpr uint32_t kOneTriangle = 3;  // points
+
+std::array<Vek_pt_f3h, kStripBatch> devicePoints;
+std::array<int, kStripBatch> orientations;
+std::array<Veki_swp_dist_info, kStripBatch> pieces;
+StarBatch starBatch;
+ClipStorage clipOutput;
+
+class TriangleRoad {
+ public:
+  TriangleRoad(Pipeline& pipeline, const TriangleRoute& route, VekPrimData& primitive,
+               const Veki_point_list* center, int tableSelector)
+      : pipeline_(pipeline),
+        ctx_(*pipeline.ctx),
+        route_(route),
+        primitive_(primitive),
+        table_(pipeline.dpCtx->table(tableSelector)),
+        model_(*primitive.getCurrentLevelData()),
+        whole_{*model_.ptLists, model_.facets, &ctx_.surfFrontAttrs},
+        center_(center ? *center : *model_.ptLists),
+        sidesVary_(sidesMatter(ctx_) && !isCulling(ctx_)),
+        transform_(pipeline.variantFor(
+            whole_.ptList.ptType, &Pipeline::transformTstrip3d, &Pipeline::transformTstrip3dUseW,
+            &Pipeline::transformTstrip3dClipNeg, &Pipeline::transformTstrip3dUseWClipNeg)) {}
+
+  // Throws std::bad_alloc where a lack of memory is not reported.
+  bool travel() {
+    if (!isFast()) textures_ = SurfaceTextures(ctx_, whole_.ptList.ptType);
+    if ((sidesMatter(ctx_) || textures_.needFacetNormals()) && !provideFacetNormals()) return false;
+    if (ctx_.silhouetteEdges) copyFlagWords();
+    if (!isStar() && sidesMatter(ctx_)) lighting_.emplace(pipeline_);
+
+    std::span<const Run> runs(&whole_, 1);
+    if (const auto build = runBuilder()) {
+      const auto cut = [&] { (pipeline_.*build)(whole_, pipeline_.triInfoBuf); };
+      if (!reportingOutOfMemory(ctx_, {route_.file, route_.runsLine}, cut)) return false;
+      runs = pipeline_.triInfoBuf;
+    }
+
+    const LevelScope levels(primitive_);
+    openDeviceLevel();
+    for (const Run& run : runs) drawRun(run);
+    return true;
+  }
+
+ private:
+  bool isStar() const { return route_.kind == TriangleRoute::Star; }
+  bool isFast() const { return route_.kind == TriangleRoute::FastStrip; }
+  bool isTextured(const Side& side) const { return textures_.of(side).active(); }
+
+  // ---- The whole primitive
+
+  // `reverseNormals` turns given normals round, but not computed ones.
+  bool provideFacetNormals() {
+    Veki_facet_list& facets = whole_.facets;
+    const bool given = facets.hasNormals();
+    if (given && !ctx_.reverseNormals) return true;
+
+    const ReportSite site{route_.file, given ? route_.reversedNormalsLine : route_.normalsLine};
+    if (!reportingOutOfMemory(ctx_, site, [&] { facetNormals_.resize(trianglesOf(whole_)); })) {
+      return false;
+    }
+    if (given) {
+      for (size_t i = 0; i < facetNormals_.size(); ++i) facetNormals_[i] = -facets.normals[i];
+    } else if (!computeFacetNormals()) {
+      return false;
+    }
+    facets.normals = facetNormals_.data();
+    facets.flags |= Veki_facet_list::kNormals;
+    return true;
+  }
+
+  bool computeFacetNormals() {
+    constexpr bool kNormalize = true;
+    if (isStar()) {
+      return VekiUtPdComputeTstarFnPl(ctx_.geomNormal, kNormalize, &whole_.ptList, &center_,
+                                      primitive_.apiFlags, facetNormals_.data());
+    }
+    return VekiUtPdComputeTstripFnPl(ctx_.geomNormal, kNormalize, &whole_.ptList,
+                                     primitive_.apiFlags, facetNormals_.data());
+  }
+
+  // Silhouettes are marked in words that last for this call only.
+  void copyFlagWords() {
+    Veki_point_list& points = whole_.ptList;
+    flagWords_.resize(points.numPts);
+    for (size_t i = 0; points.flags && i < flagWords_.size(); ++i) flagWords_[i] = points.flags[i];
+    points.flags = center_.flags = flagWords_.data();
+    points.ptType = points.ptType.with(Vek_pt_type::kFlag);
+  }
+
+  // Null when the whole is one run.
+  Pipeline::RunBuilder Pipeline::*runBuilder() const {
+    const bool parallel = pipeline_.viewGroup->isViewParallel();
+    if (isCulling(ctx_)) {
+      if (isStar()) return &Pipeline::faceCullTstar;
+      return parallel ? &Pipeline::faceCullTstripParallel : &Pipeline::faceCullTstripPersp;
+    }
+    if (!isFast() || !sidesVary_) return nullptr;
+    return parallel ? &Pipeline::faceDistTstripParallel : &Pipeline::faceDistTstripPersp;
+  }
+
+  void openDeviceLevel() {
+    using namespace vek::triangle_flag;
+    device_ = primitive_.newLevel(false);
+    device_->numPtLists = 1;
+    device_->levelFlags = (primitive_.apiFlags & ~kKindMask) | (isStar() ? kStar : kStrip);
+  }
+
+  // ---- Runs and batches
+
+  void drawRun(const Run& run) {
+    oneByOne_ = goesOneByOne(run);
+    const uint32_t batchPoints = oneByOne_ ? kOneTriangle : isStar() ? kStarBatch : kStripBatch;
+    for (uint32_t done = 0, triangles = trianglesOf(run); done < triangles && !picked_;) {
+      done += drawBatch(partOf(run, done, std::min(triangles - done, batchPoints - 2)));
+    }
+  }
+
+  // Whether a run whose batches are not cut into pieces is shaded by its points from what its
+  // facets have.
+  bool goesOneByOne(const Run& run) const {
+    if (isFast() || sidesVary_) return false;
+    const Side& side = *drawnSide(ctx_, run.side);
+    const bool shaded = side.faceAttr3d->isLit() || (!isStar() && ctx_.surfFrontAttr3d.isLit()) ||
+                        (ctx_.depthCueMode && ctx_.depthCuePerVertex);
+    return shaded && needsFacetDataTlist(ctx_, side, run);
+  }
+
+  // Deals with the triangles up to the first that needs clipping, and returns their number.
+  uint32_t drawBatch(const Run& batch) {
+    Veki_point_list rest = batch.ptList, inside;
+    inside.coords = devicePoints.data();
+    const Vek_pt_f3d* first = isStar() ? &center_.point<Vek_pt_f3d>(0) : nullptr;
+    const ClipStatus status = (pipeline_.*transform_)(&rest, &inside, first);
+    const uint32_t unclipped =
+        triangleCount(TriangleOrder::Strip, batch.ptList.numPts - rest.numPts);
+
+    if (inside.numPts > 0) drawInside(partOf(batch, 0, unclipped));
+    if (status != ClipStatus::Crossing) return unclipped;
+    if (!picked_) drawClipped(partOf(batch, unclipped, 1));
+    return unclipped + 1;
+  }
+
+  // Makes consecutive triangles a strip or star of their own, with their silhouette marked.
+  void detach(Veki_point_list& points) {
+    if (isStar()) {
+      const bool startsTheStar = points.coords.data() == whole_.ptList.coords.data();
+      starBatch.gather(center_, points);
+      if (points.flags && !startsTheStar) points.flags[1] = farEdgeOf(points.flags[1]);
+    }
+    if (!ctx_.silhouetteEdges) return;
+
+    primitive_.primFlags &= ~VekPrimData::kEdgeFlagsPresent;
+    if (VekiUtPdVertexOrientation(&points, pipeline_.viewGroup, orientations.data(),
+                                  ctx_.reverseNormals)) {
+      primitive_.primFlags |= VekPrimData::kEdgeFlagsPresent;
+      (isStar() ? markTstarSilhouetteEdges : markTstripSilhouetteEdges)(points,
+                                                                        orientations.data());
+    }
+  }
+
+  // ---- Triangles inside the view
+
+  void drawInside(Run batch) {
+    detach(batch.ptList);
+    if (isFast() || !sidesVary_) return drawPiece(batch, devicePoints.data());
+
+    const uint32_t count = isStar() ? pipeline_.faceDistTstar(batch, pieces.data())
+                                    : pipeline_.faceDistTstrip(batch, pieces.data());
+    for (uint32_t i = 0; i < count && !picked_; ++i) {
+      const uint32_t first = pieces[i].first;
+      if (isStar() && first > 0) {
+        StarBatch::restartAt(batch.ptList, first);
+        devicePoints[first] = devicePoints[0];
+      }
+      drawPiece(partOf(batch, pieces[i]), &devicePoints[first]);
+    }
+  }
+
+  void drawPiece(Run piece, Vek_pt_f3h* points) {
+    const Side& side = *drawnSide(ctx_, piece.side);
+    if (!ctx_.pickMode) shade(side, piece, DeviceShape::Triangles);
+    piece.ptList.coords = points;
+    piece.ptList.ptType = piece.ptList.ptType.with(Vek_pt_type::kW);
+    if (ctx_.pickMode) return pickPiece(side, piece.ptList);
+    handOver(side, piece.ptList, piece.facets, DeviceShape::Triangles);
+  }
+
+  // Only a strip that is drawn side by side, or one by one, is picked as the blend pass shows it.
+  void pickPiece(const Side& side, const Veki_point_list& points) {
+    if (isStar()) {
+      picked_ = pipeline_.pickTristar(&side, &points);
+      return;
+    }
+    std::optional<BlendScope> pass;
+    if (ctx_.faceDistinguish || ctx_.surfFrontAttr3d.isLit() || oneByOne_)
+      pass.emplace(&ctx_, side);
+    picked_ = pipeline_.pickTristrip(&side, &points);
+  }
+
+  // ---- A triangle that crosses the border
+
+  void drawClipped(Run triangle) {
+    Veki_point_list& corners = triangle.ptList;
+    detach(corners);
+    std::array<uint32_t, kOneTriangle> edgeFlagRecord{};
+    if (corners.flags) {
+      edgeFlagRecord = polygonFlagsOf(corners);
+      corners.flags = edgeFlagRecord.data();
+    }
+    if (sidesVary_) {
+      triangle.side = VekiUtFaceDistinguish(&ctx_, triangle.facets.normals.data(),
+                                            &corners.point<Vek_pt_f3d>(0), pipeline_.viewGroup);
+    }
+
+    const Side& side = *drawnSide(ctx_, triangle.side);
+    if (!ctx_.pickMode) shade(side, triangle, DeviceShape::Polygon);
+    drawPolygon(side, triangle, /*negate=*/false);
+    if (!ctx_.skipNegWClip && !picked_) drawPolygon(side, triangle, /*negate=*/true);
+  }
+
+  // With `negate`, the part of the triangle that lies at negative w.
+  void drawPolygon(const Side& side, const Run& triangle, bool negate) {
+    const Veki_point_list* corners = &triangle.ptList;
+    Veki_point_list polygon = *corners;
+    if (isStar()) {
+      pipeline_.clipTstar(corners, corners, &polygon, clipOutput, /*transform=*/true, negate);
+    } else {
+      pipeline_.clipPolygon(corners, &polygon, clipOutput, /*transform=*/true, negate);
+    }
+    if (polygon.numPts == 0) return;
+
+    polygon.normals = {};
+    polygon.ptType =
+        polygon.ptType.with(Vek_pt_type::kW | Vek_pt_type::kFlag).without(Vek_pt_type::kNormal);
+    if (ctx_.pickMode) {
+      picked_ = isStar() ? pipeline_.pickTristar(&side, &polygon)
+                         : pipeline_.pickPolygon(&side, 1, &polygon);
+    } else {
+      handOver(side, polygon, triangle.facets, DeviceShape::Polygon);
+    }
+  }
+
+  // ---- What both have in common
+
+  // Textures and lights a piece in model coordinates, which is to be handed on as `shape`.
+  void shade(const Side& side, Run& piece, DeviceShape shape) {
+    const bool textured = isTextured(side);
+    if (textured) {
+      textures_.of(side).addCoordinates(pipeline_.viewGroup, piece.ptList, piece.facets,
+                                        textureCoordinates_);
+    }
+    if (side.faceAttr3d->isLit()) light(side, piece, textured);
+
+    // A face of one colour has that of its first corner, whichever point LI-2 comes to read.
+    Veki_point_list& points = piece.ptList;
+    if ((isStar() || shape == DeviceShape::Polygon) &&
+        pipeline_.li1SelectColor(points.ptType, &piece.facets, side.isFront) ==
+            Veki_swp_color_selector::OnePoint) {
+      points.colors = points.colors.repeating();
+    }
+  }
+
+  void light(const Side& side, Run& piece, bool textured) const {
+    if (isStar()) {
+      textured ? pipeline_.calcLightTstarComp(side, piece) : pipeline_.lightTstar(side, piece);
+    } else {
+      textured ? pipeline_.calcLightTstripComp(side, piece)
+               : pipeline_.lightTstrip(*lighting_, side, piece);
+    }
+  }
+
+  void handOver(const Side& side, Veki_point_list& points, const Veki_facet_list& facets,
+                DeviceShape shape) {
+    if (ctx_.depthCueMode) {
+      veki_swp_depth_cue_tstrip(&ctx_, pipeline_.viewGroup, side, points, facets, shape,
+                                isTextured(side));
+    }
+    const ScopedValue list(device_->ptLists, &points);
+    device_->facets = facets;
+    device_->surfAttrs = &side;
+
+    std::optional<BlendScope> pass;
+    if (!isFast()) pass.emplace(&ctx_, side);
+    if (shape == DeviceShape::Polygon) return table_.li2GeneralPolygon(&primitive_, 0);
+    isStar() ? table_.li2TriangleList(&primitive_, 0) : table_.li2TriangleStrip(&primitive_, 0);
+  }
+
+  Pipeline& pipeline_;
+  VekContext3d& ctx_;
+  const TriangleRoute& route_;
+  VekPrimData& primitive_;
+  const VekOpTable3d& table_;
+  const VekLevel& model_;
+  Run whole_;
+  Veki_point_list center_;
+  const bool sidesVary_;  // both sides may be seen, and it matters which
+  Pipeline::StripTransform Pipeline::*const transform_;
+
+  SurfaceTextures textures_;
+  std::optional<SurfaceLighting> lighting_;
+  std::vector<Vek_pt_f3d> facetNormals_;
+  std::vector<uint32_t> flagWords_;
+  std::vector<float> textureCoordinates_;
+
+  VekLevel* device_ = nullptr;
+  bool oneByOne_ = false;  // the batches of the current run are single triangles
+  bool picked_ = false;    // a hit ends the primitive
+};
+
+}  // namespace
+
+bool renderTriangles(VekSwpCtx3dDef& pipeline, const TriangleRoute& route, VekPrimData& primitive,
+                     const Veki_point_list* center, int tableSelector) {
+  const std::span lists = primitive.getCurrentLevelData()->lists();
+  if (lists.empty() || lists.front().numPts < kOneTriangle) return true;
+
+  bool finished = false;
+  whileMemoryLasts(
+      [&] { finished = TriangleRoad(pipeline, route, primitive, center, tableSelector).travel(); });
+  return finished;
+}
+
+}  // namespace swp
