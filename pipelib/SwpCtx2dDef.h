@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "common/ClipStatus.h"
+#include "pipelib/ContourStorage.h"
 #include "pipelib/DeviceEllipse.h"
 #include "raster2d/ArcOutline.h"
 #include "raster2d/SpanBatch.h"
@@ -23,15 +25,51 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   static Veki_span_2d span[swp::SpanBatch::kCapacity];
   static Veki_span_list_2d spanList;
 
-  // pipelib/: polylines, markers and polygons
+  // A transform variant takes model points to pixels. There is one for integer and one for float
+  // points, each without w and with it.
+  using Transform = swp::ClipStatus(Veki_point_list* in, Veki_point_list* out);
+
+  // pipelib/Swp2dLi1Mpl.cpp
   void li1MultiPolyline(Vek_bbox* bbox, unsigned long numLists, Vek_pt_list* lists,
                         int tableSelector) override;
+
+  // Writes the leading inside points, if any, and their count. At Crossing, `in`'s count is that of
+  // the points from the start of the first segment that needs clipping; otherwise it is 0.
+  Transform transformPlineI2d, transformPlineI2dUseW, transformPlineF2d, transformPlineF2dUseW;
+
+  // pipelib/Swp2dClipPline.cpp
+  // Clips the segment between two model points into `out`'s own room for two pixels and, when the
+  // segment has them, two colours. The count is 2 or 0. With `centered`, it writes the dash offset.
+  void clipPline(const Veki_point_list* segment, Veki_point_list* out, bool centered,
+                 const VekLinePattern* pattern, float width);
+
+  // pipelib/Swp2dLi1Mmk.cpp
   void li1MultiMarker(Vek_pt_list* points, int tableSelector) override;
+  void renderMarkerPline(const VekMarker* marker, VekPrimData* primitive, int tableSelector);
+
+  // See swp::transformMarkerRun.
+  Transform transformMarkerI2d, transformMarkerI2dUseW, transformMarkerF2d, transformMarkerF2dUseW;
+
+  // pipelib/Swp2dLi1Pgon.cpp
   void li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_bbox* bbox,
                   unsigned long numLists, Vek_pt_list* lists, int tableSelector) override;
+
+  // `out` gets its count only when the whole contour is inside.
+  Transform transformPgonI2d, transformPgonI2dUseW, transformPgonI2dFlag, transformPgonI2dFlagUseW,
+      transformPgonF2d, transformPgonF2dUseW, transformPgonF2dFlag, transformPgonF2dFlagUseW;
+
+  // pipelib/Swp2dClipPgon.cpp
+  // Clips a contour of model points. `out` gets its count, and its pixels and flag words are
+  // pointed into `storage`. The count is 0 when nothing is left, when a point is not finite, and
+  // when memory runs out.
+  void clipPolygon(const Veki_point_list* in, Veki_point_list* out, swp::ContourStorage& storage);
+
+  // pipelib/Swp2dLi1Msp.cpp, pipelib/Swp2dLi1Mrect.cpp
   void li1MultiSimplePolygon(unsigned long flags, Vek_facet_list* facets, Vek_bbox* bbox,
                              unsigned long numLists, Vek_pt_list* lists,
                              int tableSelector) override;
+  void handleMspsFast(VekPrimData* primitive, unsigned long flags, int tableSelector);
+  void handleCvxMspsFast(VekPrimData* primitive, unsigned long flags, int tableSelector);
   void li1MultiRectangle(Vek_rect_list* rectangles, int tableSelector) override;
 
   // pipelib/: arcs and circles
@@ -84,4 +122,9 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   Vek_pt_list traceOutline(swp::ArcOutline arc);
 
   std::vector<Vek_pt_flag_i2d> arcPoints;  // of the last outline
+
+ private:
+  // The polygon clipper's vertices, and its two rings of their numbers. They only ever grow.
+  std::vector<swp::ClipVertex2d> clipVertBuf;
+  std::vector<uint32_t> clipPtrsA, clipPtrsB;
 };
