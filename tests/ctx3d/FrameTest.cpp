@@ -1,0 +1,106 @@
+// Accumulation, images and annotation text in 3D.
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "tests/support/Recorder.h"
+#include "tests/support/Stage.h"
+#include "tests/support/StateCheck.h"
+
+using testing::Each;
+using testing::ElementsAre;
+
+namespace {
+
+void fillWithNoise(VekRaster& raster, unsigned seed) {
+  std::generate(raster.pixels.row(0), raster.pixels.row(raster.pixels.height),
+                [random = std::minstd_rand(seed)]() mutable { return random() & 0xffffff; });
+}
+
+TEST(Accumulation, TheMeanOfFramesIsRightToItsDepth) {
+  for (const bool wide : {true, false}) {
+    for (const int frames : {1, 7}) {
+      test::Stage3d stage(9, 5);
+      stage.raster.device.has48BitAccumulation = wide;
+      const test::StateCheck state(stage.ctx);
+      std::vector<double> greens(45);
+      stage.ctx.clearAccumulation(frames == 1 ? test::kWhite : test::kBlack);
+      for (int k = 1; k <= frames; ++k) {
+        fillWithNoise(stage.raster, static_cast<unsigned>(k));
+        for (int i = 0; i < 45; ++i)
+          greens[i] += (stage.pixel(i % 9, i / 9) >> 8 & 255) / static_cast<double>(frames);
+        stage.ctx.accumulate({0, 8, 0, 4}, {0, 0}, 1.0f / static_cast<float>(frames),
+                             frames == 1 ? 0 : 1, k == frames ? vekDisplayedBuffer : vekNoBuffer);
+      }
+      const double tolerance = frames == 1 ? 0 : wide ? 1 : frames;
+      for (int i = 0; i < 45; ++i)
+        EXPECT_NEAR(stage.pixel(i % 9, i / 9) >> 8 & 255, greens[i], tolerance);
+    }
+  }
+}
+
+TEST(Accumulation, OnlyWhatLiesInBothBuffersIsTouched) {
+  test::Stage3d stage(6, 1);
+  stage.raster.device.has48BitAccumulation = false;
+  stage.ctx.clearAccumulation({0.5f, NAN, -1});
+  std::iota(stage.raster.pixels.row(0), stage.raster.pixels.row(1), 1u);
+  stage.ctx.accumulate({-2, INT32_MAX, INT32_MIN, 9}, {1, INT32_MIN}, 1, 1);
+  const VekPixRectMem& sums = stage.raster.accumulation;
+  EXPECT_THAT(std::vector(sums.row(0), sums.row(1)), ElementsAre(127, 127, 127, 128, 129, 130));
+
+  const test::Watched writes(stage.table().li3WritePixRect);
+  stage.ctx.accumulate({0, 5, 0, 0}, {0, 0}, 0, 1, vekDisplayedBuffer);
+  stage.ctx.accumulate({0, 5, 0, 0}, {6, 0}, 1, 1, vekDisplayedBuffer);
+  stage.ctx.accumBufferMode = vekNoBuffer;
+  stage.ctx.clearAccumulation({});
+  EXPECT_EQ(writes.calls, 0u);
+}
+
+TEST(Accumulation, RunningOutOfMemoryClosesItsBrackets) {
+  const auto failAt = [](size_t allocation) {
+    test::Stage3d stage(4, 4);
+    const test::StateCheck state(stage.ctx);
+    const test::AllocationWatch watch(allocation);
+    stage.ctx.accumulate({0, 3, 0, 3}, {0, 0}, 1, 1);
+    stage.ctx.clearAccumulation({});
+    return watch.failed();
+  };
+  size_t allocation = 1;
+  while (failAt(allocation)) ++allocation;
+  EXPECT_GT(allocation, 3u);
+}
+
+TEST(Image3d, LiesAtItsAnchorsDepthAndGoesWithItsAnchor) {
+  VekRaster source(2, 1, vek::PipeColorType::Index);
+  source.clear(Vek_color::ofIndex(7));
+  test::Stage3d stage(5, 1, vek::PipeColorType::Index);
+  VekContext3d& ctx = stage.ctx;
+  const test::StateCheck state(ctx);
+  ctx.zBufferMode = true;
+  ctx.setModelClipPlanes(std::array{Veki_plane{{0.25, 0, 0}, {-1, 0, 0}}});
+  stage.raster.depth(1, 0) = 0;
+  for (const Vek_pt_f3d anchor : {Vek_pt_f3d{-0.5f, 1, 0}, {0.5f, 1, 0}, {-1, 1, 1.5f}})
+    ctx.image(anchor, source);
+  EXPECT_THAT(stage.picture(), ElementsAre(0, 0, 7, 0, 0));
+  EXPECT_EQ(stage.raster.depth(2, 0), VekDevice::kMaxDepth / 2);
+}
+
+TEST(AnnotationText3d, StandsUprightOnTheScreenAtItsAnchor) {
+  test::Stage3d stage(101, 101);
+  VekContext3d& ctx = stage.ctx;
+  const test::StateCheck state(ctx);
+  ctx.setModelTransform(vek::rotateY(1) * vek::scale(5, 5, 0.1));
+  ctx.textAttrWords.height = 0.4f;
+  ctx.annotationText("L", {0, 1, 0});
+  ctx.annotationText("L", {0, 0, 0}, {0, 0, 3});
+  ctx.setModelClipPlanes(std::array{Veki_plane{{0, -0.1, 0}, {0, 1, 0}}});
+  ctx.annotationText("L", {0, -0.1f, 0});
+  EXPECT_THAT(stage.picture(), Each(0u));
+
+  // The stem runs 20 pixels up from the baseline, and the foot to the right.
+  ctx.annotationText("L", {0, 0, 0}, {0.01f, -0.01f, 0});
+  EXPECT_TRUE(stage.pixel(54, 30) && stage.pixel(54, 50) && stage.pixel(64, 50));
+  EXPECT_FALSE(stage.pixel(54, 29) || stage.pixel(64, 30));
+}
+
+}  // namespace

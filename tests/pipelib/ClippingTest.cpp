@@ -1,0 +1,194 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "tests/support/CountingRaster.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/Stage.h"
+#include "tests/support/StateCheck.h"
+#include "vek/Saturate.h"
+
+using testing::Each;
+using testing::ElementsAre;
+namespace promise = vek::polygon_flag;
+
+namespace {
+
+constexpr Vek_bounds_i2d kWindow{10, 50, 14, 45};
+
+template <class Point>
+std::vector<Point> scatter(size_t count, auto make) {
+  std::vector<Point> points(count);
+  std::ranges::generate(points, make);
+  return points;
+}
+
+struct Dice {
+  std::mt19937 engine;
+  float operator()(float low, float high) {
+    return std::uniform_real_distribution(low, high)(engine);
+  }
+  Vek_pt_f2d point(float low, float high) { return {(*this)(low, high), (*this)(low, high)}; }
+};
+
+TEST(Clipping2d, NothingTouchesAPixelOutsideTheRectangle) {
+  const float odd[] = {0, 1e-20f, -1, 3e7f, -2e9f, 1e30f, -3e38f, INFINITY, NAN};
+  for (unsigned seed = 0; seed < 400; ++seed) {
+    Dice dice{std::mt19937(seed)};
+    const auto number = [&](float low, float high) {
+      return dice.engine() % 12 ? dice(low, high) : odd[dice.engine() % std::size(odd)];
+    };
+    const auto real = scatter<Vek_pt_f2h>(4 + seed % 9, [&] {
+      return Vek_pt_f2h{number(-30, 90), number(-30, 90), number(1, 1.5f)};
+    });
+    const auto whole = scatter<Vek_pt_i2h>(5, [&] {
+      return Vek_pt_i2h{vek::saturate(number(-30, 90)), vek::saturate(number(-30, 90)),
+                        vek::saturate(number(1, 3))};
+    });
+    const Vek_rect_2d<float> rectangle[] = {{real[0].x, real[0].y, 1, real[1].x, real[1].y}};
+
+    test::Stage2d stage;
+    VekContext2d& ctx = stage.ctx;
+    ctx.setDcViewport(kWindow);
+    if (seed % 2) ctx.setModelTransform(vek::rotateZ(dice(-1, 1)) * vek::scale(dice(0.5f, 2), 1));
+    ctx.line.width = ctx.surfEdgeWidth = seed % 3 ? number(0, 12) : 1;
+    ctx.surfEdgeFlag = seed % 4 == 0;
+    ctx.markerType = seed % 2 ? vek_marker_dot : vek_marker_cross;
+    ctx.markerScale = ctx.strokeTextLayout.height = ctx.textAttrWords.height = number(1, 40);
+    const test::CountingRaster counts(ctx);
+    test::StateCheck state(ctx);
+    state.keep(real);
+    for (const Vek_pt_list& points : {vek::pointList(real), vek::pointList(whole)}) {
+      ctx.polyline(points);
+      ctx.multiMarker(points);
+      ctx.polygon(points);
+      for (const uint32_t flags : {1, 8, 10}) ctx.multiSimplePolygon(flags, {&points, 1});
+    }
+    ctx.multiRectangle(vek::shapeList(rectangle));
+    ctx.strokeText("Wide", {real[2].x, real[2].y});
+    ctx.annotationText("Wide", {real[3].x, real[3].y}, {real[0].x, real[0].y});
+    ASSERT_EQ(counts.outside(kWindow), 0) << "seed " << seed;
+  }
+}
+
+double distanceToOutline(std::span<const Vek_pt_f2d> contour, double x, double y) {
+  double nearest = INFINITY;
+  for (size_t i = 0; i < contour.size(); ++i) {
+    const Vek_pt_f2d a = contour[i], b = contour[(i + 1) % contour.size()];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    nearest = std::min(nearest, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+  }
+  return nearest;
+}
+
+TEST(Clipping2d, AClippedPolygonIsTheCropOfTheWholeOne) {
+  for (unsigned seed = 0; seed < 150; ++seed) {
+    Dice dice{std::mt19937(seed)};
+    const auto contour = scatter<Vek_pt_f2d>(3 + seed % 12, [&] { return dice.point(0, 63); });
+    test::Stage2d whole, cropped;
+    cropped.ctx.setDcViewport(kWindow);
+    for (test::Stage2d* stage : {&whole, &cropped}) stage->ctx.polygon(vek::pointList(contour));
+    for (int y = kWindow.ymin; y < kWindow.ymax; ++y) {
+      for (int x = kWindow.xmin; x < kWindow.xmax; ++x) {
+        ASSERT_TRUE(whole.pixel(x, y) == cropped.pixel(x, y) ||
+                    distanceToOutline(contour, x, y) <= 2)
+            << "seed " << seed;
+      }
+    }
+  }
+}
+
+TEST(Clipping2d, AnEdgeIsNeverDrawnAlongTheBorder) {
+  const Vek_pt_f2d band[] = {{0, 20}, {60, 20}, {60, 30}, {0, 30}};
+  for (const uint32_t flags : {0u, promise::kConvex}) {
+    test::Stage2d stage;
+    stage.ctx.setDcViewport(kWindow);
+    stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Hollow;
+    stage.ctx.surfEdgeFlag = true;
+    const test::CountingRaster counts(stage.ctx);
+    stage.ctx.multiSimplePolygon(flags, {{vek::pointList(band)}});
+    EXPECT_THAT(counts.within({0, 63, 21, 29}), Each(0));
+    EXPECT_THAT(counts.within({10, 50, 30, 30}), Each(2));
+  }
+}
+
+// Every turn about the window puts two new vertices on each of its four sides.
+TEST(Clipping2d, AContourMayComeOutMuchLongerThanItWent) {
+  std::vector<Vek_pt_f2d> coil;
+  for (int i = 0; i < 101; ++i) coil.insert(coil.end(), {{30, 5}, {56, 30}, {30, 55}, {4, 30}});
+  test::Stage2d once, often;
+  for (test::Stage2d* stage : {&once, &often}) {
+    stage->ctx.setDcViewport(kWindow);
+    stage->ctx.polygon(vek::pointList(std::span(coil.data(), stage == &once ? 4 : coil.size())));
+  }
+  EXPECT_EQ(often.picture(), once.picture());
+  EXPECT_NE(often.pixel(30, 30), 0u);
+}
+
+TEST(Clipping2d, ASegmentToADistantPointKeepsItsDirection) {
+  for (const bool farFirst : {false, true}) {
+    Vek_pt_f2d segment[] = {{20, 20}, {4e12f, 2e12f}};
+    if (farFirst) std::ranges::reverse(segment);
+    test::Stage2d stage;
+    stage.ctx.setDcViewport(kWindow);
+    stage.ctx.polyline(vek::pointList(segment));
+    EXPECT_TRUE(stage.pixel(20, 20) && stage.pixel(40, 30) && stage.pixel(48, 34));
+  }
+}
+
+TEST(Clipping2d, CentredDashesStayWhereTheyWere) {
+  const float lengths[] = {5, 3, 2, 3};
+  for (int i = 0; i < 64; ++i) {
+    VekLinePattern pattern(std::span(lengths, i % 8 == 7 ? 1 : 4));
+    pattern.style = Vek_lpat_style::Centered;
+    pattern.balDash = i % 2 ? Vek_lpat_bal_dash::FirstGap : Vek_lpat_bal_dash::FirstDash;
+    Vek_pt_i2d segment[] = {{i / 4, 20}, {63 - i % 17, 20}};
+    if (i % 3 == 0) std::ranges::reverse(segment);
+    test::Stage2d whole, cropped;
+    cropped.ctx.setDcViewport(kWindow);
+    for (test::Stage2d* stage : {&whole, &cropped}) {
+      stage->ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
+      stage->ctx.polyline(vek::pointList(segment));
+    }
+    for (int x = kWindow.xmin; x <= kWindow.xmax; ++x)
+      ASSERT_EQ(whole.pixel(x, 20), cropped.pixel(x, 20)) << "case " << i;
+  }
+}
+
+TEST(Polyline2d, GoesOnInBatchesRunsAndClippedSegments) {
+  test::Stage2d stage;
+  stage.ctx.setDcViewport(kWindow);
+  std::vector<std::array<int32_t, 3>> pieces;  // first x, last x, count
+  std::vector<uint32_t> lastColors;
+  const test::Replaced record(stage.table().li2MultiPolyline, [&](VekPrimData* data, int) {
+    const Veki_point_list& list = *data->getCurrentLevelData()->ptLists;
+    pieces.push_back({list.point<Vek_pt_i2d>(0).x, list.point<Vek_pt_i2d>(list.numPts - 1).x,
+                      static_cast<int32_t>(list.numPts)});
+    if (list.colors) lastColors.push_back(list.colors[list.numPts - 1].index());
+  });
+  using Piece = std::array<int32_t, 3>;
+
+  std::vector<Vek_pt_color_f2d> excursion;
+  for (const float x : {20, 30, 55, 60, 40, 25})
+    excursion.push_back({x, 20, Vek_color::ofIndex(static_cast<uint32_t>(x))});
+  stage.ctx.polyline(vek::pointList(excursion));
+  EXPECT_THAT(pieces,
+              ElementsAre(Piece{20, 30, 2}, Piece{30, 50, 2}, Piece{50, 40, 2}, Piece{40, 25, 2}));
+  EXPECT_THAT(lastColors, ElementsAre(30, 55, 40, 25));
+
+  pieces.clear();
+  stage.ctx.polyline(vek::pointList(scatter<Vek_pt_f2d>(65, [x = 9.5f]() mutable {
+    return Vek_pt_f2d{x += 0.5f, 20};
+  })));
+  EXPECT_THAT(pieces, ElementsAre(Piece{10, 41, 64}, Piece{41, 42, 2}));
+
+  pieces.clear();
+  for (const float width : {1.9f, 5.0f}) {
+    stage.ctx.line.width = width;
+    stage.ctx.polyline(vek::pointList(std::array<Vek_pt_i2d, 2>{{{0, 20}, {20, 20}}}));
+  }
+  EXPECT_THAT(pieces, ElementsAre(Piece{10, 20, 2}, Piece{8, 20, 2}));
+}
+
+}  // namespace

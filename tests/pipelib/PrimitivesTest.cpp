@@ -1,0 +1,390 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "common/Scopes.h"
+#include "tests/support/CountingRaster.h"
+#include "tests/support/NurbsRecords.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/Stage.h"
+#include "tests/support/StateCheck.h"
+#include "vek/Gcache.h"
+
+using testing::Each;
+using testing::ElementsAre;
+namespace promise = vek::polygon_flag;
+
+namespace {
+
+using Drawing = std::function<void(VekContext2d&)>;
+
+std::vector<uint32_t> pictureOf(const Drawing& draw) {
+  test::Stage2d stage;
+  stage.ctx.setDcViewport({4, 59, 4, 59});
+  const test::StateCheck state(stage.ctx);
+  draw(stage.ctx);
+  EXPECT_THAT(stage.picture(), testing::Contains(testing::Ne(0u)));
+  return stage.picture();
+}
+
+template <class Contours>
+std::vector<Vek_pt_list> listsOf(const Contours& contours) {
+  std::vector<Vek_pt_list> lists;
+  for (const auto& contour : contours) lists.push_back(vek::pointList(contour));
+  return lists;
+}
+
+TEST(SimplePolygons2d, EveryRoadDrawsTheSamePixelsInTheSameColours) {
+  std::minstd_rand random(3);
+  std::vector<Vek_rect_2d<float>> rectangles;
+  std::vector<std::array<Vek_pt_f2d, 4>> quads;
+  std::vector<std::array<Vek_pt_f2d, 3>> triangles;
+  std::vector<Vek_color_normal_facet> facets;
+  for (int i = 0; i < 1200; ++i) {
+    const float x = static_cast<float>(random() % 800) / 10 - 10,
+                y = static_cast<float>(random() % 800) / 10 - 10;
+    rectangles.push_back({x, y, 1, x + 3, y + 4});
+    quads.push_back({{{x, y}, {x + 3, y}, {x + 3, y + 4}, {x, y + 4}}});
+    triangles.push_back({{{x, y}, {x + 5, y + 1}, {x + 1, y + 6}}});
+    facets.push_back({vek::unpackPixel(static_cast<uint32_t>(random())), {}});
+  }
+  // Under exclusive-or, a polygon that is lost or drawn twice shows even where others cover it.
+  const auto by = [&](uint32_t flags, const auto& polygons, Vek_facet_list colors) {
+    return pictureOf([&](VekContext2d& ctx) {
+      ctx.rasterOp = vek::raster_op::kXor;
+      ctx.surfFrontAttr.colorSelector = vek::ColorSource::Facet;
+      flags == ~0u ? ctx.multiRectangle(vek::shapeList(rectangles))
+                   : ctx.multiSimplePolygon(flags, listsOf(polygons), colors);
+    });
+  };
+  const Vek_facet_list colors = vek::facetList(facets);
+  EXPECT_EQ(by(promise::kTriangles, triangles, colors), by(0, triangles, colors));
+  EXPECT_EQ(by(promise::kConvex, triangles, colors), by(0, triangles, colors));
+  EXPECT_EQ(by(promise::kConvex | promise::kQuadrilaterals, quads, colors),
+            by(promise::kQuadrilaterals, quads, colors));
+  EXPECT_EQ(by(~0u, quads, {}), by(0, quads, {}));
+}
+
+TEST(SimplePolygons2d, TheLargestPolygonDecidesTheBatch) {
+  test::Stage2d stage;
+  std::vector<uint32_t> batches;
+  const test::Replaced record(stage.table().li2MultiSimplePolygon, [&](VekPrimData* data, int) {
+    batches.push_back(data->getCurrentLevelData()->numPtLists);
+  });
+  const auto batchesOf = [&](uint32_t flags, size_t count, size_t corners) {
+    const std::vector polygons(count, std::vector<Vek_pt_i2d>(corners));
+    batches.clear();
+    stage.ctx.multiSimplePolygon(flags, listsOf(polygons));
+    return batches;
+  };
+  EXPECT_THAT(batchesOf(promise::kTriangles, 1200, 3), ElementsAre(500, 500, 200));
+  EXPECT_THAT(batchesOf(promise::kConvex, 60, 40), ElementsAre(50, 10));
+  EXPECT_THAT(batchesOf(promise::kConvex, 2, 2001), ElementsAre(1, 1));
+  EXPECT_THAT(batchesOf(promise::kConvex, 3, 0), ElementsAre());
+  EXPECT_THAT(batchesOf(promise::kTriangles, 0, 3), ElementsAre());
+}
+
+TEST(SimplePolygons2d, AMeshCoversEveryPixelOnce) {
+  std::minstd_rand random(5);
+  Vek_pt_f2d grid[9][9];
+  for (int i = 0; i < 81; ++i) {
+    const auto jittered = [&](int k) {
+      return static_cast<float>(9 * k - 6) + static_cast<float>(random() % 30) / 10;
+    };
+    grid[i / 9][i % 9] = {jittered(i % 9) + 10, jittered(i / 9) + 10};
+  }
+  std::vector<std::array<Vek_pt_f2d, 3>> mesh;
+  for (int i = 0; i < 64; ++i) {
+    const int y = i / 8, x = i % 8;
+    mesh.push_back({grid[y][x], grid[y][x + 1], grid[y + 1][x]});
+    mesh.push_back({grid[y + 1][x + 1], grid[y][x + 1], grid[y + 1][x]});
+  }
+  test::Stage2d stage(90, 90);
+  const test::CountingRaster counts(stage.ctx);
+  stage.ctx.multiSimplePolygon(promise::kTriangles, listsOf(mesh));
+  EXPECT_THAT(counts.within({8, 74, 8, 74}), Each(1));
+}
+
+template <class T>
+struct FlaggedWithW {
+  static constexpr Vek_pt_type kType = Vek_pt_i2h::kType.with(Vek_pt_type::kFlag)
+                                           .with(Vek_pt_type::kFloat, std::is_floating_point_v<T>);
+  T x, y, w;
+  uint32_t flag = 1;
+};
+
+TEST(Primitives2d, EveryKindOfPointDrawsAlike) {
+  const auto drawnAs = [](auto make) {
+    std::vector<decltype(make(0, 0))> points;
+    for (const auto& [x, y] : {Vek_pt_i2d{3, 4}, {20, 6}, {40, 19}, {14, 25}, {-5, 14}})
+      points.push_back(make(x, y));
+    std::vector<std::vector<uint32_t>> pictures;
+    for (const Vek_pt_list& list :
+         {vek::pointList(points), vek::pointList(std::span(points.data(), 2))}) {
+      const Drawing drawings[] = {[&](VekContext2d& ctx) { ctx.polyline(list); },
+                                  [&](VekContext2d& ctx) { ctx.multiMarker(list); },
+                                  [&](VekContext2d& ctx) { ctx.polygon(list); },
+                                  [&](VekContext2d& ctx) {
+                                    ctx.multiSimplePolygon(promise::kConvex, {&list, 1});
+                                  }};
+      for (const Drawing& draw : drawings) {
+        pictures.push_back(pictureOf([&](VekContext2d& ctx) {
+          ctx.setModelTransform(vek::scale(2, 2) * vek::translate(1, 3));
+          const swp::AttrScope edges(&ctx, vekSurfEdgeFlagAttr, true);
+          draw(ctx);
+        }));
+      }
+    }
+    return pictures;
+  };
+  const auto expected = drawnAs([](int x, int y) { return Vek_pt_i2d{x, y}; });
+  EXPECT_EQ(drawnAs([](int x, int y) { return Vek_pt_i2h{4 * x, 4 * y, 4}; }), expected);
+  EXPECT_EQ(drawnAs([](int x, int y) { return Vek_pt_flag_i2d{x, y, 1}; }), expected);
+  EXPECT_EQ(drawnAs([](float x, float y) { return Vek_pt_f2d{x, y}; }), expected);
+  EXPECT_EQ(drawnAs([](float x, float y) { return Vek_pt_f2h{x / 8, y / 8, 0.125f}; }), expected);
+  EXPECT_EQ(drawnAs([](float x, float y) { return Vek_pt_flag_f2d{x, y, 1}; }), expected);
+  EXPECT_EQ(drawnAs([](float x, float y) {
+              return FlaggedWithW<float>{2 * x, 2 * y, 2};
+            }),
+            expected);
+  EXPECT_EQ(drawnAs([](int x, int y) { return FlaggedWithW<int32_t>{2 * x, 2 * y, 2}; }), expected);
+}
+
+TEST(Markers2d, EachVisibleOneHasItsOwnColourAndNoneIsCutFromOutside) {
+  std::vector<Vek_pt_color_f2d> markers;
+  for (uint32_t i = 0; i < 2500; ++i)
+    markers.push_back(
+        {static_cast<float>(i % 50), static_cast<float>(i / 50), Vek_color::ofIndex(i)});
+  test::Stage2d stage(64, 64, vek::PipeColorType::Index);
+  stage.ctx.setDcViewport({0, 48, 0, 63});
+  stage.ctx.markerColorSelector = vek::StrokeColor::Vertex;
+  stage.ctx.multiMarker(vek::pointList(markers));
+  for (int32_t i = 0; i < 2500; ++i)
+    ASSERT_EQ(stage.pixel(i % 50, i / 50), i % 50 == 49 ? 0u : static_cast<uint32_t>(i));
+
+  stage.ctx.newFrame();
+  stage.ctx.markerType = vek_marker_plus;
+  const test::CountingRaster counts(stage.ctx);
+  stage.ctx.multiMarker(vek::pointList(std::span(&markers[20 * 50 + 48], 2)));
+  EXPECT_EQ(counts.total(), 9 + 5);
+  EXPECT_EQ(stage.pixel(44, 20), 20u * 50 + 48);
+}
+
+TEST(Picking2d, AnApertureOnAPrimitiveHitsAndOneClearOfItMisses) {
+  const Vek_pt_f2d shape[] = {{-20, 30}, {30, 30}, {30, 50}};
+  const Vek_pt_list list = vek::pointList(shape);
+  const Vek_rect_2d<int32_t> rectangle[] = {{-20, 30, 0, 30, 50}};
+  const Drawing drawings[] = {
+      [&](VekContext2d& ctx) { ctx.polyline(list); },
+      [&](VekContext2d& ctx) { ctx.multiMarker(list); },
+      [&](VekContext2d& ctx) { ctx.markerType = vek_marker_plus, ctx.multiMarker(list); },
+      [&](VekContext2d& ctx) { ctx.polygon(list); },
+      [&](VekContext2d& ctx) {
+        ctx.multiSimplePolygon(promise::kTriangles, {&list, 1});
+      },
+      [&](VekContext2d& ctx) { ctx.multiRectangle(vek::shapeList(rectangle)); },
+      [&](VekContext2d& ctx) {
+        ctx.strokeTextLayout.height = 21, ctx.strokeText("I", {26, 51});
+      }};
+  for (const Drawing& draw : drawings) {
+    for (const double x : {29.0, 40.0}) {
+      test::Stage2d stage;
+      stage.ctx.pickMode = true;
+      stage.ctx.pickAperture = {x, x + 2, 29, 31};
+      const test::Watched flushes(stage.table().li1PickBufferFlush);
+      const test::CountingRaster counts(stage.ctx);
+      const test::StateCheck state(stage.ctx);
+      draw(stage.ctx);
+      EXPECT_EQ(stage.ctx.pickHitCount, x == 29 ? 1u : 0u) << &draw - drawings;
+      EXPECT_EQ(flushes.calls, stage.ctx.pickHitCount);
+      EXPECT_EQ(counts.total(), 0);
+    }
+  }
+}
+
+TEST(AnnotationText2d, IsStrokeTextAtItsOffsetWhateverTheModelTransform) {
+  const Vek_stext_list::Entry words[] = {{.string = "A"}, {nullptr, "unset"}, {.string = "b"}};
+  const Vek_stext_list list{3, words};
+  const auto expected = pictureOf([](VekContext2d& ctx) {
+    ctx.strokeTextLayout.height = 21;
+    ctx.strokeText("Ab", {14.5f, 40.5f});
+    ctx.polyline(vek::pointList(std::array<Vek_pt_i2d, 2>{{{10, 50}, {14, 40}}}));
+  });
+  for (const bool asList : {false, true}) {
+    EXPECT_EQ(expected, pictureOf([&](VekContext2d& ctx) {
+                ctx.setModelTransform(vek::scale(10, -5));
+                ctx.textAttrWords.height = 21;
+                ctx.annotTextStyle = vek::AnnotationStyle::Leader;
+                ctx.stextFlags = asList ? vek::text_flag::kStringList : 0;
+                const void* text = asList ? static_cast<const void*>(&list) : "Ab";
+                ctx.annotationText(text, {1, -10}, {4.5f, -9.5f});
+                ctx.annotationText(text, {0.1f, -10}, {30, 0});  // its anchor is outside
+                ctx.textAttrWords.up = {0, 0};
+                ctx.annotationText(text, {3, -3}, {9, 9});
+              }));
+  }
+}
+
+TEST(Image2d, IsAnExactCopyCutToTheRasterAndTheClipRectangle) {
+  VekRaster source(4, 2, vek::PipeColorType::Index);
+  std::iota(source.pixels.row(0), source.pixels.row(2), 1u);
+  struct Case {
+    float x;
+    std::optional<Vek_bounds_i2d> part;
+    std::vector<uint32_t> row;
+  } cases[] = {
+      {1.9f, {}, {0, 1, 2, 3, 4, 0, 0, 0}},           {5, {}, {0, 0, 0, 0, 0, 1, 2, 0}},
+      {1, {{-3, 1, 1, 9}}, {0, 5, 6, 0, 0, 0, 0, 0}}, {1, {{4, 9, 0, 1}}, std::vector<uint32_t>(8)},
+      {0.5f, {}, std::vector<uint32_t>(8)},           {NAN, {}, std::vector<uint32_t>(8)}};
+  for (Case& c : cases) {
+    test::Stage2d stage(8, 1, vek::PipeColorType::Index);
+    stage.ctx.setDcViewport({1, 6, 0, 0});
+    const test::StateCheck state(stage.ctx);
+    const test::Watched mode(stage.table().li3WritePixRect,
+                             [&](const Vek_bounds_i2d* part, auto...) {
+                               EXPECT_EQ(stage.ctx.imageWriteMode, vek::ImageWriteMode::Replace);
+                               EXPECT_TRUE(source.pixels.contains(part->xmax, part->ymax));
+                             });
+    stage.ctx.image({c.x, 0}, source, c.part ? &*c.part : nullptr);
+    EXPECT_EQ(stage.picture(), c.row) << &c - cases;
+  }
+}
+
+TEST(Pixels, GoOneByOneInBothDimensions) {
+  const auto check = [](auto&& stage) {
+    const Vek_color colors[] = {Vek_color::ofIndex(7), Vek_color::ofIndex(8),
+                                Vek_color::ofIndex(9)};
+    stage.ctx.setPixelRow(2, 0, colors);
+    stage.ctx.setMultiPixel(std::array<Vek_pt_i2d, 2>{{{-1, 0}, {0, 0}}}, colors);
+    EXPECT_THAT(stage.picture(), ElementsAre(8, 0, 7, 8));
+  };
+  check(test::Stage2d(4, 1, vek::PipeColorType::Index));
+  check(test::Stage3d(4, 1, vek::PipeColorType::Index));
+}
+
+// What is drawn directly, and how the same is recorded.
+struct Recording {
+  Drawing direct;
+  std::function<void(VekGcache&, VekContext2d*)> record;
+};
+
+class Gcache2d : public testing::Test {
+ protected:
+  // The sides run along the axes, so the triangles of a decomposition cover the same pixels.
+  const std::vector<std::vector<Vek_pt_i2d>> contours{
+      {{8, 8}, {50, 8}, {50, 30}, {30, 30}, {30, 50}, {8, 50}},
+      {{14, 14}, {24, 14}, {24, 24}, {14, 24}}};
+  std::vector<Vek_pt_list> lists = listsOf(contours);
+  const std::array<Vek_color, 2> colors{test::kRed, test::kGreen};
+  const Vek_facet_list facets = vek::facetList(colors);
+  test::CurveRecord circle{test::circleCurve({40, 30}, 25), 2};
+  test::CurveRecord dots{{test::uniformBasis(1, 2), {{{10, 10}}, {{20, 20}}}}, 2};
+
+  std::vector<Recording> recordings() {
+    const auto hole = std::span(lists).last(1);
+    return {{[=](auto& ctx) { ctx.multiMarker(hole[0]); },
+             [=](auto& cache, auto* ctx) { cache.cacheMarkers(ctx, hole[0]); }},
+            {[this](auto& ctx) { ctx.multiPolyline(lists); },
+             [this](auto& cache, auto* ctx) { cache.cachePolylines(ctx, lists); }},
+            {[=](auto& ctx) { ctx.multiPolyline(hole); },
+             [=](auto& cache, auto* ctx) { cache.cacheOutlines(ctx, hole, {}, false); }},
+            {[=, this](auto& ctx) { ctx.multiSimplePolygon(0, hole, facets); },
+             [=, this](auto& cache, auto* ctx) { cache.cacheOutlines(ctx, hole, facets, true); }},
+            {[this](auto& ctx) { ctx.multiSimplePolygon(0, lists, facets); },
+             [this](auto& cache, auto* ctx) { cache.cacheSimplePolygons(ctx, 0, lists, facets); }},
+            {[this](auto& ctx) { ctx.polygon(lists, facets); },
+             [this](auto& cache, auto* ctx) {
+               cache.cachePolygon(ctx, facets.facetType, facets.facets, nullptr, 2, lists.data());
+             }},
+            {[](auto& ctx) {
+               ctx.strokeText("Text", {20, 40});
+             },
+             [](auto& cache, auto* ctx) {
+               cache.cacheStrokeText(ctx, "Text", {20, 40});
+             }},
+            {[this](auto& ctx) { ctx.nurbsCurve(circle.curve); },
+             [this](auto& cache, auto* ctx) {
+               cache.cacheNurbsCurve(ctx, circle.data(), Vek_gcache_nurbs_mode::Compiled);
+             }},
+            {[this](auto& ctx) { ctx.nurbsCurve(dots.curve); },
+             [this](auto& cache, auto* ctx) {
+               cache.cacheNurbsCurve(ctx, dots.data(), Vek_gcache_nurbs_mode::Whole);
+             }}};
+  }
+
+  static void style(VekContext2d& ctx, bool hollow, bool edged) {
+    ctx.surfFrontAttr = {
+        .colorSelector = vek::ColorSource::Facet,
+        .interiorStyle = hollow ? vek::InteriorStyle::Hollow : vek::InteriorStyle::Solid};
+    ctx.surfEdgeFlag = edged;
+    ctx.strokeTextLayout.height = 20;
+    ctx.text.color = test::kBlue;
+  }
+};
+
+TEST_F(Gcache2d, AReplayDrawsWhatTheDirectCallDraws) {
+  const std::vector<Recording> all = recordings();
+  for (size_t i = 0; i < all.size() * 8; ++i) {
+    const bool hollow = i & 1, edged = i & 2, decomposed = i & 4;
+    const auto drawnBy = [&](const Drawing& draw) {
+      test::Stage2d stage;
+      style(stage.ctx, hollow, edged);
+      const test::StateCheck state(stage.ctx);
+      draw(stage.ctx);
+      EXPECT_THAT(stage.picture(), testing::Contains(testing::Ne(0u)));
+      return stage.picture();
+    };
+    EXPECT_EQ(drawnBy(all[i / 8].direct), drawnBy([&](VekContext2d& ctx) {
+                VekGcache cache(*ctx.sysState);
+                cache.setDoPolygonDecomp(decomposed);
+                all[i / 8].record(cache, &ctx);
+                EXPECT_EQ(ctx.displayGcache(cache), vekGcacheNotTested);
+                ctx.newFrame();
+                EXPECT_EQ(ctx.displayGcache(cache, /*test=*/true), vekGcachePassed);
+              }))
+        << "recording " << i / 8 << ", variant " << i % 8;
+  }
+}
+
+TEST_F(Gcache2d, ACacheThatFailsItsTestOrHasNothingDrawsNothing) {
+  test::Stage2d stage;
+  test::Stage3d other;
+  const test::StateCheck state(stage.ctx);
+  VekGcache cache(stage.system);
+  EXPECT_EQ(stage.ctx.displayGcache(cache, true), vekGcacheNotTested);
+  cache.cachePolylines(&other.ctx, {});
+  EXPECT_EQ(stage.ctx.displayGcache(cache, true), vekGcacheFailed);
+  cache.cachePolylines(&stage.ctx, lists);
+  EXPECT_EQ(stage.ctx.displayGcache(cache, true, /*draw=*/false), vekGcachePassed);
+  cache.cacheData->replayOff = true;
+  EXPECT_EQ(stage.ctx.displayGcache(cache, true), vekGcacheNotTested);
+  EXPECT_THAT(stage.picture(), Each(0u));
+}
+
+TEST_F(Gcache2d, RunningOutOfMemoryAnywhereLeavesTheContextUsable) {
+  test::Stage2d stage;
+  VekContext2d& ctx = stage.ctx;
+  ctx.setDcViewport({12, 45, 12, 45});
+  style(ctx, false, true);
+  ctx.markerType = vek_marker_square;
+  const std::vector<Vek_pt_i2d> many(2100, {20, 20});
+  const Vek_rect_2d<int32_t> rectangle[] = {{0, 0, 1, 20, 20}};
+  const std::vector<Recording> all = recordings();
+  const auto drawAll = [&] {
+    ctx.newFrame();
+    for (const Recording& recording : all) recording.direct(ctx);
+    ctx.multiMarker(vek::pointList(std::span(many).first(300)));
+    ctx.multiSimplePolygon(promise::kConvex, {{vek::pointList(many)}});
+    ctx.multiRectangle(vek::shapeList(rectangle));
+    ctx.annotationText("A", {20, 20}, {3, 3});
+  };
+  const test::StateCheck state(ctx);
+  EXPECT_GT(test::failEachAllocation(drawAll, [&] { state.verify(); }), 0u);
+  const std::vector<uint32_t> afterFailures = stage.picture();
+  drawAll();
+  EXPECT_EQ(stage.picture(), afterFailures);
+  EXPECT_THAT(stage.system.reports,
+              testing::Contains(testing::Field(&VekErrorReport::file, "Swp2dLi1Msp")));
+}
+
+}  // namespace
