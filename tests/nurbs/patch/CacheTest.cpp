@@ -1,0 +1,184 @@
+// A kept surface shows what a fresh draw would, whatever it showed before.
+#include <functional>
+
+#include "tests/nurbs/patch/SurfaceStage.h"
+#include "tests/support/Allocations.h"
+
+namespace test {
+namespace {
+
+// Caches replay in another order, and round differently, so outputs are compared by sums over
+// their parts that any missing, extra, moved or turned part would change.
+struct Digest {
+  size_t triangles = 0, segments = 0, drawnEdges = 0;
+  Vec3d position, normal, line;
+  double parameters = 0;
+
+  explicit Digest(const NurbsOutput& output) : triangles(output.triangles.size()) {
+    const double share = 1.0 / std::max<size_t>(3 * triangles, 1);
+    forEachVertex(output, [&](const NurbsVertex& p) {
+      position = position + p.position * (share * (1 + p.u + 2 * p.v));
+      normal = normal + p.normal * (share * (1 + p.u + 2 * p.v));
+    });
+    for (const NurbsTriangle& triangle : output.triangles) {
+      parameters += triangle.parameterArea();
+      drawnEdges += std::ranges::count(triangle.edges, EdgeKind::Drawn);
+    }
+    for (const NurbsPolyline& polyline : output.polylines) {
+      segments += polyline.size() - 1;
+      for (const NurbsVertex& p : polyline) line = line + p.position * 1e-3;
+    }
+  }
+};
+
+void expectSame(const Digest& shown, const Digest& fresh) {
+  EXPECT_EQ(shown.triangles, fresh.triangles);
+  EXPECT_EQ(shown.segments, fresh.segments);
+  EXPECT_EQ(shown.drawnEdges, fresh.drawnEdges);
+  EXPECT_NEAR(shown.parameters, fresh.parameters, 1e-6);
+  EXPECT_LT(length(shown.position - fresh.position), 1e-5);
+  EXPECT_LT(length(shown.normal - fresh.normal), 1e-4);
+  EXPECT_LT(length(shown.line - fresh.line), 1e-5);
+}
+
+using Change = std::pair<const char*, std::function<void(SurfaceStage&)>>;
+
+std::vector<Change> viewChanges() {
+  const auto home = [](SurfaceStage& s) { s.lookFrom({1.2, -2.2, 1.1}); };
+  const auto again = [](SurfaceStage&) {};
+  const auto fixedCount = [](SurfaceStage& s) { s.approximate(Approx::FixedCount, 3); };
+  const auto byLength = [](SurfaceStage& s) { s.approximate(Approx::LengthPixels, 90); };
+  return {
+      {"home", home},
+      {"again", again},
+      {"zoom", [](SurfaceStage& s) { s.lookFrom({1.2, -2.2, 1.1}, {}, 0.7); }},
+      {"pan out", [](SurfaceStage& s) { s.lookFrom({1.2, -2.2, 1.1}, {1.4, 0.8, 0}, 0.7); }},
+      {"pan back", home},
+      {"silhouettes", [](SurfaceStage& s) { s.ctx.silhouetteEdges = s.ctx.surfEdgeFlag = true; }},
+      {"turn", [](SurfaceStage& s) { s.lookFrom({-2, -1, 0.4}); }},
+      {"no silhouettes", [](SurfaceStage& s) { s.ctx.silhouetteEdges = false; }},
+      {"no edges", [](SurfaceStage& s) { s.ctx.surfEdgeFlag = false; }},
+      {"cull", [](SurfaceStage& s) { s.ctx.faceCullMode = vek::CullMode::Back; }},
+      {"close", [](SurfaceStage& s) { s.lookFrom({0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}); }},
+      {"still close", again},
+      {"back", home},
+      {"no cull", [](SurfaceStage& s) { s.ctx.faceCullMode = vek::CullMode::None; }},
+      {"far", [](SurfaceStage& s) { s.ctx.setViewTransform(vek::scale(0.006, 0.006, 0.006)); }},
+      {"near", home},
+      {"iso lines", [](SurfaceStage& s) { s.showIsoLines(IsoPlacement::OverSurface, 4, 2); }},
+      {"iso pan", [](SurfaceStage& s) { s.lookFrom({1.2, -2.2, 1.1}, {1.6, 1, 0}); }},
+      {"iso back", home},
+      {"no iso lines", [](SurfaceStage& s) { s.ctx.surfApprox.flags = 0; }},
+      {"fixed count", fixedCount},
+      {"unlit", [](SurfaceStage& s) { s.ctx.setLights({}); }},
+      {"lit", [](SurfaceStage& s) { requestNormals(s.ctx); }},
+      {"untextured", [](SurfaceStage& s) { s.ctx.numFrontTxMaps = 0; }},
+      {"textured", [](SurfaceStage& s) { requestParameters(s.ctx); }},
+      {"by length", byLength},
+      {"stretched", [](SurfaceStage& s) { s.ctx.setModelTransform(vek::scale(1, 0.7, 1.2)); }},
+  };
+}
+
+// A fresh draw has no normal cones, so with culling on the reference is a new handle.
+TEST(SurfaceCaches, KeptPatchesFollowEveryChangeOfViewAndAttributes) {
+  for (const SplineSurface& surface : {torus(), wavySheet(6), sphere()}) {
+    SurfaceRecord record(surface), other(frustum(0.3));
+    SurfaceStage stage;
+    stage.ctx.setModelTransform(vek::rotateZ(0.2) * vek::translate(0.03, 0, -0.01));
+    stage.ctx.curveMaxSteps = 32;
+    stage.approximate(Approx::LengthPixels, 90);
+    const KeptNurbs compiled(stage.ctx, record, CacheMode::Compiled);
+    const KeptNurbs perPiece(stage.ctx, record, CacheMode::PerPiece);
+    for (const auto& [name, change] : viewChanges()) {
+      SCOPED_TRACE(testing::Message() << name << ", " << surface.points.size() << " points");
+      change(stage);
+      const Digest fresh(stage.drawKept(record, CacheMode::Compiled));
+      expectSame(Digest(stage.display(perPiece)), fresh);
+      if (fresh.triangles < 5000) stage.draw(other);
+      expectSame(Digest(stage.display(compiled)), fresh);
+    }
+  }
+}
+
+TEST(SurfaceCaches, AWholeTessellationIsMadeAtCreationAndOnlyReplayed) {
+  SurfaceRecord record(sphere());
+  SurfaceStage stage;
+  stage.ctx.setModelTransform(vek::rotateX(0.5) * vek::translate(0.4, 0, 0));
+  stage.approximate(Approx::FixedCount, 5);
+  stage.showIsoLines(IsoPlacement::PerPatch, 1, 2);
+  const Digest fresh(stage.draw(record));
+
+  const KeptNurbs whole(stage.ctx, record, CacheMode::Whole);
+  EXPECT_THAT(stage.recorder.take().batches, testing::IsEmpty());
+  stage.approximate(Approx::FixedCount, 2);
+  for (const Vek_pt_d3d eye : {Vek_pt_d3d{3, 3, 1}, {-4, 0, 2}}) {
+    stage.lookFrom(eye);
+    stage.draw(torus());
+    expectSame(Digest(stage.display(whole)), fresh);
+  }
+}
+
+TEST(SurfaceCaches, AWarmDisplayAllocatesNothing) {
+  SurfaceRecord record(torus());
+  SurfaceStage stage;
+  stage.lookFrom({1.2, -2.2, 1.1});
+  stage.showIsoLines(IsoPlacement::OverSurface, 4, 2);
+  for (const CacheMode mode : {CacheMode::Compiled, CacheMode::PerPiece, CacheMode::Whole}) {
+    const KeptNurbs handle(stage.ctx, record, mode);
+    stage.display(handle);
+    const AllocationWatch watch;
+    handle.display(stage.ctx);
+    EXPECT_EQ(watch.count(), 0u);
+  }
+}
+
+TEST(SurfaceCaches, AHandleOutlivesTheLibraryThatMadeIt) {
+  SurfaceRecord record(torus());
+  auto stage = std::make_unique<SurfaceStage>();
+  const KeptNurbs handle(stage->ctx, record, CacheMode::Compiled);
+  const Digest before(stage->display(handle));
+  stage.reset();
+  expectSame(Digest(SurfaceStage().display(handle)), before);
+}
+
+// The first view subdivides, the second records into the patches' caches.
+TEST(SurfaceCaches, AFailedAllocationLeaksNothingAndSpoilsNoLaterDisplay) {
+  SurfaceRecord record(frustum(0));
+  SurfaceStage stage;
+  stage.ctx.curveMaxSteps = 32;
+  stage.showIsoLines(IsoPlacement::OverSurface, 2, 1);
+  const auto close = [&] {
+    stage.lookFrom({0.5, 0.5, 0}, {0.3, 0.3, -0.2}, 0.05);
+    stage.approximate(Approx::LengthPixels, 3000);
+  };
+  const auto distant = [&] {
+    stage.lookFrom({1.2, -2.2, 1.1});
+    stage.approximate(Approx::LengthPixels, 200);
+  };
+  distant();
+  const Digest fresh(stage.draw(record));
+
+  for (const CacheMode mode : {CacheMode::PerPiece, CacheMode::Whole}) {
+    std::optional<KeptNurbs<SurfaceRecord>> handle;
+    bool compiled = false;
+    const size_t failures = failEachAllocation(
+        [&] {
+          handle.emplace(stage.ctx, record, mode);
+          compiled = stage.system.reports.empty();
+          close();
+          handle->display(stage.ctx);
+          distant();
+          handle->display(stage.ctx);
+        },
+        [&] {
+          EXPECT_THAT(takeReportCodes(stage.system), Each(testing::StrEq("di-2")));
+          stage.recorder.take();
+          expectSame(Digest(compiled ? stage.display(*handle) : stage.draw(record)), fresh);
+          handle.reset();
+        });
+    EXPECT_GT(failures, 50u);
+  }
+}
+
+}  // namespace
+}  // namespace test

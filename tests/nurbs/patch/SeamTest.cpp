@@ -1,0 +1,277 @@
+// No cracks: every border between patches, or between children, is closed exactly once.
+#include "nurbs/driver/NuGlobal.h"
+#include "nurbs/patch/NuBorder.h"
+#include "nurbs/patch/NuOutPoint.h"
+#include "nurbs/patch/NuPatch.h"
+#include "tests/nurbs/patch/SurfaceStage.h"
+
+namespace test {
+namespace {
+
+using testing::Each;
+using testing::IsEmpty;
+using Kind = Vek_nu_stitch_kind;
+
+size_t countStrips(const NurbsOutput& output) {
+  return std::ranges::count(output.batches, NurbsBatch::Kind::Triangles, &NurbsBatch::kind);
+}
+
+void expectClosedButForItsRim(const NurbsOutput& output, bool hasRim) {
+  const MeshEdges edges = meshEdges(output.triangles, 2e-5);
+  EXPECT_THAT(edges.repeated, IsEmpty());
+  EXPECT_THAT(edges.open, Each(testing::Truly(onRim)));
+  EXPECT_EQ(!edges.open.empty(), hasRim);
+  const ParameterCover cover = parameterCover(output.triangles);
+  EXPECT_NEAR(cover.area, 1, 1e-4);
+  EXPECT_LT(cover.reversed, 1e-6);
+}
+
+// A torus that is one patch wide, and so its own neighbour, in u.
+SplineSurface teardropTube() {
+  const SplineCurve ring = circleCurve({0.65, 0, 0}, 0.28);
+  SplineSurface tube{clampedBasis(5, 5), ring.basis, {}};
+  for (const auto& [p, weight] : ring.points) {
+    for (const auto& [x, y] : {std::pair{1.0, 0.0}, {1.0, 2.5}, {-4.0, 0.0}, {1.0, -2.5}, {1.0, 0.0}}) {
+      tube.points.push_back({{x * p.x, y * p.x, p.y}, weight});
+    }
+  }
+  return tube;
+}
+
+TEST(Seams, AreClosedBetweenUnequalStepsAndIsoLines) {
+  const std::pair<SplineSurface, bool> shapes[] = {
+      {torus(), false}, {sphere(), false}, {teardropTube(), false}, {wavySheet(7), true}};
+  const std::pair<Approx, float> approximations[] = {
+      {Approx::LengthPixels, 40}, {Approx::LengthPixels, 250}, {Approx::DeviationPixels, 1.5}};
+  for (size_t shape = 0; shape < std::size(shapes); ++shape) {
+    size_t strips = 0;
+    for (const auto& [type, value] : approximations) {
+      for (const int iso : {0, 1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape << ", value " << value << ", iso " << iso);
+        SurfaceStage stage;
+        stage.lookFrom({1.1, -1.5, 0.9}, {}, 1.5);
+        stage.approximate(type, value);
+        if (iso == 1) stage.showIsoLines(IsoPlacement::PerPatch, 2, 1);
+        if (iso == 2) stage.showIsoLines(IsoPlacement::OverSurface, 6, 4);
+        if (iso == 3) stage.showIsoLines(IsoPlacement::OverSurface, 0, 0);  // inner patches have none
+        const NurbsOutput output = stage.draw(shapes[shape].first);
+        expectClosedButForItsRim(output, shapes[shape].second);
+        strips += countStrips(output);
+      }
+    }
+    EXPECT_GT(strips, 0u) << "no seam needed closing";
+  }
+}
+
+// Children out of view are dropped, so the mesh is open there, but nowhere in the picture.
+TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
+  struct View {
+    SplineSurface surface;
+    Vek_pt_d3d eye, target;
+  };
+  const View views[] = {{wavySheet(6), {0.1, -0.45, 0.13}, {0, 0.5, 0}},
+                        {wavySheet(6), {-0.8, -0.95, 0.1}, {0, -0.6, 0}},
+                        {torus(), {0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}},
+                        {teardropTube(), {0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}},
+                        {sphere(), {0.02, -0.15, 1.05}, {0, 0.3, 0.9}}};
+  const auto inPicture = [](const NurbsVertex& p) {
+    return p.device.x > 0 && p.device.x < 511 && p.device.y > 0 && p.device.y < 511 &&
+           p.device.z > 0 && p.device.z < VekDevice::kMaxDepth;
+  };
+  for (size_t view = 0; view < std::size(views); ++view) {
+    for (const bool iso : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "view " << view << ", iso " << iso);
+      SurfaceStage stage;
+      stage.lookFrom(views[view].eye, views[view].target);
+      stage.ctx.curveMaxSteps = 32;
+      stage.ctx.surfEdgeFlag = true;
+      stage.approximate(Approx::LengthPixels, 150);
+      if (iso) stage.showIsoLines(IsoPlacement::OverSurface, 6, 9);
+      SurfaceRecord record(views[view].surface);
+      const NurbsOutput output =
+          stage.drawKept(record, iso ? CacheMode::PerPiece : CacheMode::Compiled);
+      EXPECT_TRUE(std::ranges::any_of(output.triangles, [](const NurbsTriangle& triangle) {
+        return triangle.parameterArea() == 0;
+      })) << "nothing was stitched";
+
+      const MeshEdges edges = meshEdges(output.triangles, 2e-5);
+      EXPECT_THAT(edges.repeated, IsEmpty());
+      EXPECT_THAT(edges.flaggedInside, Each(testing::Truly(onRim)));
+      for (const MeshEdge& edge : edges.open) {
+        if (!inPicture(edge.from) || !inPicture(edge.to)) continue;
+        ASSERT_TRUE(view < 2 && onRim(edge)) << edge;
+        ASSERT_EQ(edge.kind, EdgeKind::Drawn) << edge;
+      }
+    }
+  }
+}
+
+TEST(Seams, ATrimEdgeOnAKnotLineLeavesNoSliverOutsideTheKeptArea) {
+  const SplineSurface sheet = wavySheet(5);
+  const std::vector<Vec3d> loops[] = {
+      {{0.3, 0.2}, {1, 0.2}, {1, 1.7}, {0.3, 1.7}},
+      {{0.3, 0.2}, {1.8, 0.2}, {1.8, 0.6}, {1, 0.6}, {1, 1.7}, {0.3, 1.7}},
+      {{0.2, 0.3}, {1.7, 0.3}, {1.7, 1}, {0.6, 1}, {0.6, 1.8}, {0.2, 1.8}}};
+  for (const std::vector<Vec3d>& corners : loops) {
+    SurfaceStage stage;
+    stage.lookFrom({-1, -1.2, 0.6}, {}, 1.5);
+    stage.ctx.surfEdgeFlag = true;
+    stage.approximate(Approx::LengthPixels, 40);
+    SurfaceRecord record(sheet);
+    record.addLoop({polygonCurve(corners)});
+    const NurbsOutput output = stage.draw(record);
+    EXPECT_THAT(takeReportCodes(stage.system), IsEmpty());
+
+    for (const MeshEdge& edge : meshEdges(output.triangles, 2e-5).open) {
+      const Vec3d middle{edge.from.u + edge.to.u, edge.from.v + edge.to.v};  // in raw knots
+      double distance = 1;
+      for (size_t k = 0; k < corners.size(); ++k) {
+        distance = std::min(distance,
+                            distanceToSegment(middle, corners[k], corners[(k + 1) % corners.size()]));
+      }
+      EXPECT_LT(distance, 1e-4) << edge;
+    }
+  }
+}
+
+// One patch and four stand-in neighbours, whose step counts no approximation value could give.
+class PatchAmongNeighbors {
+ public:
+  PatchAmongNeighbors() {
+    stage_.ctx.surfEdgeFlag = true;
+    stage_.draw(surface_);  // points the tessellator at the stage
+    VekNuCtrlCompile& compiled = patch_.ctrl->compiled;
+    compiled.set_order(3, false, 4, 4);
+    for (int k = 0; k < 16; ++k) {
+      const Vec3d p = surface_.points[k].position;
+      compiled.set_point(k % 4, k / 4, VekNuPoint(p.x, p.y, p.z));
+    }
+    patch_.ctrl->lc_net = &lightingNet_;
+    patch_.param->set_xform(0, 1, 0, 1);
+    patch_.param->border_edges.values.fill(Vek_nu_edge_flag::Visible);
+  }
+
+  NurbsOutput draw(int nu, int nv, const swp::PerBorder<int>& stepsBeyond) {
+    swp::PerBorder<VekNuParamPatch*> beyond;
+    for (const Vek_nu_border_tp border : swp::kBorders) {
+      beyond[border] = neighbors_[border].param.get();
+      beyond[border]->set_num_steps(stepsBeyond[border], stepsBeyond[border], 100, 100, false);
+    }
+    const auto [left, right, top, bottom] = beyond.values;
+    patch_.param->set_num_steps(nu, nv, 100, 100, false);
+    patch_.param->set_neighbor_num_steps(left, right, top, bottom);
+    patch_.param->set_adjacency(left, right, top, bottom);
+    patch_.tessellate();
+    VekNuGlobal::finish_tessellation();
+    return stage_.recorder.take();
+  }
+
+ private:
+  SurfaceStage stage_;
+  SplineSurface surface_ = wavySheet(4);
+  VekNuBasisBiBez lightingNet_;
+  VekNuPatch patch_;
+  swp::PerBorder<VekNuPatch> neighbors_;
+};
+
+void expectSquareWithBorderSteps(const NurbsOutput& output, const swp::PerBorder<int>& steps) {
+  const ParameterCover cover = parameterCover(output.triangles);
+  EXPECT_NEAR(cover.area, 1, 1e-4);
+  EXPECT_EQ(cover.reversed, 0);
+
+  const MeshEdges edges = meshEdges(output.triangles, 1e-4);
+  EXPECT_THAT(edges.repeated, IsEmpty());
+  EXPECT_THAT(edges.flaggedInside, IsEmpty());
+  for (const MeshEdge& edge : edges.open) {
+    using enum Vek_nu_border_tp;
+    const double du = edge.to.u - edge.from.u, dv = edge.to.v - edge.from.v;
+    const bool alongU = std::abs(du) > std::abs(dv);  // counter-clockwise, the direction names it
+    const int expected = steps[alongU ? (du > 0 ? VMin : VMax) : (dv > 0 ? UMax : UMin)];
+    ASSERT_TRUE(onRim(edge)) << edge;
+    ASSERT_NEAR(std::hypot(du, dv), 1.0 / expected, 1e-5) << edge;
+    ASSERT_EQ(edge.kind, EdgeKind::Drawn) << edge;
+  }
+}
+
+TEST(Adjacency, APatchTakesThePointsOfEveryFinerNeighbor) {
+  PatchAmongNeighbors patch;
+  for (int nu = 1; nu <= 5; ++nu) {
+    for (int nv = 1; nv <= 5; ++nv) {
+      for (int finer = 0; finer < 32; ++finer) {
+        SCOPED_TRACE(testing::Message() << nu << " x " << nv << ", finer " << finer);
+        swp::PerBorder<int> steps{{nv, nv, nu, nu}};
+        for (int k = 0; k < 4; ++k) {
+          if (finer >> k & 1) steps.values[k] += finer < 16 ? 1 : 2 + 3 * k;
+        }
+        expectSquareWithBorderSteps(patch.draw(nu, nv, steps), steps);
+        ASSERT_FALSE(HasFailure());
+      }
+    }
+  }
+}
+
+TEST(Adjacency, NearlyEqualLargeCountsLeaveNoHole) {
+  const swp::PerBorder<int> steps{{2, 2, 290, 290}};
+  expectSquareWithBorderSteps(PatchAmongNeighbors().draw(289, 2, steps), steps);
+}
+
+using Entries = std::vector<std::pair<float, Kind>>;
+
+template <class List>
+void fill(List& list, const Entries& entries) {
+  list.set_dim(0);
+  for (const auto& [param, kind] : entries) list.append({param, kind});
+}
+
+MATCHER(SameEntry, "") {
+  const auto& [entry, expected] = arg;
+  return std::abs(entry.param - expected.first) < 1e-6 && entry.kind == expected.second;
+}
+
+void expectEntries(const VekNuStitchArr& list, const Entries& expected) {
+  EXPECT_THAT(std::vector(list.begin(), list.end()), testing::Pointwise(SameEntry(), expected));
+}
+
+TEST(StitchLists, ASeamCoversOnlyWhatBothSidesHave) {
+  using enum Vek_nu_stitch_kind;
+  const VekNuStickyLines none;
+  VekNuStitchVertArr own, other, seam;
+  fill(own, {{0, End}, {0.3f, End}, {0.6f, End}, {0.7f, Junction}, {1, End}});
+  fill(other, {{0.1f, End}, {0.9f, End}});
+  seam.create(own, other, &none, &none, 4, 4);
+  EXPECT_TRUE(seam.active);
+  expectEntries(seam, {{0.1f, End}, {0.15f, Point}, {0.3f, End}, {0.6f, End}, {0.7f, End},
+                       {0.85f, Point}, {0.9f, End}});
+
+  fill(other, {{0.35f, End}, {0.55f, End}});
+  seam.create(own, other, &none, &none, 4, 3);
+  EXPECT_FALSE(seam.active);
+
+  std::vector<float> walked;
+  own.init_v(&none, 0.25f);
+  for (float param = 0; !own.get_next_v(param);) walked.push_back(param);
+  EXPECT_THAT(walked, testing::Pointwise(testing::FloatEq(), {0, 0.15, 0.3, 0.6, 0.7, 0.85, 1.}));
+}
+
+TEST(StitchLists, ABorderOfManyPiecesIsMergedToItsEnd) {
+  const VekNuStickyLines none;
+  VekNuStitchVertArr own, whole, seam;
+  own.set_dim(0);
+  for (int k = 0; k < 80; ++k) own.append({k / 79.f, Kind::End});
+  seam.create(own, whole, &none, &none, 100, 3);
+  EXPECT_EQ(seam.count, 40 * 3 + 1) << "two steps in each piece, and the point at 1/3";
+  EXPECT_FLOAT_EQ(seam.last().param, 1);
+}
+
+TEST(StitchLists, APieceOfNoLengthAtTheFarEndIsPassedOver) {
+  using enum Vek_nu_stitch_kind;
+  const VekNuStickyLines none;
+  VekNuStitchHoriArr own, whole, seam;
+  fill(own, {{0, End}, {0.8f, End}, {1, End}, {1, End}});
+  seam.create(own, whole, &none, &none, 2, 3);
+  expectEntries(seam,
+                {{0, End}, {1 / 3.f, Point}, {0.5f, OtherPoint}, {2 / 3.f, Point}, {0.8f, End}});
+}
+
+}  // namespace
+}  // namespace test
