@@ -250,7 +250,7 @@ TEST(StitchLists, ASeamCoversOnlyWhatBothSidesHave) {
   std::vector<float> walked;
   own.init_v(&none, 0.25f);
   for (float param = 0; !own.get_next_v(param);) walked.push_back(param);
-  EXPECT_THAT(walked, testing::Pointwise(testing::FloatEq(), {0, 0.15, 0.3, 0.6, 0.7, 0.85, 1.}));
+  EXPECT_THAT(walked, testing::Pointwise(testing::FloatEq(), {0.f, 0.15f, 0.3f, 0.6f, 0.7f, 0.85f, 1.f}));
 }
 
 TEST(StitchLists, ABorderOfManyPiecesIsMergedToItsEnd) {
