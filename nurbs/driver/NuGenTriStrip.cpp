@@ -15,6 +15,9 @@
 
 namespace {
 
+// A triangle whose height is this small a part of its length has no normal but rounding's.
+constexpr float kCollapsedFacet = 1e-3f;
+
 using Edge = Vek_nu_edge_flag;
 using Side = Vek_nu_gts_op;
 
@@ -97,14 +100,16 @@ void VekNuGenTriStrip::send_unsplit(const Arrival& arrival) {
 void VekNuGenTriStrip::send_degen(Arrival& arrival) {
   const std::array corners{&saved_[0].point, &saved_[1].point, &arrival.vertex.point};
   int invalid = 0;
-  Vek_pt_f3d replacement;
+  std::optional<Vek_pt_f3d> replacement;
   for (const VekNuOutPoint* corner : corners) {
     invalid += corner->invalid_normal;
     if (!corner->invalid_normal) replacement = corner->normal;
   }
-  if (invalid == 1 || invalid == 3) replacement = compute_facet_normal(arrival.vertex.point);
+  if (invalid == 1 || invalid == 3) {
+    if (const auto facet = compute_facet_normal(arrival.vertex.point)) replacement = facet;
+  }
   for (VekNuOutPoint* corner : corners) {
-    if (corner->invalid_normal) corner->set_invalid_normal(replacement, true);
+    if (corner->invalid_normal && replacement) corner->set_invalid_normal(*replacement, true);
   }
 
   silhouette_mode_ ? send_silh(arrival) : send_unsplit(arrival);
@@ -115,10 +120,13 @@ void VekNuGenTriStrip::send_degen(Arrival& arrival) {
   }
 }
 
-Vek_pt_f3d VekNuGenTriStrip::compute_facet_normal(const VekNuOutPoint& point) const {
+// A collapsed triangle has none. It shows nothing itself, but its vertex goes on into the next one.
+std::optional<Vek_pt_f3d> VekNuGenTriStrip::compute_facet_normal(const VekNuOutPoint& point) const {
   const Vek_pt_f3d across = saved_[0].point.point - saved_[1].point.point;
   const Vek_pt_f3d onward = point.point - saved_[1].point.point;
   Vek_pt_f3d normal = orientation_ ? vek::cross(across, onward) : vek::cross(onward, across);
+  const float size2 = std::max(vek::dot(across, across), vek::dot(onward, onward));
+  if (vek::length(normal) <= kCollapsedFacet * size2) return {};
   VekIsqrt::normalize(normal);
   return normal;
 }

@@ -69,7 +69,7 @@ class VekNuGenTriStrip : public swp::NurbsGenerator<VekNuTriGcache> {
                    Vek_nu_edge_flag across);
 
   void send_degen(Arrival& arrival);
-  Vek_pt_f3d compute_facet_normal(const VekNuOutPoint& point) const;
+  std::optional<Vek_pt_f3d> compute_facet_normal(const VekNuOutPoint& point) const;
 
   void send_silh(Arrival& arrival);
   static std::optional<Vertex> silh_interp(Vertex& a, Vertex& b);

@@ -216,11 +216,7 @@ void VekNuCtrlPatch::mc_eval(VekNuOutPoint& p) {
 void VekNuCtrlPatch::eval_from_mc(const VekNuOutPoint& from, VekNuOutPoint& to) {
   context().trans_point_mc_to_lc(from.point, to.point);
   if (!normals) return;
-  const VekNuSurfPrim* shape = hint_in_use();
-  if (shape &&
-      (shape->type == Vek_nurbs_surf_type::Flat || shape->type == Vek_nurbs_surf_type::Sphere)) {
-    return shape->set_normal(to);
-  }
+  if (const VekNuSurfPrim* shape = hint_in_use()) return shape->set_normal(to);
   Vek_pt_f3d normal;
   context().trans_vector_mc_to_lc(from.normal, normal);
   to.set_normal(normal);

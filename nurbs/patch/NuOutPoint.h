@@ -53,13 +53,9 @@ class VekNuOutPoint {
     set_normal(cross_rule.mirrored ? -n : n);
   }
 
-  // Stores `n` as it is. A degenerate point of a degenerate strip is marked invalid instead, and
-  // the generator supplies its normal.
-  void set_normal(const Vek_pt_f3d& n) {
-    norm_dot_viewdir = kDotNotComputed;
-    invalid_normal = degen_flag && is_degenerate();
-    if (!invalid_normal) normal = n;
-  }
+  // Stores `n` as it is. At a degenerate point of a degenerate strip it is marked invalid, and then
+  // serves only where the generator can make up no better one.
+  void set_normal(const Vek_pt_f3d& n) { set_invalid_normal(n, degen_flag && is_degenerate()); }
   void set_invalid_normal(const Vek_pt_f3d& n, bool invalid) {
     normal = n;
     invalid_normal = invalid;

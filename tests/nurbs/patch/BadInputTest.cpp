@@ -14,7 +14,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 SplineSurface graph(int orderU, int orderV, bool rational) {
   std::mt19937 random(5);
-  return randomGraph(random, clampedBasis(orderU, orderU + 1), clampedBasis(orderV, orderV), rational);
+  return randomGraph(random, clampedBasis(orderU, orderU + 1), clampedBasis(orderV, orderV),
+                     rational);
 }
 
 struct Fault {
@@ -44,19 +45,42 @@ std::vector<Fault> faults() {
       {"no span", [](auto& r) { std::fill_n(r.surface.knotsV, 6, 1); }, {"di-222"}, true},
       {"zero weight", [](auto& r) { spoilWeight(r, 0); }, {"di-223"}, false},
       {"negative weight", [](auto& r) { spoilWeight(r, -1); }, {"di-223"}, false},
-      {"flat hint", [](auto& r) { setHint(r, Type::Flat, &Hint::flat, {{}, {0, 0, 5e-6}}); },
-       {"di-229"}, false},
-      {"sphere hint", [](auto& r) { setHint(r, Type::Sphere, &Hint::sphere, {{}, 0, 1}); },
-       {"di-229"}, false},
+      {"flat hint",
+       [](auto& r) {
+         setHint(r, Type::Flat, &Hint::flat, {{}, {0, 0, 5e-6}});
+       },
+       {"di-229"},
+       false},
+      {"sphere hint",
+       [](auto& r) {
+         setHint(r, Type::Sphere, &Hint::sphere, {{}, 0, 1});
+       },
+       {"di-229"},
+       false},
       {"cylinder hint",
-       [](auto& r) { setHint(r, Type::Cylinder, &Hint::cylinder, {{}, {0, 0, 1}, -1, 1}); },
-       {"di-229"}, false},
-      {"cone hint", [](auto& r) { setHint(r, Type::Cone, &Hint::cone, {{}, {0, 0, 1}, 1.5708f, 1}); },
-       {"di-229"}, false},
+       [](auto& r) {
+         setHint(r, Type::Cylinder, &Hint::cylinder, {{}, {0, 0, 1}, -1, 1});
+       },
+       {"di-229"},
+       false},
+      {"cone hint",
+       [](auto& r) {
+         setHint(r, Type::Cone, &Hint::cone, {{}, {0, 0, 1}, 1.5708f, 1});
+       },
+       {"di-229"},
+       false},
       {"trim curve",
-       [](auto& r) { r.addLoop({circleCurve({1, 0.5}, 0.3)})[0].ctrlPts.numPts = 8; },
-       {"di-228", "di-228"}, false},
-      {"lone hole", [](auto& r) { r.addLoop({reversed(circleCurve({0.5, 0.5}, 0.3))}); }, {}, false},
+       [](auto& r) {
+         r.addLoop({circleCurve({1, 0.5}, 0.3)})[0].ctrlPts.numPts = 8;
+       },
+       {"di-228", "di-228"},
+       false},
+      {"lone hole",
+       [](auto& r) {
+         r.addLoop({reversed(circleCurve({0.5, 0.5}, 0.3))});
+       },
+       {},
+       false},
   };
 }
 
@@ -133,7 +157,8 @@ TEST(BadSurfaces, ADegeneratePatchOfAnyOrderIsDrawnOnTheSurface) {
   stage.approximate(Approx::FixedCount, 3);
   for (const auto& [order, rational] : {std::pair{9, false}, {12, false}, {25, false}, {8, true}}) {
     std::mt19937 random(6);
-    SplineSurface fan = randomGraph(random, clampedBasis(order, order), clampedBasis(3, 3), rational);
+    SplineSurface fan =
+        randomGraph(random, clampedBasis(order, order), clampedBasis(3, 3), rational);
     for (int i = 0; i < order; ++i) fan.points[i].position = {0, -1, 0};
     const NurbsOutput output = stage.draw(fan);
     EXPECT_NEAR(parameterCover(output.triangles).area, 1, 1e-4);
@@ -161,7 +186,8 @@ TEST(BadSurfaces, WildNumbersDoNoHarm) {
                               record.surface.knotsV + 6 * pick(2) + pick(2),
                               &stage.ctx.surfApprox.uValue};
     stage.approximate(Approx{1 + pick(10)}, 0.5);
-    for (int k = pick(3); k >= 0; --k) *targets[pick(std::size(targets))] = wild[pick(std::size(wild))];
+    for (int k = pick(3); k >= 0; --k)
+      *targets[pick(std::size(targets))] = wild[pick(std::size(wild))];
     stage.ctx.setModelTransform(vek::scale(1, pick(4) ? 1 : wild[pick(std::size(wild))], 1));
     pick(2) ? stage.lookFrom({0.3, 0.2, 0.1}) : stage.ctx.setViewTransform({});
     stage.showIsoLines(IsoPlacement{pick(3)}, pick(5) - 1, pick(5) - 1);

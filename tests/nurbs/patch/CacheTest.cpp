@@ -51,22 +51,37 @@ std::vector<Change> viewChanges() {
   return {
       {"home", home},
       {"again", again},
-      {"zoom", [](SurfaceStage& s) { s.lookFrom({1.2, -2.2, 1.1}, {}, 0.7); }},
-      {"pan out", [](SurfaceStage& s) { s.lookFrom({1.2, -2.2, 1.1}, {1.4, 0.8, 0}, 0.7); }},
+      {"zoom",
+       [](SurfaceStage& s) {
+         s.lookFrom({1.2, -2.2, 1.1}, {}, 0.7);
+       }},
+      {"pan out",
+       [](SurfaceStage& s) {
+         s.lookFrom({1.2, -2.2, 1.1}, {1.4, 0.8, 0}, 0.7);
+       }},
       {"pan back", home},
       {"silhouettes", [](SurfaceStage& s) { s.ctx.silhouetteEdges = s.ctx.surfEdgeFlag = true; }},
-      {"turn", [](SurfaceStage& s) { s.lookFrom({-2, -1, 0.4}); }},
+      {"turn",
+       [](SurfaceStage& s) {
+         s.lookFrom({-2, -1, 0.4});
+       }},
       {"no silhouettes", [](SurfaceStage& s) { s.ctx.silhouetteEdges = false; }},
       {"no edges", [](SurfaceStage& s) { s.ctx.surfEdgeFlag = false; }},
       {"cull", [](SurfaceStage& s) { s.ctx.faceCullMode = vek::CullMode::Back; }},
-      {"close", [](SurfaceStage& s) { s.lookFrom({0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}); }},
+      {"close",
+       [](SurfaceStage& s) {
+         s.lookFrom({0.7, -0.2, 0.33}, {0.5, 0.5, 0.1});
+       }},
       {"still close", again},
       {"back", home},
       {"no cull", [](SurfaceStage& s) { s.ctx.faceCullMode = vek::CullMode::None; }},
       {"far", [](SurfaceStage& s) { s.ctx.setViewTransform(vek::scale(0.006, 0.006, 0.006)); }},
       {"near", home},
       {"iso lines", [](SurfaceStage& s) { s.showIsoLines(IsoPlacement::OverSurface, 4, 2); }},
-      {"iso pan", [](SurfaceStage& s) { s.lookFrom({1.2, -2.2, 1.1}, {1.6, 1, 0}); }},
+      {"iso pan",
+       [](SurfaceStage& s) {
+         s.lookFrom({1.2, -2.2, 1.1}, {1.6, 1, 0});
+       }},
       {"iso back", home},
       {"no iso lines", [](SurfaceStage& s) { s.ctx.surfApprox.flags = 0; }},
       {"fixed count", fixedCount},

@@ -48,7 +48,8 @@ void expectLines(const std::map<double, double>& lines, const std::vector<double
   std::vector<double> found;
   for (const auto& [constant, drawn] : lines) {
     found.push_back(constant);
-    EXPECT_THAT(drawn, testing::AnyOf(DoubleNear(length, 1e-4), DoubleNear(2 * length, 1e-4))) << constant;
+    EXPECT_THAT(drawn, testing::AnyOf(DoubleNear(length, 1e-4), DoubleNear(2 * length, 1e-4)))
+        << constant;
   }
   EXPECT_THAT(found, Pointwise(DoubleNear(2e-5), at));
 }

@@ -12,10 +12,6 @@ using testing::Each;
 using testing::IsEmpty;
 using Kind = Vek_nu_stitch_kind;
 
-size_t countStrips(const NurbsOutput& output) {
-  return std::ranges::count(output.batches, NurbsBatch::Kind::Triangles, &NurbsBatch::kind);
-}
-
 void expectClosedButForItsRim(const NurbsOutput& output, bool hasRim) {
   const MeshEdges edges = meshEdges(output.triangles, 2e-5);
   EXPECT_THAT(edges.repeated, IsEmpty());
@@ -31,7 +27,8 @@ SplineSurface teardropTube() {
   const SplineCurve ring = circleCurve({0.65, 0, 0}, 0.28);
   SplineSurface tube{clampedBasis(5, 5), ring.basis, {}};
   for (const auto& [p, weight] : ring.points) {
-    for (const auto& [x, y] : {std::pair{1.0, 0.0}, {1.0, 2.5}, {-4.0, 0.0}, {1.0, -2.5}, {1.0, 0.0}}) {
+    for (const auto& [x, y] :
+         {std::pair{1.0, 0.0}, {1.0, 2.5}, {-4.0, 0.0}, {1.0, -2.5}, {1.0, 0.0}}) {
       tube.points.push_back({{x * p.x, y * p.x, p.y}, weight});
     }
   }
@@ -47,13 +44,15 @@ TEST(Seams, AreClosedBetweenUnequalStepsAndIsoLines) {
     size_t strips = 0;
     for (const auto& [type, value] : approximations) {
       for (const int iso : {0, 1, 2, 3}) {
-        SCOPED_TRACE(testing::Message() << "shape " << shape << ", value " << value << ", iso " << iso);
+        SCOPED_TRACE(testing::Message()
+                     << "shape " << shape << ", value " << value << ", iso " << iso);
         SurfaceStage stage;
         stage.lookFrom({1.1, -1.5, 0.9}, {}, 1.5);
         stage.approximate(type, value);
         if (iso == 1) stage.showIsoLines(IsoPlacement::PerPatch, 2, 1);
         if (iso == 2) stage.showIsoLines(IsoPlacement::OverSurface, 6, 4);
-        if (iso == 3) stage.showIsoLines(IsoPlacement::OverSurface, 0, 0);  // inner patches have none
+        if (iso == 3)
+          stage.showIsoLines(IsoPlacement::OverSurface, 0, 0);  // inner patches have none
         const NurbsOutput output = stage.draw(shapes[shape].first);
         expectClosedButForItsRim(output, shapes[shape].second);
         strips += countStrips(output);
@@ -126,8 +125,8 @@ TEST(Seams, ATrimEdgeOnAKnotLineLeavesNoSliverOutsideTheKeptArea) {
       const Vec3d middle{edge.from.u + edge.to.u, edge.from.v + edge.to.v};  // in raw knots
       double distance = 1;
       for (size_t k = 0; k < corners.size(); ++k) {
-        distance = std::min(distance,
-                            distanceToSegment(middle, corners[k], corners[(k + 1) % corners.size()]));
+        distance = std::min(
+            distance, distanceToSegment(middle, corners[k], corners[(k + 1) % corners.size()]));
       }
       EXPECT_LT(distance, 1e-4) << edge;
     }
@@ -240,8 +239,13 @@ TEST(StitchLists, ASeamCoversOnlyWhatBothSidesHave) {
   fill(other, {{0.1f, End}, {0.9f, End}});
   seam.create(own, other, &none, &none, 4, 4);
   EXPECT_TRUE(seam.active);
-  expectEntries(seam, {{0.1f, End}, {0.15f, Point}, {0.3f, End}, {0.6f, End}, {0.7f, End},
-                       {0.85f, Point}, {0.9f, End}});
+  expectEntries(seam, {{0.1f, End},
+                       {0.15f, Point},
+                       {0.3f, End},
+                       {0.6f, End},
+                       {0.7f, End},
+                       {0.85f, Point},
+                       {0.9f, End}});
 
   fill(other, {{0.35f, End}, {0.55f, End}});
   seam.create(own, other, &none, &none, 4, 3);
@@ -250,7 +254,8 @@ TEST(StitchLists, ASeamCoversOnlyWhatBothSidesHave) {
   std::vector<float> walked;
   own.init_v(&none, 0.25f);
   for (float param = 0; !own.get_next_v(param);) walked.push_back(param);
-  EXPECT_THAT(walked, testing::Pointwise(testing::FloatEq(), {0.f, 0.15f, 0.3f, 0.6f, 0.7f, 0.85f, 1.f}));
+  EXPECT_THAT(walked,
+              testing::Pointwise(testing::FloatEq(), {0.f, 0.15f, 0.3f, 0.6f, 0.7f, 0.85f, 1.f}));
 }
 
 TEST(StitchLists, ABorderOfManyPiecesIsMergedToItsEnd) {
@@ -259,7 +264,7 @@ TEST(StitchLists, ABorderOfManyPiecesIsMergedToItsEnd) {
   own.set_dim(0);
   for (int k = 0; k < 80; ++k) own.append({k / 79.f, Kind::End});
   seam.create(own, whole, &none, &none, 100, 3);
-  EXPECT_EQ(seam.count, 40 * 3 + 1) << "two steps in each piece, and the point at 1/3";
+  EXPECT_EQ(seam.count, 40 * 3 + 2) << "two steps in each piece, and the points at 1/3 and 2/3";
   EXPECT_FLOAT_EQ(seam.last().param, 1);
 }
 

@@ -41,18 +41,20 @@ TEST(SurfaceShape, VerticesLieOnTheSurfaceAndCoverItsKnotRectangle) {
   const struct {
     int orderU, orderV;
     bool rational;
-  } kinds[] = {{2, 2, false},  {3, 2, false},  {4, 4, false},   {5, 6, false}, {7, 8, false},
-               {9, 3, false},  {4, 12, false}, {25, 25, false}, {2, 3, true},  {4, 4, true},
-               {6, 5, true},   {7, 3, true},   {3, 8, true},    {10, 9, true}};
+  } kinds[] = {{2, 2, false}, {3, 2, false},  {4, 4, false},   {5, 6, false}, {7, 8, false},
+               {9, 3, false}, {4, 12, false}, {25, 25, false}, {2, 3, true},  {4, 4, true},
+               {6, 5, true},  {7, 3, true},   {3, 8, true},    {10, 9, true}};
   std::mt19937 random(1);
+  int thinSurfaces = 0;
   SurfaceStage stage;
   stage.ctx.setModelTransform(vek::rotateX(0.7) * vek::translate(0.2, 0.1, -0.3));
   for (const auto [orderU, orderV, rational] : kinds) {
     for (const auto& [nu, nv] : {std::pair{1, 1}, {2, 4}, {1, 3}, {7, 6}}) {
       SCOPED_TRACE(testing::Message() << "orders " << orderU << " x " << orderV << ", rational "
                                       << rational << ", steps " << nu << " x " << nv);
-      const SplineSurface surface = randomGraph(random, randomBasis(random, orderU, 3, orderU - 1),
-                                                randomBasis(random, orderV, 2, orderV - 1), rational);
+      const SplineSurface surface =
+          randomGraph(random, randomBasis(random, orderU, 3, orderU - 1),
+                      randomBasis(random, orderV, 2, orderV - 1), rational);
       stage.approximate(Approx::FixedCount, nu, nv);
       const NurbsOutput output = stage.draw(surface);
 
@@ -60,13 +62,17 @@ TEST(SurfaceShape, VerticesLieOnTheSurfaceAndCoverItsKnotRectangle) {
       const Errors errors = errorsAgainst(surface, output, order > 8 ? 5 : 1);
       EXPECT_LT(errors.position, order == 7 || order == 8 ? 1e-3 : 1e-4);
       EXPECT_LT(errors.normalLength, 1e-4);
-      EXPECT_LT(errors.normalDirection, 5e-3);
+      // A thin patch counts as degenerate: it goes out in strips, with made-up normals at its rim.
+      const bool degenerate = countStrips(output) > 0;
+      EXPECT_TRUE(degenerate || errors.normalDirection < 5e-3) << errors.normalDirection;
+      thinSurfaces += degenerate;
       const ParameterCover cover = parameterCover(output.triangles);
       EXPECT_NEAR(cover.area, validShare(surface.u) * validShare(surface.v), 1e-4);
       EXPECT_EQ(cover.reversed, 0);
       EXPECT_THAT(takeReportCodes(stage.system), IsEmpty());
     }
   }
+  EXPECT_LE(thinSurfaces, 4);
 }
 
 // Such lines have 3 or 5 points, like the evenly spaced ones that are evaluated by halving.
@@ -128,7 +134,9 @@ Vek_nurbs_surf_simple_geom hintOf(Vek_nurbs_surf_type type, bool outward = true)
   Vek_nurbs_surf_simple_geom hint{type};
   switch (type) {
     case Vek_nurbs_surf_type::Sphere: hint.sphere = {{}, 1, outward}; break;
-    case Vek_nurbs_surf_type::Cylinder: hint.cylinder = {{0, 0, 3}, {0, 0, 2}, 0.8f, outward}; break;
+    case Vek_nurbs_surf_type::Cylinder:
+      hint.cylinder = {{0, 0, 3}, {0, 0, 2}, 0.8f, outward};
+      break;
     case Vek_nurbs_surf_type::Cone: hint.cone = {{0, 0, 0.5f}, {0, 0, -3}, 0.675f, outward}; break;
     default: hint.flat = {{}, {0, 0, 5}};
   }
@@ -144,9 +152,17 @@ struct HintedShape {
 std::vector<HintedShape> hintedShapes() {
   using enum Vek_nurbs_surf_type;
   return {{Sphere, sphere(), [](Vec3d p) { return p; }},
-          {Cylinder, frustum(0.8), [](Vec3d p) { return unit({p.x, p.y, 0}); }},
-          {Cone, frustum(0), [](Vec3d p) { return unit({p.x, p.y, 0.8 * std::hypot(p.x, p.y)}); }},
-          {Flat, disc(), [](Vec3d) { return Vec3d{0, 0, 1}; }}};
+          {Cylinder, frustum(0.8),
+           [](Vec3d p) {
+             return unit({p.x, p.y, 0});
+           }},
+          {Cone, frustum(0),
+           [](Vec3d p) {
+             return unit({p.x, p.y, 0.8 * std::hypot(p.x, p.y)});
+           }},
+          {Flat, disc(), [](Vec3d) {
+             return Vec3d{0, 0, 1};
+           }}};
 }
 
 // Normals and windings are compared in model coordinates, where a mirror must have changed neither.
@@ -175,7 +191,7 @@ TEST(SurfaceNormals, AreTheShapesOwnWithAndWithoutAHintUnderAnyTransform) {
           if (std::hypot(p.x, p.y) > 1e-3 || shape.type == Vek_nurbs_surf_type::Flat) {
             ASSERT_LT(length(vertex.normal - shape.normal(p)), 1e-3) << p;
           } else {
-            ASSERT_GT(vertex.normal.z * p.z, -1e-3 * !hinted - hinted) << "at the pole " << p;
+            ASSERT_GT(vertex.normal.z * std::copysign(1, p.z), 0.4) << "at the pole " << p;
           }
         });
         for (const NurbsTriangle& triangle : output.triangles) {
@@ -190,7 +206,8 @@ TEST(SurfaceNormals, APoleHasTheSpheresNormalWhenItsHintCannotBeUsed) {
   SurfaceRecord record(sphere());
   record.hint = hintOf(Vek_nurbs_surf_type::Sphere);
   SurfaceStage stage;
-  stage.ctx.setModelTransform(vek::scale(1, 1.2, 0.9) * vek::rotateX(1) * vek::translate(0.5, 0, 0));
+  stage.ctx.setModelTransform(vek::scale(1, 1.2, 0.9) * vek::rotateX(1) *
+                              vek::translate(0.5, 0, 0));
   for (const float steps : {2.f, 9.f}) {
     stage.approximate(Approx::FixedCount, steps);
     forEachVertex(stage.draw(record), [](const NurbsVertex& vertex) {

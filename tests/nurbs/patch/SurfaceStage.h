@@ -114,6 +114,10 @@ inline bool onRim(const MeshEdge& edge) {
          both(edge.from.v, edge.to.v, 0) || both(edge.from.v, edge.to.v, 1);
 }
 
+inline size_t countStrips(const NurbsOutput& output) {
+  return std::ranges::count(output.batches, NurbsBatch::Kind::Triangles, &NurbsBatch::kind);
+}
+
 template <class Visit>
 void forEachVertex(const NurbsOutput& output, Visit visit) {
   for (const NurbsTriangle& triangle : output.triangles) {
