@@ -95,7 +95,7 @@ TEST(IsoLines, AreNeitherLostNorAddedByASubdivision) {
   SurfaceStage stage;
   skimSheet(stage);
   stage.ctx.curveMaxSteps = 32;
-  stage.approximate(Approx::LengthPixels, 150);
+  stage.approximate(Approx::LengthPixels, 70);
   stage.showIsoLines(IsoPlacement::OverSurface, 0, 4);
   SurfaceRecord record(wavySheet(6));
   const IsoLengths lines(stage.drawKept(record, CacheMode::Whole));  // which drops nothing unseen

@@ -84,7 +84,7 @@ TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
       stage.lookFrom(views[view].eye, views[view].target);
       stage.ctx.curveMaxSteps = 32;
       stage.ctx.surfEdgeFlag = true;
-      stage.approximate(Approx::LengthPixels, 150);
+      stage.approximate(Approx::LengthPixels, 70);
       if (iso) stage.showIsoLines(IsoPlacement::OverSurface, 6, 9);
       SurfaceRecord record(views[view].surface);
       const NurbsOutput output =
