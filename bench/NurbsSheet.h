@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "Workload.h"
+#include "bench/Workload.h"
 #include "vek/Vector.h"
 
 namespace bench {

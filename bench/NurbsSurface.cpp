@@ -1,5 +1,5 @@
 // The whole sheet: 86,528 triangles, all in quadrilateral meshes.
-#include "NurbsSheet.h"
+#include "bench/NurbsSheet.h"
 
 namespace {
 

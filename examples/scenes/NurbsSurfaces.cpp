@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "../Scene.h"
+#include "examples/Scene.h"
 
 namespace {
 

@@ -67,11 +67,12 @@ TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
   struct View {
     SplineSurface surface;
     Vek_pt_d3d eye, target;
+    float pixels = 70;
   };
   const View views[] = {{wavySheet(6), {0.1, -0.45, 0.13}, {0, 0.5, 0}},
                         {wavySheet(6), {-0.8, -0.95, 0.1}, {0, -0.6, 0}},
                         {torus(), {0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}},
-                        {teardropTube(), {0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}},
+                        {teardropTube(), {0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}, 40},
                         {sphere(), {0.02, -0.15, 1.05}, {0, 0.3, 0.9}}};
   const auto inPicture = [](const NurbsVertex& p) {
     return p.device.x > 0 && p.device.x < 511 && p.device.y > 0 && p.device.y < 511 &&
@@ -84,7 +85,7 @@ TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
       stage.lookFrom(views[view].eye, views[view].target);
       stage.ctx.curveMaxSteps = 32;
       stage.ctx.surfEdgeFlag = true;
-      stage.approximate(Approx::LengthPixels, 70);
+      stage.approximate(Approx::LengthPixels, views[view].pixels);
       if (iso) stage.showIsoLines(IsoPlacement::OverSurface, 6, 9);
       SurfaceRecord record(views[view].surface);
       const NurbsOutput output =

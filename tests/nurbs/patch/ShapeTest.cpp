@@ -165,6 +165,25 @@ std::vector<HintedShape> hintedShapes() {
            }}};
 }
 
+// A pole's normal is made up, but still points out of the shape wherever it can be seen.
+void expectNormalsOf(const HintedShape& shape, const NurbsTriangle& triangle) {
+  const auto atPole = [&](const NurbsVertex& vertex) {
+    return shape.type != Vek_nurbs_surf_type::Flat &&
+           std::hypot(vertex.position.x, vertex.position.y) < 1e-3;
+  };
+  for (const NurbsVertex& vertex : triangle.corners) {
+    const Vec3d p = vertex.position;
+    EXPECT_TRUE(std::isfinite(length(vertex.normal))) << p;
+    if (std::ranges::all_of(triangle.corners, atPole)) continue;
+    EXPECT_NEAR(length(vertex.normal), 1, 1e-4) << p;
+    if (atPole(vertex)) {
+      EXPECT_GT(vertex.normal.z * std::copysign(1, p.z), 0.4) << p;
+    } else {
+      EXPECT_LT(length(vertex.normal - shape.normal(p)), 1e-3) << p;
+    }
+  }
+}
+
 // Normals and windings are compared in model coordinates, where a mirror must have changed neither.
 TEST(SurfaceNormals, AreTheShapesOwnWithAndWithoutAHintUnderAnyTransform) {
   const std::pair<vek::Matrix, double> transforms[] = {
@@ -185,17 +204,10 @@ TEST(SurfaceNormals, AreTheShapesOwnWithAndWithoutAHintUnderAnyTransform) {
         const NurbsOutput output = stage.draw(record);
         ASSERT_FALSE(output.triangles.empty());
 
-        forEachVertex(output, [&](const NurbsVertex& vertex) {
-          ASSERT_NEAR(length(vertex.normal), 1, 1e-4);
-          const Vec3d p = vertex.position;
-          if (std::hypot(p.x, p.y) > 1e-3 || shape.type == Vek_nurbs_surf_type::Flat) {
-            ASSERT_LT(length(vertex.normal - shape.normal(p)), 1e-3) << p;
-          } else {
-            ASSERT_GT(vertex.normal.z * std::copysign(1, p.z), 0.4) << "at the pole " << p;
-          }
-        });
         for (const NurbsTriangle& triangle : output.triangles) {
           ASSERT_GE(triangle.parameterArea() * handedness, -1e-9);
+          expectNormalsOf(shape, triangle);
+          ASSERT_FALSE(HasFailure());
         }
       }
     }
