@@ -110,7 +110,8 @@ TEST(SurfaceShape, ChildrenOfASubdivisionLieOnTheSurfaceInEveryMode) {
 
 TEST(SurfaceShape, ASurfaceBreaksOffAtAKnotOfFullMultiplicity) {
   // Two squares, one high above the other. A strip or block between them would stand upright.
-  SplineSurface steps{{2, {0, 0, 1, 1, 2, 2}}, clampedBasis(2, 2), {}};
+  const SplineBasis broken{2, {0, 0, 1, 1, 2, 2}};
+  SplineSurface steps{broken, clampedBasis(2, 2), {}};
   for (const double y : {0, 1}) {
     for (const Vec3d p : {Vec3d{-1, y, 0}, {0, y, 0}, {0, 2 * y, 1}, {1, 2 * y, 1}}) {
       steps.points.push_back({p});

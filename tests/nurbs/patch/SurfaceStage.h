@@ -63,8 +63,9 @@ inline SplineSurface torus() { return revolve(circleCurve({0.65, 0, 0}, 0.28)); 
 
 inline SplineSurface sphere() {
   const double w = std::numbers::sqrt2 / 2;
-  return revolve({{3, {0, 0, 0, 1, 1, 2, 2, 2}},
-                  {{{0, -1, 0}}, {{1, -1, 0}, w}, {{1, 0, 0}}, {{1, 1, 0}, w}, {{0, 1, 0}}}});
+  const SplineBasis twoArcs{3, {0, 0, 0, 1, 1, 2, 2, 2}};
+  return revolve(
+      {twoArcs, {{{0, -1, 0}}, {{1, -1, 0}, w}, {{1, 0, 0}}, {{1, 1, 0}, w}, {{0, 1, 0}}}});
 }
 
 // From radius 0.8 at z = -0.5 to `topRadius` at z = 0.5.
