@@ -2,6 +2,7 @@
 // free-form sheet whose facet edges show that its patches get more steps toward the eye.
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -65,20 +66,22 @@ void drawCone(VekContext3d& ctx) {
   drawRevolved(ctx, kSlant);
 }
 
-// Bicubic dunes, 16 units across.
+// Bicubic dunes of 5 by 10 patches, which run away from the eye.
 void drawSheet(VekContext3d& ctx) {
-  constexpr int kSize = 12, kOrder = 4;
-  std::vector<float> knots;
-  for (int k = 0; k < kSize + kOrder; ++k) knots.push_back(static_cast<float>(k));
+  constexpr int kColumns = 8, kRows = 13, kOrder = 4;
+  std::vector<float> u(kColumns + kOrder), v(kRows + kOrder);
+  std::iota(u.begin(), u.end(), 0.f);
+  std::iota(v.begin(), v.end(), 0.f);
   std::vector<Vek_pt_f3d> points;
-  for (float j = 0; j < kSize; ++j) {
-    for (float i = 0; i < kSize; ++i) {
-      const float height = 0.55f * std::sin(1.3f * i + 0.4f * j) * std::cos(1.1f * j) + 0.09f * j;
-      points.push_back({1.8f * (i - 5.5f), 1.8f * (j - 3.6f), height - 1.9f});
+  for (float j = 0; j < kRows; ++j) {
+    for (float i = 0; i < kColumns; ++i) {
+      const float height =
+          0.6f * std::sin(1.3f * i + 0.4f * j) * std::cos(1.1f * j) + 0.02f * j * j;
+      points.push_back({(1.25f + 0.16f * j) * (i - 3.5f), 1.5f * (j - 2.2f), height - 1.6f});
     }
   }
-  Vek_nurbs_surf surface{kOrder,       kOrder,       count(knots),          knots.data(),
-                         count(knots), knots.data(), vek::pointList(points)};
+  Vek_nurbs_surf surface{
+      kOrder, kOrder, count(u), u.data(), count(v), v.data(), vek::pointList(points)};
   ctx.nurbsSurface(surface);
 }
 
@@ -91,16 +94,16 @@ void setStage(VekContext3d& ctx) {
   ctx.surfFrontAttr3d.illumination = vek::Illumination::PerVertex;
   ctx.zBufferMode = true;
   ctx.line.zOffsetMode = ctx.surfEdgeZOffset = vek::ZOffset::Nearer;
-  ctx.setViewTransform(vek::lookAt({0, -7.5, 2.6}, {0, 0, -0.2}, {0, 0, 1}) *
-                       vek::perspective(0.68, double{kWidth} / kHeight, 2, 30));
+  ctx.setViewTransform(vek::lookAt({0, -7.5, 3.0}, {0, 0, 0}, {0, 0, 1}) *
+                       vek::perspective(0.72, double{kWidth} / kHeight, 2, 30));
 }
 
 void draw(VekContext3d& ctx) {
   setStage(ctx);
 
-  ctx.surfApprox = {Vek_curve_approx::LengthPixels, 36, 36, vek::SurfaceApprox::kAllFacetEdges};
+  ctx.surfApprox = {Vek_curve_approx::LengthPixels, 40, 40, vek::SurfaceApprox::kAllFacetEdges};
   ctx.surfEdgeFlag = true;
-  ctx.surfEdgeColor = kBackdrop;
+  ctx.surfEdgeColor = {0.55f, 0.62f, 0.72f};
   ctx.surfFrontAttr.color = kSlate;
   drawSheet(ctx);
 

@@ -115,6 +115,21 @@ TEST(SurfaceCaches, KeptPatchesFollowEveryChangeOfViewAndAttributes) {
   }
 }
 
+// The zoom splits the sheet's outer patches. No step count changes and no patch leaves the view,
+// yet the middle patch has to start, and then stop, stitching.
+TEST(SurfaceCaches, SeamsFollowASubdivisionThatChangesNoStepCount) {
+  SurfaceRecord record(wavySheet(6));
+  SurfaceStage stage;
+  stage.approximate(Approx::FixedCount, 32);
+  const KeptNurbs handle(stage.ctx, record, CacheMode::PerPiece);
+  for (const double zoom : {1, 2, 1}) {
+    stage.ctx.setViewTransform(vek::scale(zoom, zoom, 1));
+    const NurbsOutput fresh = stage.draw(record);
+    EXPECT_EQ(countStrips(fresh) > 0, zoom > 1);
+    expectSame(Digest(stage.display(handle)), Digest(fresh));
+  }
+}
+
 TEST(SurfaceCaches, AWholeTessellationIsMadeAtCreationAndOnlyReplayed) {
   SurfaceRecord record(sphere());
   SurfaceStage stage;
