@@ -78,3 +78,39 @@ void veki_swp_depth_cue_points(VekContext3d* ctx, VekViewGrp3dItf* view, Veki_po
   static std::array<Vek_color, swp::kMarkerBatch> colors, colors2;
   swp::DepthCuer(ctx, view).cueStroke(*list, colors.data(), colors2.data());
 }
+
+void veki_swp_depth_cue_ann_points(VekContext3d* ctx, VekViewGrp3dItf* view,
+                                   Veki_point_list* list) {
+  static std::array<Vek_color, swp::kAnnotationRun> colors, colors2;
+  swp::DepthCuer(ctx, view).cueStroke(*list, colors.data(), colors2.data());
+}
+
+swp::CuedColors veki_swp_depth_cue_ann_pgon(VekContext3d* ctx, VekViewGrp3dItf* view,
+                                            const Veki_surf_attr_3d* side, unsigned long numLists,
+                                            Veki_point_list* in, Veki_facet_list* inFacets,
+                                            Veki_point_list* out, Veki_facet_list* /*outFacets*/) {
+  size_t numPoints = 0;
+  for (const Veki_point_list& contour : std::span(in, numLists)) numPoints += contour.numPts;
+  swp::CuedColors cued;
+  cued.colors.resize(numPoints);
+  if (ctx->surfEdgeFlag) {
+    cued.edgeColors.resize(numPoints);
+    cued.colors2.resize(numPoints);
+  }
+
+  const swp::DepthCuer cuer(ctx, view);
+  const bool pointColors = numLists > 0 && in->ptType.hasColor();
+  const vek::Strided<const Vek_color> faceColor(
+      inFacets->hasColors() ? inFacets->colors.data() : &side->faceAttr->color, 0);
+  for (size_t i = 0, first = 0; i < numLists; first += in[i++].numPts) {
+    swp::cueFace(cuer, pointColors ? in[i].colors : faceColor,
+                 pointColors || ctx->depthCuePerVertex, in[i], cued.colors.data() + first);
+    out[i].colors = cued.colors.data() + first;
+    out[i].ptType = out[i].ptType.with(Vek_pt_type::kColor);
+    out[i].compFlags |= Veki_point_list::kColors;
+    if (ctx->surfEdgeFlag) {
+      cuer.cueEdges(out[i], cued.edgeColors.data() + first, cued.colors2.data() + first);
+    }
+  }
+  return cued;
+}

@@ -4,6 +4,7 @@
 // made is null, and LI-2 then takes the colour of the stroke or face.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -43,9 +44,21 @@ class DepthCuer {
   bool rgb_;
 };
 
+// Gives every point of `list` its entry of `out`, from `source`: that of the first point for a face
+// of one colour. Unless `perVertex`, the first point's depth and colour serve them all.
+inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source, bool perVertex,
+                    const Veki_point_list& list, Vek_color* out) {
+  if (perVertex) return cuer.cue(source, list, list.numPts, out);
+  if (list.numPts == 0) return;
+  std::fill_n(out, list.numPts, cuer(source[0], list.point<Vek_pt_f3d>(0).z));
+}
+
+// The most points of an open annotation shape that go on together.
+inline constexpr size_t kAnnotationRun = 64;
+
 // The colours that depth-cued lists point at.
 struct CuedColors {
-  std::vector<Vek_color> colors, colors2;
+  std::vector<Vek_color> colors, colors2, edgeColors;
 };
 
 }  // namespace swp
@@ -58,3 +71,14 @@ struct CuedColors {
 
 // Cues one run of dot markers, into buffers that the next call uses again.
 void veki_swp_depth_cue_points(VekContext3d* ctx, VekViewGrp3dItf* view, Veki_point_list* list);
+
+// The same for one run of an open annotation shape.
+void veki_swp_depth_cue_ann_points(VekContext3d* ctx, VekViewGrp3dItf* view, Veki_point_list* list);
+
+// Cues the contours of a filled annotation shape, and its edges when they are on. It starts from
+// the points' colours, else the first facet's, else the face's. `out` has the points of `in`, and
+// may be `in`. Throws std::bad_alloc.
+[[nodiscard]] swp::CuedColors veki_swp_depth_cue_ann_pgon(
+    VekContext3d* ctx, VekViewGrp3dItf* view, const Veki_surf_attr_3d* side, unsigned long numLists,
+    Veki_point_list* in, Veki_facet_list* inFacets, Veki_point_list* out,
+    Veki_facet_list* outFacets);

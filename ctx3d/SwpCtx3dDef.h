@@ -155,11 +155,17 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   void li1MultiMarker(Vek_pt_list* points, int tableSelector) override;
   void renderMarkerPline(const VekMarker* marker, VekPrimData* primitive, int tableSelector);
 
-  // ctx3d/: arcs, circles and rectangles
+  // ctx3d/Swp3dLi1{Marc,Mcir,Mella,Mrect}.cpp
   void li1MultiArc(Vek_arc_list* arcs, int tableSelector) override;
   void li1MultiCircle(Vek_circle_list* circles, int tableSelector) override;
   void li1MultiEllipticalArc(Vek_ell_list* arcs, int tableSelector) override;
   void li1MultiRectangle(Vek_rect_list* rectangles, int tableSelector) override;
+
+  // Each takes a list of at least one annotation shape.
+  void handleAnnotArc(Vek_arc_list* arcs, int tableSelector);
+  void handleAnnotCircle(Vek_circle_list* circles, int tableSelector);
+  void handleAnnotEllArc(Vek_ell_list* arcs, int tableSelector);
+  void handleAnnotRect(Vek_rect_list* rectangles, int tableSelector);
 
   // ctx3d/Swp3dLi1{AnnotText,Image,Accum,Bspl,DispGcache}.cpp
   void li1AnnotationText(void* text, Vek_pt_f3d* reference, Vek_pt_f3d* offset,

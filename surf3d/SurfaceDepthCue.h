@@ -1,8 +1,6 @@
 // What the depth cue of a surface starts from, once lighting has put its colours in place.
 #pragma once
 
-#include <algorithm>
-
 #include "ctx3d/Swp3dDepthCue.h"
 #include "ctx3d/Swp3dSurfaces.h"
 
@@ -27,15 +25,6 @@ inline Veki_swp_color_selector depthCueSourceOf(const Veki_surf_attr_3d& side, b
     case vek::Illumination::PerVertex: return pointColors ? PerVertex : Surface;
   }
   return Surface;
-}
-
-// Gives every point of `list` its entry of `out`, from `source`: that of the first point for a face
-// of one colour. Unless `perVertex`, the first point's depth and colour serve them all.
-inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source, bool perVertex,
-                    const Veki_point_list& list, Vek_color* out) {
-  if (perVertex) return cuer.cue(source, list, list.numPts, out);
-  if (list.numPts == 0) return;
-  std::fill_n(out, list.numPts, cuer(source[0], list.point<Vek_pt_f3d>(0).z));
 }
 
 // Whether a surface needs DepthCuer::cueEdges. Silhouettes are drawn even when edges are off.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 #include "vek/Geometry.h"
 
@@ -23,6 +24,8 @@ struct ShapeList {
   Type type{};
   Vek_bbox* bbox = nullptr;
   const void* records = nullptr;
+
+  bool isAnnotation() const { return type == Type::AnnotF3d || type == Type::AnnotD3d; }
 
   template <class Record>
   const Record& at(size_t index) const {
@@ -211,6 +214,17 @@ auto shapeList(const Records& records) {
   using Record = std::remove_cvref_t<decltype(*std::data(records))>;
   return typename Record::List{static_cast<uint32_t>(std::size(records)), Record::kType, nullptr,
                                std::data(records)};
+}
+
+// Calls `use` with the records of a 3D list as a span. Every type but that of the single-precision
+// record is read as double precision.
+template <template <class> class Record, class Use>
+void withRecords(const typename Record<float>::List& list, Use use) {
+  if (list.type == Record<float>::kType) {
+    use(std::span(static_cast<const Record<float>*>(list.records), list.count));
+  } else {
+    use(std::span(static_cast<const Record<double>*>(list.records), list.count));
+  }
 }
 
 }  // namespace vek
