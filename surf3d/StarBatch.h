@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "ctx3d/Swp3dClip.h"
 #include "surf3d/TriangleRuns.h"
 
 namespace swp {
@@ -15,17 +16,15 @@ namespace swp {
 class StarBatch {
  public:
   // Copies the first point of `center` and all but the first of `star`, and points `star` at the
-  // copy. Throws std::bad_alloc.
+  // copy. The centre has the star's components, its flag word aside. Throws std::bad_alloc.
   void gather(const Veki_point_list& center, Veki_point_list& star) {
     const Veki_point_list source = star;
     const size_t values = source.numDataValues;
-    if (dataValues_.size() < values * kStarBatch) dataValues_.resize(values * kStarBatch);
-
     star.coords = coords_.data();
     if (star.colors) star.colors = colors_.data();
     if (star.normals) star.normals = normals_.data();
     if (star.flags) star.flags = flags_.data();
-    star.dataValues = {dataValues_.data(), values * sizeof(float)};
+    star.dataValues = {roomIn(dataValues_, values * star.numPts), values * sizeof(float)};
     copyPoint(center, 0, star, 0);
     for (uint32_t i = 1; i < star.numPts; ++i) copyPoint(source, i, star, i);
   }
@@ -44,7 +43,7 @@ class StarBatch {
     if (to.ptType.hasW()) to.point<Vek_pt_f3h>(target).w = from.point<Vek_pt_f3h>(source).w;
     if (to.colors) to.colors[target] = from.colors[source];
     if (to.normals) to.normals[target] = from.normals[source];
-    if (to.flags) to.flags[target] = from.flags[source];
+    if (from.flags) to.flags[target] = from.flags[source];
     if (to.numDataValues > 0) {
       std::copy_n(&from.dataValues[source], to.numDataValues, &to.dataValues[target]);
     }

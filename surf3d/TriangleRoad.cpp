@@ -13,6 +13,7 @@
 #include "common/Failure.h"
 #include "ctx3d/Swp3dUtBlend.h"
 #include "surf3d/FaceTextures.h"
+#include "surf3d/PolygonColors.h"
 #include "surf3d/SideTest.h"
 #include "surf3d/StarBatch.h"
 #include "surf3d/SurfaceLighting.h"
@@ -31,6 +32,7 @@ using Side = Veki_surf_attr_3d;
 constexpr uint32_t kOneTriangle = 3;  // points
 
 std::array<Vek_pt_f3h, kStripBatch> devicePoints;
+Veki_point_list inside;  // what the transform has made of them
 std::array<int, kStripBatch> orientations;
 std::array<Veki_swp_dist_info, kStripBatch> pieces;
 StarBatch starBatch;
@@ -115,7 +117,7 @@ class TriangleRoad {
     Veki_point_list& points = whole_.ptList;
     flagWords_.resize(points.numPts);
     for (size_t i = 0; points.flags && i < flagWords_.size(); ++i) flagWords_[i] = points.flags[i];
-    points.flags = center_.flags = flagWords_.data();
+    points.flags = flagWords_.data();
     points.ptType = points.ptType.with(Vek_pt_type::kFlag);
   }
 
@@ -143,7 +145,7 @@ class TriangleRoad {
     oneByOne_ = goesOneByOne(run);
     const uint32_t batchPoints = oneByOne_ ? kOneTriangle : isStar() ? kStarBatch : kStripBatch;
     for (uint32_t done = 0, triangles = trianglesOf(run); done < triangles && !picked_;) {
-      done += drawBatch(partOf(run, done, std::min(triangles - done, batchPoints - 2)));
+      done += drawBatch(run, done, std::min(triangles - done, batchPoints - 2));
     }
   }
 
@@ -157,18 +159,22 @@ class TriangleRoad {
     return shaded && needsFacetDataTlist(ctx_, side, run);
   }
 
-  // Deals with the triangles up to the first that needs clipping, and returns their number.
-  uint32_t drawBatch(const Run& batch) {
-    Veki_point_list rest = batch.ptList, inside;
+  // Deals with `count` triangles of a run, or only with those up to the first that needs clipping.
+  // Returns their number.
+  uint32_t drawBatch(const Run& run, uint32_t first, uint32_t count) {
+    Run batch = partOf(run, first, count);
     inside.coords = devicePoints.data();
-    const Vek_pt_f3d* first = isStar() ? &center_.point<Vek_pt_f3d>(0) : nullptr;
-    const ClipStatus status = (pipeline_.*transform_)(&rest, &inside, first);
-    const uint32_t unclipped =
-        triangleCount(TriangleOrder::Strip, batch.ptList.numPts - rest.numPts);
+    inside.numPts = 0;
+    const Vek_pt_f3d* center = isStar() ? &center_.point<Vek_pt_f3d>(0) : nullptr;
+    const ClipStatus status = (pipeline_.*transform_)(&batch.ptList, &inside, center);
+    const uint32_t unclipped = count - std::min(count, batch.ptList.numPts);
 
-    if (inside.numPts > 0) drawInside(partOf(batch, 0, unclipped));
+    if (inside.numPts > 0) {
+      setTriangles(batch, unclipped);
+      drawInside(batch);
+    }
     if (status != ClipStatus::Crossing) return unclipped;
-    if (!picked_) drawClipped(partOf(batch, unclipped, 1));
+    if (!picked_) drawClipped(partOf(run, first + unclipped, 1));
     return unclipped + 1;
   }
 
@@ -192,8 +198,8 @@ class TriangleRoad {
 
   // ---- Triangles inside the view
 
-  void drawInside(Run batch) {
-    detach(batch.ptList);
+  void drawInside(Run& batch) {
+    if (!isFast()) detach(batch.ptList);
     if (isFast() || !sidesVary_) return drawPiece(batch, devicePoints.data());
 
     const uint32_t count = isStar() ? pipeline_.faceDistTstar(batch, pieces.data())
@@ -204,11 +210,12 @@ class TriangleRoad {
         StarBatch::restartAt(batch.ptList, first);
         devicePoints[first] = devicePoints[0];
       }
-      drawPiece(partOf(batch, pieces[i]), &devicePoints[first]);
+      Run piece = partOf(batch, pieces[i]);
+      drawPiece(piece, &devicePoints[first]);
     }
   }
 
-  void drawPiece(Run piece, Vek_pt_f3h* points) {
+  void drawPiece(Run& piece, Vek_pt_f3h* points) {
     const Side& side = *drawnSide(ctx_, piece.side);
     if (!ctx_.pickMode) shade(side, piece, DeviceShape::Triangles);
     piece.ptList.coords = points;
@@ -286,8 +293,7 @@ class TriangleRoad {
     // A face of one colour has that of its first corner, whichever point LI-2 comes to read.
     Veki_point_list& points = piece.ptList;
     if ((isStar() || shape == DeviceShape::Polygon) &&
-        pipeline_.li1SelectColor(points.ptType, &piece.facets, side.isFront) ==
-            Veki_swp_color_selector::OnePoint) {
+        takesFirstPointColor(pipeline_, side, points, piece.facets)) {
       points.colors = points.colors.repeating();
     }
   }
@@ -324,7 +330,7 @@ class TriangleRoad {
   const VekOpTable3d& table_;
   const VekLevel& model_;
   Run whole_;
-  Veki_point_list center_;
+  const Veki_point_list& center_;
   const bool sidesVary_;  // both sides may be seen, and it matters which
   Pipeline::StripTransform Pipeline::*const transform_;
 

@@ -17,13 +17,20 @@ inline constexpr uint32_t kStarBatch = 20;
 
 inline uint32_t trianglesOf(const Veki_swp_tri_info& run) { return run.ptList.numPts - 2; }
 
-// `count` triangles from `first` on.
-inline Veki_swp_tri_info partOf(Veki_swp_tri_info run, uint32_t first, uint32_t count) {
-  run.ptList.advance(first);
+inline void setTriangles(Veki_swp_tri_info& run, uint32_t count) {
   run.ptList.numPts = count + 2;
-  run.facets.advance(first);
   run.facets.numFacets = count;
-  return run;
+}
+
+// `count` triangles from `first` on.
+inline Veki_swp_tri_info partOf(const Veki_swp_tri_info& run, uint32_t first, uint32_t count) {
+  Veki_swp_tri_info part = run;
+  if (first > 0) {
+    part.ptList.advance(first);
+    part.facets.advance(first);
+  }
+  setTriangles(part, count);
+  return part;
 }
 
 inline Veki_swp_tri_info partOf(const Veki_swp_tri_info& run, const Veki_swp_dist_info& piece) {
