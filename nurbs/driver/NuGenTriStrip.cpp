@@ -15,14 +15,13 @@
 
 namespace {
 
-// A triangle whose height is this small a part of its length has no normal but rounding's.
-constexpr float kCollapsedFacet = 1e-3f;
-
 using Edge = Vek_nu_edge_flag;
 using Side = Vek_nu_gts_op;
 
 constexpr float kOnSilhouette = 0.001f;  // of normal · view direction
-constexpr float kBelowAnyDot = -1.5f;
+constexpr float kBelowAnyDot = -1.5f;    // a stored value below this has yet to be computed
+// A triangle whose height is this small a part of its length has no normal but rounding's.
+constexpr float kCollapsedFacet = 1e-3f;
 
 int following(int corner) { return (corner + 1) % 3; }
 int preceding(int corner) { return (corner + 2) % 3; }

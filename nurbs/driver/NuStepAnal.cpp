@@ -31,7 +31,8 @@ constexpr float kSmallPieceSlope = 5;
 }  // namespace
 
 VekNuStepAnal::VekNuStepAnal() {
-  init(1, 64, 1, kReferencePixels, Vek_curve_approx::RelativePixels, 0.5f, 10);
+  init(/*min_steps=*/1, /*max_steps=*/64, /*vdc_extent=*/1, kReferencePixels,
+       Vek_curve_approx::RelativePixels, /*value_u=*/0.5f, /*value_v=*/10);
 }
 
 VekNuStepAnal::~VekNuStepAnal() = default;

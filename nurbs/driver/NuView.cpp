@@ -191,13 +191,21 @@ void VekNuView::compute_parallel_params(Vek_pt_f3d scale) {
   }
 }
 
-// The largest root of the characteristic polynomial of the matrix times its transpose.
+// The largest root of the characteristic polynomial of the matrix times its transpose. Solving it
+// takes twelfth powers of the scales, so those are first brought near 1, exactly, by a power of 2.
 float VekNuView::mat_norm(float a, float b, float c, float d, float e) {
+  int exponent = 0;
+  std::frexp(std::max({std::fabs(a), std::fabs(b), std::fabs(c)}), &exponent);
+  const double unit = std::ldexp(1.0, exponent);
+
   const auto square = [](double value) { return value * value; };
-  const double aa = square(a), bb = square(b), cc = square(c), dd = square(d), ee = square(e);
-  return context().cubic_root(static_cast<float>(-(aa * (1 + dd) + bb * (1 + ee) + cc)),
-                              static_cast<float>(aa * bb * (1 + dd + ee) + cc * (aa + bb)),
-                              static_cast<float>(-aa * bb * cc));
+  const double aa = square(a / unit), bb = square(b / unit), cc = square(c / unit);
+  const double dd = square(d), ee = square(e);
+  const float root =
+      context().cubic_root(static_cast<float>(-(aa * (1 + dd) + bb * (1 + ee) + cc)),
+                           static_cast<float>(aa * bb * (1 + dd + ee) + cc * (aa + bb)),
+                           static_cast<float>(-aa * bb * cc));
+  return static_cast<float>(root * square(unit));
 }
 
 void VekNuView::compute_perspective_params(Vek_pt_f3d scale) {

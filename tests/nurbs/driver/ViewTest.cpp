@@ -40,7 +40,8 @@ TEST(NurbsView, TheNormOfAnObliqueViewIsItsLargestStretch) {
       const float jitter = random() % 2 ? 1 : std::uniform_real_distribution(0.5f, 2.f)(random);
       return values.begin()[random() % values.size()] * jitter;
     };
-    const float sx = pick({0.01f, 1, -1, 500}), sy = pick({sx, -sx}), sz = pick({sx, 1, 0.001f});
+    const float sx = pick({2e-5f, 0.01f, 1, -1, 500, 1e7f});
+    const float sy = pick({sx, -sx}), sz = pick({sx, 1, 0.001f});
     const float q1 = pick({0.5f, -0.5f, 2}), q2 = pick({0, q1, 1});
     vek::Matrix shear;
     shear[2] = {q1, q2, 1, 0};
@@ -112,6 +113,21 @@ TEST(NurbsView, OnlyWhatLooksTinyIsMergedWhateverTheModelsUnits) {
       EXPECT_EQ(countAt(0x1p10, 1), ordinary);
       EXPECT_EQ(countAt(1, 0.001), 2u);
     }
+  }
+}
+
+// A unit square in steps of 1 / 8.5 gets 8 each way, and half as many again when it is seen edge
+// on.
+TEST(NurbsView, FinerSilhouettesRefineOnlyPatchesThatMayShowOne) {
+  const SplineSurface square = parameterPlane(clampedBasis(2, 2), clampedBasis(2, 2));
+  for (const auto& [finer, eyeHeight, steps] :
+       {std::tuple{false, 0.0, 8u}, {true, 0.0, 12u}, {true, 3.0, 8u}}) {
+    Stage3d stage(512, 512);
+    stage.ctx.setViewTransform(cameraAt({4, 0, eyeHeight}));
+    stage.ctx.surfApprox = {LengthModel, 1 / 8.5f, 1 / 8.5f};
+    if (finer) stage.ctx.surfApprox.flags = vek::SurfaceApprox::kFinerSilhouettes;
+    EXPECT_EQ(trianglesOf(stage.ctx, square, Mode::Compiled).size(), 2 * steps * steps)
+        << "finer " << finer << ", eye at " << eyeHeight;
   }
 }
 
