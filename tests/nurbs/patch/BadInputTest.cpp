@@ -79,7 +79,7 @@ std::vector<Fault> faults() {
        [](auto& r) {
          r.addLoop({reversed(circleCurve({0.5, 0.5}, 0.3))});
        },
-       {},
+       {"di-2", "di-228"},
        false},
   };
 }
@@ -99,9 +99,7 @@ TEST(BadSurfaces, EachFaultIsReportedAndOnlyAFatalOneStopsTheSurface) {
     SurfaceRecord record(graph(4, 3, true));
     fault.spoil(record);
     expectDrawnUnless(fault.fatal, stage, record, CacheMode::Uncached);
-    const Codes codes = takeReportCodes(stage.system);
-    fault.codes.empty() ? [&] { EXPECT_THAT(codes, testing::Contains("di-228")); }()
-                        : [&] { EXPECT_EQ(codes, fault.codes); }();
+    EXPECT_EQ(takeReportCodes(stage.system), fault.codes);
   }
 }
 
@@ -155,7 +153,8 @@ TEST(BadSurfaces, OrdersAreLimitedByWhatIsAskedOfThem) {
 TEST(BadSurfaces, ADegeneratePatchOfAnyOrderIsDrawnOnTheSurface) {
   SurfaceStage stage;
   stage.approximate(Approx::FixedCount, 3);
-  for (const auto& [order, rational] : {std::pair{9, false}, {12, false}, {25, false}, {8, true}}) {
+  for (const int order : {8, 9, 12, 25}) {
+    const bool rational = order == 8;
     std::mt19937 random(6);
     SplineSurface fan =
         randomGraph(random, clampedBasis(order, order), clampedBasis(3, 3), rational);
