@@ -62,13 +62,18 @@ class FragmentWriter {
   }
 
  private:
-  // A primitive that is sent again for picking need not hit its own depths exactly.
-  static constexpr uint32_t kPickSlack = 8;
+  // A primitive that is sent again for picking need not hit its own depths exactly: its corners
+  // are rounded anew, and a span's depth drifts by up to the last bit of its step at each pixel.
+  uint32_t pickSlack() const {
+    constexpr uint32_t kRounding = 8;
+    const auto longestSpan = static_cast<uint32_t>(canvas_.raster().pixels.width);
+    return kRounding + (longestSpan >> Veki_span_3d::kDepthFractionBits);
+  }
 
   void pick(int32_t x, int32_t y, uint32_t z) const {
     const Vek_bounds_d3d& box = context_.pickAperture;
     const bool inAperture = x + 1 > box.xmin && x <= box.xmax && y + 1 > box.ymin && y <= box.ymax;
-    const bool visible = !context_.zBufferMode || z <= canvas_.raster().depth(x, y) + kPickSlack;
+    const bool visible = !context_.zBufferMode || z <= canvas_.raster().depth(x, y) + pickSlack();
     if (hit_ && inAperture && visible) *hit_ = 1;
   }
 

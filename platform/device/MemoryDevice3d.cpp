@@ -6,6 +6,29 @@ namespace {
 
 Vek_pt_i2d pixelAt(const Vek_pt_f3d& point) { return {saturate(point.x), saturate(point.y)}; }
 
+// A vector's depth where it passes each whole coordinate of its longer axis, as a face's is taken
+// at whole coordinates. So a part of a line has the depths of the whole, wherever it was cut.
+class VectorDepths {
+ public:
+  VectorDepths(const VectorWalk& walk, const Vek_pt_f3d& from, const Vek_pt_f3d& to)
+      : first_(from.z), low_(std::min(from.z, to.z)), high_(std::max(from.z, to.z)) {
+    if (walk.steps() == 0) return;
+    const double start = walk.stepsAlongX() ? from.x : from.y;
+    const double extent = (walk.stepsAlongX() ? to.x : to.y) - start;
+    const double slope = (to.z - first_) / extent;
+    first_ += (saturate(start) - start) * slope;
+    perStep_ = extent < 0 ? -slope : slope;
+  }
+
+  uint32_t at(uint32_t step) const {
+    return clampDepth(std::clamp(first_ + step * perStep_, low_, high_));
+  }
+
+ private:
+  double first_, perStep_ = 0;
+  double low_, high_;
+};
+
 uint32_t pixelBetween(const VekRaster& raster, const Vek_color& from, const Vek_color& to,
                       float t) {
   if (raster.device.isRgb()) return packPixel(mix(from, to, t));
@@ -68,17 +91,17 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
   if (walk.steps() == 0 && !vector->lastPixel) return 0;
   const FragmentWriter writer(context_, vectorTransparency_, hit);
   const VekRaster& raster = *context_.raster;
-  const double perStep = 1.0 / std::max(walk.steps(), 1u);
-  const double z = vector->pt0->z, dz = (vector->pt1->z - z) * perStep;
+  const VectorDepths depths(walk, *vector->pt0, *vector->pt1);
 
   if (color && dashing_.isSolid()) {
     const uint32_t pixel = raster.pixelOf(*color);
     walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
-      writer.put(x, y, clampDepth(z + step * dz), [pixel] { return pixel; });
+      writer.put(x, y, depths.at(step), [pixel] { return pixel; });
     });
     return walk.steps();
   }
 
+  const double perStep = 1.0 / std::max(walk.steps(), 1u);
   using Ends = std::array<const Vek_color*, 2>;
   const Ends dash = color ? Ends{color, color} : Ends{vector->color0, vector->color1};
   const Ends gap = !color && vector->altColor0 ? Ends{vector->altColor0, vector->altColor1}
@@ -87,7 +110,7 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
     const bool inDash = dashing_.inDash(vector->dashOffset, step);
     if (!inDash && !dashing_.fillsGaps()) return;
     const Ends& ends = inDash ? dash : gap;
-    writer.put(x, y, clampDepth(z + step * dz), [&] {
+    writer.put(x, y, depths.at(step), [&] {
       return pixelBetween(raster, *ends[0], *ends[1], static_cast<float>(step * perStep));
     });
   });

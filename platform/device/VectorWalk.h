@@ -24,11 +24,12 @@ class VectorWalk {
         steps_(std::max(std::abs(dx_), std::abs(dy_))) {}
 
   uint32_t steps() const { return static_cast<uint32_t>(steps_); }
+  bool stepsAlongX() const { return std::abs(dx_) >= std::abs(dy_); }
 
   // Calls visit(step, x, y) in order for the pixels that lie in `area`.
   template <class Visit>
   void forEachPixel(const VekPixRectMem& area, bool lastPixel, Visit visit) const {
-    if (std::abs(dx_) >= std::abs(dy_)) {
+    if (stepsAlongX()) {
       walk({from_.x, dx_, area.width}, {from_.y, dy_, area.height}, lastPixel, visit);
     } else {
       walk({from_.y, dy_, area.height}, {from_.x, dx_, area.width}, lastPixel,

@@ -1,3 +1,4 @@
+// The pick tests against exact geometry, and under the depth test against what is on the screen.
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -136,12 +137,12 @@ struct Pick : testing::Test, Stage3d {
   }
   float u(double low, double high) { return uniform(random, low, high); }
 
-  // What exact geometry says, unless the case is within `margin` pixels of touching.
+  // What exact geometry says, unless the case is within a hundredth of a pixel of touching.
   template <class Meets>
-  std::optional<bool> verdict(Meets meets, double margin = 0.01) const {
-    const double depthMargin = margin * 5e3;
-    const bool hit = meets(grown(ctx.pickAperture, -margin, -depthMargin));
-    if (hit != meets(grown(ctx.pickAperture, margin, depthMargin))) return std::nullopt;
+  std::optional<bool> verdict(Meets meets) const {
+    constexpr double kMargin = 0.01, kDepthMargin = kMargin * 5e3;
+    const bool hit = meets(grown(ctx.pickAperture, -kMargin, -kDepthMargin));
+    if (hit != meets(grown(ctx.pickAperture, kMargin, kDepthMargin))) return std::nullopt;
     return hit;
   }
 
@@ -255,7 +256,7 @@ TEST_F(Pick, DepthTestedPicksAgreeOnAClearBufferAndMissBehindAnOccluder) {
       const Vek_pt_f3h p = polygon.contours[0][0], q = polygon.contours[1][0];
       aimAt(u(-12, 6) + p.x, u(-12, 6) + p.y, 3);
       const auto check = [&](bool picked, auto meets) {
-        if (const auto hit = verdict(meets, 1.01)) {
+        if (const auto hit = verdict(meets)) {
           hits += *hit;
           EXPECT_EQ(picked, *hit && !occluded);
         }
@@ -266,6 +267,37 @@ TEST_F(Pick, DepthTestedPicksAgreeOnAClearBufferAndMissBehindAnOccluder) {
       check(picksPolygon(polygon.contours), [&](auto box) { return polygon.meets(box); });
     }
     EXPECT_GT(hits, 500);
+  }
+}
+
+// The part in the aperture is scan-converted anew, and must not be hidden by its own first image.
+TEST(DepthTestedPick, WhatHasBeenDrawnIsHitUnlessItLiesBehindItself) {
+  Stage3d stage(1920, 32);
+  VekContext3d& ctx = stage.ctx;
+  useDeviceCoordinates(ctx);
+  ctx.zBufferMode = true;
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    const bool isLine = trial % 2;
+    const float left = uniform(random, 1, 9), slope = uniform(random, -3000, 3000);
+    const auto draw = [&](float depth) {
+      const auto at = [&](float x, float y) { return Vek_pt_f3d{x, y, depth + slope * x}; };
+      const std::vector points{at(left, 16), at(1910, 16), at(1910, 30), at(left, 30)};
+      isLine ? ctx.polyline(vek::pointList(std::span(points).first(2)))
+             : ctx.polygon(vek::pointList(points));
+    };
+    ctx.pickMode = false;
+    stage.raster.clear();
+    draw(8e6f);
+
+    ctx.pickMode = true;
+    const double x = uniform(random, 20, 1890), y = isLine ? 14.5 : 20.5;
+    ctx.pickAperture = {x, x + 3, y, y + 3, 0, VekDevice::kMaxDepth};
+    for (const float behind : {0.0f, 100.0f + isLine * std::abs(slope)}) {
+      ctx.clearPickHits();
+      draw(8e6f + behind);
+      EXPECT_EQ(ctx.pickHitCount, behind == 0) << "trial " << trial << ", behind by " << behind;
+    }
   }
 }
 
