@@ -157,8 +157,8 @@ class TriangleFace {
     if (style == vek::InteriorStyle::Hollow) return drawHollow();
 
     const bool filled = swp::isFilled(style);
-    if (filled && !interleaved_)
-      fill(level_, context_.surfZOffset ? swp::depthOffset(context_) : 0);
+    const float zOffset = context_.surfZOffset ? swp::depthOffset(context_) : 0;
+    if (filled && !interleaved_) fill(level_, zOffset);
     if (!edges_) return;
 
     const Pipeline::TriangleOutlines outlines(pipeline_, primitive_, nullptr);
@@ -215,16 +215,17 @@ class TriangleFace {
 template <Texturing kTexturing>
 void renderStrip(Pipeline& pipeline, VekPrimData& primitive, SwpSurfAttr& side, int tableSelector) {
   using Strip = Interiors<TriangleOrder::Strip, kTexturing>;
-  if (swp::triangleCount(TriangleOrder::Strip, primitive.getCurrentLevelData()->ptLists->numPts) ==
-      0) {
-    return;
-  }
+  const Veki_point_list& points = *primitive.getCurrentLevelData()->ptLists;
+  if (swp::triangleCount(TriangleOrder::Strip, points.numPts) == 0) return;
+
+  const auto fill = [&](VekLevel& level, float zOffset) {
+    Strip(pipeline, level, side, zOffset, tableSelector).fill();
+  };
+  const auto fillWithEdges = [&](VekLevel& level) {
+    Strip(pipeline, level, side, 0, tableSelector).fillWithEdges(primitive);
+  };
   TriangleFace(pipeline, primitive, side, TriangleOrder::Strip, tableSelector)
-      .draw([&](VekLevel& level,
-                float zOffset) { Strip(pipeline, level, side, zOffset, tableSelector).fill(); },
-            [&](VekLevel& level) {
-              Strip(pipeline, level, side, 0, tableSelector).fillWithEdges(primitive);
-            });
+      .draw(fill, fillWithEdges);
 }
 
 struct FillDrivers {

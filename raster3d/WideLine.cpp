@@ -220,17 +220,6 @@ bool isInside(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
   return true;
 }
 
-// The crossings of an enormous piece are rounded to places far outside the box. Half a pixel of
-// slack leaves all others alone, and covers no further pixel.
-void confine(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
-  constexpr double kSlack = 0.5;
-  for (uint32_t i = 0; i < piece.numPts; ++i) {
-    auto& p = piece.point<Vek_pt_f3d>(i);
-    p.x = static_cast<float>(std::clamp<double>(p.x, box.xmin - kSlack, box.xmax + kSlack));
-    p.y = static_cast<float>(std::clamp<double>(p.y, box.ymin - kSlack, box.ymax + kSlack));
-  }
-}
-
 }  // namespace
 
 namespace swp {
@@ -407,12 +396,11 @@ void VekSwpCtx3dDef::capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_colo
 // The centre line has been clipped already, so only the sides of the view can cut a piece.
 void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) {
   Veki_point_list* visible = &piece;
-  if (const Vek_bounds_d3d& box = viewGroup->getDcClipBounds(); !isInside(piece, box)) {
+  if (!isInside(piece, viewGroup->getDcClipBounds())) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
     planes.set(planes.saved() & vek::clip_plane::kSides);
     clipPolygon(&piece, &wideClipList, wideClipPts, false, false);
     if (wideClipList.numPts < 3) return;
-    confine(wideClipList, box);
     visible = &wideClipList;
   }
   primData.getCurrentLevelData()->ptLists = visible;

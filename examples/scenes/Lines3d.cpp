@@ -82,16 +82,18 @@ void drawOrbits(VekContext3d& ctx) {
 
 // Each cap with its join, on zigzags that pass behind the globe.
 void drawZigzags(VekContext3d& ctx) {
-  const float dashes[] = {46, 14};
+  const float dashes[] = {64, 12};
   VekLinePattern pattern(dashes);
+  pattern.style = Vek_lpat_style::Centered;  // one gap in each leg, and none at a corner
+  pattern.balDash = Vek_lpat_bal_dash::FirstGap;
   const Veki_stroke strokes[] = {
-      {.color = kViolet, .width = 20, .cap = Vek_line_cap::Projecting},
-      {.color = kSky, .width = 20, .cap = Vek_line_cap::Round, .join = Vek_line_join::Round},
       {.color = kCoral,
        .width = 20,
        .style = Vek_line_style::Dashed,
        .pattern = &pattern,
-       .join = Vek_line_join::Bevel}};
+       .join = Vek_line_join::Bevel},
+      {.color = kSky, .width = 20, .cap = Vek_line_cap::Round, .join = Vek_line_join::Round},
+      {.color = kViolet, .width = 20, .cap = Vek_line_cap::Projecting}};
   float y = 0.55f;
   for (const Veki_stroke& stroke : strokes) {
     std::vector<Vek_pt_f3d> zigzag;

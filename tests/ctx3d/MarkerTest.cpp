@@ -1,3 +1,4 @@
+// 3D markers on their way to LI-2, and the passes, picks and failures that they share with lines.
 #include <gmock/gmock.h>
 
 #include <cmath>

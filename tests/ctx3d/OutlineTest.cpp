@@ -1,3 +1,4 @@
+// Triangles as outlines: which edges are drawn, and which colours their corners carry.
 #include <gmock/gmock.h>
 
 #include <map>

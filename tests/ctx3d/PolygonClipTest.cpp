@@ -1,3 +1,4 @@
+// The polygon clipper against an exact clip, with every component of its points.
 #include <gmock/gmock.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The pieces of 3D polylines that reach LI-2: their geometry, order, dashes and colours.
 #include <gmock/gmock.h>
 
 #include <cmath>

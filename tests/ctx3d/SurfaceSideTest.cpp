@@ -1,3 +1,4 @@
+// What the attributes of a side decide: colours, normals, span control and blend passes.
 #include <gmock/gmock.h>
 
 #include <string>
