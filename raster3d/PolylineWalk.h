@@ -2,6 +2,7 @@
 // they hang together, which colours they take, and where each starts in the dash pattern.
 #pragma once
 
+#include <cmath>
 #include <span>
 
 #include "common/Dashes.h"
@@ -40,6 +41,7 @@ class Polylines {
   // true. Returns whether one did.
   template <class Draw>
   bool anySegment(const Veki_point_list& list, Draw draw) const {
+    if (closed_ && !isOnDevice(list)) return false;
     const uint32_t last = list.numPts - 1;
     const auto isDrawn = [&](uint32_t from) {
       if (from == last) return closed_ && (!flagged_ || stroke.draws(list.flags[0]));
@@ -98,6 +100,15 @@ class Polylines {
     if (!wanted || !hasPointColors(lists)) return LineColoring::Flat;
     const bool smooth = stroke.colorInterp || (context.depthCueMode && context.depthCuePerVertex);
     return smooth ? LineColoring::Interpolated : LineColoring::PerSegment;
+  }
+
+  // A face with a point that is not finite comes this far, and is dropped outline and all.
+  static bool isOnDevice(const Veki_point_list& outline) {
+    for (uint32_t i = 0; i < outline.numPts; ++i) {
+      const auto& point = outline.point<Vek_pt_f3d>(i);
+      if (!std::isfinite(point.x) || !std::isfinite(point.y)) return false;
+    }
+    return true;
   }
 
   const Vek_color* colorAt(const Veki_point_list& list, uint32_t index) const {
