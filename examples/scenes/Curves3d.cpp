@@ -23,10 +23,10 @@ struct Planet {
   Vek_pt_f3d position() const { return {orbit * std::cos(angle), 0, -orbit * std::sin(angle)}; }
 };
 
-constexpr Planet kPlanets[] = {{"Ember", kCoral, 1.3f, 3.5f, 0.3f},
-                               {"Moss", kMint, 2.0f, 5.5f, 0.7f},
-                               {"Tide", kSky, 2.7f, 0.75f, 0.55f},
-                               {"Dusk", kViolet, 3.4f, 2.35f, 0.85f}};
+constexpr Planet kPlanets[] = {{"Ember", kCoral, 1.3f, 6.1f, 0.3f},
+                               {"Moss", kMint, 2.0f, 4.2f, 0.7f},
+                               {"Tide", kSky, 2.7f, 1.0f, 0.55f},
+                               {"Dusk", kViolet, 3.4f, 2.65f, 0.85f}};
 
 void drawFloor(VekContext3d& ctx) {
   std::vector<Vek_rect_f3d> tiles;
@@ -78,7 +78,7 @@ void drawComet(VekContext3d& ctx) {
   VekLinePattern pattern(dashes);
   ctx.line = {.color = kPaper, .width = 2, .style = Vek_line_style::Dashed, .pattern = &pattern};
   const Vek_shape_plane<float> tilted{.dir = {{0.48f, 0.36f, -0.8f}, {-0.8f, 0, -0.48f}}};
-  const Vek_ell_3d<float> orbit{{1.152f, 0.864f, -1.92f}, 0, tilted, 3.4f, 2.408f};
+  const Vek_ell_3d<float> orbit{{0.864f, 0.648f, -1.44f}, 0, tilted, 2.8f, 2.145f};
   ctx.multiEllipticalArc(vek::shapeList(std::array{orbit}));
 }
 
@@ -115,7 +115,7 @@ void draw(VekContext3d& ctx) {
   ctx.curveApproxValue = 0.15f;
   ctx.curveMaxSteps = 256;
   ctx.zBufferMode = ctx.depthCueMode = true;
-  ctx.depthCue = {kBackdrop, 0.55f * VekDevice::kMaxDepth, 0.97f * VekDevice::kMaxDepth};
+  ctx.depthCue = {kBackdrop, 0.68f * VekDevice::kMaxDepth, 0.98f * VekDevice::kMaxDepth};
 
   drawFloor(ctx);
   drawFrame(ctx);
