@@ -244,7 +244,8 @@ TEST(Polygon, SilhouettesComeOnTopOfTheFace) {
     state.keep(polygon);
     drawConvex(viewer.ctx, batched, vek::pointList(polygon));
     const auto count = [&](Vek_color color) {
-      return double(std::ranges::count(viewer.picture(), viewer.raster.pixelOf(color)));
+      return double(std::count(viewer.raster.pixels.row(0), viewer.raster.pixels.row(Viewer::kSize),
+                               viewer.raster.pixelOf(color)));
     };
     EXPECT_GT(count(kRed), 30);
     EXPECT_NEAR(count(kBlue), areaOf(viewer.visiblePart(polygon)), count(kRed) + 20);
@@ -333,7 +334,8 @@ TEST(Polygon, NothingIsLeftBehindWhateverThePointsAndWhicheverAllocationFails) {
     testing::internal::CaptureStderr();
     if (seed % 7 == 0) test::failEachAllocation(draw, [&] { state.verify(); });
     testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(picture() == picture());
+    const std::vector<uint32_t> first = picture(), second = picture();
+    EXPECT_TRUE(first == second);
   }
 }
 
