@@ -3,6 +3,22 @@
 using enum Vek_nu_uv_dir;
 using enum Vek_nu_border_tp;
 
+namespace {
+
+// A sharp tip that just passes a knot line crosses it twice within the tolerance. Only crossings at
+// the very same point are therefore left to the tie-breaks of the vertices.
+int leftToRight(const VekNuVertex* a, const VekNuVertex* b) {
+  const float ua = a->position().x, ub = b->position().x;
+  return ua < ub ? -1 : ua > ub ? 1 : VekNuVertExtreme::compare_u(a, b);
+}
+
+int topToBottom(const VekNuVertex* a, const VekNuVertex* b) {
+  const float va = a->position().y, vb = b->position().y;
+  return va > vb ? -1 : va < vb ? 1 : VekNuVertExtreme::compare_v(a, b);
+}
+
+}  // namespace
+
 VekNuBorderGrid::VekNuBorderGrid(const VekNuKnotArr* u_knots, const VekNuKnotArr* v_knots)
     : knots_{{u_knots, v_knots}},
       u_min_sides_(node(cells(U), cells(V)) + 1),
@@ -88,7 +104,7 @@ VekNuBorderGrid::CrossingVertices VekNuBorderGrid::create_border_vertices(
   if (!swp::isUBorder(border)) {
     VekNuVertExtreme* const shared =
         keep(std::make_unique<VekNuVertExtreme>(before, std::move(after)));
-    inq_border(cell, border).insert(shared, VekNuVertExtreme::compare_u);
+    inq_border(cell, border).insert(shared, leftToRight);
     return {shared, shared};
   }
 
@@ -98,8 +114,8 @@ VekNuBorderGrid::CrossingVertices VekNuBorderGrid::create_border_vertices(
       keep(std::make_unique<VekNuVertExtreme>(border, Leaving, before, after->new_copy()));
   VekNuVertExtreme* const entering =
       keep(std::make_unique<VekNuVertExtreme>(facing, Entering, before, std::move(after)));
-  inq_border(cell, border).insert(leaving, VekNuVertExtreme::compare_v);
-  inq_border(neighbour(cell, border), facing).insert(entering, VekNuVertExtreme::compare_v);
+  inq_border(cell, border).insert(leaving, topToBottom);
+  inq_border(neighbour(cell, border), facing).insert(entering, topToBottom);
   return {leaving, entering};
 }
 

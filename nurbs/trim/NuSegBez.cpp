@@ -36,6 +36,16 @@ float slopeOfOuterLeg(const VekNuBasisUniBez& basis, bool atStart) {
   return slopeBetween(basis.point2d(0), basis.point2d(legs));
 }
 
+float lengthOfLegs(const VekNuBasisUniBez& basis) {
+  float length = 0;
+  for (int leg = 0; leg + 1 < basis.count; ++leg) {
+    const Vek_pt_f2d from = basis.point2d(leg);
+    const Vek_pt_f2d to = basis.point2d(leg + 1);
+    length += std::fabs(to.x - from.x) + std::fabs(to.y - from.y);
+  }
+  return length;
+}
+
 }  // namespace
 
 VekNuSegBez::VekNuSegBez(const VekNuBasisUniBez& basis, float size_threshold, Vek_nu_edge_flag edge,
@@ -168,7 +178,7 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegBez::find_border_crossing(
   swp::along(exit->dir, point) = line;
   return Crossing{
       swp::borderAhead(exit->dir, exit->state),
-      make_pieces(std::move(left), std::move(right), exit->t, point, exit->turns_before, 0)};
+      make_pieces(std::move(left), std::move(right), point, {exit->t, exit->turns_before})};
 }
 
 // The curve leaves in the first monotone stretch of `dir` that ends clearly outside.
@@ -196,7 +206,7 @@ VekNuSegTrim::Pieces VekNuSegBez::find_extreme_within() const {
   VekNuBasisTrim::Half left, right;
   basis_->cut_at_extreme(turn.dir, turn.t, left, right);
   const Vek_pt_f2d point = right->point2d(0);
-  return make_pieces(std::move(left), std::move(right), turn.t, point, 0, 1);
+  return make_pieces(std::move(left), std::move(right), point, {.t = turn.t, .at_cut = 1});
 }
 
 float VekNuSegBez::parameter_at(Vek_nu_uv_dir dir, float value) const {
@@ -215,18 +225,21 @@ float VekNuSegBez::find_xsect(Vek_nu_uv_dir dir, float value) const {
 }
 
 VekNuSegTrim::Pieces VekNuSegBez::cut_on_line(Vek_nu_uv_dir dir, float value) const {
-  // An end may be a turn, where the curve lies along the line and a search would stop short.
-  const float t = value == swp::along(dir, start.uv) ? 0
-                  : value == swp::along(dir, end)    ? 1
-                                                     : parameter_at(dir, value);
+  // An end may be a turn, where the curve lies along the line and a search would stop short. It may
+  // also have been moved onto a border, so that the basis does not quite reach the line.
   VekNuBasisTrim::Half left, right;
-  basis_->cut_on_line(dir, t, value, left, right);
+  if (value == swp::along(dir, start.uv)) {
+    basis_->cut_on_line(dir, 0, value, left, right);
+  } else if (value == swp::along(dir, end)) {
+    basis_->cut_on_line(dir, 1, value, left, right);
+  } else if (!basis_->split(dir, 0, value, left, right)) {
+    basis_->cut_on_line(dir, parameter_at(dir, value), value, left, right);
+  }
 
   const Vek_nu_uv_dir other = swp::across(dir);
   const float reached = swp::clampBetween(swp::along(other, right->point2d(0)),
                                           swp::along(other, start.uv), swp::along(other, end));
-  return make_pieces(std::move(left), std::move(right), t, swp::pointOnLine(dir, value, reached), 0,
-                     0);
+  return make_pieces(std::move(left), std::move(right), swp::pointOnLine(dir, value, reached), {});
 }
 
 VekNuSegTrim::Pieces VekNuSegBez::split_v(const Vek_pt_f2d& point) const {
@@ -237,28 +250,27 @@ VekNuSegTrim::Pieces VekNuSegBez::split_v(const Vek_pt_f2d& point) const {
   return std::move(stillLevel ? atPoint : atHeight);
 }
 
-// The first `turns_before` turns go to the first piece, and the cut itself uses up `turns_at_cut`.
 VekNuSegTrim::Pieces VekNuSegBez::make_pieces(VekNuBasisTrim::Half left, VekNuBasisTrim::Half right,
-                                              float t, const Vek_pt_f2d& point, size_t turns_before,
-                                              size_t turns_at_cut) const {
+                                              const Vek_pt_f2d& point, TurnShare share) const {
   // The longer piece has the legs that show the tangent.
-  const float slope = t < 0.5f ? slopeOfOuterLeg(*right, true) : slopeOfOuterLeg(*left, false);
-
+  const float slope = lengthOfLegs(*left) < lengthOfLegs(*right) ? slopeOfOuterLeg(*right, true)
+                                                                 : slopeOfOuterLeg(*left, false);
   auto second = std::make_unique<VekNuSegBez>(*this, std::move(right));
   second->create(point, domain_);
-  second->states = states_after(turns_before + turns_at_cut);
+  second->states = states_after(share.before + share.at_cut);
   second->start_slope_ = slope;
-  for (const Turn& turn : std::span(turns_).subspan(turns_before + turns_at_cut)) {
-    second->turns_.push_back(
-        {swp::clampBetween((turn.t - t) / (1 - t), 0, 1), turn.dir, turn.value});
+  for (Turn turn : std::span(turns_).subspan(share.before + share.at_cut)) {
+    turn.t = swp::clampBetween((turn.t - share.t) / (1 - share.t), 0, 1);
+    second->turns_.push_back(turn);
   }
 
   auto first = std::make_unique<VekNuSegBez>(*this, std::move(left));
   first->end = second->start.uv;
-  first->end_states_ = states_after(turns_before);
+  first->end_states_ = states_after(share.before);
   first->end_slope_ = slope;
-  for (const Turn& turn : std::span(turns_).first(turns_before)) {
-    first->turns_.push_back({swp::clampBetween(turn.t / t, 0, 1), turn.dir, turn.value});
+  for (Turn turn : std::span(turns_).first(share.before)) {
+    turn.t = swp::clampBetween(turn.t / share.t, 0, 1);
+    first->turns_.push_back(turn);
   }
   return {std::move(first), std::move(second)};
 }

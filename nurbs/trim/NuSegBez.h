@@ -66,6 +66,13 @@ class VekNuSegBez final : public VekNuSegTrim {
     Vek_nu_trim_state state;
   };
 
+  // A cut at parameter t leaves so many turns to the first piece, and uses up so many itself.
+  struct TurnShare {
+    float t = 0;
+    size_t before = 0;
+    size_t at_cut = 0;
+  };
+
   void compute_start_states();
   void compute_end_states();
   Vek_nu_trim_state find_turns(Vek_nu_uv_dir dir, const VekNuBasisUniBez& derivative);
@@ -74,8 +81,8 @@ class VekNuSegBez final : public VekNuSegTrim {
   std::optional<Exit> compute_border_crossing(Vek_nu_uv_dir dir, const Vek_bounds_f2d& cell) const;
   float parameter_at(Vek_nu_uv_dir dir, float value) const;
   Pieces cut_on_line(Vek_nu_uv_dir dir, float value) const override;
-  Pieces make_pieces(VekNuBasisTrim::Half left, VekNuBasisTrim::Half right, float t,
-                     const Vek_pt_f2d& point, size_t turns_before, size_t turns_at_cut) const;
+  Pieces make_pieces(VekNuBasisTrim::Half left, VekNuBasisTrim::Half right, const Vek_pt_f2d& point,
+                     TurnShare share) const;
 
   void compute_deriv_bound();
   void write_steps(VekNuPatch* patch, std::span<VekNuSegLin> steps, bool from_mc) const;

@@ -21,7 +21,9 @@ float snapToBorder(float local, float size) {
   return swp::compareWithTolerance(local * size, size) >= 0 ? 1 : local;
 }
 
+// What was on the cut within the tolerance must be on the new border, although distances double.
 float intoHalf(float value, int half) {
+  if (swp::compareWithTolerance(value, 0.5f) == 0) value = 0.5f;
   return swp::clampBetween(half >= 0 ? 2 * value - 1 : 2 * value, 0, 1);
 }
 

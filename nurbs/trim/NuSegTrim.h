@@ -90,6 +90,13 @@ class VekNuSegTrim {
 
   // ---- Mapping
 
+  // A patch's rectangle in the surface's parameters.
+  struct Frame {
+    Vek_pt_f2d origin;
+    Vek_pt_f2d size;
+  };
+  static Frame frame_of(const VekNuParamPatch& patch);
+
   // A point of the surface's parameter square in a patch's own parameters. Whatever is on a border
   // within the tolerance comes out exactly on it, since the mapping magnifies the difference.
   static Vek_pt_f2d xform_local_point(const VekNuParamPatch& patch, const Vek_pt_f2d& point);
@@ -116,13 +123,6 @@ class VekNuSegTrim {
   Vek_nu_edge_flag edge_flag = Vek_nu_edge_flag::None;
 
  protected:
-  // A patch's rectangle in the surface's parameters.
-  struct Frame {
-    Vek_pt_f2d origin;
-    Vek_pt_f2d size;
-  };
-  static Frame frame_of(const VekNuParamPatch& patch);
-
   VekNuSegTrim() = default;
   VekNuSegTrim(const VekNuSegTrim&) = default;
   VekNuSegTrim& operator=(const VekNuSegTrim&) = default;

@@ -151,11 +151,10 @@ Vek_nu_side_state VekNuTVLinSame::init_state(swp::Hand hand, int first, int last
   return state;
 }
 
-// Whether the current segment crosses a column that the side crosses somewhere. The test is that of
-// the singly trimmed cells, so both find the same crossing.
+// Whether the side, which is known to cross the column, clearly passes it on the current segment.
 bool VekNuTVLinSame::reaches_column(const Vek_nu_side_state& state, int column, int heading) {
   return state.segment == bot_row->ends[state.hand].segment ||
-         isRightOf(state.segment->start.uv, (*bot_row)[column].uv) == (heading > 0);
+         swp::compareWithTolerance(state.segment->start.uv.x, (*bot_row)[column].uv.x) == heading;
 }
 
 Vek_nu_garey_pt VekNuTVLinSame::get_first(Vek_nu_side_state& state, int heading) const {

@@ -1,4 +1,5 @@
 // Drawing a region row by row, and the cells of a strip that at most one side passes.
+#include "common/ScopeExit.h"
 #include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGenTriStrip.h"
 #include "nurbs/patch/NuPatch.h"
@@ -73,12 +74,20 @@ void VekNuTVBorBor::tessellate(VekNuTVRow*& bottom, VekNuTVRow*& top) {
   const bool adaptsAbove = top_base.kind == Vek_nu_tv_base_tp::WholeBorder && param.adjacency[VMax];
   if (!adaptsBelow && !adaptsAbove) return VekNuTVregion::tessellate(bottom, top);
 
-  static swp::Scratch<VekNuOutPtRow> borderRow;
   init_tessellation(bottom, top);
-  int stripsLeft = VekNuStickyLines::inq_dynam_num(param.sticky.v) - 1 - adaptsBelow - adaptsAbove;
+  const int numStrips = VekNuStickyLines::inq_dynam_num(param.sticky.v) - 1;
+  int stripsLeft = numStrips - adaptsBelow - adaptsAbove;
+  const auto adapt = [&](Vek_nu_border_tp border, Vek_nu_border_tp opposite,
+                         const VekNuTVBase& far) {
+    // A single strip reaches the other base, and has to draw its edge.
+    static swp::Scratch<VekNuOutPtRow> borderRow;
+    const swp::ScopedValue farEdge(param.border_edges[opposite], far.edge_flag);
+    param.adjacency_strip(border, borderRow.get(), bot_row, numStrips == 1);
+  };
+
   if (adaptsBelow) param.sticky.v.next();
   eval_row_points(bot_row, nullptr);
-  if (adaptsBelow) param.adjacency_strip(VMin, borderRow.get(), bot_row, false);
+  if (adaptsBelow) adapt(VMin, VMax, top_base);
   if (bottom_base.has_gap()) process_gap_pt(*bot_row, bottom_base.gap_point, false);
 
   for (; stripsLeft > 0 && eval_row_points(top_row, bot_row); --stripsLeft) {
@@ -86,7 +95,7 @@ void VekNuTVBorBor::tessellate(VekNuTVRow*& bottom, VekNuTVRow*& top) {
     std::swap(bot_row, top_row);
   }
 
-  if (adaptsAbove) param.adjacency_strip(VMax, borderRow.get(), bot_row, false);
+  if (adaptsAbove) adapt(VMax, VMin, bottom_base);
   if (top_base.has_gap()) process_gap_pt(*bot_row, top_base.gap_point, true);
   bottom = bot_row;
   top = top_row;

@@ -14,6 +14,10 @@ using Sides = swp::PerHand<VekNuTVSide::Owner>;
 
 VekNuTVBase cutBase() { return VekNuTVBase(Vek_nu_tv_base_tp::Cut); }
 
+// Between the storeys of a u cut. Should a later v cut fall on it, the piece of no height from
+// below stands for the new border, so this base must not count as border a second time.
+VekNuTVBase innerBase() { return VekNuTVBase(Vek_nu_tv_base_tp::Inner); }
+
 swp::Hand opposite(swp::Hand hand) { return hand == Left ? Right : Left; }
 
 // Both sides of a region, cut at one height.
@@ -189,8 +193,8 @@ std::optional<VekNuTVregion::Quarters> VekNuTVregion::split_u_one_xsect_a(swp::H
   std::optional<Storeys> cut = cutSides(sides_, crossed, U, u);
   if (!cut) return std::nullopt;
   Quarters quarters;
-  quarters[opposite(crossed)][0] = new_instance(std::move(cut->upper), cutBase(), top_base);
-  place(part_at(u, std::move(cut->lower), bottom_base, cutBase()), 1, quarters);
+  quarters[opposite(crossed)][0] = new_instance(std::move(cut->upper), innerBase(), top_base);
+  place(part_at(u, std::move(cut->lower), bottom_base, innerBase()), 1, quarters);
   return quarters;
 }
 
@@ -200,8 +204,8 @@ std::optional<VekNuTVregion::Quarters> VekNuTVregion::split_u_one_xsect_b(swp::H
   std::optional<Storeys> cut = cutSides(sides_, crossed, U, u);
   if (!cut) return std::nullopt;
   Quarters quarters;
-  quarters[opposite(crossed)][1] = new_instance(std::move(cut->lower), bottom_base, cutBase());
-  place(part_at(u, std::move(cut->upper), cutBase(), top_base), 0, quarters);
+  quarters[opposite(crossed)][1] = new_instance(std::move(cut->lower), bottom_base, innerBase());
+  place(part_at(u, std::move(cut->upper), innerBase(), top_base), 0, quarters);
   return quarters;
 }
 
@@ -214,8 +218,9 @@ std::optional<VekNuTVregion::Quarters> VekNuTVregion::split_u_two_xsect(swp::Han
   if (!low) return std::nullopt;
 
   Quarters quarters;
-  quarters[opposite(crossed_higher)][0] = new_instance(std::move(high->upper), cutBase(), top_base);
-  quarters[crossed_higher][0] = new_instance(std::move(low->lower), bottom_base, cutBase());
-  place(part_at(u, std::move(low->upper), cutBase(), cutBase()), 1, quarters);
+  quarters[opposite(crossed_higher)][0] =
+      new_instance(std::move(high->upper), innerBase(), top_base);
+  quarters[crossed_higher][0] = new_instance(std::move(low->lower), bottom_base, innerBase());
+  place(part_at(u, std::move(low->upper), innerBase(), innerBase()), 1, quarters);
   return quarters;
 }

@@ -17,7 +17,7 @@ enum class Vek_nu_tv_base_tp {
   Gap = 1,           // it holds a point at which two regions beyond it meet
   PartOfBorder = 2,  // of the patch
   WholeBorder = 3,
-  Cut = 4,  // made by cutting a region, or a base of the region that is the whole patch
+  Cut = 4,  // made by a cut along a v line, or a base of the region that is the whole patch
   Unset = 5,
 };
 

@@ -253,10 +253,16 @@ void VekNuTrimPatch::compile_vert_stitching(Vek_nu_border_tp border, Vek_nu_patc
   VekFloatArr& ends = *scratch;
   ends.set_dim(0);
 
+  // The sweep drops regions that are flat in the surface's parameters, so sides meet in those too.
+  const float height = VekNuSegTrim::frame_of(*owner_->param).size.y;
+  const auto apart = [&](float lower, float upper) {
+    return swp::compareWithTolerance((upper - lower) * height, 0) > 0;
+  };
+
   for (const VekNuTVregion* region : regions_) {
     const VekNuTVSide& side = region->side(swp::isLowBorder(border) ? Left : Right);
     const auto [lower, upper] = side.inq_limits();
-    if (!side.is_border() || swp::compareWithTolerance(upper.y, lower.y) <= 0) continue;
+    if (!side.is_border() || !apart(lower.y, upper.y)) continue;
     ends.append(lower.y);
     ends.append(upper.y);
   }
@@ -266,7 +272,7 @@ void VekNuTrimPatch::compile_vert_stitching(Vek_nu_border_tp border, Vek_nu_patc
   list.joined = false;
   for (int i = 0; i < ends.count; ++i) {
     const bool startsPiece = i % 2 == 0;
-    if (startsPiece && i > 0 && swp::nearlyEqual(ends[i], ends[i - 1])) {
+    if (startsPiece && i > 0 && !apart(ends[i - 1], ends[i])) {
       list.last().kind = Vek_nu_stitch_kind::Junction;
       list.joined = true;
     } else {
