@@ -2,7 +2,7 @@
 #include <functional>
 #include <limits>
 
-#include "tests/nurbs/patch/SurfaceStage.h"
+#include "tests/support/SurfaceStage.h"
 
 namespace test {
 namespace {

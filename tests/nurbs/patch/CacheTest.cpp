@@ -1,8 +1,8 @@
 // A kept surface shows what a fresh draw would, whatever it showed before.
 #include <functional>
 
-#include "tests/nurbs/patch/SurfaceStage.h"
 #include "tests/support/Allocations.h"
+#include "tests/support/SurfaceStage.h"
 
 namespace test {
 namespace {

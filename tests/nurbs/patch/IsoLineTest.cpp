@@ -2,7 +2,7 @@
 #include <map>
 
 #include "nurbs/patch/NuStickyLines.h"
-#include "tests/nurbs/patch/SurfaceStage.h"
+#include "tests/support/SurfaceStage.h"
 
 namespace test {
 namespace {

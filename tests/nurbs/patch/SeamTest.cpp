@@ -3,7 +3,7 @@
 #include "nurbs/patch/NuBorder.h"
 #include "nurbs/patch/NuOutPoint.h"
 #include "nurbs/patch/NuPatch.h"
-#include "tests/nurbs/patch/SurfaceStage.h"
+#include "tests/support/SurfaceStage.h"
 
 namespace test {
 namespace {

@@ -1,5 +1,5 @@
 // Vertices, normals and windings, against the definition of the surface.
-#include "tests/nurbs/patch/SurfaceStage.h"
+#include "tests/support/SurfaceStage.h"
 
 namespace test {
 namespace {

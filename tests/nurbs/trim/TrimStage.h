@@ -1,0 +1,65 @@
+// Draws a surface inside loops, and says what is wrong with the mesh that comes out.
+#pragma once
+
+#include <string>
+
+#include "tests/nurbs/trim/Loops.h"
+#include "tests/support/SurfaceStage.h"
+
+namespace test {
+
+inline constexpr TrimStyle kFinestCurves{Vek_trim_curve_approx::Adaptive, 1};
+
+// The plane (u, v, 0) over the unit square, in so many patches each way.
+SplineSurface unitPlane(int patchesU, int patchesV, int order = 2);
+
+// The loops' unit square is stretched over the valid knot rectangle of the surface.
+class TrimmedSurface : public SurfaceRecord {
+ public:
+  TrimmedSurface(const SplineSurface& spline, const Loops& loops, TrimStyle style = kFinestCurves);
+
+  // The same output with each vertex moved to (u, v, 0) in that unit square.
+  NurbsOutput flattened(NurbsOutput output) const;
+
+ private:
+  SplineBasis u_, v_;
+};
+
+struct TrimStage : SurfaceStage {
+  TrimStage() {
+    approximate(Approx::FixedCount, 3);
+    ctx.surfEdgeFlag = true;
+  }
+
+  // Has the patches near the eye quartered again and again, yet keeps all of them in view: the lens
+  // is very wide, and what lies far before the near plane is not clipped.
+  void lookClosely(Vek_pt_d3d eye, Vek_pt_d3d target) {
+    ctx.viewClipPlanes = vek::clip_plane::kSides;
+    ctx.setViewTransform(vek::lookAt(eye, target, {0, 0, 1}) * vek::perspective(3.08, 1, 0.25, 40));
+    ctx.curveMaxSteps = kCloseSteps;
+    approximate(Approx::LengthModel, 1.0f / (3 * kCloseSteps));
+  }
+  static constexpr int kCloseSteps = 32;  // of a patch that is not subdivided
+
+  std::vector<std::string> reports() { return takeReportCodes(system); }
+
+  NurbsOutput drawFlat(const SplineSurface& spline, const Loops& loops,
+                       TrimStyle style = kFinestCurves) {
+    TrimmedSurface surface(spline, loops, style);
+    return surface.flattened(draw(surface));
+  }
+
+  // These take flattened output, and allow for `slack` between a loop and its chords.
+
+  // Nothing was reported, and the triangles have the loops' area without any being reversed.
+  testing::AssertionResult fills(const NurbsOutput& output, const Loops& loops,
+                                 double slack = 1e-4);
+  // The mesh is open along all of the loops and nowhere else, and just there it has drawn edges.
+  static testing::AssertionResult isBoundedBy(const NurbsOutput& output, const Loops& loops,
+                                              double slack = 1e-4);
+};
+
+// How many seeded cases a sweep runs: `usual`, or as many as VEK_TRIM_CASES says.
+int sweepCases(int usual);
+
+}  // namespace test
