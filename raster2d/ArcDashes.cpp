@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "common/Dashes.h"
 #include "raster2d/DegreeTrig.h"
 
 namespace swp {
@@ -41,57 +40,35 @@ int32_t dashLengthToAngle(double length, const DashLengthMap& map) {
 
 }  // namespace
 
-DashState::DashState(std::span<const float> dashes, int32_t offset)
-    : remaining(wholePixels(dashes[0])), dashes_(dashes) {
-  // Twice through the pattern restores the phase too.
-  const uint64_t period = 2 * dashSum(dashes.data(), static_cast<int32_t>(dashes.size()));
-  auto ahead = static_cast<int64_t>(static_cast<uint64_t>(std::max(offset, 0)) % period);
-  while (ahead > 0 && ahead >= remaining) {
-    ahead -= remaining;
-    nextDash();
-  }
-  remaining -= ahead;
-}
-
-uint32_t DashState::used() const {
-  return dashes_.empty() ? 0 : static_cast<uint32_t>(wholePixels(dashes_[index_]) - remaining);
-}
-
-void DashState::nextDash() {
-  index_ = (index_ + 1) % dashes_.size();
-  phase_ = 1 - phase_;
-  remaining = wholePixels(dashes_[index_]);
-}
-
 DashLengthMap buildDashLengthMap(const Veki_arc& arc) {
   static const auto kUnitCircle = [] {
-    std::array<ArcPoint, DashLengthMap().size()> points;
+    std::array<PlanePoint, DashLengthMap().size()> points;
     for (size_t i = 0; i < points.size(); ++i) {
       points[i] = {cosDegrees(double(i)), sinDegrees(double(i))};
     }
     return points;
   }();
-  const ArcPoint half = halfSizeOf(arc);
+  const PlanePoint half = halfSizeOf(arc);
   DashLengthMap map{};
   for (size_t i = 1; i < map.size(); ++i) {
-    const ArcPoint from = kUnitCircle[i - 1], to = kUnitCircle[i];
+    const PlanePoint from = kUnitCircle[i - 1], to = kUnitCircle[i];
     map[i] =
         map[i - 1] + std::hypot(half.x * to.x - half.x * from.x, half.y * to.y - half.y * from.y);
   }
   return map;
 }
 
-int32_t advanceDashAngle(int32_t start, int32_t end, const DashLengthMap& map, int64_t& remaining) {
+int32_t advanceDashAngle(int32_t start, int32_t end, const DashLengthMap& map, DashCursor& cursor) {
   if (end < start) {
-    return kFullTurn - advanceDashAngle(kFullTurn - start, kFullTurn - end, map, remaining);
+    return kFullTurn - advanceDashAngle(kFullTurn - start, kFullTurn - end, map, cursor);
   }
   const double before = dashAngleToLength(start, map);
-  const int32_t reached = dashLengthToAngle(before + static_cast<double>(remaining), map);
+  const int32_t reached = dashLengthToAngle(before + cursor.left(), map);
   if (reached > end) {
-    remaining -= vek::saturate(dashAngleToLength(end, map) - before);
+    cursor.consume(std::trunc(dashAngleToLength(end, map) - before));
     return end;
   }
-  remaining = 0;
+  cursor.nextDash();
   return std::max(reached, start + 1);
 }
 

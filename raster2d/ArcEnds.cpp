@@ -16,12 +16,12 @@ namespace {
 // A sharper turn than this is bevelled, whatever the stroke's miter limit.
 constexpr double kMaxMiterDegrees = 169.0;
 
-using Polygon = std::span<const ArcPoint>;
+using Polygon = std::span<const PlanePoint>;
 
 // Where a polygon's own origin lies on the device.
 struct Placement {
   Vek_pt_i2d origin;
-  ArcPoint offset;
+  PlanePoint offset;
 };
 
 // ---- Convex polygons
@@ -32,7 +32,7 @@ struct YBounds {
 };
 
 YBounds floatPolygonYBounds(Polygon polygon, double yOffset) {
-  const auto [top, bottom] = std::ranges::minmax_element(polygon, {}, &ArcPoint::y);
+  const auto [top, bottom] = std::ranges::minmax_element(polygon, {}, &PlanePoint::y);
   return {static_cast<size_t>(top - polygon.begin()), ceilToPixel(top->y + yOffset),
           ceilToPixel(bottom->y + yOffset - 1.0)};
 }
@@ -40,7 +40,7 @@ YBounds floatPolygonYBounds(Polygon polygon, double yOffset) {
 // One of the two chains of edges that lead down from a polygon's top corner.
 struct Chain {
   Polygon polygon;
-  ArcPoint offset;
+  PlanePoint offset;
   size_t next = 0;  // the lower end of the current edge
   bool forward = true;
   double x = 0, slope = 0;
@@ -48,10 +48,10 @@ struct Chain {
   double bottom() const { return polygon[next].y + offset.y; }
 
   void enterNextEdge(int32_t y) {
-    const ArcPoint from = polygon[next];
+    const PlanePoint from = polygon[next];
     const size_t last = polygon.size() - 1;
     next = forward ? (next == last ? 0 : next + 1) : (next == 0 ? last : next - 1);
-    const ArcPoint edge = polygon[next] - from;
+    const PlanePoint edge = polygon[next] - from;
     if (edge.y == 0) return;
     slope = edge.x / edge.y;
     x = from.x + offset.x + slope * std::max(y - (from.y + offset.y), 0.0);
@@ -106,33 +106,33 @@ struct Veki_float_arc {
 };
 
 // Whether the path from a by b to c turns back in x or in y.
-bool turnsBack(ArcPoint a, ArcPoint b, ArcPoint c) {
+bool turnsBack(PlanePoint a, PlanePoint b, PlanePoint c) {
   return (a.y > b.y ? c.y > b.y : b.y > c.y) || (a.x > b.x ? c.x > b.x : b.x > c.x);
 }
 
 // Appends points along an arc, by the recurrence p[i + 1] = 2 cos(step) p[i] - p[i - 1]. Of those
 // that share a pixel row (or column, on a tall arc) only the first and the one at a turn are kept.
-void arcPolygonPoints(const Veki_float_arc& arc, std::vector<ArcPoint>& points) {
-  const ArcPoint half{arc.width * 0.5, arc.height * 0.5};
+void arcPolygonPoints(const Veki_float_arc& arc, std::vector<PlanePoint>& points) {
+  const PlanePoint half{arc.width * 0.5, arc.height * 0.5};
   const double radius = std::max(half.x, half.y), start = -arc.angle1, extent = -arc.angle2;
   if (radius <= 0) return;
   const double onePixel = asinDegrees(1.0 / std::max(radius, 1.0));
   const int32_t steps = vek::saturate(std::abs(extent / onePixel)) + 1;
   const double step = extent / steps, twiceCosine = 2.0 * cosDegrees(step);
 
-  const ArcPoint centre = half + ArcPoint{arc.x, arc.y};
+  const PlanePoint centre = half + PlanePoint{arc.x, arc.y};
   const auto radial = [half](double degrees) {
-    return ArcPoint{half.x * cosDegrees(degrees), half.y * sinDegrees(degrees)};
+    return PlanePoint{half.x * cosDegrees(degrees), half.y * sinDegrees(degrees)};
   };
-  const auto lane = [half](ArcPoint p) {
+  const auto lane = [half](PlanePoint p) {
     const double across = half.x >= half.y ? p.y : p.x;
     return vek::saturate(across + (across > 0 ? 0.5 : -0.5));
   };
-  ArcPoint older = radial(start), newer = radial(start + step);
+  PlanePoint older = radial(start), newer = radial(start + step);
   points.push_back(centre + older);
   points.push_back(centre + newer);
   for (int32_t i = 2; i <= steps; ++i) {
-    const ArcPoint next = newer * twiceCosine - older, point = centre + next;
+    const PlanePoint next = newer * twiceCosine - older, point = centre + next;
     if (i >= steps - 1 || lane(point) != lane(points.back())) {
       if (turnsBack(points.end()[-2], points.back(), point)) points.push_back(centre + newer);
       points.push_back(point);
@@ -143,12 +143,12 @@ void arcPolygonPoints(const Veki_float_arc& arc, std::vector<ArcPoint>& points) 
   points.back() = std::abs(extent) >= 360 ? points.front() : centre + radial(start + extent);
 }
 
-double directionOf(ArcPoint v) { return -atan2Degrees(v.y, v.x); }
+double directionOf(PlanePoint v) { return -atan2Degrees(v.y, v.x); }
 
 // Fills some corners followed by the part of the pen's circle that begins at `corner`.
-void fillRounded(std::initializer_list<ArcPoint> corners, ArcPoint centre, ArcPoint corner,
+void fillRounded(std::initializer_list<PlanePoint> corners, PlanePoint centre, PlanePoint corner,
                  double extent, const Placement& place, const ArcPen& pen) {
-  static std::vector<ArcPoint> points;
+  static std::vector<PlanePoint> points;
   points.assign(corners);
   const double d = pen.width();
   arcPolygonPoints(
@@ -166,7 +166,7 @@ void roundArcCap(const Veki_arc_face& face, const Placement& place, const ArcPen
 
 void projectingArcCap(const Veki_arc_face& face, const Placement& place, const ArcPen& pen) {
   const auto& [corner, centre, other] = face;
-  const auto turned = [](ArcPoint v) { return ArcPoint{-v.y, v.x}; };
+  const auto turned = [](PlanePoint v) { return PlanePoint{-v.y, v.x}; };
   fillFloatPolygon(std::array{other, corner, corner + turned(centre - corner),
                               other + turned(other - centre), other},
                    place, pen);
@@ -175,8 +175,8 @@ void projectingArcCap(const Veki_arc_face& face, const Placement& place, const A
 // ---- Joins
 
 // In (-180, 180].
-double angleBetweenPoints(ArcPoint centre, ArcPoint first, ArcPoint second) {
-  const auto direction = [centre](ArcPoint p) {
+double angleBetweenPoints(PlanePoint centre, PlanePoint first, PlanePoint second) {
+  const auto direction = [centre](PlanePoint p) {
     return atan2Degrees(-(p.y - centre.y), p.x - centre.x);
   };
   const double angle = direction(second) - direction(first);
@@ -185,25 +185,25 @@ double angleBetweenPoints(ArcPoint centre, ArcPoint first, ArcPoint second) {
 
 // The face relative to another origin than its arc's centre.
 Veki_arc_face translateArcFace(ArcEnd end, const Placement& to) {
-  const ArcPoint whole{double(to.origin.x - end.arc.x), double(to.origin.y - end.arc.y)};
-  const ArcPoint shift = whole + (to.offset - halfSizeOf(end.arc));
+  const PlanePoint whole{double(to.origin.x - end.arc.x), double(to.origin.y - end.arc.y)};
+  const PlanePoint shift = whole + (to.offset - halfSizeOf(end.arc));
   return {end.face.cwCorner - shift, end.face.centre - shift, end.face.ccwCorner - shift};
 }
 
 // The gap on the outside of a turn, counter-clockwise from `corner` to `other`.
 struct Wedge {
-  ArcPoint corner, centre, other;
+  PlanePoint corner, centre, other;
   double angle = 0;
 
-  Wedge(ArcPoint from, ArcPoint apex, ArcPoint to)
+  Wedge(PlanePoint from, PlanePoint apex, PlanePoint to)
       : corner(from), centre(apex), other(to), angle(angleBetweenPoints(apex, from, to)) {}
 
   // Where the tangents at the two corners meet.
-  ArcPoint miterTip() const {
-    const auto squared = [](ArcPoint v) { return v.x * v.x + v.y * v.y; };
+  PlanePoint miterTip() const {
+    const auto squared = [](PlanePoint v) { return v.x * v.x + v.y * v.y; };
     const double halfBevel2 = squared(corner - other) * 0.25;
     const double toBevel2 = squared(corner - centre) - halfBevel2;
-    const ArcPoint middle = (corner + other) * 0.5;
+    const PlanePoint middle = (corner + other) * 0.5;
     return middle + (middle - centre) * (halfBevel2 / toBevel2);
   }
 };

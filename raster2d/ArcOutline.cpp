@@ -6,7 +6,6 @@
 #include "raster2d/ArcOutline.h"
 
 #include <algorithm>
-#include <limits>
 #include <span>
 #include <vector>
 
@@ -17,18 +16,21 @@
 
 namespace {
 
+using swp::clampToInt32;
 using Point = Vek_pt_flag_i2d;
 using Points = std::vector<Point>;
 
 constexpr int32_t kQuadrantDegrees = 90;
 constexpr int32_t kTurnDegrees = 360;
+constexpr double kDegreesPerRadian = 57.295779513;
+constexpr double kLeastRotation = 1e-30;
 constexpr uint32_t kFirstWalkedStep = 20;  // from this step on a full turn is walked too
 
 // The error terms of larger radii would not fit 64 bits.
 constexpr int32_t kMaxSteppedRadius = 1 << 20;
 
 double wholeDegrees(float radians) {
-  const double degrees = radians * 57.295779513;
+  const double degrees = radians * kDegreesPerRadian;
   return std::trunc(degrees + (degrees > 0 ? 0.5 : -0.5));
 }
 
@@ -132,15 +134,10 @@ void walkArc(Vek_pt_i2d radii, ArcEnd start, ArcEnd end, uint32_t flag, Points& 
   }
 }
 
-int32_t clampedSum(int64_t a, int64_t b) {
-  using Limits = std::numeric_limits<int32_t>;
-  return static_cast<int32_t>(std::clamp<int64_t>(a + b, Limits::min(), Limits::max()));
-}
-
 // From the ellipse's frame to the device, whose y grows downward.
 void placePoints(Points& points, const Vek_pt_flag_f2d& center, float rotation, float scale) {
   using vek::saturate;
-  const bool rotated = std::abs(rotation) >= 1e-30;
+  const bool rotated = std::abs(rotation) >= kLeastRotation;
   const float c = rotated ? std::cos(-rotation) * scale : scale;
   const float n = rotated ? std::sin(-rotation) * scale : 0;
   for (Point& point : points) {
@@ -149,8 +146,8 @@ void placePoints(Points& points, const Vek_pt_flag_f2d& center, float rotation, 
       point.x = saturate(scale * x + center.x);
       point.y = saturate(center.y - scale * y);
     } else {
-      point.x = clampedSum(saturate(center.x), saturate(x * c - y * n));
-      point.y = clampedSum(saturate(center.y), -int64_t{saturate(x * n + y * c)});
+      point.x = clampToInt32(int64_t{saturate(center.x)} + saturate(x * c - y * n));
+      point.y = clampToInt32(int64_t{saturate(center.y)} - saturate(x * n + y * c));
     }
   }
 }
@@ -185,6 +182,21 @@ float generateArc(Vek_pt_i2d radii, float startAngle, float endAngle, uint32_t s
   return scale;
 }
 
+// An arc just short of a turn may have ends that round to a full one, which begins at angle 0
+// whatever the arc does. The end that is nearer its next degree is drawn in to there.
+void keepPartial(swp::ArcOutline& arc) {
+  constexpr double kPastHalfDegree = 0.501;
+  const double from = wholeDegrees(arc.startAngle), to = wholeDegrees(arc.endAngle);
+  if (to - from != kTurnDegrees) return;
+  const auto start = static_cast<float>((from + kPastHalfDegree) / kDegreesPerRadian);
+  const auto end = static_cast<float>((to - kPastHalfDegree) / kDegreesPerRadian);
+  if (start - arc.startAngle < arc.endAngle - end) {
+    arc.startAngle = start;
+  } else {
+    arc.endAngle = end;
+  }
+}
+
 }  // namespace
 
 void VekSwpCtx2dDef::createEllipticalArc(Vek_pt_flag_f2d* center, int xRadius, int yRadius,
@@ -208,12 +220,14 @@ Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc) {
   if (whole) {
     arc.startAngle = 0;
     arc.endAngle = static_cast<float>(swp::kTwoPi);
+  } else {
+    keepPartial(arc);
   }
   // An open arc has no edge to switch off: the line stroke must find every segment flagged.
   if (open) arc.center.flag = vek::vertex_flag::kEdge;
 
   Veki_point_list list;
-  createEllipticalArc(&arc.center, clampedSum(arc.xRadius, 0), clampedSum(arc.yRadius, 0),
+  createEllipticalArc(&arc.center, clampToInt32(arc.xRadius), clampToInt32(arc.yRadius),
                       arc.rotation, arc.startAngle, arc.endAngle, &list, arc.step);
   if (list.numPts > 0) {
     if (open && whole) arcPoints.push_back(arcPoints.front());
@@ -239,5 +253,5 @@ int veki_ellipse_sincos(int xRadius, int yRadius, float startAngle, float endAng
         vek::saturate(xRadius * swp::cosDegrees(angle)),
         vek::saturate(yRadius * swp::sinDegrees(angle))};
   }
-  return clampedSum(last - first, 1);
+  return clampToInt32(last - first + 1);
 }

@@ -11,8 +11,8 @@ namespace {
 
 constexpr size_t kDashPhase = ArcPieces::kDashPhase;
 
-ArcPoint pointOnArc(const Veki_arc& arc, int64_t angle) {
-  const ArcPoint half = halfSizeOf(arc);
+PlanePoint pointOnArc(const Veki_arc& arc, int64_t angle) {
+  const PlanePoint half = halfSizeOf(arc);
   return {arc.x + half.x * (1.0 + cosDegrees(toDegrees(angle))),
           arc.y + half.y * (1.0 - sinDegrees(toDegrees(angle)))};
 }
@@ -27,7 +27,9 @@ class PieceBuilder {
   PieceBuilder(Vek_line_style style, int32_t dashOffset, std::span<const float> dashes)
       : dashed_(style != Vek_line_style::Solid),
         twoColors_(style == Vek_line_style::TwoColor),
-        startDash_(dashed_ ? DashState(dashes, dashOffset) : DashState()),
+        startDash_(dashed_
+                       ? DashCursor::after(dashes, static_cast<uint32_t>(std::max(dashOffset, 0)))
+                       : DashCursor()),
         dash_(startDash_) {}
 
   ArcPieces build(std::span<const Veki_arc> arcs) && {
@@ -52,6 +54,7 @@ class PieceBuilder {
     size_t lastPhase = kDashPhase;        // in which the arc ends, drawn or not
   };
 
+  size_t currentPhase() const { return dash_.isFlipped() ? ArcPieces::kGapPhase : kDashPhase; }
   bool draws(size_t phase) const { return phase == kDashPhase || twoColors_; }
   size_t numPieces(size_t phase) const { return result_.phases[phase].pieces.size(); }
 
@@ -80,7 +83,7 @@ class PieceBuilder {
     for (size_t i = arcs.size(); i-- > 0;) {
       const size_t next = (i + 1) % arcs.size();
       if (endsAtStartOf(arcs[i], arcs[next])) continue;
-      if (draws(dash_.phase())) appendArcCap(dash_.phase(), {0, kPieceStart});
+      if (draws(currentPhase())) appendArcCap(currentPhase(), {0, kPieceStart});
       return next;
     }
     return 0;
@@ -88,7 +91,8 @@ class PieceBuilder {
 
   void recordClosure(const Veki_arc& arc, int64_t startAngle, Veki_arc_piece* lastPiece) {
     if (isWholeEllipse(arc)) return;
-    const ArcClosure closure{arc, startAngle, startAngle + arc.angle2, dash_.index(), dash_.used()};
+    const auto [dashIndex, dashUsed] = dash_.position();
+    const ArcClosure closure{arc, startAngle, startAngle + arc.angle2, dashIndex, dashUsed};
     if (lastPiece) {
       lastPiece->closure = closure;
     } else {
@@ -98,7 +102,7 @@ class PieceBuilder {
 
   // One piece for all of an arc that is solid or has no extent.
   AddedArc addWholeArc(const Veki_arc& arc) {
-    const size_t phase = draws(dash_.phase()) ? dash_.phase() : kDashPhase;
+    const size_t phase = draws(currentPhase()) ? currentPhase() : kDashPhase;
     Veki_arc_piece& piece = appendArcPiece(phase, arc, isWholeEllipse(arc));
     recordClosure(arc, arc.angle1, &piece);
     return {&piece, phase};
@@ -108,12 +112,12 @@ class PieceBuilder {
     if (arc.angle2 == 0) return addWholeArc(arc);
     const DashLengthMap map = buildDashLengthMap(arc);
     const int32_t start = normalizeAngle(arc.angle1), end = start + extentOf(arc);
-    const bool selfJoin = isWholeEllipse(arc) && draws(dash_.phase());
+    const bool selfJoin = isWholeEllipse(arc) && draws(currentPhase());
 
     AddedArc added;
     for (int32_t from = start, to = start; from != end; from = to) {
-      to = advanceDashAngle(from, end, map, dash_.remaining);
-      const size_t phase = added.lastPhase = dash_.phase();
+      const size_t phase = added.lastPhase = currentPhase();
+      to = advanceDashAngle(from, end, map, dash_);
       if (draws(phase)) {
         // Dashes in two colours abut.
         if (!twoColors_ && from != start) appendArcCap(phase, {numPieces(phase), kPieceStart});
@@ -121,7 +125,6 @@ class PieceBuilder {
         const Veki_arc dash{arc.x, arc.y, arc.width, arc.height, normalizeAngle(from), to - from};
         added.lastPiece = &appendArcPiece(phase, dash, selfJoin && to == end);
       }
-      if (dash_.remaining < 1) dash_.nextDash();
     }
     recordClosure(arc, start, added.lastPiece);
     return added;
@@ -130,7 +133,7 @@ class PieceBuilder {
   // Joins an arc to the next, or caps both. After the last arc the next is the chain's first.
   void finishArc(AddedArc added, bool joined, bool isLast) {
     if (isLast || !joined) dash_ = startDash_;
-    const size_t before = added.lastPhase, after = dash_.phase();
+    const size_t before = added.lastPhase, after = currentPhase();
     const size_t lastIndex = numPieces(before) - 1, nextIndex = isLast ? 0 : numPieces(after);
     if (added.lastPiece) added.lastPiece->render = !joined;
 
@@ -147,7 +150,7 @@ class PieceBuilder {
   }
 
   bool dashed_, twoColors_;
-  DashState startDash_, dash_;
+  DashCursor startDash_, dash_;
   ArcPieces result_;
 };
 

@@ -20,8 +20,7 @@ enum PieceEnd : size_t { kPieceStart, kPieceEnd };
 struct ArcClosure {
   Veki_arc arc;
   int64_t startAngle = 0, endAngle = 0;
-  size_t dashIndex = 0;  // where the pattern stands at the arc's end
-  uint32_t dashUsed = 0;
+  uint32_t dashIndex = 0, dashUsed = 0;  // where the pattern stands at the arc's end
 };
 
 }  // namespace swp

@@ -86,10 +86,10 @@ int64_t makeEdgeStepper(double y0, Veki_poly_slope line, Vek_pt_i2d origin, Side
                         Veki_poly_edge& edge) {
   const auto [dx, dy, k] = line.dy < 0 ? -line : line;
 
-  // On row y the line is at t / dy, and x is the last column strictly left of it.
+  // On row y the line is at t / dy.
   const int64_t y = ceilToInt(y0);
   const int64_t t = ceilToInt(k) + y * dx;
-  const int64_t x = t > 0 ? (t - 1) / dy : -(-t / dy) - 1;
+  const int64_t x = lastColumnBefore(t, dy);
   const int64_t e = t - x * dy;
 
   edge.x = x + (side == Side::Left) + origin.x;

@@ -6,21 +6,14 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <span>
 
+#include "raster2d/Plane.h"
 #include "raster2d/SpanSink.h"
 
 // Relative to a whole-numbered origin.
-struct Veki_poly_vertex {
-  double x = 0, y = 0;
-
-  Veki_poly_vertex operator+(Veki_poly_vertex other) const { return {x + other.x, y + other.y}; }
-  Veki_poly_vertex operator-(Veki_poly_vertex other) const { return {x - other.x, y - other.y}; }
-  Veki_poly_vertex operator-() const { return {-x, -y}; }
-  bool operator==(const Veki_poly_vertex&) const = default;
-};
+using Veki_poly_vertex = swp::PlanePoint;
 
 // The directed line x·dy − y·dx = k.
 struct Veki_poly_slope {
@@ -59,18 +52,11 @@ struct Veki_poly_edge {
 
 namespace swp {
 
-// While ends and vertices stay within this many pixels of the origin, and lines are no wider than
-// kWidestLine, every product of the set-up and the stepping fits 64 bits.
-inline constexpr int32_t kFarthestPoint = 1 << 29;
+// While ends and vertices stay within kFarthestPoint of the origin, and lines are no wider than
+// this, every product of the set-up and the stepping fits 64 bits.
 inline constexpr uint32_t kWidestLine = 1 << 24;
 
 enum class Side { Right, Left };
-
-// For values that are known to fit.
-inline int64_t ceilToInt(double value) {
-  const auto whole = static_cast<int64_t>(value);
-  return whole + (static_cast<double>(whole) < value);
-}
 
 // Sets up `edge`, but for its height, on the first row at or below y0, and returns that row.
 // The line is not horizontal; it and y0 are relative to `origin`.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "vek/Saturate.h"
+#include "raster2d/Plane.h"
 
 struct Veki_arc {
   int32_t x = 0, y = 0;           // top left corner of the whole ellipse's box
@@ -23,7 +23,6 @@ namespace swp {
 inline constexpr int32_t kUnitsPerDegree = 64;
 inline constexpr int32_t kQuarterTurn = 90 * kUnitsPerDegree;
 inline constexpr int32_t kHalfTurn = 2 * kQuarterTurn;
-inline constexpr int32_t kThreeQuarterTurn = 3 * kQuarterTurn;
 inline constexpr int32_t kFullTurn = 4 * kQuarterTurn;
 
 // One angle unit in radians. Rotations and angles that differ by less count as equal.
@@ -64,38 +63,20 @@ constexpr bool isWholeEllipse(const Veki_arc& arc) {
 
 constexpr bool isFlat(const Veki_arc& arc) { return arc.width == 0 || arc.height == 0; }
 
-// The first pixel at or after a position relative to an arc's box. Defined for every input, and
-// small enough to have a box corner added to it.
-inline int32_t ceilToPixel(double position) {
-  constexpr double kFarthest = 1 << 29;
-  const double near = std::clamp(position, -kFarthest, kFarthest);
-  const int32_t truncated = vek::saturate(near);
-  return truncated + (truncated < near);
-}
-
-struct ArcPoint {
-  double x = 0, y = 0;
-
-  bool operator==(const ArcPoint&) const = default;
-  friend ArcPoint operator+(ArcPoint a, ArcPoint b) { return {a.x + b.x, a.y + b.y}; }
-  friend ArcPoint operator-(ArcPoint a, ArcPoint b) { return {a.x - b.x, a.y - b.y}; }
-  friend ArcPoint operator*(ArcPoint a, double s) { return {a.x * s, a.y * s}; }
-};
-
 // Positions that differ by no more than this are the same.
 inline constexpr double kArcEpsilon = 0.000001;
 
 inline bool nearlyEqual(double a, double b) { return a - b <= kArcEpsilon && b - a <= kArcEpsilon; }
-inline bool nearlyEqual(ArcPoint a, ArcPoint b) {
+inline bool nearlyEqual(PlanePoint a, PlanePoint b) {
   return nearlyEqual(a.x, b.x) && nearlyEqual(a.y, b.y);
 }
 
-inline ArcPoint halfSizeOf(const Veki_arc& arc) { return {arc.width * 0.5, arc.height * 0.5}; }
+inline PlanePoint halfSizeOf(const Veki_arc& arc) { return {arc.width * 0.5, arc.height * 0.5}; }
 
 }  // namespace swp
 
 // The straight end of a wide arc, relative to the ellipse's centre with y downward. Turning
 // counter-clockwise on the screen from `cwCorner` to `ccwCorner` goes round the free side.
 struct Veki_arc_face {
-  swp::ArcPoint cwCorner, centre, ccwCorner;
+  swp::PlanePoint cwCorner, centre, ccwCorner;
 };

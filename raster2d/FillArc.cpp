@@ -88,12 +88,12 @@ Veki_row_stepper initEllipseRowsI(const Veki_arc& arc) { return initEllipseRows<
 Veki_row_stepper_d initEllipseRowsD(const Veki_arc& arc) { return initEllipseRows<double>(arc); }
 
 // Relative to the centre, y up.
-ArcPoint endPoint(const Veki_arc& arc, int32_t angle) {
-  const ArcPoint half = halfSizeOf(arc);
+PlanePoint endPoint(const Veki_arc& arc, int32_t angle) {
+  const PlanePoint half = halfSizeOf(arc);
   return {cosDegrees(toDegrees(angle)) * half.x, sinDegrees(toDegrees(angle)) * half.y};
 }
 
-Slope slopeOf(ArcPoint direction) {
+Slope slopeOf(PlanePoint direction) {
   const double scale = std::max(std::abs(direction.x), std::abs(direction.y));
   const auto scaled = [scale](double d) {
     const int32_t size = vek::saturate(std::floor(std::abs(d) * kSlopeScale / scale + 0.5));
@@ -116,7 +116,7 @@ Veki_cut_edge placeCutEdge(const Veki_arc& arc, Slope slope, int64_t k, Half hal
   if (!top) row = -row - (arc.height & 1);
 
   const int64_t t = k + int64_t{row} * slope.dx;
-  const int64_t x = t > 0 ? (t - 1) / slope.dy : -(-t / slope.dy + 1);
+  const int64_t x = lastColumnBefore(t, slope.dy);
   auto err = static_cast<int32_t>(t - x * slope.dy);
   if (top ? slope.dx < 0 : slope.dx > 0) err = slope.dy - err + 1;
 
@@ -193,12 +193,12 @@ void initLevelChordCut(const Veki_arc& arc, double y, bool keepsAbove, Veki_arc_
 }
 
 void initChordCut(const Veki_arc& arc, int32_t a1, int32_t a2, Veki_arc_cut& cut) {
-  const ArcPoint start = endPoint(arc, a1), end = endPoint(arc, a2), along = end - start;
-  const ArcPoint toPixels{0.5 * (arc.width & 1), -0.5 * (arc.height & 1)};
+  const PlanePoint start = endPoint(arc, a1), end = endPoint(arc, a2), along = end - start;
+  const PlanePoint toPixels{0.5 * (arc.width & 1), -0.5 * (arc.height & 1)};
   // A chord and its complement must find the same line, whichever end they begin at.
-  const ArcPoint middle = ((start + toPixels) + (end + toPixels)) * 0.5;
+  const PlanePoint middle = ((start + toPixels) + (end + toPixels)) * 0.5;
   const bool falls = along.y < 0;
-  const Slope slope = slopeOf(falls ? along * -1 : along);
+  const Slope slope = slopeOf(falls ? -along : along);
   if (slope.dy == 0) return initLevelChordCut(arc, middle.y, along.x < 0, cut);
 
   cut.edge1Top = falls;

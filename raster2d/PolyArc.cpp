@@ -11,7 +11,7 @@
 #include "raster2d/ArcEnds.h"
 #include "raster2d/ArcPieces.h"
 #include "raster2d/DegreeTrig.h"
-#include "raster2d/PixelBounds.h"
+#include "raster2d/Plane.h"
 #include "raster2d/WideEllipse.h"
 #include "raster2d/WideStroke.h"
 
@@ -139,7 +139,7 @@ struct Outline {
   void close(const ArcClosure& closure) const {
     if (!closes()) return;
     const ClosingPath path(closure, fillStyle);
-    if (pen.lineWidth <= 1) {
+    if (pen.lineWidth < kThinnestWideLine) {
       closeWithVectors(path.points(), closure);
     } else {
       closeWithSpans(path.points(), closure);
@@ -166,8 +166,7 @@ struct Outline {
                        .miterLimit = miterLimit,
                        .dashes = VekLinePattern(dashes)},
                       viewGroup);
-    stroke.add(Veki_point_list::of(vek::pointList(points)),
-               {static_cast<uint32_t>(closure.dashIndex), closure.dashUsed});
+    stroke.add(Veki_point_list::of(vek::pointList(points)), {closure.dashIndex, closure.dashUsed});
     stroke.finish(Overlaps::Merged);
     const Bracket bracket(pen.table, li3KindSpans2d);
     stroke.handOver(pen.table, pen.color, altColor);

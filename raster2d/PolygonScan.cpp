@@ -13,6 +13,7 @@
 
 #include "common/Failure.h"
 #include "pipelib/SwpCtx2dDef.h"
+#include "raster2d/Plane.h"
 #include "raster2d/SpanBatch.h"
 
 namespace {
@@ -192,8 +193,8 @@ class ActiveEdges {
 };
 
 void addSpan(swp::SpanBatch& batch, int32_t y, const PgonEdge& left, const PgonEdge& right) {
-  const int64_t length = std::min<int64_t>(right.x - left.x, std::numeric_limits<int32_t>::max());
-  if (length != 0) batch.add(static_cast<int32_t>(left.x), y, static_cast<int32_t>(length));
+  const int32_t length = swp::clampToInt32(right.x - left.x);
+  if (length != 0) batch.add(static_cast<int32_t>(left.x), y, length);
 }
 
 // Closed contours cross every row an even number of times.

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "raster2d/PixelBounds.h"
+#include "raster2d/Plane.h"
 
 namespace swp {
 namespace {

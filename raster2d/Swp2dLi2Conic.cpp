@@ -120,13 +120,14 @@ class ArcPainter {
   Veki_stroke edgeStroke() const {
     // Not one of the named styles; it is drawn as a bevel.
     constexpr Vek_line_join kEdgeJoin{3};
+    constexpr float kClosingMiterLimit = 10;  // a whole ellipse has no closing lines
     return {.color = context_.surfEdgeColor,
             .color2 = context_.surfEdgeAltColor,
             .width = context_.surfEdgeWidth,
             .style = context_.surfEdgeStyle,
             .pattern = context_.surfEdgePattern,
             .join = kEdgeJoin,
-            .miterLimit = kind_ == Kind::Arcs ? 10.0f : 0.0f};
+            .miterLimit = kind_ == Kind::Arcs ? kClosingMiterLimit : 0};
   }
 
   void outline(std::span<Veki_arc> arcs, const Veki_stroke& stroke) const {

@@ -11,14 +11,13 @@
 #include "common/Failure.h"
 #include "common/Scopes.h"
 #include "pipelib/SwpCtx2dDef.h"
+#include "raster2d/Plane.h"
 #include "raster2d/Polyline.h"
 #include "raster2d/WideStroke.h"
 
 namespace {
 
 using swp::Polyline;
-
-constexpr uint32_t kThinnestWideLine = 2;
 
 // The lists of one call, and how they are drawn. The first list's layout holds for all.
 struct PolylineCall {
@@ -143,7 +142,7 @@ void VekSwpCtx2dDef::li2MultiPolyline(VekPrimData* primitive, int tableSelector)
   if (primitive->getCurrentLevelData()->numPtLists == 0) return;
   const PolylineCall call(*primitive, ctx->curStroke);
   const VekOpTable2d& table = dpCtx->table(tableSelector);
-  if (swp::wholePixels(call.stroke.width) < kThinnestWideLine) {
+  if (swp::wholePixels(call.stroke.width) < swp::kThinnestWideLine) {
     drawThin(call, table);
   } else {
     swp::whileMemoryLasts([&] { drawWide(call, table, *viewGroup, ctx->rasterOp); });

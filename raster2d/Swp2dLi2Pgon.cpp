@@ -5,7 +5,6 @@
 // polylines, handed on through the operation table.
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "common/ScopeExit.h"
 #include "common/Scopes.h"
 #include "pipelib/SwpCtx2dDef.h"
+#include "raster2d/Plane.h"
 #include "raster2d/SpanGroup.h"
 #include "vek/RectData.h"
 
@@ -64,8 +64,7 @@ void forEachContour(VekPrimData& primitive, Draw draw) {
 
 void fillRectangle(const VekOpTable2d& table, const Veki_rect_2d& rect, const Vek_color& color) {
   if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1) return;
-  const auto length = static_cast<int32_t>(
-      std::min<int64_t>(int64_t{rect.x2} - rect.x1, std::numeric_limits<int32_t>::max()));
+  const int32_t length = swp::clampToInt32(int64_t{rect.x2} - rect.x1);
   swp::SpanArray rows;
   Veki_span_2d* end = rows.roomFor(static_cast<uint32_t>(int64_t{rect.y2} - rect.y1));
   for (int32_t y = rect.y1; y < rect.y2; ++y) *end++ = {.length = length, .y = y, .x = rect.x1};

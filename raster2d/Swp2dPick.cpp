@@ -7,26 +7,21 @@
 #include <span>
 
 #include "common/Picking.h"
+#include "pipelib/DeviceMap.h"
 #include "pipelib/SwpCtx2dDef.h"
 #include "vek/Saturate.h"
 
 namespace {
 
+using namespace vek::clip_plane;
+using swp::outcodeOf;
 using vek::InteriorStyle;
 
-enum Outcode : uint32_t { kInside = 0, kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+constexpr uint32_t kInside = 0;  // as an outcode
 
 Vek_bounds_i2d truncated(const Vek_bounds_d2d& box) {
   return {vek::saturate(box.xmin), vek::saturate(box.xmax), vek::saturate(box.ymin),
           vek::saturate(box.ymax)};
-}
-
-// Compares in the precision of the point.
-template <class Point>
-uint32_t outcodeOf(Point p, const Vek_bounds_i2d& box) {
-  using T = decltype(p.x);
-  return (p.x < static_cast<T>(box.xmin)) * kLeft | (p.x > static_cast<T>(box.xmax)) * kRight |
-         (p.y < static_cast<T>(box.ymin)) * kAbove | (p.y > static_cast<T>(box.ymax)) * kBelow;
 }
 
 // Moves `to` toward `from` onto the box, at most once in x and once in y.
@@ -38,12 +33,12 @@ bool segmentMeets(Vek_pt_i2d from, Vek_pt_i2d to, const Vek_bounds_i2d& box) {
   const auto outcodeAt = [&box](double x, double y) {
     return outcodeOf(Vek_pt_f2d{static_cast<float>(x), static_cast<float>(y)}, box);
   };
-  if (outcode & (kLeft | kRight)) {
-    const double x = outcode & kLeft ? box.xmin : box.xmax;
+  if (outcode & (kXmin | kXmax)) {
+    const double x = outcode & kXmin ? box.xmin : box.xmax;
     outcode = outcodeAt(x, to.y + (x - to.x) * dy / dx);
   }
-  if (outcode & (kAbove | kBelow)) {
-    const double y = outcode & kAbove ? box.ymin : box.ymax;
+  if (outcode & (kYmin | kYmax)) {
+    const double y = outcode & kYmin ? box.ymin : box.ymax;
     outcode = outcodeAt(to.x + (y - to.y) * dx / dy, y);
   }
   return outcode == kInside;
@@ -107,7 +102,9 @@ class Quadrilateral {
            }) > 0;
   }
 
+  // An aperture without area is in line with centres far from it, which its box tells apart.
   bool holdsCenter() const {
+    if (!straddles(&Vek_pt_f2d::x) || !straddles(&Vek_pt_f2d::y)) return false;
     return countSides([](Vek_pt_f2d a, Vek_pt_f2d b) { return cross(a, b) >= 0; }) == kCorners ||
            countSides([](Vek_pt_f2d a, Vek_pt_f2d b) { return cross(a, b) < 0; }) == kCorners;
   }
@@ -117,6 +114,11 @@ class Quadrilateral {
     return p.x * p.x + p.y * p.y <= radius * radius;
   }
   static float cross(Vek_pt_f2d a, Vek_pt_f2d b) { return a.x * b.y - b.x * a.y; }
+
+  bool straddles(float Vek_pt_f2d::*axis) const {
+    const auto [low, high] = std::ranges::minmax(corners_, {}, axis);
+    return low.*axis <= 0 && high.*axis >= 0;
+  }
 
   template <class Test>
   int countSides(Test test) const {

@@ -130,13 +130,13 @@ class SweepScanner {
   const ArcPen& pen_;
   SpanBatch batch_;
   Vek_pt_i2d origin_;
-  ArcPoint centre_;
+  PlanePoint centre_;
   uint32_t quadrantMask_ = 0;
   int32_t upperRow_ = 0, lowerRow_ = 0;
 };
 
 // From the first quadrant, y up, to a quadrant of the device, y down.
-ArcPoint mirrorFacePoint(int32_t quadrant, ArcPoint p) {
+PlanePoint mirrorFacePoint(int32_t quadrant, PlanePoint p) {
   return {(quadrant + 1) % 4 < 2 ? p.x : -p.x, quadrant % 4 < 2 ? -p.y : p.y};
 }
 
@@ -163,16 +163,17 @@ ArcFaces drawWideArc(const Veki_arc& arc, int32_t a0, int32_t a1, const ArcPen& 
 
 // What an arc of an ellipse without width or height covers, relative to the centre with y down.
 struct FlatPath {
-  ArcPoint start, end, min, max;
+  PlanePoint start, end, min, max;
 };
 
 FlatPath traceFlatArc(const Veki_arc& arc) {
-  const ArcPoint half = halfSizeOf(arc);
+  const PlanePoint half = halfSizeOf(arc);
   const auto pointAt = [half](int64_t angle) {
-    return ArcPoint{half.x * cosDegrees(-toDegrees(angle)), half.y * sinDegrees(-toDegrees(angle))};
+    return PlanePoint{half.x * cosDegrees(-toDegrees(angle)),
+                      half.y * sinDegrees(-toDegrees(angle))};
   };
-  FlatPath path{pointAt(arc.angle1), pointAt(endAngleOf(arc)), half, half * -1};
-  const auto visit = [&path](ArcPoint p) {
+  FlatPath path{pointAt(arc.angle1), pointAt(endAngleOf(arc)), half, -half};
+  const auto visit = [&path](PlanePoint p) {
     path.min = {std::min(path.min.x, p.x), std::min(path.min.y, p.y)};
     path.max = {std::max(path.max.x, p.x), std::max(path.max.y, p.y)};
   };
@@ -190,13 +191,13 @@ ArcFaces drawZeroSizeArc(const Veki_arc& arc, const ArcPen& pen) {
   const double l = pen.width() * 0.5;
   auto [start, end, min, max] = traceFlatArc(arc);
   const bool upright = arc.height != 0;
-  const ArcPoint across = upright ? ArcPoint{l, 0} : ArcPoint{0, l};
+  const PlanePoint across = upright ? PlanePoint{l, 0} : PlanePoint{0, l};
   if (min.y != max.y || !upright) {
     min = min - across;
     max = max + across;
   }
   if (min.x != max.x && min.y != max.y) {
-    const ArcPoint from = min + halfSizeOf(arc), to = max + halfSizeOf(arc);
+    const PlanePoint from = min + halfSizeOf(arc), to = max + halfSizeOf(arc);
     const int32_t left = ceilToPixel(from.x) + arc.x, right = ceilToPixel(to.x) + arc.x;
     const int32_t lastRow = std::min(ceilToPixel(to.y) + arc.y - 1, pen.clip.ymax);
     const Bracket bracket(pen.table, li3KindSpans2d);
@@ -208,7 +209,7 @@ ArcFaces drawZeroSizeArc(const Veki_arc& arc, const ArcPen& pen) {
 
   // The corner on the right-hand side of someone who travels from the start to the end.
   const double travel = (end.x - start.x) + (end.y - start.y) < 0 ? -1 : 1;
-  const ArcPoint toRight = upright ? ArcPoint{-l * travel, 0} : ArcPoint{0, l * travel};
+  const PlanePoint toRight = upright ? PlanePoint{-l * travel, 0} : PlanePoint{0, l * travel};
   return {{{start - toRight, start, start + toRight}, {end + toRight, end, end - toRight}}};
 }
 

@@ -13,10 +13,7 @@ namespace {
 constexpr double kNoRoot = -1.0;
 constexpr double kRootTolerance = 0.0000001;
 
-// Radicands are negative by rounding alone.
-double clampedSqrt(double v) { return v < 0 ? 0 : std::sqrt(v); }
-
-Veki_face_line lineThroughPoints(ArcPoint a, ArcPoint b) {
+Veki_face_line lineThroughPoints(PlanePoint a, PlanePoint b) {
   if (a.y == b.y) return {};
   const double slope = (a.x - b.x) / (a.y - b.y);
   return {slope, a.x - a.y * slope, true};
@@ -130,7 +127,7 @@ class WideArcEdges::RootSearch {
   Sample low_, high_;
 };
 
-WideArcEdges::WideArcEdges(ArcPoint halfSize, double lineWidth)
+WideArcEdges::WideArcEdges(PlanePoint halfSize, double lineWidth)
     : def_{halfSize.x, halfSize.y, lineWidth} {
   computeArcAccel();
 }
@@ -154,7 +151,7 @@ double WideArcEdges::computeTailY() const {
   return h / kCubeRootOf2 * clampedSqrt(v);
 }
 
-ArcPoint WideArcEdges::edgeAtPoint(Edge edge, ArcPoint foot) const {
+PlanePoint WideArcEdges::edgeAtPoint(Edge edge, PlanePoint foot) const {
   const double sign = static_cast<int>(edge);
   const double twiceLength =
       clampedSqrt(foot.x * foot.x * accel_.h4 + foot.y * foot.y * accel_.w4) * 2.0;
@@ -162,14 +159,14 @@ ArcPoint WideArcEdges::edgeAtPoint(Edge edge, ArcPoint foot) const {
           foot.y + sign * (foot.y * accel_.w2 * def_.lineWidth / twiceLength)};
 }
 
-ArcPoint WideArcEdges::edgeAtEllipseY(Edge edge, double footY) const {
+PlanePoint WideArcEdges::edgeAtEllipseY(Edge edge, double footY) const {
   const double footX = def_.halfWidth * clampedSqrt((accel_.h2 - footY * footY) / accel_.h2);
   return edgeAtPoint(edge, {footX, footY});
 }
 
 WideArcEdges::Normal WideArcEdges::normalAt(double degrees) const {
   const double y = sinDegrees(degrees) * def_.halfHeight;
-  const ArcPoint foot{degrees == 45 && isCircle() ? y : cosDegrees(degrees) * def_.halfWidth, y};
+  const PlanePoint foot{degrees == 45 && isCircle() ? y : cosDegrees(degrees) * def_.halfWidth, y};
   return {edgeAtPoint(Edge::Inner, foot), foot, edgeAtPoint(Edge::Outer, foot)};
 }
 

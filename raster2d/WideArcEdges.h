@@ -56,14 +56,14 @@ class WideArcEdges {
  public:
   // The cut across the band at one foot point.
   struct Normal {
-    ArcPoint inner, foot, outer;
+    PlanePoint inner, foot, outer;
   };
   struct Crossings {
     double first = 0, second = 0;
   };
   enum class Side { Left, Right };
 
-  WideArcEdges(ArcPoint halfSize, double lineWidth);
+  WideArcEdges(PlanePoint halfSize, double lineWidth);
 
   const Veki_arc_def& def() const { return def_; }
   const Veki_arc_bounds& bounds() const { return bounds_; }
@@ -85,8 +85,8 @@ class WideArcEdges {
   void computeArcAccel();
   double computeTailY() const;
 
-  ArcPoint edgeAtPoint(Edge edge, ArcPoint foot) const;
-  ArcPoint edgeAtEllipseY(Edge edge, double footY) const;
+  PlanePoint edgeAtPoint(Edge edge, PlanePoint foot) const;
+  PlanePoint edgeAtEllipseY(Edge edge, double footY) const;
   double solveEllipseY(double target, Edge edge, double y0, double y1);
   double nearestFoot(double target, Edge edge, std::initializer_list<double> feet) const;
   double footAtScanY(double y, Edge edge);

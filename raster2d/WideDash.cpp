@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "common/Dashes.h"
+#include "raster2d/DashCursor.h"
 #include "raster2d/SegmentWalk.h"
 #include "raster2d/WideLine.h"
 
@@ -16,43 +16,6 @@ namespace swp {
 namespace {
 
 using Tip = WideSegment::Tip;
-
-// A place in the pattern: a dash, and the whole pixels that are left of it.
-class DashCursor {
- public:
-  DashCursor(std::span<const float> dashes, uint64_t period, DashPosition position)
-      : dashes_(dashes), period_(period) {
-    moveTo(position);
-  }
-
-  void moveTo(DashPosition position) {
-    index_ = position.index % dashes_.size();
-    left_ = std::max(wholeLength() - position.offset, 0.0);
-  }
-
-  void nextDash() {
-    if (++index_ == dashes_.size()) index_ = 0;
-    left_ = wholeLength();
-  }
-
-  // Uses up `length`, which is at most what is left.
-  void consume(double length) {
-    left_ = std::trunc(left_ - length);
-    if (left_ == 0) nextDash();
-  }
-
-  bool isEven() const { return index_ % 2 == 0; }
-  double left() const { return left_; }
-  double period() const { return static_cast<double>(period_); }
-
- private:
-  double wholeLength() const { return wholePixels(dashes_[index_]); }
-
-  std::span<const float> dashes_;
-  uint64_t period_ = 0;
-  size_t index_ = 0;
-  double left_ = 0;
-};
 
 struct DashSinks {
   SpanSink even;
@@ -233,8 +196,7 @@ void VekiWideDash(Veki_lspan_group* group, Veki_point_list* list, unsigned long 
                   unsigned long edgeFlagMask, unsigned long edgeFlagValue,
                   VekViewGrp2dItf* viewGroup) {
   using namespace swp;
-  const uint64_t period = dashSum(dashes, numDashes);
-  if (period == 0) {
+  if (dashSum(dashes, numDashes) == 0) {
     return VekiWideLine(group, list, stride, width, cap, join, miterLimit, closed, singleColor,
                         edgeFlagMask, edgeFlagValue, viewGroup);
   }
@@ -242,7 +204,7 @@ void VekiWideDash(Veki_lspan_group* group, Veki_point_list* list, unsigned long 
   SegmentWalk walk({*list, stride, closed != 0, {edgeFlagMask, edgeFlagValue}}, shape, singleColor,
                    *viewGroup);
   DashedLine line(walk, shape, *group, oddGroup);
-  DashCursor cursor({dashes, static_cast<size_t>(numDashes)}, period,
+  DashCursor cursor({dashes, static_cast<size_t>(numDashes)},
                     {static_cast<uint32_t>(dashIndex), static_cast<uint32_t>(dashOffset)});
 
   while (const std::optional<WideSegment> segment = walk.next()) {

@@ -80,8 +80,6 @@ void computeCircleSpanSet(RingSize size, Veki_arc_span_set& set) {
 
 // ---- Ellipses
 
-double rootOrZero(double v) { return v < 0 ? 0 : std::sqrt(v); }
-
 // The edges of the ring round an ellipse with half sizes w and h, at distance r from it.
 //
 // The heights y of the foot points of scanline K are the roots of a quartic. A root Z of its
@@ -104,12 +102,12 @@ class EllipseRing {
   // `outx` stands in when rounding loses the outer root.
   Crossing crossingAt(double K, double outx) const {
     const auto [Z, innerRoot] = resolvent(K);
-    const double A = rootOrZero((Z + Z) - Nk), T = (Fk - Z) * K / A;
+    const double A = clampedSqrt((Z + Z) - Nk), T = (Fk - Z) * K / A;
     Crossing row{0, outx};
     const auto take = [&](double y, bool isInner) {
       if (y > h - kArcEpsilon) y = h;
-      const double x = w * rootOrZero(1 - (y / h) * (y / h));
-      const double reach = rootOrZero(r * r - (K - y) * (K - y));
+      const double x = w * clampedSqrt(1 - (y / h) * (y / h));
+      const double reach = clampedSqrt(r * r - (K - y) * (K - y));
       (isInner ? row.inx : row.outx) = isInner ? x - reach : x + reach;
     };
 
@@ -120,7 +118,7 @@ class EllipseRing {
       if (solved) take(y, innerRoot == Root::OfFirst);
     }
     if (const double b = K + A, d = b * b - 4.0 * (Z - T); d >= 0 || (d < 0 && !solved)) {
-      const double greater = (b + rootOrZero(d)) / 2.0, lesser = (b - rootOrZero(d)) / 2.0;
+      const double greater = (b + clampedSqrt(d)) / 2.0, lesser = (b - clampedSqrt(d)) / 2.0;
       if (greater < h + kArcEpsilon) take(greater, true);
       if (lesser >= 0) take(lesser, innerRoot == Root::LesserOfSecond);
     }
@@ -131,7 +129,7 @@ class EllipseRing {
     const double Hs = h * h;
     if (r >= h) return {0, w + r};
     const bool folded = Nk < 0 && -Nk < Hs;
-    return {folded ? w * rootOrZero(1 + Nk / Hs) - rootOrZero(r * r + Nk) : w - r, w + r};
+    return {folded ? w * clampedSqrt(1 + Nk / Hs) - clampedSqrt(r * r + Nk) : w - r, w + r};
   }
 
  private:
