@@ -13,4 +13,7 @@ struct Veki_ellipse {
   float slopeX = 0;  // y / x at the point of largest x
   float slopeY = 0;  // x / y at the point of largest y
   bool mirrored = false;
+
+  // So flat that the direction of a point from the centre no longer tells where on it that lies.
+  bool isSliver() const { return b < a / 100; }
 };

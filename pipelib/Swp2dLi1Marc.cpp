@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Failure.h"
+#include "common/FloatMatrix.h"
 #include "common/Scopes.h"
 #include "pipelib/DeviceEllipse.h"
 #include "pipelib/SwpCtx2dDef.h"
@@ -34,12 +35,13 @@ struct ConicRecord {
   Vek_pt_f2d start, end;
 };
 
-// One element on the device. Its angles are the directions of its ends from the centre.
+// One element on the device.
 struct DeviceArc {
   Vek_pt_flag_f2d center;
   float radius = 0;  // in the model
   Vek_pt_f2d start{}, end{};
-  double a1 = 0, a2 = kTwoPi;
+  double a1 = 0, a2 = kTwoPi;  // the directions of its ends from the centre
+  double t1 = 0, t2 = kTwoPi;  // their parameters in the ellipse's own frame
   bool whole = true;
 
   bool isDrawable() const {
@@ -63,9 +65,44 @@ bool spansWholeTurns(const Veki_conic_element& arc) {
   return std::abs(extent) > kPi && std::abs(std::remainder(extent, kTwoPi)) < kNegligible;
 }
 
+// The t for which (a cos t, b sin t), in the ellipse's own frame, lies in a direction on the
+// screen.
+double parameterOf(double direction, const Veki_ellipse& ellipse) {
+  if (ellipse.kind == Shape::Circle) return direction;
+  const double u = direction + ellipse.rotation;
+  const double t = std::atan2(ellipse.a * std::sin(u), ellipse.b * std::cos(u));
+  return u + std::remainder(t - u, kTwoPi);
+}
+
 // Equal directions make a full turn.
-void findEnds(DeviceArc& arc, const Veki_conic_element& element, const VekTransform& toDevice,
-              bool mirrored) {
+void setAnglesFromEnds(DeviceArc& arc, const Veki_ellipse& ellipse) {
+  arc.a1 = kTwoPi - directionFrom(arc.center, ellipse.mirrored ? arc.start : arc.end);
+  arc.a2 = kTwoPi - directionFrom(arc.center, ellipse.mirrored ? arc.end : arc.start);
+  arc.whole = arc.whole || arc.a1 == arc.a2;
+  if (arc.a1 >= arc.a2) arc.a1 -= kTwoPi;
+  arc.t2 = parameterOf(arc.a2, ellipse);
+  arc.t1 = arc.whole ? arc.t2 - kTwoPi : std::min(parameterOf(arc.a1, ellipse), arc.t2);
+}
+
+// A parameter is also the model's angle, measured from the one that lands on the first axis. Equal
+// angles make a full turn. The directions stay those of the whole ellipse.
+void setAnglesFromModel(DeviceArc& arc, const Veki_conic_element& element,
+                        const Veki_ellipse& ellipse, VekTransform& toDevice) {
+  const auto withinTurn = [](double angle) {
+    const double rest = std::fmod(angle, kTwoPi);
+    return rest > 0 ? rest : rest + kTwoPi;
+  };
+  const auto& m = swp::floatMatrixOf(&toDevice);
+  const double c = std::cos(double{ellipse.rotation}), s = std::sin(double{ellipse.rotation});
+  const double firstAxis = std::atan2(m[3] * c + m[4] * s, m[0] * c + m[1] * s);
+  const double extent = withinTurn(double{element.endAngle} - element.startAngle);
+  arc.t2 =
+      withinTurn(ellipse.mirrored ? element.endAngle - firstAxis : firstAxis - element.startAngle);
+  arc.t1 = arc.t2 - (arc.whole ? kTwoPi : extent);
+}
+
+void findEnds(DeviceArc& arc, const Veki_conic_element& element, const Veki_ellipse& ellipse,
+              VekTransform& toDevice) {
   const auto pointAt = [&](double angle) {
     const double radius = element.radius;
     return toDevice.transPt(
@@ -74,20 +111,12 @@ void findEnds(DeviceArc& arc, const Veki_conic_element& element, const VekTransf
   };
   arc.start = pointAt(element.startAngle);
   arc.end = pointAt(element.endAngle);
-  arc.a1 = kTwoPi - directionFrom(arc.center, mirrored ? arc.start : arc.end);
-  arc.a2 = kTwoPi - directionFrom(arc.center, mirrored ? arc.end : arc.start);
-  arc.whole = arc.a1 == arc.a2 || spansWholeTurns(element);
-  if (arc.whole) arc.a1 = arc.a2;
-  if (arc.a1 >= arc.a2) arc.a1 -= kTwoPi;
-}
-
-// The t for which (a cos t, b sin t), in the ellipse's own frame, lies in a direction on the
-// screen.
-double parameterOf(double direction, const Veki_ellipse& ellipse) {
-  if (ellipse.kind == Shape::Circle) return direction;
-  const double u = direction + ellipse.rotation;
-  const double t = std::atan2(ellipse.a * std::sin(u), ellipse.b * std::cos(u));
-  return u + std::remainder(t - u, kTwoPi);
+  arc.whole = spansWholeTurns(element);
+  if (ellipse.isSliver()) {
+    setAnglesFromModel(arc, element, ellipse, toDevice);
+  } else {
+    setAnglesFromEnds(arc, ellipse);
+  }
 }
 
 // Whether an arc from a1 to a2 passes an angle, give or take whole turns.
@@ -193,26 +222,20 @@ class ConicRoad {
   DeviceArc place(const Veki_conic_element& element) const {
     const auto [x, y] = toDevice_.transPt(Vek_pt_f2d{element.center.x, element.center.y});
     DeviceArc arc{{x, y, element.center.flag}, element.radius};
-    if (isArcs_) findEnds(arc, element, toDevice_, ellipse_.mirrored);
+    if (isArcs_) findEnds(arc, element, ellipse_, toDevice_);
     return arc;
   }
 
   swp::ArcOutline outlineOf(const DeviceArc& arc) const {
-    swp::ArcOutline outline{
-        .center = arc.center,
-        .xRadius = vek::saturate<uint32_t>(ellipse_.a * arc.radius),
-        .yRadius = vek::saturate<uint32_t>(ellipse_.b * arc.radius),
-        .rotation = ellipse_.rotation,
-        .fillStyle = fillStyle_,
-        .step =
-            swp::outlineStep(arc.radius * std::sqrt(double{ellipse_.lambda1} + ellipse_.lambda2))};
-    if (isArcs_) {
-      const double end = parameterOf(arc.a2, ellipse_);
-      const double start = arc.whole ? end - kTwoPi : parameterOf(arc.a1, ellipse_);
-      outline.startAngle = static_cast<float>(std::min(start, end));
-      outline.endAngle = static_cast<float>(end);
-    }
-    return outline;
+    const double radiiLength = arc.radius * std::sqrt(double{ellipse_.lambda1} + ellipse_.lambda2);
+    return {.center = arc.center,
+            .xRadius = vek::saturate<uint32_t>(ellipse_.a * arc.radius),
+            .yRadius = vek::saturate<uint32_t>(ellipse_.b * arc.radius),
+            .rotation = ellipse_.rotation,
+            .startAngle = static_cast<float>(arc.t1),
+            .endAngle = static_cast<float>(arc.t2),
+            .fillStyle = fillStyle_,
+            .step = swp::outlineStep(radiiLength)};
   }
 
   // LI-2 clips open arcs along the axes, and keeps any other arc along them inside the box of its
