@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <limits>
-#include <random>
 #include <string>
 
 #include "tests/support/CountingRaster.h"
+#include "tests/support/Dice.h"
 #include "tests/support/Ellipses.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Stage.h"
@@ -29,26 +29,16 @@ void draw(Stage2d& stage, const std::vector<Record>& records, Vek_bbox* bbox = n
   }
 }
 
-class Dice {
- public:
-  explicit Dice(uint32_t seed) : engine_(seed) {}
-  uint32_t below(uint32_t limit) { return static_cast<uint32_t>(engine_() % limit); }
-  float between(double low, double high) {
-    return float(low + (high - low) * below(1 << 20) / (1 << 20));
-  }
-
-  // Conformal, along the axes, all but along them, or anything; mirrored half of the time.
-  vek::Matrix linearMap() {
-    const uint32_t kind = below(4);
-    const double x = between(0.15, 1), y = kind == 0 ? x : between(0.15, 1);
-    const vek::Matrix spin = vek::rotateZ(between(0, 7));
-    const double turn = kind == 3 ? between(0, 7) : kind == 2 ? kPi / 2 + between(-4e-4, 4e-4) : 0;
-    return spin * vek::scale(below(2) ? x : -x, y) * vek::rotateZ(turn);
-  }
-
- private:
-  std::mt19937 engine_;
-};
+// Conformal, along the axes, all but along them, or anything; mirrored half of the time.
+vek::Matrix linearMap(Dice& dice, double flattening = 1) {
+  const uint32_t kind = dice.below(4);
+  const double x = dice.between(0.15, 1), y = kind == 0 ? x : dice.between(0.15, 1);
+  const vek::Matrix spin = vek::rotateZ(dice.between(0, 7));
+  const double turn = kind == 3   ? dice.between(0, 7)
+                      : kind == 2 ? kPi / 2 + dice.between(-4e-4, 4e-4)
+                                  : 0;
+  return spin * vek::scale(dice.below(2) ? x : -x, y * flattening) * vek::rotateZ(turn);
+}
 
 ExactArc imageOf(const Arc& arc, const vek::Matrix& m) {
   const vek::Row centre = vek::Row{arc.center.x, arc.center.y, 0, 1} * m;
@@ -89,8 +79,14 @@ TEST(Arcs2d, FollowTheirExactImageUnderAnyAffineMapOnBothRoads) {
     const float unit = round % 7 == 0 ? 1000 : 1, start = dice.between(-7, 7);
     const float extent = round % 5 == 0 ? float(2 * kPi) : dice.between(0.3, 6.1);
     const Arc arc{{}, 0, unit * dice.between(20, 55), start, start + extent};
-    const vek::Matrix model = dice.linearMap() * vek::scale(1 / unit, 1 / unit) *
+    const double flattening = round % 3 ? 1 : std::array{0.03, 1e-3, 1e-6, 0.0}[dice.below(4)];
+    const vek::Matrix model = linearMap(dice, flattening) * vek::scale(1 / unit, 1 / unit) *
                               vek::translate(dice.between(60, 68), 64.5);
+
+    // Round the tip of a flat ellipse, an arc may stay within a pixel and miss its centre.
+    const ExactArc image = imageOf(arc, model);
+    const auto travel = [&](double t) { return (image.at(t) - image.at(start)).length(); };
+    if (travel(start + extent / 2) < 1 && travel(start + extent) < 1) continue;
 
     Stage2d stage(128, 128);
     stage.ctx.setDcViewport(clip);
@@ -104,13 +100,12 @@ TEST(Arcs2d, FollowTheirExactImageUnderAnyAffineMapOnBothRoads) {
     draw<Arc>(stage, {arc});
     if (batch.calls + points.calls == 0) {
       // Left out because it is outside.
-      const ExactArc image = imageOf(arc, model);
       for (double t = image.from; t < image.to; t += 0.02) {
         ASSERT_TRUE(image.at(t).x > clip.xmax - 0.01 || image.at(t).y < clip.ymin + 0.01) << round;
       }
       continue;
     }
-    ASSERT_TRUE(traces(stage, imageOf(arc, model), 4)) << round;
+    ASSERT_TRUE(traces(stage, image, 4)) << round;
     batches += batch.calls;
     pointLists += points.calls;
   }
@@ -121,7 +116,7 @@ TEST(Arcs2d, FollowTheirExactImageUnderAnyAffineMapOnBothRoads) {
 TEST(Arcs2d, FilledHaveTheAreaOfTheirImage) {
   Dice dice(2);
   for (int round = 0; round < 120; ++round) {
-    const vek::Matrix model = dice.linearMap() * vek::translate(200, 200);
+    const vek::Matrix model = linearMap(dice) * vek::translate(200, 200);
     const float start = dice.between(-7, 7), extent = round % 3 ? dice.between(0.5, 6) : 0;
     Stage2d stage(400, 400);
     stage.ctx.setModelTransform(model);
@@ -157,7 +152,7 @@ TEST(Arcs2d, NeverTouchAPixelOutsideTheClipRectangle) {
     const float start = dice.between(-7, 7);
     const Arc arc{{}, 1, radius, start, start + dice.between(0, std::min(6.3f, 60 / radius))};
     const vek::Matrix linear =
-        dice.linearMap() * vek::scale(1, round % 9 ? 1 : 0.01 * dice.below(2));
+        linearMap(dice) * vek::scale(1, round % 9 ? 1 : 0.01 * dice.below(2));
     const Xy end = imageOf(arc, linear).at(start);
     const double x =
         dice.below(2) ? clip.xmin + dice.between(0, 3) : clip.xmax - dice.between(0, 3);
@@ -178,6 +173,119 @@ TEST(Arcs2d, NeverTouchAPixelOutsideTheClipRectangle) {
     ASSERT_EQ(writes.outside(clip), 0) << round;
   }
   EXPECT_GT(writes.total(), 30000);
+}
+
+// A circle or an arc about the middle of the picture, with any fill, interior and thin edge.
+struct RandomShape {
+  static constexpr int32_t kSize = 96;
+
+  explicit RandomShape(Dice& dice)
+      : model(linearMap(dice) * vek::translate(dice.between(46, 50), dice.between(46, 50))),
+        fill(Fill(dice.below(3))),
+        isCircle(dice.below(4) == 0),
+        hollow(dice.below(3) == 0),
+        edged(dice.below(2)) {
+    const float start = dice.between(-7, 7);
+    const float extent = dice.below(4) ? dice.between(0.1, 6.2) : dice.between(6.27, 6.28);
+    arc = {{}, 1, dice.between(8, 44), start, start + extent};
+  }
+
+  bool isOpen() const { return !isCircle && fill == Fill::Open; }
+
+  // To the exact outline, closing lines included. Slivers and slits thinner than a pixel have one,
+  // although the picture may not show it.
+  double distanceToOutline(int32_t x, int32_t y) const {
+    const Xy p{double(x), double(y)};
+    if (isCircle) return imageOf({{}, 0, arc.radius, 0, float(2 * kPi)}, model).distanceTo(p);
+    const ExactArc image = imageOf(arc, model);
+    if (isOpen()) return image.distanceTo(p);
+    const Xy start = image.at(image.from), via = fill == Fill::Pie ? image.centre : start;
+    return std::min({image.distanceTo(p), distanceToSegment(p, start, via),
+                     distanceToSegment(p, via, image.at(image.to))});
+  }
+
+  void drawOn(Stage2d& stage) const {
+    stage.ctx.setModelTransform(model);
+    stage.ctx.arcFillStyle = fill;
+    stage.ctx.surfFrontAttr.interiorStyle =
+        hollow ? vek::InteriorStyle::Hollow : vek::InteriorStyle::Solid;
+    stage.ctx.surfEdgeFlag = edged;
+    isCircle ? draw<Circle>(stage, {{{}, 1, arc.radius}}) : draw<Arc>(stage, {arc});
+  }
+
+  vek::Matrix model;
+  Fill fill;
+  bool isCircle, hollow, edged;
+  Arc arc;
+};
+
+// How many pixels are drawn in the square that reaches this far from a pixel.
+int drawnAround(const Stage2d& stage, int32_t x, int32_t y, int32_t reach) {
+  const int32_t last = RandomShape::kSize - 1;
+  int count = 0;
+  for (int32_t v = std::max(y - reach, 0); v <= std::min(y + reach, last); ++v) {
+    for (int32_t u = std::max(x - reach, 0); u <= std::min(x + reach, last); ++u) {
+      count += stage.pixel(u, v) != 0;
+    }
+  }
+  return count;
+}
+
+// The clipped shape goes by points, and the whole one mostly does not, so their rims may differ.
+TEST(Arcs2d, ClippingOnlyRemoves) {
+  constexpr int32_t kRim = 2, kSquare = (2 * kRim + 1) * (2 * kRim + 1);
+  Dice dice(5);
+  for (int round = 0; round < 400; ++round) {
+    const RandomShape shape(dice);
+    const Vek_bounds_i2d clip{dice(0, 45), dice(51, 95), dice(0, 45), dice(51, 95)};
+    Stage2d whole(shape.kSize, shape.kSize), clipped(shape.kSize, shape.kSize);
+    clipped.ctx.setDcViewport(clip);
+    shape.drawOn(whole);
+    shape.drawOn(clipped);
+    for (int32_t y = clip.ymin; y < clip.ymax; ++y) {
+      for (int32_t x = clip.xmin; x < clip.xmax; ++x) {
+        if (whole.pixel(x, y) == clipped.pixel(x, y)) continue;
+        const int around = drawnAround(whole, x, y, kRim);
+        ASSERT_TRUE((around > 0 && around < kSquare) || shape.distanceToOutline(x, y) <= kRim)
+            << round << " at " << x << ", " << y;
+        const bool nearBorder =
+            std::min({x - clip.xmin, clip.xmax - x, y - clip.ymin, clip.ymax - y}) <= kRim;
+        ASSERT_TRUE(around == 0 || nearBorder || drawnAround(clipped, x, y, kRim) > 0)
+            << round << " lost " << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(Arcs2d, ArePickedWhereTheyAreDrawn) {
+  Dice dice(6);
+  int hits = 0, misses = 0;
+  for (int round = 0; round < 150; ++round) {
+    RandomShape shape(dice);
+    shape.hollow = false;
+    Stage2d drawn(shape.kSize, shape.kSize), picked(shape.kSize, shape.kSize);
+    picked.ctx.setDcViewport({dice(0, 20), dice(75, 95), dice(0, 20), dice(75, 95)});
+    picked.ctx.pickMode = true;
+    shape.drawOn(drawn);
+    for (int probe = 0; probe < 25; ++probe) {
+      const int32_t x = dice(24, 71), y = dice(24, 71), reach = dice(0, 2);
+      const bool inside =
+          shape.isOpen() ? reach == 2 && drawn.pixel(x, y) != 0 : drawnAround(drawn, x, y, 2) == 25;
+      const bool clear = drawnAround(drawn, x, y, reach + 3) == 0 &&
+                         shape.distanceToOutline(x, y) > std::sqrt(2) * reach + 3;
+      if (!inside && !clear) continue;
+      picked.ctx.clearPickHits();
+      picked.ctx.pickAperture = {double(x - reach), double(x + reach), double(y - reach),
+                                 double(y + reach)};
+      shape.drawOn(picked);
+      ASSERT_EQ(picked.ctx.pickHitCount, uint32_t{inside})
+          << round << " at " << x << ", " << y << " reach " << reach;
+      ++(inside ? hits : misses);
+    }
+    ASSERT_EQ(drawnAround(picked, 0, 0, shape.kSize), 0);
+  }
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(misses, 100);
 }
 
 TEST(Circles2d, GoOnInRunsThatKeepTheirOrder) {

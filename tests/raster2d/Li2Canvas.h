@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/Dice.h"
+#include "tests/support/Ellipses.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Stage.h"
 #include "vek/RectData.h"
@@ -29,26 +30,6 @@ inline std::string describe(const Points& points) {
   std::ostringstream text;
   for (Vek_pt_i2d p : points) text << '{' << p.x << ',' << p.y << "},";
   return text.str();
-}
-
-// Cases are drawn from the engine alone, so that they are the same with every standard library.
-struct Dice {
-  int operator()(int low, int high) { return low + static_cast<int>(engine() % (high - low + 1)); }
-
-  Points points(int count, int low, int high) {
-    Points result(count);
-    for (Vek_pt_i2d& p : result) p = {(*this)(low, high), (*this)(low, high)};
-    return result;
-  }
-
-  std::minstd_rand engine;
-};
-
-inline double distanceToSegment(double x, double y, Vek_pt_i2d a, Vek_pt_i2d b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, squared = dx * dx + dy * dy;
-  const double t =
-      squared == 0 ? 0 : std::clamp(((x - a.x) * dx + (y - a.y) * dy) / squared, 0.0, 1.0);
-  return std::hypot(x - a.x - t * dx, y - a.y - t * dy);
 }
 
 // How often each pixel was written.

@@ -145,7 +145,8 @@ TEST_F(WideLine, RoundLineIsEverythingWithinHalfTheWidth) {
                                   double distance = 1e9;
                                   for (size_t i = 1; i < path.size(); ++i) {
                                     distance = std::min(
-                                        distance, distanceToSegment(x, y, path[i - 1], path[i]));
+                                        distance, distanceToSegment({double(x), double(y)},
+                                                                    xy(path[i - 1]), xy(path[i])));
                                   }
                                   return line.width / 2 - distance;
                                 }))

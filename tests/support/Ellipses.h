@@ -26,6 +26,12 @@ Xy xy(const Point& point) {
   return {double(point.x), double(point.y)};
 }
 
+inline double distanceToSegment(Xy p, Xy a, Xy b) {
+  const double squared = dot(b - a, b - a);
+  const double t = squared == 0 ? 0 : std::clamp(dot(p - a, b - a) / squared, 0.0, 1.0);
+  return (p - a - (b - a) * t).length();
+}
+
 // centre + u cos t + v sin t, for t from `from` up to `to`.
 struct ExactArc {
   Xy centre, u, v;
