@@ -52,7 +52,7 @@ TEST(SimplePolygons2d, EveryRoadDrawsTheSamePixelsInTheSameColours) {
   const auto by = [&](uint32_t flags, const auto& polygons, Vek_facet_list colors) {
     return pictureOf([&](VekContext2d& ctx) {
       ctx.rasterOp = vek::raster_op::kXor;
-      ctx.surfFrontAttr.colorSelector = vek::ColorSource::Facet;
+      const swp::AttrScope source(&ctx, vekSurfFrontColorSelectorAttr, vek::ColorSource::Facet);
       flags == ~0u ? ctx.multiRectangle(vek::shapeList(rectangles))
                    : ctx.multiSimplePolygon(flags, listsOf(polygons), colors);
     });
