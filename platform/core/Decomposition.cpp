@@ -130,7 +130,7 @@ void joinNearestHole(Ring& ring, std::vector<Ring>& holes) {
   }
   Ring detour = std::move(holes[best.hole]);
   holes.erase(holes.begin() + static_cast<ptrdiff_t>(best.hole));
-  std::ranges::rotate(detour, detour.begin() + static_cast<ptrdiff_t>(best.to));
+  std::rotate(detour.begin(), detour.begin() + static_cast<ptrdiff_t>(best.to), detour.end());
   detour.push_back(detour.front());
   detour.push_back(ring[best.from]);
   detour.front().corner.edge = detour.back().corner.edge = vertex_flag::kInternal;
@@ -202,10 +202,10 @@ Triangles decompose(std::span<const Vek_pt_list> contours, FillRule rule) {
   std::erase_if(islands, [](const Ring& ring) { return !std::isfinite(doubledArea(ring).z); });
   std::ranges::sort(islands, {}, [](const Ring& ring) { return doubledArea(ring).z; });
   for (Ring& island : islands) {
-    const auto theirs =
-        std::ranges::partition(holes, [&](const Ring& hole) { return !encloses(island, hole); });
-    std::vector<Ring> own(theirs.begin(), theirs.end());
-    holes.erase(theirs.begin(), theirs.end());
+    const auto isElsewhere = [&](const Ring& hole) { return !encloses(island, hole); };
+    const auto firstOwn = std::partition(holes.begin(), holes.end(), isElsewhere);
+    std::vector<Ring> own(firstOwn, holes.end());
+    holes.erase(firstOwn, holes.end());
     while (!own.empty()) joinNearestHole(island, own);
     clipEars(std::move(island), triangles);
   }

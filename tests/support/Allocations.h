@@ -5,7 +5,13 @@
 
 #include <cstddef>
 
+// The loader allocates before the sanitizers are ready.
+#define UNINSTRUMENTED __attribute__((no_sanitize("address", "undefined")))
+
 namespace test {
+
+// Counts one allocation, and says whether it is the one to fail.
+bool refusesAllocation();
 
 // Counts the allocations made while it lives. With `failAt` n > 0 the n-th of them fails.
 class AllocationWatch {

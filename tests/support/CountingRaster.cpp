@@ -51,7 +51,7 @@ void CountingRaster::watch(Table& table) {
   hooks_.emplace_back(
       new Replaced(table.li3Vector, [this, draw = table.li3Vector](auto* vector, auto... rest) {
         const auto [from, to] = endsOf(*vector);
-        return countVector(from, to, [&] { return draw(vector, rest...); });
+        return this->countVector(from, to, [&] { return draw(vector, rest...); });
       }));
 }
 
