@@ -73,7 +73,7 @@ TEST(Accumulation, RunningOutOfMemoryClosesItsBrackets) {
 TEST(Image3d, LiesAtItsAnchorsDepthAndGoesWithItsAnchor) {
   VekRaster source(2, 1, vek::PipeColorType::Index);
   source.clear(Vek_color::ofIndex(7));
-  test::Stage3d stage(5, 1, vek::PipeColorType::Index);
+  test::Stage3d stage(5, 2, vek::PipeColorType::Index);
   VekContext3d& ctx = stage.ctx;
   ctx.zBufferMode = true;
   ctx.setModelClipPlanes(std::array{Veki_plane{{0.25, 0, 0}, {-1, 0, 0}}});
@@ -81,7 +81,7 @@ TEST(Image3d, LiesAtItsAnchorsDepthAndGoesWithItsAnchor) {
   stage.raster.depth(1, 0) = 0;
   for (const Vek_pt_f3d anchor : {Vek_pt_f3d{-0.5f, 1, 0}, {0.5f, 1, 0}, {-1, 1, 1.5f}})
     ctx.image(anchor, source);
-  EXPECT_THAT(stage.picture(), ElementsAre(0, 0, 7, 0, 0));
+  EXPECT_THAT(stage.picture(), ElementsAre(0, 0, 7, 0, 0, 0, 0, 0, 0, 0));
   EXPECT_NEAR(stage.raster.depth(2, 0), VekDevice::kMaxDepth / 2.0, 1);
 }
 
