@@ -151,10 +151,11 @@ Vek_nu_side_state VekNuTVLinSame::init_state(swp::Hand hand, int first, int last
   return state;
 }
 
-// Whether the side, which is known to cross the column, clearly passes it on the current segment.
+// Whether the side, which is known to cross the column, does so on the current segment. A point on
+// the column is on its left, as in the singly trimmed cells, so that both find the same crossing.
 bool VekNuTVLinSame::reaches_column(const Vek_nu_side_state& state, int column, int heading) {
   return state.segment == bot_row->ends[state.hand].segment ||
-         swp::compareWithTolerance(state.segment->start.uv.x, (*bot_row)[column].uv.x) == heading;
+         isRightOf(state.segment->start.uv, (*bot_row)[column].uv) == (heading > 0);
 }
 
 Vek_nu_garey_pt VekNuTVLinSame::get_first(Vek_nu_side_state& state, int heading) const {
