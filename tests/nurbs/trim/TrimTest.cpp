@@ -100,7 +100,7 @@ TEST_F(Trim, EveryKeptPointLiesInOneTriangle) {
 TEST_F(Trim, KeptAreaDoesNotDependOnHowItIsDescribed) {
   Polygon corners = kPentagon;
   for (size_t start = 0; start < kPentagon.size(); ++start) {
-    std::ranges::rotate(corners, corners.begin() + 1);
+    std::rotate(corners.begin(), corners.begin() + 1, corners.end());
     Polygon padded = corners;
     padded.insert(padded.begin() + 1, {corners[0], (corners[0] + corners[1]) * 0.5});
     expectKept(unitPlane(4, 4), {polygon(corners)}, 1e-4);
@@ -198,7 +198,7 @@ TEST_F(Trim, FullSquareLoopChangesNothing) {
   const NurbsOutput whole = draw(wavySheet(6));
   Polygon corners = fullSquare().outline;
   for (int start = 0; start < 4; ++start) {
-    std::ranges::rotate(corners, corners.begin() + 1);
+    std::rotate(corners.begin(), corners.begin() + 1, corners.end());
     const NurbsOutput trimmed = drawFlat(wavySheet(6), {polygon(corners)});
     EXPECT_EQ(gridOf(trimmed), gridOf(whole));
     EXPECT_EQ(trimmed.triangles.size(), whole.triangles.size());
