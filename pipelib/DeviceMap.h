@@ -35,6 +35,14 @@ void withPointRecord(Vek_pt_type type, Visit visit) {
 }
 
 inline bool isFinite(Vek_pt_f2d point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+
+// A float no longer resolves pixels beyond 2^24, so the clippers follow the line to such a point
+// from its other end, in double precision.
+inline bool isFarAway(Vek_pt_f2d point) {
+  constexpr float kLastWholeFloat = 1 << 24;
+  return std::abs(point.x) > kLastWholeFloat || std::abs(point.y) > kLastWholeFloat;
+}
+
 inline Vek_pt_i2d pixelOf(Vek_pt_f2d point) {
   return {vek::saturate(point.x), vek::saturate(point.y)};
 }

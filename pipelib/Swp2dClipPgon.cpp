@@ -30,6 +30,15 @@ bool loadVertices(const swp::DeviceMap& map, const Veki_point_list& contour,
   return true;
 }
 
+// The y at which an edge reaches x = `bound`, a fraction t of its way.
+float heightAt(float bound, Vek_pt_f2d from, Vek_pt_f2d to, double t) {
+  if (swp::isFarAway(from) || swp::isFarAway(to)) {
+    if (std::abs(to.x - bound) < std::abs(from.x - bound)) std::swap(from, to);
+    t = (double{bound} - from.x) / (double{to.x} - from.x);
+  }
+  return swp::interpolate(from.y, to.y, t);
+}
+
 // `ring` becomes the numbers of the vertices that are left, and `vertices` gains the crossings.
 void clipPgonToEdges(const Vek_bounds_f2d& rectangle, uint32_t edgeMask,
                      std::vector<ClipVertex2d>& vertices, std::vector<uint32_t>& ring,
@@ -43,8 +52,8 @@ void clipPgonToEdges(const Vek_bounds_f2d& rectangle, uint32_t edgeMask,
     const ClipVertex2d from = vertices[crossing.from], to = vertices[crossing.to];
     const bool onX = crossing.side.axis() == 0;
     const float bound = bounds[crossing.side.index];
-    vertices.push_back({onX ? bound : swp::interpolate(from.x, to.x, crossing.t),
-                        onX ? swp::interpolate(from.y, to.y, crossing.t) : bound,
+    vertices.push_back({onX ? bound : heightAt(bound, {from.y, from.x}, {to.y, to.x}, crossing.t),
+                        onX ? heightAt(bound, {from.x, from.y}, {to.x, to.y}, crossing.t) : bound,
                         crossing.enters ? vek::vertex_flag::kInternal : to.flag});
     return static_cast<uint32_t>(vertices.size() - 1);
   };
@@ -59,19 +68,20 @@ void VekSwpCtx2dDef::clipPolygon(const Veki_point_list* in, Veki_point_list* out
                                  swp::ContourStorage& storage) {
   const swp::DeviceMap map(*viewGroup);
   out->numPts = 0;
-  swp::whileMemoryLasts([&] {
-    bool finite = false;
+  bool finite = false;
+  const bool clipped = swp::whileMemoryLasts([&] {
     swp::withPointRecord(in->ptType, [&]<class Point>(Point) {
       finite = loadVertices<Point>(map, *in, clipVertBuf);
     });
     if (!finite) return;
     clipPgonToEdges(map.bounds(), viewGroup->getClipPlaneMask(), clipVertBuf, clipPtrsA, clipPtrsB);
-
-    storage.provide(*out, clipPtrsA.size());
-    for (const uint32_t number : clipPtrsA) {
-      const ClipVertex2d& vertex = clipVertBuf[number];
-      out->point<Vek_pt_i2d>(out->numPts) = swp::pixelOf({vertex.x, vertex.y});
-      out->flags[out->numPts++] = vertex.flag;
-    }
   });
+  if (!finite || !clipped) return;
+
+  storage.provide(*out, clipPtrsA.size());
+  for (const uint32_t number : clipPtrsA) {
+    const ClipVertex2d& vertex = clipVertBuf[number];
+    out->point<Vek_pt_i2d>(out->numPts) = swp::pixelOf({vertex.x, vertex.y});
+    out->flags[out->numPts++] = vertex.flag;
+  }
 }

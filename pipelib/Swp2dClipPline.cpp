@@ -34,12 +34,10 @@ Vek_bounds_f2d workingBounds(const Vek_bounds_d2d& clip, float width) {
 
 double magnitude(Position p) { return std::max(std::abs(p.x), std::abs(p.y)); }
 
-// The segment's line, as each of its ends is to slide along it. A float no longer resolves pixels
-// beyond 2^24, so the line to such an end is taken from the nearer one, in double precision.
+// The segment's line, as each of its ends is to slide along it.
 std::array<Line, 2> linesOf(Position from, Position to) {
-  constexpr double kFarAway = 1 << 24;
   const double dx = to.x - from.x, dy = to.y - from.y;
-  if (std::max(magnitude(from), magnitude(to)) > kFarAway) {
+  if (swp::isFarAway(from.rounded()) || swp::isFarAway(to.rounded())) {
     const Line exact{magnitude(from) <= magnitude(to) ? from : to, dx, dy};
     return {exact, exact};
   }

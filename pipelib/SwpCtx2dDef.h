@@ -61,7 +61,7 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   // pipelib/Swp2dClipPgon.cpp
   // Clips a contour of model points. `out` gets its count, and its pixels and flag words are
   // pointed into `storage`. The count is 0 when nothing is left, when a point is not finite, and
-  // when memory runs out.
+  // when the clipper's own memory runs out. Throws std::bad_alloc when `storage` cannot grow.
   void clipPolygon(const Veki_point_list* in, Veki_point_list* out, swp::ContourStorage& storage);
 
   // pipelib/Swp2dLi1Msp.cpp, pipelib/Swp2dLi1Mrect.cpp

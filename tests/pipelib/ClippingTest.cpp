@@ -82,6 +82,29 @@ double distanceToOutline(std::span<const Vek_pt_f2d> contour, double x, double y
   return nearest;
 }
 
+// Each picture has a pixel within two of every pixel of the other.
+TEST(Clipping2d, AClippedPolylineIsTheCropOfTheWholeOne) {
+  const auto hasPixelNear = [](const test::Stage2d& stage, int x, int y) {
+    for (int i = 0; i < 25; ++i) {
+      if (stage.pixel(x + i % 5 - 2, y + i / 5 - 2)) return true;
+    }
+    return false;
+  };
+  for (unsigned seed = 0; seed < 150; ++seed) {
+    Dice dice{std::mt19937(seed)};
+    const auto points = scatter<Vek_pt_f2d>(2 + seed % 6, [&] { return dice.point(0, 63); });
+    test::Stage2d whole, cropped;
+    cropped.ctx.setDcViewport(kWindow);
+    for (test::Stage2d* stage : {&whole, &cropped}) stage->ctx.polyline(vek::pointList(points));
+    for (int y = kWindow.ymin + 1; y < kWindow.ymax - 1; ++y) {
+      for (int x = kWindow.xmin + 1; x < kWindow.xmax - 1; ++x) {
+        ASSERT_TRUE(!whole.pixel(x, y) || hasPixelNear(cropped, x, y)) << "seed " << seed;
+        ASSERT_TRUE(!cropped.pixel(x, y) || hasPixelNear(whole, x, y)) << "seed " << seed;
+      }
+    }
+  }
+}
+
 TEST(Clipping2d, AClippedPolygonIsTheCropOfTheWholeOne) {
   for (unsigned seed = 0; seed < 150; ++seed) {
     Dice dice{std::mt19937(seed)};
@@ -137,6 +160,26 @@ TEST(Clipping2d, ASegmentToADistantPointKeepsItsDirection) {
   }
 }
 
+// The triangle is a band of slope 1/2, or with x and y exchanged, of slope 2.
+TEST(Clipping2d, APolygonWithADistantCornerKeepsItsSides) {
+  for (int i = 0; i < 8; ++i) {
+    const bool atInfinity = i & 1, reversed = i & 2, steep = i & 4;
+    Vek_pt_f2h triangle[] = {{20, 20}, {20, 30}, {4e12f, 2e12f}};
+    if (atInfinity) triangle[2] = {2, 1, 0};
+    if (reversed) std::ranges::reverse(triangle);
+    for (Vek_pt_f2h& corner : triangle) {
+      if (steep) std::swap(corner.x, corner.y);
+    }
+    test::Stage2d stage;
+    stage.ctx.setDcViewport(kWindow);
+    stage.ctx.polygon(vek::pointList(triangle));
+    for (const int across : {28, 32, 38, 42}) {
+      const uint32_t pixel = steep ? stage.pixel(across, 40) : stage.pixel(40, across);
+      EXPECT_EQ(pixel != 0, across > 30 && across < 40) << "case " << i << " at " << across;
+    }
+  }
+}
+
 TEST(Clipping2d, CentredDashesStayWhereTheyWere) {
   const float lengths[] = {5, 3, 2, 3};
   for (int i = 0; i < 64; ++i) {
@@ -153,6 +196,34 @@ TEST(Clipping2d, CentredDashesStayWhereTheyWere) {
     }
     for (int x = kWindow.xmin; x <= kWindow.xmax; ++x)
       ASSERT_EQ(whole.pixel(x, 20), cropped.pixel(x, 20)) << "case " << i;
+  }
+}
+
+// A vector's dash offset is that of its first pixel, and grows by one with each step along x.
+TEST(Clipping2d, CentredDashesOfASlopingSegmentShiftByAtMostAPixel) {
+  constexpr int kPeriod = 13;
+  const float lengths[] = {5, 3, 2, 3};
+  VekLinePattern pattern(lengths);
+  pattern.style = Vek_lpat_style::Centered;
+  for (unsigned seed = 0; seed < 100; ++seed) {
+    Dice dice{std::mt19937(seed)};
+    Vek_pt_f2d segment[] = {{dice(0, 9), dice(5, 25)}, {dice(52, 63), dice(25, 45)}};
+    const bool leftward = seed % 2;
+    if (leftward) std::ranges::reverse(segment);
+    const auto phaseAtColumn0 = [&](Vek_bounds_i2d viewport) {
+      test::Stage2d stage;
+      stage.ctx.setDcViewport(viewport);
+      stage.ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
+      int phase = 0;
+      const test::Watched vectors(stage.table().li3Vector, [&](const Veki_vector_2d* v, auto) {
+        phase = static_cast<int>(v->dashOffset) + (leftward ? v->from->x : -v->from->x);
+      });
+      stage.ctx.polyline(vek::pointList(segment));
+      EXPECT_EQ(vectors.calls, 1u);
+      return phase;
+    };
+    const int shift = phaseAtColumn0(kWindow) - phaseAtColumn0({0, 63, 0, 63});
+    EXPECT_LE(std::abs(std::remainder(shift, kPeriod)), 1) << "seed " << seed;
   }
 }
 

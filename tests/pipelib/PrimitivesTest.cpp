@@ -105,6 +105,72 @@ TEST(SimplePolygons2d, AMeshCoversEveryPixelOnce) {
   EXPECT_THAT(counts.within({8, 74, 8, 74}), Each(1));
 }
 
+// The clipper's own storage is warm, and LI-2 is cut off: what fails here is the operations' own.
+TEST(Polygons2d, OneThatFindsNoRoomIsReportedAndDropped) {
+  std::vector<Vek_pt_f2d> round;
+  for (float i = 0; i < 60; ++i)
+    round.push_back({20 + 25 * std::cos(i / 10), 30 + 25 * std::sin(i / 10)});
+  const Vek_pt_list twice[] = {vek::pointList(round), vek::pointList(round)};
+  const Vek_rect_2d<int32_t> rectangle[] = {{-5, 0, 1, 20, 20}};
+  const std::pair<std::string, Drawing> cases[] = {
+      {"Swp2dLi1Pgon", [&](VekContext2d& ctx) { ctx.polygon(twice); }},
+      {"Swp2dLi1Msp", [&](VekContext2d& ctx) { ctx.multiSimplePolygon(promise::kConvex, twice); }},
+      {"Swp2dLi1Mrect", [&](VekContext2d& ctx) { ctx.multiRectangle(vek::shapeList(rectangle)); }}};
+  for (const auto& [file, draw] : cases) {
+    test::Stage2d stage;
+    test::Replaced polygons(stage.table().li2GeneralPolygon);
+    for (int warmUp = 0; warmUp < 2; ++warmUp) draw(stage.ctx);
+    const size_t failures = test::failEachAllocation([&, &work = draw] { work(stage.ctx); }, [] {});
+    EXPECT_GT(failures, 0u) << file;
+    EXPECT_EQ(polygons.calls, 3u * (file == "Swp2dLi1Msp" ? 2 : 1)) << file;
+    EXPECT_EQ(stage.system.reports.size(), failures) << file;
+    for (const VekErrorReport& report : stage.system.reports)
+      EXPECT_EQ(report.file + " " + report.code, file + " di-1");
+  }
+}
+
+TEST(Primitives2d, TheSelectorChoosesTheTableOfTheNextHandOverOnly) {
+  test::Stage2d stage;
+  VekSwpCtx2d& pipeline = stage.ctx.pipeline();
+  VekOpTable2d& other = stage.ctx.dpCtx->opTableAlt;
+  const auto callsOf = [&](auto& entry, auto draw) {
+    const test::Watched calls(entry);
+    const test::Watched spans(other.li3MultiSpan);
+    const test::Watched vectors(other.li3Vector);
+    draw(0);
+    EXPECT_EQ(calls.calls, 0u);
+    draw(1);
+    EXPECT_EQ(calls.calls, 1u) << "entry " << entry.kNumber;
+    EXPECT_EQ(spans.calls + vectors.calls, 0u);
+  };
+  const Vek_pt_i2d corners[] = {{5, 5}, {30, 5}, {5, 30}};
+  Vek_pt_list list = vek::pointList(corners);
+  const Vek_rect_2d<int32_t> rectangle[] = {{5, 5, 1, 20, 20}};
+  Vek_rect_list rectangles = vek::shapeList(rectangle);
+  char text[] = "A";
+  Vek_pt_f2d place{20, 20};
+  callsOf(other.li2MultiPolyline, [&](int s) { pipeline.li1MultiPolyline(nullptr, 1, &list, s); });
+  callsOf(other.li2MultiDot, [&](int s) { pipeline.li1MultiMarker(&list, s); });
+  callsOf(other.li2GeneralPolygon,
+          [&](int s) { pipeline.li1MultiSimplePolygon(0, nullptr, nullptr, 1, &list, s); });
+  callsOf(other.li2MultiSimplePolygon, [&](int s) {
+    pipeline.li1MultiSimplePolygon(promise::kConvex, nullptr, nullptr, 1, &list, s);
+  });
+  callsOf(other.li1MultiSimplePolygon, [&](int s) { pipeline.li1MultiRectangle(&rectangles, s); });
+  callsOf(other.li1MultiPolyline,
+          [&](int s) { pipeline.li1AnnotationText(text, &place, &place, s); });
+}
+
+TEST(Markers2d, OnlyAnIntegerPositionIsTruncatedBeforeItIsClipped) {
+  test::Stage2d stage;
+  stage.ctx.setDcViewport({0, 10, 0, 10});
+  stage.ctx.setModelTransform(vek::translate(0.7, 0));
+  stage.ctx.multiMarker(vek::pointList(std::array{Vek_pt_i2d{10, 1}}));
+  stage.ctx.multiMarker(vek::pointList(std::array{Vek_pt_f2d{10, 2}}));
+  EXPECT_NE(stage.pixel(10, 1), 0u);
+  EXPECT_EQ(stage.pixel(10, 2), 0u);
+}
+
 template <class T>
 struct FlaggedWithW {
   static constexpr Vek_pt_type kType = Vek_pt_i2h::kType.with(Vek_pt_type::kFlag)
@@ -349,9 +415,15 @@ TEST_F(Gcache2d, AReplayDrawsWhatTheDirectCallDraws) {
 TEST_F(Gcache2d, ACacheThatFailsItsTestOrHasNothingDrawsNothing) {
   test::Stage2d stage;
   test::Stage3d other;
+  stage.ctx.surfEdgeFlag = true;
   const test::StateCheck state(stage.ctx);
   VekGcache cache(stage.system);
   EXPECT_EQ(stage.ctx.displayGcache(cache, true), vekGcacheNotTested);
+  const Vek_pt_i2d sliver[] = {{5, 5}, {9, 9}, {20, 20}, {30, 30}};
+  Vek_pt_list withoutArea = vek::pointList(sliver);
+  cache.setDoPolygonDecomp(true);
+  cache.cachePolygon(&stage.ctx, Vek_facet_type::None, nullptr, nullptr, 1, &withoutArea);
+  EXPECT_EQ(stage.ctx.displayGcache(cache, true), vekGcachePassed);
   cache.cachePolylines(&other.ctx, {});
   EXPECT_EQ(stage.ctx.displayGcache(cache, true), vekGcacheFailed);
   cache.cachePolylines(&stage.ctx, lists);
