@@ -41,8 +41,7 @@ Vek_pt_f3d crossAtCentre(const VekNuBasisBiBez& net) {
   static swp::Scratch<VekNuBasisBiBez> du, dv;
   net.norm_deriv_u(*du);
   net.norm_deriv_v(*dv);
-  constexpr Vek_pt_f2d kCentre{0.5f, 0.5f};
-  return vek::cross(swp::valueAt(*du, kCentre), swp::valueAt(*dv, kCentre));
+  return vek::cross(swp::valueAt(*du, swp::kPatchCentre), swp::valueAt(*dv, swp::kPatchCentre));
 }
 
 // Fits a plane through the first control point to the others, as they are offered.

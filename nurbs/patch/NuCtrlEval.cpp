@@ -5,6 +5,7 @@
 // wasted on a few points; those cases stay in Bezier form. A hint in use replaces the derivatives.
 #include <algorithm>
 
+#include "nurbs/core/NuCasteljau.h"
 #include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGlobal.h"
 #include "nurbs/patch/NuBorder.h"
@@ -27,8 +28,9 @@ constexpr int kMaxRationalNormalPowerOrder = 6;
 
 // A cross product this much shorter than is usual for the patch has no direction but rounding's.
 constexpr float kVanishingCross = 1e-3f;
-
-constexpr Vek_pt_f2d kCentre{0.5f, 0.5f};
+// Where the weight is a smaller part than this of the centre's, rounding shrinks no further with
+// it.
+constexpr float kMinRelativeWeight = 1.f / 8;
 
 VekNuContext& context() { return *VekNuGlobal::context; }
 
@@ -38,6 +40,14 @@ Vek_pt_f3d cartesian(const VekNuPoint& point) {
   Vek_pt_f3d result;
   point.dump_3d_point(result);
   return result;
+}
+
+float weightAt(const VekNuBasisBiBez& net, const Vek_pt_f2d& uv) {
+  static swp::Scratch<VekNuBasisUniBez> curve;
+  net.eval_v(uv.y, *curve);
+  const swp::ConstPointRun weights{curve->coords(0) + curve->dim - 1, curve->stride(),
+                                   curve->count};
+  return swp::bezierPoint<1>(weights, uv.x).c[0];
 }
 
 Vek_pt_f3d diagonalsCross(const VekNuBasisBiBez& net) {
@@ -101,7 +111,7 @@ void VekNuCtrlPatch::prepare_tangents(const VekNuBasisBiBez& net, bool mirrored)
     ctrl_pow->norm_deriv_u(*deriv_u_pow);
     ctrl_pow->norm_deriv_v(*deriv_v_pow);
   }
-  const auto [du, dv] = tangents(kCentre);
+  const auto [du, dv] = tangents(swp::kPatchCentre);
   const float vanishing = kVanishingCross * vek::length(du) * vek::length(dv);
   VekNuOutPoint::cross_rule = {mirrored, vanishing * vanishing};
 }
@@ -120,6 +130,15 @@ VekNuCtrlPatch::Tangents VekNuCtrlPatch::tangents(const Vek_pt_f2d& uv) const {
 Vek_pt_f3d VekNuCtrlPatch::tangent_cross(const Vek_pt_f2d& uv) const {
   const auto [du, dv] = tangents(uv);
   return vek::cross(du, dv);
+}
+
+// Each derivative net of a rational patch carries the square of the weight, so a cross product may
+// be short merely because the weight is small there.
+bool VekNuCtrlPatch::cross_vanishes(const Vek_pt_f3d& cross, const Vek_pt_f2d& uv) const {
+  const VekNuBasisBiBez& net = net_in_use();
+  const float weight = net.rat ? weightAt(net, uv) / weightAt(net, swp::kPatchCentre) : 1;
+  const float shrink = std::pow(std::clamp(weight, kMinRelativeWeight, 1.f), 4.f);
+  return length2(cross) <= VekNuOutPoint::cross_rule.vanishing2 * shrink * shrink;
 }
 
 void VekNuCtrlPatch::eval_position(const VekNuBasisBiBez& net, VekNuOutPoint& p) const {
@@ -157,7 +176,7 @@ void VekNuCtrlPatch::eval(VekNuOutPtRow* row, VekNuOutPoint& p) {
 void VekNuCtrlPatch::eval_pt_only(VekNuOutPoint& p) { eval_position(net_in_use(), p); }
 
 void VekNuCtrlPatch::eval_midpoint(int nu, int nv, VekNuOutPoint& p) {
-  p.uv = kCentre;
+  p.uv = swp::kPatchCentre;
   lc_net->eval_midpoint(nu, nv, p.point);
   if (!normals) return;
   if (const VekNuSurfPrim* shape = hint_in_use()) return shape->set_normal(p);

@@ -68,8 +68,9 @@ class VekNuCtrlPatch {
   void eval_from_mc(const VekNuOutPoint& from, VekNuOutPoint& to);
   void mc_eval_from_lc(const VekNuOutPoint& from, VekNuOutPoint& to);
 
-  // Su x Sv from the prepared derivative nets.
+  // Su x Sv from the prepared derivative nets, and whether such a product is only rounding noise.
   Vek_pt_f3d tangent_cross(const Vek_pt_f2d& uv) const;
+  bool cross_vanishes(const Vek_pt_f3d& cross, const Vek_pt_f2d& uv) const;
 
   VekNuCtrlCompile compiled;  // a child's has bounds, but no net
   VekNuPatch* owner;

@@ -12,6 +12,8 @@ namespace swp {
 // Where a VekNuBasisBiPSym has its origin in u.
 inline constexpr float kPowerCentre = 0.5f;
 
+inline constexpr Vek_pt_f2d kPatchCentre{0.5f, 0.5f};
+
 template <class Curve, class Net>
 Vek_pt_f3d valueThroughCurve(const Net& net, float u, float v) {
   static Scratch<Curve> curve;

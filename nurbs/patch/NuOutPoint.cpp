@@ -70,16 +70,18 @@ bool VekNuOutPoint::is_degenerate() const {
 
 // Poles lie on borders. Inside the patch a short cross product is believed unless it is nothing.
 Vek_pt_f3d VekNuOutPoint::cross_at_pole(const Vek_pt_f3d& vanishing) const {
+  const VekNuCtrlPatch& ctrl = *patch->ctrl;
   const bool inside = !onBorder(uv.x) && !onBorder(uv.y);
-  if (inside && vek::dot(vanishing, vanishing) >= std::numeric_limits<float>::min()) {
-    return vanishing;
-  }
+  const bool believed = inside ? vek::dot(vanishing, vanishing) >= std::numeric_limits<float>::min()
+                               : !ctrl.cross_vanishes(vanishing, uv);
+  if (believed) return vanishing;
+
   Vek_pt_f3d cross;
   for (const float inset : kPoleInsets) {
-    cross =
-        patch->ctrl->tangent_cross({inside || onBorder(uv.x) ? towardMiddle(uv.x, inset) : uv.x,
-                                    inside || onBorder(uv.y) ? towardMiddle(uv.y, inset) : uv.y});
-    if (vek::dot(cross, cross) > cross_rule.vanishing2) break;
+    const Vek_pt_f2d at{inside || onBorder(uv.x) ? towardMiddle(uv.x, inset) : uv.x,
+                        inside || onBorder(uv.y) ? towardMiddle(uv.y, inset) : uv.y};
+    cross = ctrl.tangent_cross(at);
+    if (!ctrl.cross_vanishes(cross, at)) break;
   }
   return cross;
 }

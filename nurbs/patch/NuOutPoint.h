@@ -22,7 +22,7 @@ class VekNuOutPoint {
   // How two tangents become a normal. The control patch sets it along with its derivative nets.
   struct CrossRule {
     bool mirrored = false;  // the net is a mirror image, so its front is the side of dv x du
-    float vanishing2 = 0;   // a cross product of at most this squared length is rounding noise
+    float vanishing2 = 0;   // a cross product of at most this squared length may be rounding noise
   };
 
   VekNuOutPoint() = default;

@@ -229,6 +229,19 @@ TEST(SurfaceNormals, APoleHasTheSpheresNormalWhenItsHintCannotBeUsed) {
   }
 }
 
+// Weights that grow by a constant factor leave the shape as it is and only move the parameters.
+TEST(SurfaceNormals, ABorderOfSmallWeightsIsNotTakenForAPole) {
+  SurfaceStage stage;
+  stage.approximate(Approx::FixedCount, 6);
+  for (const auto& [alongU, alongV] : {std::pair{2.0, 2.0}, {5.0, 1.0}, {1.0, 0.25}}) {
+    SplineSurface sheet = wavySheet(4);
+    for (int k = 0; k < 16; ++k) {
+      sheet.points[k].weight = std::pow(alongU, k % 4) * std::pow(alongV, k / 4);
+    }
+    EXPECT_LT(errorsAgainst(sheet, stage.draw(sheet)).normalDirection, 1e-3) << alongU;
+  }
+}
+
 TEST(SurfaceNormals, AnInwardHintTurnsThemRound) {
   SurfaceStage stage;
   stage.approximate(Approx::FixedCount, 3);
