@@ -7,23 +7,21 @@
 namespace test {
 namespace {
 
-// Caches replay in another order, and round differently, so outputs are compared by sums over
-// their parts that any missing, extra, moved or turned part would change.
-struct Digest {
-  size_t triangles = 0, segments = 0, drawnEdges = 0;
-  Vec3d position, normal, line;
-  double parameters = 0;
+// A position along a skew direction of the parameter plane, which few triangles share.
+double placeOf(const NurbsTriangle& triangle) {
+  const auto& [a, b, c] = triangle.corners;
+  return a.u + b.u + c.u + 0.618 * (a.v + b.v + c.v);
+}
 
-  explicit Digest(const NurbsOutput& output) : triangles(output.triangles.size()) {
-    const double share = 1.0 / std::max<size_t>(3 * triangles, 1);
-    forEachVertex(output, [&](const NurbsVertex& p) {
-      position = position + p.position * (share * (1 + p.u + 2 * p.v));
-      normal = normal + p.normal * (share * (1 + p.u + 2 * p.v));
-    });
-    for (const NurbsTriangle& triangle : output.triangles) {
-      parameters += triangle.parameterArea();
-      drawnEdges += std::ranges::count(triangle.edges, EdgeKind::Drawn);
-    }
+// Caches replay in another order, so triangles are sorted by place. Polylines have no parameters,
+// and are compared by a sum.
+struct Digest {
+  std::vector<NurbsTriangle> triangles;
+  size_t segments = 0;
+  Vec3d line;
+
+  explicit Digest(NurbsOutput output) : triangles(std::move(output.triangles)) {
+    std::ranges::sort(triangles, {}, placeOf);
     for (const NurbsPolyline& polyline : output.polylines) {
       segments += polyline.size() - 1;
       for (const NurbsVertex& p : polyline) line = line + p.position * 1e-3;
@@ -31,14 +29,27 @@ struct Digest {
   }
 };
 
-void expectSame(const Digest& shown, const Digest& fresh) {
-  EXPECT_EQ(shown.triangles, fresh.triangles);
+bool alike(const NurbsTriangle& a, const NurbsTriangle& b) {
+  const bool collapsed = length(a.areaVector()) < 1e-7;  // and so its normals are never seen
+  const auto sameVertex = [&](const NurbsVertex& p, const NurbsVertex& q) {
+    return std::hypot(p.u - q.u, p.v - q.v) < 1e-4 && length(p.position - q.position) < 1e-4 &&
+           (collapsed || length(p.normal - q.normal) < 1e-3);
+  };
+  return a.edges == b.edges && std::ranges::equal(a.corners, b.corners, sameVertex);
+}
+
+void expectSame(Digest shown, const Digest& fresh) {
   EXPECT_EQ(shown.segments, fresh.segments);
-  EXPECT_EQ(shown.drawnEdges, fresh.drawnEdges);
-  EXPECT_NEAR(shown.parameters, fresh.parameters, 1e-6);
-  EXPECT_LT(length(shown.position - fresh.position), 1e-5);
-  EXPECT_LT(length(shown.normal - fresh.normal), 1e-4);
   EXPECT_LT(length(shown.line - fresh.line), 1e-5);
+  ASSERT_EQ(shown.triangles.size(), fresh.triangles.size());
+
+  auto unmatched = shown.triangles.begin();
+  for (const NurbsTriangle& expected : fresh.triangles) {
+    const auto match = std::find_if(unmatched, shown.triangles.end(),
+                                    [&](const NurbsTriangle& t) { return alike(expected, t); });
+    ASSERT_TRUE(match != shown.triangles.end()) << "none at " << expected.corners[0].position;
+    std::iter_swap(unmatched++, match);
+  }
 }
 
 using Change = std::pair<const char*, std::function<void(SurfaceStage&)>>;
@@ -109,7 +120,7 @@ TEST(SurfaceCaches, KeptPatchesFollowEveryChangeOfViewAndAttributes) {
       change(stage);
       const Digest fresh(stage.drawKept(record, CacheMode::Compiled));
       expectSame(Digest(stage.display(perPiece)), fresh);
-      if (fresh.triangles < 5000) stage.draw(other);
+      if (fresh.triangles.size() < 5000) stage.draw(other);
       expectSame(Digest(stage.display(compiled)), fresh);
     }
   }
