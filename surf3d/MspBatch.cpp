@@ -5,8 +5,8 @@
 // entry in the order of the run's lists and points.
 #include "surf3d/MspBatch.h"
 
-#include "surf3d/PolygonColors.h"
 #include "surf3d/SideTest.h"
+#include "surf3d/SurfaceDepthCue.h"
 #include "surf3d/SurfaceLighting.h"
 
 namespace {
@@ -174,12 +174,13 @@ void VekSwpCtx3dDef::calcMspsLightingComp(const swp::MspRun& run) const {
 void VekSwpCtx3dDef::handleMspsDcue(VekPrimData* primitive, bool textured,
                                     const swp::MspVertexBuffers& buffers) const {
   const VekLevel& level = *primitive->getCurrentLevelData();
-  const swp::ContourCuer cuer(*this, level, textured);
+  const swp::SurfaceCuer cuer(ctx, viewGroup, level, textured);
   size_t used = 0;
   for (uint32_t k = 0; k < level.numPtLists; ++k) {
     Veki_point_list& list = level.ptLists[k];
-    cuer.cue(list, k, list.colors,
-             {buffers.dcueColors + used, buffers.edgeColors + used, buffers.edgeColors2 + used});
+    cuer.cueContour(
+        list, k, list.colors,
+        {buffers.dcueColors + used, buffers.edgeColors + used, buffers.edgeColors2 + used});
     used += list.numPts;
   }
 }

@@ -9,7 +9,6 @@
 #include "common/Failure.h"
 #include "ctx3d/Swp3dUtBlend.h"
 #include "surf3d/MspBatch.h"
-#include "surf3d/PolygonColors.h"
 #include "surf3d/SideTest.h"
 #include "surf3d/SurfaceLighting.h"
 #include "vek/Normals.h"

@@ -1,6 +1,6 @@
 // The transform variants of a batch of simple polygons: one loop, for each shape and kind of point.
-#include "surf3d/ContourTransform.h"
 #include "surf3d/MspBatch.h"
+#include "surf3d/SurfaceTransform.h"
 
 namespace swp {
 namespace {

@@ -3,7 +3,7 @@
 // Where the view shows what lies at negative w, a contour that is wholly there is dropped, and one
 // that reaches there is left to the clipper.
 #include "ctx3d/SwpCtx3dDef.h"
-#include "surf3d/ContourTransform.h"
+#include "surf3d/SurfaceTransform.h"
 
 namespace {
 

@@ -1,4 +1,7 @@
-// What the depth cue of a surface starts from, once lighting has put its colours in place.
+// The depth cue of surfaces that are lit and on the device: every point of a list gets a cued
+// colour, and an edge colour when edges may be drawn.
+//
+// A textured face keeps its colours: the device cues it pixel by pixel.
 #pragma once
 
 #include "ctx3d/Swp3dDepthCue.h"
@@ -6,30 +9,36 @@
 
 namespace swp {
 
-// The colours that are cued. OnePoint is that of an unlit side which does not interpolate.
-inline Veki_swp_color_selector depthCueSourceOf(const Veki_surf_attr_3d& side, bool pointColors,
-                                                bool facetColors) {
-  using enum Veki_swp_color_selector;
-  const vek::ColorSource source = side.faceAttr->colorSelector;
-  const bool fromPoints = source == vek::ColorSource::Vertex;
-  const bool mayInterpolate = fromPoints || source == vek::ColorSource::VertexIfInterpolated;
-  const bool fromFacets = facetColors && (mayInterpolate || source == vek::ColorSource::Facet);
+// Cues the lists of one hand-over, which one side draws.
+class SurfaceCuer {
+ public:
+  // Room for one colour of each kind at every point.
+  struct Room {
+    Vek_color *colors = nullptr, *edgeColors = nullptr, *edgeColors2 = nullptr;
+  };
 
-  switch (side.faceAttr3d->illumination) {
-    case vek::Illumination::None:
-      return pointColors && fromPoints ? OnePoint : fromFacets ? Facet : Surface;
-    case vek::Illumination::NoneInterpolated:
-      return pointColors && mayInterpolate ? PerVertex : fromFacets ? Facet : Surface;
-    case vek::Illumination::PerFacet:
-      return facetColors ? Facet : pointColors ? PerVertex : Surface;
-    case vek::Illumination::PerVertex: return pointColors ? PerVertex : Surface;
-  }
-  return Surface;
-}
+  SurfaceCuer(VekContext3d* ctx, VekViewGrp3dItf* view, const Veki_surf_attr_3d& side,
+              Vek_pt_type type, const Veki_facet_list& facets, bool textured);
+  SurfaceCuer(VekContext3d* ctx, VekViewGrp3dItf* view, const VekLevel& level, bool textured)
+      : SurfaceCuer(ctx, view, *level.surfAttrs, level.ptLists->ptType, level.facets, textured) {}
 
-// Whether a surface needs DepthCuer::cueEdges. Silhouettes are drawn even when edges are off.
-inline bool hasCuedEdges(const VekContext3d& ctx) {
-  return ctx.surfEdgeFlag || ctx.silhouetteEdges;
-}
+  // `contour` belongs to the facet of that index, whose first point has `firstColor`.
+  void cueContour(Veki_point_list& contour, size_t facet, vek::Strided<const Vek_color> firstColor,
+                  const Room& room) const;
+
+  // A strip or star. Where LI-2 does not interpolate, triangle k takes colour k.
+  void cueTriangles(Veki_point_list& list, const Room& room) const;
+
+ private:
+  vek::Strided<const Vek_color> sourceColors(const Veki_point_list& list, size_t facet) const;
+  void finish(Veki_point_list& list, const Room& room) const;
+
+  const VekContext3d& ctx_;
+  DepthCuer cuer_;
+  const Veki_surf_attr_3d& side_;
+  vek::Strided<const Vek_color> facetColors_;
+  Veki_swp_color_selector source_;
+  bool textured_;
+};
 
 }  // namespace swp

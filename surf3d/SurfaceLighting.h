@@ -23,6 +23,14 @@ struct LightSources {
 LightSources lightSourcesOf(const VekSwpCtx3dDef& pipeline, const Veki_surf_attr_3d& side,
                             const Veki_point_list& points, const Veki_facet_list& facets);
 
+// Whether the whole face is drawn in the colour of its first point. A clip may remove that point,
+// so the clipper is given its colour at every point.
+inline bool takesFirstPointColor(const VekSwpCtx3dDef& pipeline, const Veki_surf_attr_3d& side,
+                                 const Veki_point_list& points, const Veki_facet_list& facet) {
+  return pipeline.li1SelectColor(points.ptType, &facet, side.isFront) ==
+         Veki_swp_color_selector::OnePoint;
+}
+
 // The lights, the view and both sides' materials, made ready once for a primitive.
 class SurfaceLighting {
  public:

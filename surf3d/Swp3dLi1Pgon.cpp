@@ -9,8 +9,8 @@
 #include "common/Failure.h"
 #include "ctx3d/Swp3dUtBlend.h"
 #include "surf3d/FaceTextures.h"
-#include "surf3d/PolygonColors.h"
 #include "surf3d/SideTest.h"
+#include "surf3d/SurfaceDepthCue.h"
 #include "surf3d/SurfaceLighting.h"
 #include "vek/Gcache.h"
 #include "vek/ModelClip.h"
@@ -41,12 +41,12 @@ const Veki_point_list* firstContourOf(const VekLevel& level) {
 
 // Gives the level's contours cued colours in place of those they have.
 void depthCuePgon(const VekSwpCtx3dDef& pipeline, VekLevel& level, bool textured) {
-  const swp::ContourCuer cuer(pipeline, level, textured);
+  const swp::SurfaceCuer cuer(pipeline.ctx, pipeline.viewGroup, level, textured);
   const vek::Strided<const Vek_color> firstColor = level.ptLists->colors;
   for (uint32_t i = 0; i < level.numPtLists; ++i) {
     Veki_point_list& contour = level.ptLists[i];
     ContourStorage& storage = contourStorage[i];
-    cuer.cue(
+    cuer.cueContour(
         contour, 0, firstColor,
         {roomIn(storage.cuedColors, contour.numPts), roomIn(storage.edgeColors, contour.numPts),
          roomIn(storage.edgeColors2, contour.numPts)});

@@ -18,12 +18,13 @@ namespace {
 
 namespace triangle_flag = vek::triangle_flag;
 namespace vertex_flag = vek::vertex_flag;
+using swp::kTrianglePoints;
 using swp::ScopedValue;
 
 constexpr const char* kFile = "Swp3dLi1Tlist";
 constexpr const char* kNoFlagWords = "di-175";
 constexpr swp::ReportSite kFlagWordsSite{kFile, 273}, kNormalsSite{kFile, 746};
-constexpr swp::TriangleRoute kStarPath{swp::TriangleRoute::Star, kFile, 1020, 1046, 1108};
+constexpr swp::TriangleSites kStarSites{kFile, 1020, 1046, 1108};
 
 constexpr uint32_t withBits(uint32_t flags, uint32_t mask, uint32_t bits) {
   return (flags & ~mask) | bits;
@@ -56,8 +57,8 @@ std::optional<FlaggedRun> runAfter(const FlaggedRun& last, const Veki_point_list
   if (next > 0) run.kind = continuationAt(points, next);
 
   if (run.kind == triangle_flag::kIndependent) {
-    if (points.numPts - next < 3) return std::nullopt;
-    run.kind = continuationAt(points, next + 3);
+    if (points.numPts - next < kTrianglePoints) return std::nullopt;
+    run.kind = continuationAt(points, next + kTrianglePoints);
     run.firstPoint = next;
     run.reversed = points.flags[next] & vertex_flag::kReversed;
   } else {
@@ -128,7 +129,7 @@ void VekSwpCtx3dDef::li1TriangleList(Vek_facet_list* facets, Vek_pt_list* points
   if (kind == kFlagged && !points->ptType.hasFlag()) {
     return swp::reportError(*ctx, kFlagWordsSite, kNoFlagWords);
   }
-  if (points->numPts < 3) return;
+  if (points->numPts < kTrianglePoints) return;
 
   swp::whileMemoryLasts([&] {
     const VekOpTable3d& table = dpCtx->table(tableSelector);
@@ -153,14 +154,15 @@ void VekSwpCtx3dDef::li1TriangleList(Vek_facet_list* facets, Vek_pt_list* points
 
 bool VekSwpCtx3dDef::renderTriangleStar(VekPrimData* primitive, const Veki_point_list* center,
                                         int tableSelector) {
-  return swp::renderTriangles(*this, kStarPath, *primitive, center, tableSelector);
+  return swp::renderTriangles<swp::TriangleRoute::Star>(*this, kStarSites, *primitive, center,
+                                                        tableSelector);
 }
 
 bool VekSwpCtx3dDef::renderIndepTriangles(VekPrimData* primitive, int tableSelector) {
   const swp::LevelScope levels(*primitive);
   VekLevel& triangle = *primitive->newLevel(true);
   Veki_point_list& corners = *triangle.ptLists;
-  const uint32_t count = corners.numPts / 3;
+  const uint32_t count = corners.numPts / kTrianglePoints;
 
   std::vector<Vek_pt_f3d> normals;
   if (swp::sidesMatter(*ctx) && !triangle.facets.hasNormals()) {
@@ -175,10 +177,10 @@ bool VekSwpCtx3dDef::renderIndepTriangles(VekPrimData* primitive, int tableSelec
     triangle.facets.flags |= Veki_facet_list::kNormals;
   }
 
-  corners.numPts = 3;
+  corners.numPts = kTrianglePoints;
   for (uint32_t i = 0; i < count; ++i) {
     renderTriangleStar(primitive, nullptr, tableSelector);
-    corners.advance(3);
+    corners.advance(kTrianglePoints);
     triangle.facets.advance(1);
   }
   return true;

@@ -14,8 +14,8 @@ namespace {
 using swp::TriangleRoute;
 
 constexpr const char* kFile = "Swp3dLi1Tstrip";
-constexpr TriangleRoute kGeneralPath{TriangleRoute::GeneralStrip, kFile, 323, 344, 401};
-constexpr TriangleRoute kFastPath{TriangleRoute::FastStrip, kFile, 1760, 1781, 1835};
+constexpr swp::TriangleSites kGeneralSites{kFile, 323, 344, 401};
+constexpr swp::TriangleSites kFastSites{kFile, 1760, 1781, 1835};
 
 void renderModelClipped(VekSwpCtx3dDef& pipeline, VekPrimData& primitive, int tableSelector) {
   vek::OwnedLists kept;
@@ -38,7 +38,7 @@ void renderModelClipped(VekSwpCtx3dDef& pipeline, VekPrimData& primitive, int ta
 
 void VekSwpCtx3dDef::li1TriangleStrip(Vek_facet_list* facets, Vek_pt_list* points,
                                       int tableSelector) {
-  if (!points || points->numPts < 3) return;
+  if (!points || points->numPts < swp::kTrianglePoints) return;
   swp::whileMemoryLasts([&] {
     const auto resend = [&](Vek_pt_list* textured) {
       dpCtx->table(tableSelector).li1TriangleStrip(facets, textured, 0);
@@ -59,9 +59,11 @@ void VekSwpCtx3dDef::li1TriangleStrip(Vek_facet_list* facets, Vek_pt_list* point
 }
 
 void VekSwpCtx3dDef::renderTriangleStripGen(VekPrimData* primitive, int tableSelector) {
-  swp::renderTriangles(*this, kGeneralPath, *primitive, nullptr, tableSelector);
+  swp::renderTriangles<TriangleRoute::GeneralStrip>(*this, kGeneralSites, *primitive, nullptr,
+                                                    tableSelector);
 }
 
 void VekSwpCtx3dDef::renderTriangleStripFast(VekPrimData* primitive, int tableSelector) {
-  swp::renderTriangles(*this, kFastPath, *primitive, nullptr, tableSelector);
+  swp::renderTriangles<TriangleRoute::FastStrip>(*this, kFastSites, *primitive, nullptr,
+                                                 tableSelector);
 }

@@ -42,8 +42,11 @@ inline void markTstarSilhouetteEdges(const Veki_point_list& star, const int* fac
   markSilhouetteEdges<TriangleOrder::Star>(star, facing);
 }
 
-// The words with which a strip or star of one triangle keeps its edges as a closed polygon.
-inline std::array<uint32_t, 3> polygonFlagsOf(const Veki_point_list& triangle) {
+// The words with which a strip or star of one triangle keeps its edges as a closed polygon. LI-2
+// heeds the list's flag for all edges only in triangles, so for a polygon the words must say it.
+inline std::array<uint32_t, 3> polygonFlagsOf(const Veki_point_list& triangle, uint32_t listFlags) {
+  using vek::vertex_flag::kEdge;
+  if (listFlags & vek::triangle_flag::kAllEdges) return {kEdge, kEdge, kEdge};
   const uint32_t last = triangle.flags[2];
   return {farEdgeOf(last), triangle.flags[1], last & ~vek::vertex_flag::kFarEdge};
 }

@@ -3,17 +3,18 @@
 // goes on alone, clipped to a polygon.
 //
 // Every piece is a fresh copy of the model lists' records, so nothing that texturing, lighting or
-// the depth cue does to one reaches the next, or the caller.
+// the depth cue does to one reaches the next, or the caller. The road is compiled once for each
+// route, and the fast one contains nothing of what it never needs.
 #include "surf3d/TriangleRoad.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 
 #include "common/Failure.h"
 #include "ctx3d/Swp3dUtBlend.h"
 #include "surf3d/FaceTextures.h"
-#include "surf3d/PolygonColors.h"
 #include "surf3d/SideTest.h"
 #include "surf3d/StarBatch.h"
 #include "surf3d/SurfaceLighting.h"
@@ -29,8 +30,6 @@ using Pipeline = VekSwpCtx3dDef;
 using Run = Veki_swp_tri_info;
 using Side = Veki_surf_attr_3d;
 
-constexpr uint32_t kOneTriangle = 3;  // points
-
 std::array<Vek_pt_f3h, kStripBatch> devicePoints;
 Veki_point_list inside;  // what the transform has made of them
 std::array<int, kStripBatch> orientations;
@@ -38,13 +37,28 @@ std::array<Veki_swp_dist_info, kStripBatch> pieces;
 StarBatch starBatch;
 ClipStorage clipOutput;
 
+// What only textures and silhouettes need, for one call.
+struct Extras {
+  Extras(const VekContext3d& ctx, Vek_pt_type type) : textures(ctx, type) {}
+
+  const SurfaceTextures textures;
+  std::vector<float> textureCoordinates;
+  std::vector<uint32_t> flagWords;
+};
+
+struct NoExtras {
+  NoExtras(const VekContext3d&, Vek_pt_type) {}
+};
+
+// Every stage may throw std::bad_alloc, where a lack of memory is not reported.
+template <TriangleRoute kRoute>
 class TriangleRoad {
  public:
-  TriangleRoad(Pipeline& pipeline, const TriangleRoute& route, VekPrimData& primitive,
+  TriangleRoad(Pipeline& pipeline, const TriangleSites& sites, VekPrimData& primitive,
                const Veki_point_list* center, int tableSelector)
       : pipeline_(pipeline),
         ctx_(*pipeline.ctx),
-        route_(route),
+        sites_(sites),
         primitive_(primitive),
         table_(pipeline.dpCtx->table(tableSelector)),
         model_(*primitive.getCurrentLevelData()),
@@ -53,19 +67,20 @@ class TriangleRoad {
         sidesVary_(sidesMatter(ctx_) && !isCulling(ctx_)),
         transform_(pipeline.variantFor(
             whole_.ptList.ptType, &Pipeline::transformTstrip3d, &Pipeline::transformTstrip3dUseW,
-            &Pipeline::transformTstrip3dClipNeg, &Pipeline::transformTstrip3dUseWClipNeg)) {}
+            &Pipeline::transformTstrip3dClipNeg, &Pipeline::transformTstrip3dUseWClipNeg)),
+        extras_(ctx_, whole_.ptList.ptType) {}
 
-  // Throws std::bad_alloc where a lack of memory is not reported.
   bool travel() {
-    if (!isFast()) textures_ = SurfaceTextures(ctx_, whole_.ptList.ptType);
-    if ((sidesMatter(ctx_) || textures_.needFacetNormals()) && !provideFacetNormals()) return false;
-    if (ctx_.silhouetteEdges) copyFlagWords();
-    if (!isStar() && sidesMatter(ctx_)) lighting_.emplace(pipeline_);
+    if (needsFacetNormals() && !provideFacetNormals()) return false;
+    if constexpr (!kFast) {
+      if (ctx_.silhouetteEdges) copyFlagWords();
+    }
+    if (!kStar && sidesMatter(ctx_)) lighting_.emplace(pipeline_);
 
     std::span<const Run> runs(&whole_, 1);
     if (const auto build = runBuilder()) {
       const auto cut = [&] { (pipeline_.*build)(whole_, pipeline_.triInfoBuf); };
-      if (!reportingOutOfMemory(ctx_, {route_.file, route_.runsLine}, cut)) return false;
+      if (!reportingOutOfMemory(ctx_, {sites_.file, sites_.runsLine}, cut)) return false;
       runs = pipeline_.triInfoBuf;
     }
 
@@ -76,11 +91,22 @@ class TriangleRoad {
   }
 
  private:
-  bool isStar() const { return route_.kind == TriangleRoute::Star; }
-  bool isFast() const { return route_.kind == TriangleRoute::FastStrip; }
-  bool isTextured(const Side& side) const { return textures_.of(side).active(); }
+  static constexpr bool kStar = kRoute == TriangleRoute::Star;
+  static constexpr bool kFast = kRoute == TriangleRoute::FastStrip;
+
+  bool isPicking() const { return !kFast && ctx_.pickMode; }
+  bool isPicked() const { return !kFast && picked_; }
+  bool isTextured(const Side& side) const {
+    if constexpr (!kFast) return extras_.textures.of(side).active();
+    return false;
+  }
 
   // ---- The whole primitive
+
+  bool needsFacetNormals() const {
+    if constexpr (!kFast) return sidesMatter(ctx_) || extras_.textures.needFacetNormals();
+    return sidesMatter(ctx_);
+  }
 
   // `reverseNormals` turns given normals round, but not computed ones.
   bool provideFacetNormals() {
@@ -88,7 +114,7 @@ class TriangleRoad {
     const bool given = facets.hasNormals();
     if (given && !ctx_.reverseNormals) return true;
 
-    const ReportSite site{route_.file, given ? route_.reversedNormalsLine : route_.normalsLine};
+    const ReportSite site{sites_.file, given ? sites_.reversedNormalsLine : sites_.normalsLine};
     if (!reportingOutOfMemory(ctx_, site, [&] { facetNormals_.resize(trianglesOf(whole_)); })) {
       return false;
     }
@@ -104,7 +130,7 @@ class TriangleRoad {
 
   bool computeFacetNormals() {
     constexpr bool kNormalize = true;
-    if (isStar()) {
+    if (kStar) {
       return VekiUtPdComputeTstarFnPl(ctx_.geomNormal, kNormalize, &whole_.ptList, &center_,
                                       primitive_.apiFlags, facetNormals_.data());
     }
@@ -115,36 +141,38 @@ class TriangleRoad {
   // Silhouettes are marked in words that last for this call only.
   void copyFlagWords() {
     Veki_point_list& points = whole_.ptList;
-    flagWords_.resize(points.numPts);
-    for (size_t i = 0; points.flags && i < flagWords_.size(); ++i) flagWords_[i] = points.flags[i];
-    points.flags = flagWords_.data();
+    std::vector<uint32_t>& words = extras_.flagWords;
+    words.resize(points.numPts);
+    for (size_t i = 0; points.flags && i < words.size(); ++i) words[i] = points.flags[i];
+    points.flags = words.data();
     points.ptType = points.ptType.with(Vek_pt_type::kFlag);
   }
 
   // Null when the whole is one run.
   Pipeline::RunBuilder Pipeline::*runBuilder() const {
+    if (!isCulling(ctx_) && !(kFast && sidesVary_)) return nullptr;
+    if (kStar) return &Pipeline::faceCullTstar;
     const bool parallel = pipeline_.viewGroup->isViewParallel();
     if (isCulling(ctx_)) {
-      if (isStar()) return &Pipeline::faceCullTstar;
       return parallel ? &Pipeline::faceCullTstripParallel : &Pipeline::faceCullTstripPersp;
     }
-    if (!isFast() || !sidesVary_) return nullptr;
     return parallel ? &Pipeline::faceDistTstripParallel : &Pipeline::faceDistTstripPersp;
   }
 
   void openDeviceLevel() {
-    using namespace vek::triangle_flag;
-    device_ = primitive_.newLevel(false);
+    namespace flag = vek::triangle_flag;
+    device_ = primitive_.newLevel(/*copy=*/false);
     device_->numPtLists = 1;
-    device_->levelFlags = (primitive_.apiFlags & ~kKindMask) | (isStar() ? kStar : kStrip);
+    device_->levelFlags =
+        (primitive_.apiFlags & ~flag::kKindMask) | (kStar ? flag::kStar : flag::kStrip);
   }
 
   // ---- Runs and batches
 
   void drawRun(const Run& run) {
     oneByOne_ = goesOneByOne(run);
-    const uint32_t batchPoints = oneByOne_ ? kOneTriangle : isStar() ? kStarBatch : kStripBatch;
-    for (uint32_t done = 0, triangles = trianglesOf(run); done < triangles && !picked_;) {
+    const uint32_t batchPoints = oneByOne_ ? kTrianglePoints : kStar ? kStarBatch : kStripBatch;
+    for (uint32_t done = 0, triangles = trianglesOf(run); done < triangles && !isPicked();) {
       done += drawBatch(run, done, std::min(triangles - done, batchPoints - 2));
     }
   }
@@ -152,9 +180,9 @@ class TriangleRoad {
   // Whether a run whose batches are not cut into pieces is shaded by its points from what its
   // facets have.
   bool goesOneByOne(const Run& run) const {
-    if (isFast() || sidesVary_) return false;
+    if (kFast || sidesVary_) return false;
     const Side& side = *drawnSide(ctx_, run.side);
-    const bool shaded = side.faceAttr3d->isLit() || (!isStar() && ctx_.surfFrontAttr3d.isLit()) ||
+    const bool shaded = side.faceAttr3d->isLit() || (!kStar && ctx_.surfFrontAttr3d.isLit()) ||
                         (ctx_.depthCueMode && ctx_.depthCuePerVertex);
     return shaded && needsFacetDataTlist(ctx_, side, run);
   }
@@ -165,7 +193,7 @@ class TriangleRoad {
     Run batch = partOf(run, first, count);
     inside.coords = devicePoints.data();
     inside.numPts = 0;
-    const Vek_pt_f3d* center = isStar() ? &center_.point<Vek_pt_f3d>(0) : nullptr;
+    const Vek_pt_f3d* center = kStar ? &center_.point<Vek_pt_f3d>(0) : nullptr;
     const ClipStatus status = (pipeline_.*transform_)(&batch.ptList, &inside, center);
     const uint32_t unclipped = count - std::min(count, batch.ptList.numPts);
 
@@ -174,39 +202,38 @@ class TriangleRoad {
       drawInside(batch);
     }
     if (status != ClipStatus::Crossing) return unclipped;
-    if (!picked_) drawClipped(partOf(run, first + unclipped, 1));
+    if (!isPicked()) drawClipped(partOf(run, first + unclipped, 1));
     return unclipped + 1;
   }
 
   // Makes consecutive triangles a strip or star of their own, with their silhouette marked.
   void detach(Veki_point_list& points) {
-    if (isStar()) {
+    if (kStar) {
       const bool startsTheStar = points.coords.data() == whole_.ptList.coords.data();
       starBatch.gather(center_, points);
       if (points.flags && !startsTheStar) points.flags[1] = farEdgeOf(points.flags[1]);
     }
-    if (!ctx_.silhouetteEdges) return;
+    if (kFast || !ctx_.silhouetteEdges) return;
 
     primitive_.primFlags &= ~VekPrimData::kEdgeFlagsPresent;
     if (VekiUtPdVertexOrientation(&points, pipeline_.viewGroup, orientations.data(),
                                   ctx_.reverseNormals)) {
       primitive_.primFlags |= VekPrimData::kEdgeFlagsPresent;
-      (isStar() ? markTstarSilhouetteEdges : markTstripSilhouetteEdges)(points,
-                                                                        orientations.data());
+      (kStar ? markTstarSilhouetteEdges : markTstripSilhouetteEdges)(points, orientations.data());
     }
   }
 
   // ---- Triangles inside the view
 
   void drawInside(Run& batch) {
-    if (!isFast()) detach(batch.ptList);
-    if (isFast() || !sidesVary_) return drawPiece(batch, devicePoints.data());
+    detach(batch.ptList);
+    if (kFast || !sidesVary_) return drawPiece(batch, devicePoints.data());
 
-    const uint32_t count = isStar() ? pipeline_.faceDistTstar(batch, pieces.data())
-                                    : pipeline_.faceDistTstrip(batch, pieces.data());
-    for (uint32_t i = 0; i < count && !picked_; ++i) {
+    const uint32_t count = kStar ? pipeline_.faceDistTstar(batch, pieces.data())
+                                 : pipeline_.faceDistTstrip(batch, pieces.data());
+    for (uint32_t i = 0; i < count && !isPicked(); ++i) {
       const uint32_t first = pieces[i].first;
-      if (isStar() && first > 0) {
+      if (kStar && first > 0) {
         StarBatch::restartAt(batch.ptList, first);
         devicePoints[first] = devicePoints[0];
       }
@@ -217,16 +244,16 @@ class TriangleRoad {
 
   void drawPiece(Run& piece, Vek_pt_f3h* points) {
     const Side& side = *drawnSide(ctx_, piece.side);
-    if (!ctx_.pickMode) shade(side, piece, DeviceShape::Triangles);
+    if (!isPicking()) shade(side, piece, DeviceShape::Triangles);
     piece.ptList.coords = points;
     piece.ptList.ptType = piece.ptList.ptType.with(Vek_pt_type::kW);
-    if (ctx_.pickMode) return pickPiece(side, piece.ptList);
+    if (isPicking()) return pickPiece(side, piece.ptList);
     handOver(side, piece.ptList, piece.facets, DeviceShape::Triangles);
   }
 
   // Only a strip that is drawn side by side, or one by one, is picked as the blend pass shows it.
   void pickPiece(const Side& side, const Veki_point_list& points) {
-    if (isStar()) {
+    if (kStar) {
       picked_ = pipeline_.pickTristar(&side, &points);
       return;
     }
@@ -241,9 +268,9 @@ class TriangleRoad {
   void drawClipped(Run triangle) {
     Veki_point_list& corners = triangle.ptList;
     detach(corners);
-    std::array<uint32_t, kOneTriangle> edgeFlagRecord{};
+    std::array<uint32_t, kTrianglePoints> edgeFlagRecord{};
     if (corners.flags) {
-      edgeFlagRecord = polygonFlagsOf(corners);
+      edgeFlagRecord = polygonFlagsOf(corners, primitive_.apiFlags);
       corners.flags = edgeFlagRecord.data();
     }
     if (sidesVary_) {
@@ -252,16 +279,16 @@ class TriangleRoad {
     }
 
     const Side& side = *drawnSide(ctx_, triangle.side);
-    if (!ctx_.pickMode) shade(side, triangle, DeviceShape::Polygon);
+    if (!isPicking()) shade(side, triangle, DeviceShape::Polygon);
     drawPolygon(side, triangle, /*negate=*/false);
-    if (!ctx_.skipNegWClip && !picked_) drawPolygon(side, triangle, /*negate=*/true);
+    if (!ctx_.skipNegWClip && !isPicked()) drawPolygon(side, triangle, /*negate=*/true);
   }
 
   // With `negate`, the part of the triangle that lies at negative w.
   void drawPolygon(const Side& side, const Run& triangle, bool negate) {
     const Veki_point_list* corners = &triangle.ptList;
     Veki_point_list polygon = *corners;
-    if (isStar()) {
+    if (kStar) {
       pipeline_.clipTstar(corners, corners, &polygon, clipOutput, /*transform=*/true, negate);
     } else {
       pipeline_.clipPolygon(corners, &polygon, clipOutput, /*transform=*/true, negate);
@@ -271,9 +298,9 @@ class TriangleRoad {
     polygon.normals = {};
     polygon.ptType =
         polygon.ptType.with(Vek_pt_type::kW | Vek_pt_type::kFlag).without(Vek_pt_type::kNormal);
-    if (ctx_.pickMode) {
-      picked_ = isStar() ? pipeline_.pickTristar(&side, &polygon)
-                         : pipeline_.pickPolygon(&side, 1, &polygon);
+    if (isPicking()) {
+      picked_ = kStar ? pipeline_.pickTristar(&side, &polygon)
+                      : pipeline_.pickPolygon(&side, 1, &polygon);
     } else {
       handOver(side, polygon, triangle.facets, DeviceShape::Polygon);
     }
@@ -284,22 +311,24 @@ class TriangleRoad {
   // Textures and lights a piece in model coordinates, which is to be handed on as `shape`.
   void shade(const Side& side, Run& piece, DeviceShape shape) {
     const bool textured = isTextured(side);
-    if (textured) {
-      textures_.of(side).addCoordinates(pipeline_.viewGroup, piece.ptList, piece.facets,
-                                        textureCoordinates_);
+    if constexpr (!kFast) {
+      if (textured) {
+        extras_.textures.of(side).addCoordinates(pipeline_.viewGroup, piece.ptList, piece.facets,
+                                                 extras_.textureCoordinates);
+      }
     }
     if (side.faceAttr3d->isLit()) light(side, piece, textured);
 
     // A face of one colour has that of its first corner, whichever point LI-2 comes to read.
     Veki_point_list& points = piece.ptList;
-    if ((isStar() || shape == DeviceShape::Polygon) &&
+    if ((kStar || shape == DeviceShape::Polygon) &&
         takesFirstPointColor(pipeline_, side, points, piece.facets)) {
       points.colors = points.colors.repeating();
     }
   }
 
   void light(const Side& side, Run& piece, bool textured) const {
-    if (isStar()) {
+    if (kStar) {
       textured ? pipeline_.calcLightTstarComp(side, piece) : pipeline_.lightTstar(side, piece);
     } else {
       textured ? pipeline_.calcLightTstripComp(side, piece)
@@ -318,14 +347,14 @@ class TriangleRoad {
     device_->surfAttrs = &side;
 
     std::optional<BlendScope> pass;
-    if (!isFast()) pass.emplace(&ctx_, side);
+    if (!kFast) pass.emplace(&ctx_, side);
     if (shape == DeviceShape::Polygon) return table_.li2GeneralPolygon(&primitive_, 0);
-    isStar() ? table_.li2TriangleList(&primitive_, 0) : table_.li2TriangleStrip(&primitive_, 0);
+    kStar ? table_.li2TriangleList(&primitive_, 0) : table_.li2TriangleStrip(&primitive_, 0);
   }
 
   Pipeline& pipeline_;
   VekContext3d& ctx_;
-  const TriangleRoute& route_;
+  const TriangleSites& sites_;
   VekPrimData& primitive_;
   const VekOpTable3d& table_;
   const VekLevel& model_;
@@ -334,11 +363,9 @@ class TriangleRoad {
   const bool sidesVary_;  // both sides may be seen, and it matters which
   Pipeline::StripTransform Pipeline::*const transform_;
 
-  SurfaceTextures textures_;
+  std::conditional_t<kFast, NoExtras, Extras> extras_;
   std::optional<SurfaceLighting> lighting_;
   std::vector<Vek_pt_f3d> facetNormals_;
-  std::vector<uint32_t> flagWords_;
-  std::vector<float> textureCoordinates_;
 
   VekLevel* device_ = nullptr;
   bool oneByOne_ = false;  // the batches of the current run are single triangles
@@ -347,15 +374,25 @@ class TriangleRoad {
 
 }  // namespace
 
-bool renderTriangles(VekSwpCtx3dDef& pipeline, const TriangleRoute& route, VekPrimData& primitive,
+template <TriangleRoute kRoute>
+bool renderTriangles(VekSwpCtx3dDef& pipeline, const TriangleSites& sites, VekPrimData& primitive,
                      const Veki_point_list* center, int tableSelector) {
   const std::span lists = primitive.getCurrentLevelData()->lists();
-  if (lists.empty() || lists.front().numPts < kOneTriangle) return true;
+  if (lists.empty() || lists.front().numPts < kTrianglePoints) return true;
 
   bool finished = false;
-  whileMemoryLasts(
-      [&] { finished = TriangleRoad(pipeline, route, primitive, center, tableSelector).travel(); });
+  whileMemoryLasts([&] {
+    finished = TriangleRoad<kRoute>(pipeline, sites, primitive, center, tableSelector).travel();
+  });
   return finished;
 }
+
+template bool renderTriangles<TriangleRoute::FastStrip>(VekSwpCtx3dDef&, const TriangleSites&,
+                                                        VekPrimData&, const Veki_point_list*, int);
+template bool renderTriangles<TriangleRoute::GeneralStrip>(VekSwpCtx3dDef&, const TriangleSites&,
+                                                           VekPrimData&, const Veki_point_list*,
+                                                           int);
+template bool renderTriangles<TriangleRoute::Star>(VekSwpCtx3dDef&, const TriangleSites&,
+                                                   VekPrimData&, const Veki_point_list*, int);
 
 }  // namespace swp

@@ -11,6 +11,8 @@
 
 namespace swp {
 
+inline constexpr uint32_t kTrianglePoints = 3;
+
 // The most points of one batch. Consecutive batches share two.
 inline constexpr uint32_t kStripBatch = 500;
 inline constexpr uint32_t kStarBatch = 20;

@@ -4,7 +4,6 @@
 // the two then has no colours.
 #include "surf3d/TriangleShading.h"
 
-#include <algorithm>
 #include <array>
 
 #include "ctx3d/SwpCtx3dDef.h"
@@ -16,7 +15,6 @@
 namespace {
 
 using Piece = Veki_swp_tri_info;
-using Selector = Veki_swp_color_selector;
 using Side = Veki_surf_attr_3d;
 using swp::isLitPerVertex;
 using swp::LightSources;
@@ -39,8 +37,7 @@ LightSources starSources(const VekSwpCtx3dDef& pipeline, const Side& side, const
   LightSources sources = swp::lightSourcesOf(pipeline, side, star.ptList, star.facets);
   if (isLitPerVertex(side)) return sources;
   sources.points += 1;
-  if (pipeline.li1SelectColor(star.ptList.ptType, &star.facets, side.isFront) ==
-      Selector::OnePoint) {
+  if (swp::takesFirstPointColor(pipeline, side, star.ptList, star.facets)) {
     sources.colors = sources.colors.repeating();
   }
   if (isLitFromOneVertexNormal(pipeline, side, star)) sources.normals = sources.normals.repeating();
@@ -77,27 +74,6 @@ void addLightComponents(const VekSwpCtx3dDef& pipeline, const Side& side,
   }
 }
 
-// Where LI-2 does not interpolate, triangle k takes colour k.
-void cueInterior(const swp::DepthCuer& cuer, bool perVertex, const Side& side,
-                 const Veki_point_list& list, const Veki_facet_list& facets,
-                 swp::DeviceShape shape) {
-  Vek_color* const out = cuedColors.data();
-  const Selector source = swp::depthCueSourceOf(side, list.ptType.hasColor(), facets.hasColors());
-  if (source == Selector::PerVertex || source == Selector::OnePoint) {
-    const bool oneColor = source == Selector::OnePoint && perVertex;
-    return cuer.cue(oneColor ? list.colors.repeating() : list.colors, list, list.numPts, out);
-  }
-
-  vek::Strided<const Vek_color> colors(&side.faceAttr->color, 0);
-  if (source == Selector::Facet) colors = facets.colors;
-  if (perVertex || shape == swp::DeviceShape::Polygon) {
-    return swp::cueFace(cuer, colors.repeating(), perVertex, list, out);
-  }
-  const uint32_t triangles = list.numPts - 2;
-  cuer.cue(colors, list, triangles, out);
-  std::fill_n(out + triangles, 2, out[triangles - 1]);
-}
-
 }  // namespace
 
 // Of all roads only this one reverses the vertex normal with which a facet is lit.
@@ -132,13 +108,9 @@ void VekSwpCtx3dDef::calcLightTstarComp(const Side& side, Piece& piece) const {
 void veki_swp_depth_cue_tstrip(VekContext3d* ctx, VekViewGrp3dItf* view, const Side& side,
                                Veki_point_list& list, const Veki_facet_list& facets,
                                swp::DeviceShape shape, bool textured) {
-  const swp::DepthCuer cuer(ctx, view);
-  if (!textured) {
-    cueInterior(cuer, ctx->depthCuePerVertex, side, list, facets, shape);
-    list.colors = cuedColors.data();
-    list.ptType = list.ptType.with(Vek_pt_type::kColor);
-  }
-  if (swp::hasCuedEdges(*ctx)) {
-    cuer.cueEdges(list, cuedEdgeColors.data(), cuedSecondEdgeColors.data());
-  }
+  const swp::SurfaceCuer cuer(ctx, view, side, list.ptType, facets, textured);
+  const swp::SurfaceCuer::Room room{cuedColors.data(), cuedEdgeColors.data(),
+                                    cuedSecondEdgeColors.data()};
+  if (shape == swp::DeviceShape::Polygon) return cuer.cueContour(list, 0, list.colors, room);
+  cuer.cueTriangles(list, room);
 }

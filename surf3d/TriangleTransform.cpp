@@ -1,7 +1,10 @@
 // The transform variants of strips and stars: one pass over a batch takes it to the device, in
 // double precision, as far as it needs no clipping.
-#include "ctx3d/Swp3dTransform.h"
+#include <cmath>
+
 #include "ctx3d/SwpCtx3dDef.h"
+#include "surf3d/SurfaceTransform.h"
+#include "surf3d/TriangleRuns.h"
 
 namespace {
 
@@ -9,41 +12,24 @@ using swp::ClipStatus;
 using swp::NegativeW;
 
 template <class Point, NegativeW kNegativeW>
-ClipStatus transformBatch(VekViewGrp3dItf& view, Veki_point_list& in, Veki_point_list& out,
-                          const Vek_pt_f3d* first) {
+[[gnu::flatten]] ClipStatus transformBatch(VekViewGrp3dItf& view, Veki_point_list& in,
+                                           Veki_point_list& out, const Vek_pt_f3d* first) {
   const swp::Projector projector(view);
   const auto outcodeOf = [&](const Vek_pt_f3h& clip) {
     const bool behind = kNegativeW == NegativeW::Flagged && std::signbit(clip.w);
     return projector.outcodeByBits(clip) | (behind ? swp::outcode::kNegativeW : 0);
   };
-  const auto points = in.coords.as<Point>();
+  const vek::Strided<const Point> points = in.coords.as<Point>();
   const uint32_t count = in.numPts;
+  const swp::LeadingStretch stretch = swp::transformStretch<double>(
+      projector, outcodeOf, first ? *reinterpret_cast<const Point*>(first) : points[0], points,
+      count, out.coords.as<Vek_pt_f3h>().data());
 
-  Vek_pt_f3h clip = projector.toClip(first ? *reinterpret_cast<const Point*>(first) : points[0]);
-  uint32_t shared = outcodeOf(clip);
-  const bool inside = shared == 0;
-  uint32_t stop = 1;
-  if (inside) {
-    Vek_pt_f3h* const device = out.coords.as<Vek_pt_f3h>().data();
-    device[0] = projector.toDeviceWithW(clip);
-    for (; stop < count; ++stop) {
-      clip = projector.toClip(points[stop]);
-      if (outcodeOf(clip) != 0) break;
-      device[stop] = projector.toDeviceWithW(clip);
-    }
-  } else {
-    for (; stop < count; ++stop) {
-      shared &= outcodeOf(projector.toClip(points[stop]));
-      if (shared == 0) break;
-    }
+  if (stretch.length >= swp::kTrianglePoints) {
+    in.numPts -= stretch.length;
+    if (stretch.inside) out.numPts = stretch.length;
   }
-
-  if (stop >= 3) {
-    in.numPts -= stop;
-    if (inside) out.numPts = stop;
-  }
-  if (stop < count) return ClipStatus::Crossing;
-  return inside ? ClipStatus::Inside : ClipStatus::Outside;
+  return stretch.statusOf(count);
 }
 
 }  // namespace
