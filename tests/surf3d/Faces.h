@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include "ctx3d/TriangleOrder.h"
 #include "tests/support/Pieces3d.h"
+#include "vek/Saturate.h"
 #include "vek/Vector.h"
 
 namespace test::faces {
@@ -55,11 +57,48 @@ double areaOf(const Points& points) {
   return std::abs(doubled) / 2;
 }
 
-// One triangle, or one contour of a polygon.
+template <class Points>
+double perimeterOf(const Points& points) {
+  double length = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto step = points[(i + 1) % points.size()] - points[i];
+    length += std::hypot(step.x, step.y);
+  }
+  return length;
+}
+
+// What the view shows of a polygon in clip coordinates, on a square of 2 * `half` pixels.
+inline std::vector<Vek_pt_d3d> visiblePart(std::vector<vek::Row> kept, double half) {
+  for (size_t plane = 0; plane < 6; ++plane) {
+    const auto inside = [&](const vek::Row& p) {
+      return p[3] + (plane % 2 ? 1 : -1) * p[plane / 2];
+    };
+    const std::vector<vek::Row> before = std::exchange(kept, {});
+    for (size_t i = 0; i < before.size(); ++i) {
+      vek::Row a = before[i];
+      const vek::Row& b = before[(i + 1) % before.size()];
+      if (inside(a) >= 0) kept.push_back(a);
+      if ((inside(a) >= 0) == (inside(b) >= 0)) continue;
+      const double t = inside(a) / (inside(a) - inside(b));
+      for (size_t j = 0; j < 4; ++j) a[j] += t * (b[j] - a[j]);
+      kept.push_back(a);
+    }
+  }
+  std::vector<Vek_pt_d3d> pixels;
+  for (const vek::Row& p : kept) {
+    pixels.push_back({half * (1 + p[0] / p[3]), half * (1 - p[1] / p[3]), 0});
+  }
+  return pixels;
+}
+
+// One triangle, or one contour of a polygon, as the rasterizer would fill it.
 struct Face {
   std::vector<Vek_pt_f3d> points;
-  std::vector<Vek_color> colors;  // with which each point is filled
-  bool isFront = true, filled = true;
+  std::vector<Vek_color> colors;  // at the points
+  std::vector<Vek_color> lights;  // the first component of the light at the points, if textured
+  std::vector<Vek_pt_f2d> uv;
+  int number = -1;  // of a facet that has kept its index as a colour
+  bool isFront = true, filled = true, edged = false;
   size_t call = 0;
 };
 
@@ -68,64 +107,85 @@ class FaceRecorder {
  public:
   explicit FaceRecorder(VekContext3d& ctx) : ctx_(ctx) {}
 
+  // The faces of `draw(ctx)` alone.
+  template <class Draw>
+  std::vector<Face> record(const Draw& draw) {
+    faces.clear();
+    sizes.clear();
+    draw(ctx_);
+    return faces;
+  }
+
   // The number of faces in each hand-over that had any.
   std::vector<size_t> callSizes() const {
-    std::vector<size_t> sizes;
+    std::vector<size_t> counts;
     for (size_t i = 0; i < faces.size(); ++i) {
-      if (i == 0 || faces[i].call != faces[i - 1].call) sizes.push_back(0);
-      ++sizes.back();
+      if (i == 0 || faces[i].call != faces[i - 1].call) counts.push_back(0);
+      ++counts.back();
     }
-    return sizes;
+    return counts;
   }
 
   std::vector<Face> faces;
+  std::vector<int> sizes;  // points of each hand-over's first list; negative for polygons
 
  private:
   enum class Kind { Polygon, Polygons, Strip, List };
 
   std::function<void(VekPrimData*, int)> recording(Kind kind) {
-    return [this, kind](VekPrimData* data, int) { record(*data->getCurrentLevelData(), kind); };
+    return [this, kind](VekPrimData* data, int) { keep(*data->getCurrentLevelData(), kind); };
   }
 
-  void record(const VekLevel& level, Kind kind) {
-    ++calls_;
-    if (kind == Kind::Strip || kind == Kind::List) {
+  void keep(const VekLevel& level, Kind kind) {
+    const bool triangles = kind == Kind::Strip || kind == Kind::List;
+    const uint32_t count = level.ptLists->numPts;
+    sizes.push_back(triangles ? static_cast<int>(count) : -static_cast<int>(count));
+    if (triangles) {
       const auto order =
           kind == Kind::Strip ? swp::TriangleOrder::Strip : swp::triangleOrder(level.levelFlags);
-      for (uint32_t i = 0; i < swp::triangleCount(order, level.ptLists->numPts); ++i) {
-        add(level, *level.ptLists, swp::triangleCorners(order, i), i);
+      for (uint32_t i = 0; i < swp::triangleCount(order, count); ++i) {
+        add(level, *level.ptLists, swp::triangleCorners(order, i), i, i);
       }
       return;
     }
     for (uint32_t i = 0; i < level.numPtLists; ++i) {
       std::vector<uint32_t> corners(level.ptLists[i].numPts);
       std::iota(corners.begin(), corners.end(), 0u);
-      if (!corners.empty()) add(level, level.ptLists[i], corners, kind == Kind::Polygons ? i : 0);
+      if (corners.empty()) continue;
+      add(level, level.ptLists[i], corners, kind == Kind::Polygons ? i : 0, 0);
     }
   }
 
+  // A face of one point's colour has that of point `flatPoint`.
   void add(const VekLevel& level, const Veki_point_list& list, std::span<const uint32_t> corners,
-           uint32_t facet) {
+           uint32_t facet, uint32_t flatPoint) {
+    using enum Veki_swp_color_selector;
     const Veki_surf_attr_3d& drawn = *level.surfAttrs;
     VekSwpCtx3dDef::SwpSurfAttr side(drawn.faceAttr, drawn.faceAttr3d, drawn.isFront);
     side.li2EvalTexturing(&ctx_, &level);
     side.li2SelectColor(&ctx_, &level);
+    if (ctx_.pickMode) side.colorSelector = Surface;  // what a pick draws again has no colours
 
-    Face face{{}, {}, drawn.isFront, swp::hasInterior(*drawn.faceAttr), calls_};
+    Face face{.isFront = drawn.isFront,
+              .filled = swp::hasInterior(*drawn.faceAttr),
+              .edged = ctx_.surfEdgeFlag,
+              .call = sizes.size()};
+    if (level.facets.hasColors()) face.number = vek::saturate(level.facets.colors[facet].r);
     for (const uint32_t corner : corners) {
-      using enum Veki_swp_color_selector;
       face.points.push_back(list.point<Vek_pt_f3d>(corner));
       face.colors.push_back(side.colorSelector == PerVertex  ? list.colors[corner]
-                            : side.colorSelector == OnePoint ? list.colors[corners[0]]
+                            : side.colorSelector == OnePoint ? list.colors[flatPoint]
                             : side.colorSelector == Facet    ? level.facets.colors[facet]
                                                              : drawn.faceAttr->color);
+      if (list.hasLightComps) face.lights.push_back(list.lightComp1[corner]);
+      if (level.facets.hasLightColors) face.lights.push_back(level.facets.lightColors1[facet]);
+      if (side.texturing) face.uv.push_back(list.dataValues.as<Vek_pt_f2d>()[corner]);
     }
-    faces.push_back(face);
+    faces.push_back(std::move(face));
   }
 
   VekContext3d& ctx_;
   VekOpTable3d& table_ = ctx_.dpCtx->opTable;
-  size_t calls_ = 0;
   Replaced<decltype(table_.li2GeneralPolygon)> polygon_{table_.li2GeneralPolygon,
                                                         recording(Kind::Polygon)};
   Replaced<decltype(table_.li2MultiSimplePolygon)> polygons_{table_.li2MultiSimplePolygon,
@@ -164,27 +224,7 @@ struct Viewer : Stage3d {
     for (const auto& [p, color, normal, flag] : polygon) {
       kept.push_back(vek::Row{p.x, p.y, p.z, 1} * view);
     }
-    for (size_t plane = 0; plane < 6; ++plane) {
-      const auto inside = [&](const vek::Row& p) {
-        return p[3] + (plane % 2 ? 1 : -1) * p[plane / 2];
-      };
-      const std::vector<vek::Row> before = std::exchange(kept, {});
-      for (size_t i = 0; i < before.size(); ++i) {
-        vek::Row a = before[i];
-        const vek::Row& b = before[(i + 1) % before.size()];
-        if (inside(a) >= 0) kept.push_back(a);
-        if ((inside(a) >= 0) == (inside(b) >= 0)) continue;
-        const double t = inside(a) / (inside(a) - inside(b));
-        for (size_t j = 0; j < 4; ++j) a[j] += t * (b[j] - a[j]);
-        kept.push_back(a);
-      }
-    }
-    std::vector<Vek_pt_d3d> pixels;
-    constexpr double kHalf = (kSize - 1) / 2.0;
-    for (const vek::Row& p : kept) {
-      pixels.push_back({kHalf * (1 + p[0] / p[3]), kHalf * (1 - p[1] / p[3]), 0});
-    }
-    return pixels;
+    return faces::visiblePart(std::move(kept), (kSize - 1) / 2.0);
   }
 
   // One white lamp, from the upper right of the viewer.

@@ -17,15 +17,6 @@ std::vector<size_t> callSizesOf(Viewer& viewer, uint32_t flags, const std::vecto
   return recorder.callSizes();
 }
 
-double perimeterOf(const std::vector<Vek_pt_d3d>& points) {
-  double length = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const Vek_pt_d3d step = points[(i + 1) % points.size()] - points[i];
-    length += std::hypot(step.x, step.y);
-  }
-  return length;
-}
-
 // Flat polygons, turned every way, along a path that leaves the view on all six sides.
 std::vector<Contour> wanderingSet(uint32_t flags, size_t count) {
   std::mt19937 random(flags);

@@ -268,6 +268,30 @@ TEST(SurfaceRoads, FacetsAreLitByTheCosineOfTheSideThatIsSeen) {
   }
 }
 
+TEST(SurfaceRoads, ASelectorSendsEveryHandOverToTheOtherTable) {
+  Viewer viewer;
+  VekSwpCtx3dDef& pipeline = test::pipelineOf(viewer.ctx);
+  VekOpTable3d& other = viewer.ctx.dpCtx->opTableAlt;
+  const auto withoutSelector = [](VekPrimData*, int selector) { EXPECT_EQ(selector, 0); };
+  test::Replaced strips(other.li2TriangleStrip, withoutSelector);
+  test::Replaced stars(other.li2TriangleList, withoutSelector);
+  test::Replaced polygons(other.li2GeneralPolygon, withoutSelector);
+  test::Replaced sets(other.li2MultiSimplePolygon, withoutSelector);
+  FaceRecorder usual(viewer.ctx);
+
+  // One triangle is inside the view, and the second crosses its border.
+  const Vek_pt_f3d corners[] = {{0, 0.5, 0}, {-0.5, 0, 0}, {0, -0.5, 0}, {1.5, 0, 0}};
+  Vek_pt_list points = vek::pointList(corners);
+  pipeline.li1TriangleStrip(nullptr, &points, 1);
+  pipeline.li1TriangleList(nullptr, &points, vek::triangle_flag::kStar, 1);
+  pipeline.li1Polygon(Vek_facet_type::None, nullptr, nullptr, 1, &points, 1);
+  pipeline.li1MultiSimplePolygon(vek::polygon_flag::kConvex, nullptr, nullptr, 1, &points, 1);
+
+  EXPECT_THAT(usual.faces, testing::IsEmpty());
+  EXPECT_THAT((std::array{strips.calls, stars.calls, polygons.calls, sets.calls}),
+              testing::ElementsAre(1, 1, 3, 1));
+}
+
 TEST(SurfaceRoads, EachFaceIsFilledInExactlyOneOfTheTwoPasses) {
   const Mesh mesh(4, 8, scroll);
   for (size_t n = 0; n < 16; ++n) {

@@ -42,37 +42,7 @@ double visibleArea(const std::vector<Vertex>& triangle, const vek::Matrix& view,
   for (const Vertex& v : triangle) {
     outline.push_back(vek::Row{sign * v.at.x, sign * v.at.y, sign * v.at.z, sign} * view);
   }
-  for (int plane = 0; plane < 6; ++plane) {
-    const auto height = [&](const vek::Row& p) {
-      return p[3] + (plane % 2 ? 1 : -1) * p[plane / 2];
-    };
-    std::vector<vek::Row> kept;
-    for (size_t i = 0; i < outline.size(); ++i) {
-      const vek::Row &a = outline[i], &b = outline[(i + 1) % outline.size()];
-      if (height(a) >= 0) kept.push_back(a);
-      if ((height(a) >= 0) == (height(b) >= 0)) continue;
-      vek::Row& crossing = kept.emplace_back();
-      for (int k = 0; k < 4; ++k) {
-        crossing[k] = std::lerp(a[k], b[k], height(a) / (height(a) - height(b)));
-      }
-    }
-    outline = kept;
-  }
-  double sum = 0;
-  for (size_t i = 0; i < outline.size(); ++i) {
-    const vek::Row &a = outline[i], &b = outline[(i + 1) % outline.size()];
-    sum += (a[0] * b[1] - a[1] * b[0]) / (a[3] * b[3]);
-  }
-  return std::abs(sum) / 2 * 100 * 100;
-}
-
-double perimeter(const Face& face) {
-  double sum = 0;
-  for (size_t i = 0; i < face.corners.size(); ++i) {
-    const Vek_pt_f3d edge = face.corners[i] - face.corners[(i + 1) % face.corners.size()];
-    sum += std::hypot(edge.x, edge.y);
-  }
-  return sum;
+  return areaOf(faces::visiblePart(outline, (kSize - 1) / 2.0));
 }
 
 // Negative when the triangle faces an eye at the origin, or one that looks down the z axis.
@@ -170,9 +140,9 @@ TEST(Triangles, EachVisibleOneArrivesOnceWithItsClippedAreaAndSide) {
 
       double area = 0, slack = 1e-3;
       for (auto [it, end] = arrived.equal_range(static_cast<int>(i)); it != end; ++it) {
-        area += it->second.area();
-        slack += 0.002 * perimeter(it->second);
-        ASSERT_EQ(it->second.front, front || !ctx.faceDistinguish) << i;
+        area += areaOf(it->second.points);
+        slack += 0.002 * faces::perimeterOf(it->second.points);
+        ASSERT_EQ(it->second.isFront, front || !ctx.faceDistinguish) << i;
       }
       ASSERT_LE(arrived.count(static_cast<int>(i)), behindToo ? 2u : 1u) << i;
       ASSERT_NEAR(area, expected, slack) << i;
@@ -223,8 +193,8 @@ TEST(TriangleList, FlaggedRunsKeepTheirTrianglesWindingAndFacets) {
     ASSERT_EQ(li2.faces.size(), facets.size());
     for (size_t i = 0; i < facets.size(); ++i) {
       EXPECT_EQ(li2.faces[i].number, static_cast<int>(i));
-      EXPECT_NEAR(li2.faces[i].area(), areas[i], 0.02);
-      EXPECT_EQ(li2.faces[i].front, (facets[i].normal.z > 0) != turned) << i;
+      EXPECT_NEAR(areaOf(li2.faces[i].points), areas[i], 0.02);
+      EXPECT_EQ(li2.faces[i].isFront, (facets[i].normal.z > 0) != turned) << i;
     }
   }
 }
@@ -261,7 +231,8 @@ TEST(Triangles, ModelClipPlaneLeavesTheirShareOfTheArea) {
       const Veki_plane plane{{0, 0.1, 0}, {0, 1, 0}};
       stage.ctx.setModelClipPlanes({&plane, 1});
       std::vector<double> areas(shape.size());
-      for (const Face& face : li2.record(Call(shape, form))) areas.at(face.number) += face.area();
+      for (const Face& face : li2.record(Call(shape, form)))
+        areas.at(face.number) += areaOf(face.points);
 
       // Moved down by 1.1, the plane is the lower border of the view.
       for (uint32_t i = 0; i < shape.size(); ++i) {
@@ -393,6 +364,30 @@ TEST(TriangleEdges, MeshDrawsItsFlaggedBoundaryAndNoDiagonal) {
     stage.ctx.surfEdgeFlag = true;
     stage.ctx.quadrilateralMesh(kRows, kColumns, Packed(grid, Vek_pt_type::kFlag).points);
     EXPECT_NEAR(drawn.take(), left < 0 ? 2 * 150 + 2 * 60 : 2 * 99.7 + 60, 0.01);
+  }
+}
+
+// With the flag for all edges, the words hide nothing: each triangle shows its three sides.
+TEST(TriangleEdges, AllEdgesAreDrawnInTrianglesThatTheBorderCutsToo) {
+  using namespace vek::vertex_flag;
+  for (Shape shape : {ribbon(12), fan(12)}) {
+    shape.has = Vek_pt_type::kFlag;
+    for (Vertex& vertex : shape.vertices)
+      vertex.at.x += 0.5f, vertex.flag = kInternal | kFarInternal;
+    double sides = 0;
+    for (uint32_t i = 0; i < shape.size(); ++i) {
+      const auto t = shape.triangle(i);
+      for (size_t k = 0; k < 3; ++k) sides += visibleLength(t[k].at, t[(k + 1) % 3].at);
+    }
+    for (const Form form : kForms) {
+      Stage3d stage(kSize, kSize);
+      EdgeLength drawn(stage.ctx);
+      stage.ctx.surfEdgeFlag = true;
+      Call call(shape, form);
+      call.kind |= vek::triangle_flag::kAllEdges;
+      call(stage.ctx);
+      EXPECT_NEAR(drawn.take(), sides, 0.01);
+    }
   }
 }
 

@@ -123,7 +123,7 @@ TEST(TriangleShading, EveryCornerHasTheColourThatTheAttributesMean) {
       for (size_t k = 0; k < 3; ++k) {
         const Look look(ctx, c.shape, i, k, !c.shape.isStar() && !textured);
         if (textured) {
-          ASSERT_LT(distance(face->colors[k], look.color), 1e-6) << i;
+          ASSERT_LT(difference(face->colors[k], look.color), 1e-6) << i;
           ASSERT_EQ(face->lights.size(), look.lit ? 3u : 0u);
           ASSERT_NEAR(look.lit ? face->lights[k].g : 1, look.light, 1e-5) << i;
           continue;
@@ -132,8 +132,9 @@ TEST(TriangleShading, EveryCornerHasTheColourThatTheAttributesMean) {
         // point has its index in the piece.
         const bool flat = ctx.depthCueMode && !ctx.depthCuePerVertex;
         if (flat && (k > 0 || c.shape.isStar())) continue;
-        const float kept = ctx.depthCueMode ? 1 - face->corners[k].z / VekDevice::kMaxDepth : 1;
-        ASSERT_LT(distance(face->colors[flat ? 2 : k], scaled(look.color, look.light * kept)), 1e-5)
+        const float kept = ctx.depthCueMode ? 1 - face->points[k].z / VekDevice::kMaxDepth : 1;
+        ASSERT_LT(difference(face->colors[flat ? 2 : k], scaled(look.color, look.light * kept)),
+                  1e-5)
             << i;
       }
       ++face;
@@ -143,12 +144,22 @@ TEST(TriangleShading, EveryCornerHasTheColourThatTheAttributesMean) {
 }
 
 // The viewport and the window shrink together, so that what is left of the picture stays in place.
+// A textured span steps by its pixel count, which a clip changes; so here neither the texture nor
+// its light varies along a scanline.
 TEST(TriangleShading, ClippingChangesNoColour) {
-  for (unsigned seed = 0; seed < 150; ++seed) {
+  const Vek_color stripes[] = {kRed, kGreen, kBlue, {1, 1, 1}};
+  for (unsigned seed = 0; seed < 300; ++seed) {
     SCOPED_TRACE(seed);
     RandomCase c(seed, 0.95f);
     VekContext3d& ctx = c.ctx;
     ctx.depthCueMode = false;
+    if (seed >= 150) {
+      c.map = VekTmap(1, std::size(stripes), stripes);
+      c.addTexture();
+      for (Veki_surf_face_attr_3d* side : {&ctx.surfFrontAttr3d, &ctx.surfBackAttr3d}) {
+        if (side->isLit()) side->illumination = Illumination::PerFacet;
+      }
+    }
     const Call call(c.shape, kForms[seed % 3]);
     call(ctx);
     const std::vector<uint32_t> whole = c.stage.picture();
@@ -161,8 +172,8 @@ TEST(TriangleShading, ClippingChangesNoColour) {
     int differing = 0;
     for (int y = 9; y < 23; ++y) {
       for (int x = 9; x < 23; ++x) {
-        differing += distance(vek::unpackPixel(c.stage.pixel(x, y)),
-                              vek::unpackPixel(whole[32 * y + x])) > 1.5f / 255;
+        differing += difference(vek::unpackPixel(c.stage.pixel(x, y)),
+                                vek::unpackPixel(whole[32 * y + x])) > 1.5f / 255;
       }
     }
     EXPECT_LE(differing, 2);  // pixels within the clipper's bias of an edge
@@ -183,9 +194,9 @@ TEST(TriangleShading, TextureCoordinatesAndLightCarryAcrossTheBorder) {
     for (const Face& face : li2.record(Call(c.shape, kForms[seed % 3]))) {
       ASSERT_EQ(face.lights.empty(), !c.ctx.surfFrontAttr3d.isLit());
       for (const Vek_color& light : face.lights) ASSERT_NEAR(light.g, kAmbient + 1, 1e-5);
-      for (size_t k = 0; k < face.corners.size(); ++k) {
-        ASSERT_NEAR(face.uv.at(k).x, face.corners[k].x / 15.5 - 1, 1e-4);
-        ASSERT_NEAR(face.uv.at(k).y, 1 - face.corners[k].y / 15.5, 1e-4);
+      for (size_t k = 0; k < face.points.size(); ++k) {
+        ASSERT_NEAR(face.uv.at(k).x, face.points[k].x / 15.5 - 1, 1e-4);
+        ASSERT_NEAR(face.uv.at(k).y, 1 - face.points[k].y / 15.5, 1e-4);
       }
     }
   }
@@ -225,7 +236,7 @@ TEST(TriangleShading, TexelsAtTheVerticesAreAddedOnce) {
     c.shape.has = 0;
     FaceRecorder li2(c.ctx);
     ASSERT_EQ(li2.record(Call(c.shape, form)).size(), c.shape.size());
-    for (const Face& face : li2.faces) EXPECT_LT(distance(face.colors[1], {0.5f, 0, 0}), 1e-6);
+    for (const Face& face : li2.faces) EXPECT_LT(difference(face.colors[1], {0.5f, 0, 0}), 1e-6);
     EXPECT_TRUE(VekSwpCtx3dDef::do_vert_tmap);
   }
 }
@@ -248,7 +259,7 @@ TEST(TriangleShading, EveryFaceIsFilledInOnePassAndEdgedInTheSecond) {
       ASSERT_EQ(li2.record(call).size(), faces);
       for (const Face& face : li2.faces) {
         ASSERT_EQ(face.filled,
-                  (face.front ? ctx.frontTransparency : ctx.backTransparency) == second);
+                  (face.isFront ? ctx.frontTransparency : ctx.backTransparency) == second);
         ASSERT_EQ(face.edged, second);
       }
     }
@@ -285,8 +296,8 @@ TEST(Mesh, FlatQuadrilateralHasTheColourOfItsFirstCorner) {
     for (const Face& face : li2.faces) {
       const int column = face.number % 4, corner = face.number / 4 * kColumns + column;
       const bool second = seen.at(face.number)++;
-      EXPECT_EQ(face.front, column < 2);
-      const bool flat = face.front ? flatFront : flatBack;
+      EXPECT_EQ(face.isFront, column < 2);
+      const bool flat = face.isFront ? flatFront : flatBack;
       EXPECT_EQ(face.colors[2].g, flat ? corner : corner + 1 + (second ? kColumns : 0));
     }
     EXPECT_EQ(li2.faces.size(), variant < 4 ? 16u : 8u);

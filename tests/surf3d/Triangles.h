@@ -1,16 +1,19 @@
-// Triangles in every form that a context takes them in, and what reaches LI-2 of them.
+// Triangles in every form that a context takes them in.
 #pragma once
 
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "ctx3d/TriangleOrder.h"
-#include "tests/support/Pieces3d.h"
-#include "vek/Saturate.h"
+#include "tests/surf3d/Faces.h"
 #include "vek/Vector.h"
 
 namespace test::triangles {
+
+using faces::areaOf;
+using faces::difference;
+using faces::Face;
+using faces::FaceRecorder;
 
 struct Vertex {
   Vek_pt_f3d at;
@@ -149,97 +152,6 @@ inline Shape wander(swp::TriangleOrder order, uint32_t points, std::mt19937& ran
   return shape.numberFacets();
 }
 
-// A triangle or a clipped one, as the rasterizer would fill it.
-struct Face {
-  std::vector<Vek_pt_f3d> corners;
-  std::vector<Vek_color> colors;  // at the corners
-  std::vector<Vek_color> lights;  // the first component of the light at the corners, if textured
-  std::vector<Vek_pt_f2d> uv;
-  int number = -1;  // of a facet that has kept its index as a colour
-  bool clipped = false, front = true, filled = true, edged = false;
-
-  double area() const {
-    double sum = 0;
-    for (size_t i = 2; i < corners.size(); ++i) {
-      const Vek_pt_d3d origin = vek::toDouble(corners[0]);
-      sum +=
-          vek::cross(vek::toDouble(corners[i - 1]) - origin, vek::toDouble(corners[i]) - origin).z;
-    }
-    return std::abs(sum) / 2;
-  }
-};
-
-// Takes the place of the three LI-2 entries.
-class FaceRecorder {
- public:
-  explicit FaceRecorder(VekContext3d& ctx)
-      : ctx_(ctx),
-        strips_(ctx.dpCtx->opTable.li2TriangleStrip,
-                [this](auto* data, int) { keep(*data, false); }),
-        stars_(ctx.dpCtx->opTable.li2TriangleList, [this](auto* data, int) { keep(*data, false); }),
-        polygons_(ctx.dpCtx->opTable.li2GeneralPolygon,
-                  [this](auto* data, int) { keep(*data, true); }) {}
-
-  std::vector<Face> record(const Call& call) {
-    faces.clear();
-    sizes.clear();
-    call(ctx_);
-    return faces;
-  }
-
-  std::vector<Face> faces;
-  std::vector<int> sizes;  // points of each hand-over; negative for a polygon
-
- private:
-  void keep(VekPrimData& data, bool polygon) {
-    const VekLevel& level = *data.getCurrentLevelData();
-    const uint32_t count = level.ptLists->numPts;
-    sizes.push_back(polygon ? -static_cast<int>(count) : static_cast<int>(count));
-    if (polygon) {
-      std::vector<uint32_t> all(count);
-      std::iota(all.begin(), all.end(), 0);
-      return keep(level, 0, all, true);
-    }
-    const swp::TriangleOrder order = swp::triangleOrder(level.levelFlags);
-    for (uint32_t i = 0; i < swp::triangleCount(order, count); ++i) {
-      keep(level, i, swp::triangleCorners(order, i), false);
-    }
-  }
-
-  void keep(const VekLevel& level, uint32_t facet, std::span<const uint32_t> corners,
-            bool clipped) {
-    using enum Veki_swp_color_selector;
-    const Veki_point_list& points = *level.ptLists;
-    const bool front = level.surfAttrs->isFront;
-    auto side = front ? pipelineOf(ctx_).frontSurfAttr : pipelineOf(ctx_).backSurfAttr;
-    side.li2EvalTexturing(&ctx_, &level);
-    side.li2SelectColor(&ctx_, &level);
-    if (ctx_.pickMode) side.colorSelector = Surface;  // what a pick draws again has no colours
-
-    Face face{.clipped = clipped,
-              .front = front,
-              .filled = swp::hasInterior(*side.faceAttr),
-              .edged = ctx_.surfEdgeFlag};
-    if (level.facets.hasColors()) face.number = vek::saturate(level.facets.colors[facet].r);
-    for (const uint32_t i : corners) {
-      face.corners.push_back(points.point<Vek_pt_f3d>(i));
-      face.colors.push_back(side.colorSelector == Surface    ? side.faceAttr->color
-                            : side.colorSelector == Facet    ? level.facets.colors[facet]
-                            : side.colorSelector == OnePoint ? points.colors[facet]
-                                                             : points.colors[i]);
-      if (points.hasLightComps) face.lights.push_back(points.lightComp1[i]);
-      if (level.facets.hasLightColors) face.lights.push_back(level.facets.lightColors1[facet]);
-      if (side.texturing) face.uv.push_back(points.dataValues.as<Vek_pt_f2d>()[i]);
-    }
-    faces.push_back(std::move(face));
-  }
-
-  VekContext3d& ctx_;
-  Replaced<decltype(VekOpTable3d::li2TriangleStrip)> strips_;
-  Replaced<decltype(VekOpTable3d::li2TriangleList)> stars_;
-  Replaced<decltype(VekOpTable3d::li2GeneralPolygon)> polygons_;
-};
-
 // From the upper left, in front of the scene.
 inline constexpr Vek_pt_f3d kToLight{-0.36f, 0.48f, 0.8f};
 inline constexpr float kAmbient = 0.125f;
@@ -249,10 +161,6 @@ inline void switchOnLights(VekContext3d& ctx) {
       {.color = {kAmbient, kAmbient, kAmbient}},
       {.kind = vek::Light::Kind::Directional, .direction = vek::toDouble(-kToLight)}};
   ctx.setLights(lights);
-}
-
-inline float distance(const Vek_color& a, const Vek_color& b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
 }  // namespace test::triangles
