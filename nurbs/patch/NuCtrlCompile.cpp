@@ -53,13 +53,13 @@ class PlaneFit {
   // False when the point lies off the plane found so far.
   bool accept(int i, int j) {
     const Vek_pt_f3d offset = net_.point3d(i, j) - origin_;
-    if (normal_) return std::fabs(vek::dot(normal_->vector, offset)) < tolerance_;
+    if (normal_.found) return std::fabs(vek::dot(normal_.vector, offset)) < tolerance_;
     if (negligible(offset, tolerance_)) return true;
-    if (!direction_) {
-      direction_ = {overComponentSum(offset), i, j};
-    } else if (const Vek_pt_f3d n = vek::cross(direction_->vector, offset);
+    if (!direction_.found) {
+      direction_ = {overComponentSum(offset), i, j, true};
+    } else if (const Vek_pt_f3d n = vek::cross(direction_.vector, offset);
                !negligible(n, tolerance_)) {
-      normal_ = {overComponentSum(n), i, j};
+      normal_ = {overComponentSum(n), i, j, true};
     }
     return true;
   }
@@ -67,22 +67,24 @@ class PlaneFit {
   // Along Su x Sv; none for points on one line. The two points that span the plane turn the way
   // their indices do. Indices in one line, as on the rim of a disc, leave it to the centre.
   std::optional<Vek_pt_f3d> normal() const {
-    if (!normal_) return std::nullopt;
-    const int turn = direction_->i * normal_->j - direction_->j * normal_->i;
-    const bool reversed = turn != 0 ? turn < 0 : vek::dot(normal_->vector, crossAtCentre(net_)) < 0;
-    return reversed ? -normal_->vector : normal_->vector;
+    if (!normal_.found) return std::nullopt;
+    const int turn = direction_.i * normal_.j - direction_.j * normal_.i;
+    const bool reversed = turn != 0 ? turn < 0 : vek::dot(normal_.vector, crossAtCentre(net_)) < 0;
+    return reversed ? -normal_.vector : normal_.vector;
   }
 
  private:
-  struct Found {
+  // A vector, and the control point that gave it.
+  struct Witness {
     Vek_pt_f3d vector;
     int i, j;
+    bool found;
   };
 
   const VekNuBasisBiBez& net_;
   Vek_pt_f3d origin_;
   float tolerance_;
-  std::optional<Found> direction_, normal_;
+  Witness direction_{}, normal_{};
 };
 
 // The squared length of a border whose control points lie on its chord; none for a curved one.
