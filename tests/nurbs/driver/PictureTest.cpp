@@ -28,8 +28,10 @@ const vek::Matrix kPlacements[] = {vek::scale(0.5, 0.5, 0.5), vek::scale(-0.5, 0
 
 SplineSurface ball(double r) {
   constexpr double kCorner = std::numbers::sqrt2 / 2;
-  return revolve({{3, {0, 0, 0, 1, 1, 2, 2, 2}},
-                  {{{0, -r}}, {{r, -r}, kCorner}, {{r, 0}}, {{r, r}, kCorner}, {{0, r}}}});
+  SplineCurve profile;
+  profile.basis = {3, {0, 0, 0, 1, 1, 2, 2, 2}};
+  profile.points = {{{0, -r}}, {{r, -r}, kCorner}, {{r, 0}}, {{r, r}, kCorner}, {{0, r}}};
+  return revolve(profile);
 }
 
 void setScene(VekContext3d& context, const vek::Matrix& model, bool cut) {
