@@ -167,6 +167,26 @@ TEST(Textures, EvenLightGivesOneColourUnderPerspective) {
   }
 }
 
+TEST(Textures, SimplePolygonsAreLitWhereTheFirstSaysThatTheyAre) {
+  Vek_color diffuse{0.5f, 0.5f, 0.5f}, specular{0, 0, 0.2f};
+  Li2Stage stage;
+  VekTmap map(kSize, kSize, std::vector(kSize * kSize, Vek_color{.8f, 1, 0}));
+  stage.ctx.setTextures(vek::Side::Front, std::array{&map});
+  stage.ctx.surfFrontAttr.color = {1, 0.4f, 1};
+  stage.ctx.surfFrontAttr3d.illumination = vek::Illumination::PerVertex;
+  Shape shape(std::vector<Vertices>{{{2, 2}, {30, 2}, {2, 30}}, {{34, 34}, {62, 34}, {34, 62}}},
+              Vek_pt_type::kColor | Vek_pt_type::kData);
+  for (Veki_point_list& list : shape.level->lists()) {
+    list.lightComp1 = {&diffuse, 0};
+    list.lightComp2 = {&specular, 0};
+  }
+  shape.list(0).hasLightComps = true;
+  shape.level->surfAttrs = &stage.ctx.surfFrontAttrs;
+  stage.table().li2MultiSimplePolygon(&shape.level.data, 0);
+  EXPECT_EQ(stage.pixel(6, 6), vek::packPixel(102, 51, 51));
+  EXPECT_EQ(stage.pixel(38, 38), vek::packPixel(102, 51, 51));
+}
+
 TEST(Textures, TheDeviceCuesTheDepthOfTexturedPixelsWithOrWithoutAZBuffer) {
   for (const Road road : kRoads) {
     for (const bool zBuffer : {true, false}) {
