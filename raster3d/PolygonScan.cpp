@@ -103,6 +103,9 @@ class Veki_swp_edge_table {
     }
   }
 
+  // Of every edge.
+  size_t textureCount() const { return edges_.empty() ? 0 : edges_[0].uvEdge.body.textures.size(); }
+
   int64_t firstY = INT32_MAX, lastY = -INT32_MAX;
   Bucket* buckets = nullptr;
 
@@ -344,6 +347,9 @@ bool VekSwpCtx3dDef::renderGeneralPolygon(uint32_t count, const Veki_point_list*
   return swp::whileMemoryLasts([&] {
     Veki_swp_edge_table table;
     table.buildPolygonEdges(contours, *facets, shading);
+    if (shading.texturedFace) {
+      swp::makeRoomForTextures(swp::SpanBatch3d::kCapacity, table.textureCount());
+    }
     const bool hit = [&] {
       swp::SpanBatch3d batch(dpCtx->table(tableSelector), color);
       scanPolygon(table, ctx->surfFrontAttr.fillRule, shading, batch);

@@ -216,6 +216,48 @@ TEST(Textures, ALitFaceOnAnIndexDeviceKeepsItsIndex) {
   }
 }
 
+TEST(Textures, LitTrianglesAllocateNothingOnceTheSpansHaveRoomForTheirMaps) {
+  Dice dice(11);
+  Vertices points;
+  for (int i = 0; i < 12; ++i) points.push_back(perspectiveTriangle(dice)[i % 3]);
+  TexturedFace face(points);
+  VekTmap second(kSize, kSize, checkerboard(4));
+  face.stage.ctx.setTextures(vek::Side::Front, std::array{&face.map, &second});
+  face.stage.ctx.zBufferMode = true;
+  face.stage.ctx.surfFrontAttr3d.illumination = vek::Illumination::PerVertex;
+  Veki_point_list& list = face.shape.list();
+  list.hasLightComps = true;
+  list.lightComp1 = list.lightComp2 = list.colors;
+  // The span table keeps what it is given for textures.
+  for (const Road road : kTriangleRoads) face.stage.draw(road, face.shape);
+
+  const AllocationWatch watch;
+  for (const Road road : kTriangleRoads) face.stage.draw(road, face.shape);
+  EXPECT_EQ(watch.count(), 0u);
+}
+
+TEST(Textures, AFaceThatRunsOutOfMemoryIsDroppedBeforeItsBracketOpens) {
+  for (const Road road : kRoads) {
+    TexturedFace face(flatTriangle(1)), reference(flatTriangle(1));
+    reference.stage.draw(road, reference.shape);
+    size_t brackets = 0;
+    const Watched begin(face.stage.table().li3Begin, [&](auto) { ++brackets; });
+    const auto renew = [&] {
+      face.stage.raster.clear();
+      brackets = 0;
+      const Li2Stage freesTheSpansTextureRecords;
+    };
+    renew();
+    const size_t failures = failEachAllocation(
+        [&] { face.stage.draw(road, face.shape); },
+        [&] {
+          EXPECT_TRUE(face.stage.picture() == reference.stage.picture() || brackets == 0) << road;
+          renew();
+        });
+    EXPECT_GT(failures, 0u) << road;
+  }
+}
+
 TEST(Textures, AFailedAllocationLeavesNothingBehindAndTheNextFaceIsWhole) {
   Vertices zigzag;
   for (int i = 0; i < 520; ++i) {
