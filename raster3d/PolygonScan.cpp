@@ -6,6 +6,7 @@
 #include <array>
 #include <forward_list>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "common/Failure.h"
@@ -103,6 +104,9 @@ class Veki_swp_edge_table {
     }
   }
 
+  // Of every edge.
+  size_t textureCount() const { return edges_.empty() ? 0 : edges_[0].uvEdge.body.textures.size(); }
+
   int64_t firstY = INT32_MAX, lastY = -INT32_MAX;
   Bucket* buckets = nullptr;
 
@@ -169,9 +173,10 @@ class Veki_swp_edge_table {
 };
 
 // The edges that cross the current scanline, sorted by x behind a sentinel.
+template <ColorKind kColor, bool kTextured>
 class ActiveEdges {
  public:
-  ActiveEdges(vek::FillRule rule, bool textured) : rule_(rule), textured_(textured) {
+  explicit ActiveEdges(vek::FillRule rule) : rule_(rule) {
     head_.x = -std::numeric_limits<double>::infinity();
   }
   ActiveEdges(const ActiveEdges&) = delete;
@@ -240,8 +245,11 @@ class ActiveEdges {
   void advance(Edge& edge) const {
     edge.x += edge.dxdy;
     edge.z += edge.dzdy;
-    for (size_t i = 0; i < edge.color.size(); ++i) edge.color[i] += edge.dcolor[i];
-    if (textured_) edge.uvEdge.advance();
+    if constexpr (kColor == ColorKind::Index) edge.color[0] += edge.dcolor[0];
+    if constexpr (kColor == ColorKind::Rgb) {
+      for (size_t i = 0; i < edge.color.size(); ++i) edge.color[i] += edge.dcolor[i];
+    }
+    if constexpr (kTextured) edge.uvEdge.advance();
   }
 
   static void linkAfter(Edge& before, Edge& edge) {
@@ -259,14 +267,13 @@ class ActiveEdges {
 
   Edge head_;
   vek::FillRule rule_;
-  bool textured_;
   bool changed_ = false;  // since the edges were last paired
 };
 
 // Adds the span between two edges, unless they lie in one column of pixels. Depth is written even
 // without a z-buffer.
-void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const Edge& right,
-                     const Shading& shading) {
+template <ColorKind kColor, bool kTextured>
+void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const Edge& right) {
   constexpr double kLeastWidth = 1e-5;
 
   const int64_t leftColumn = pixelFloor(left.x);
@@ -283,31 +290,31 @@ void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const
   span.dz = swp::fixedDepthStep(dz);
 
   const auto step = [&](size_t i) { return (right.color[i] - left.color[i]) * inverseWidth; };
-  if (shading.colorKind == ColorKind::Index) {
+  if constexpr (kColor == ColorKind::Index) {
     span.color = swp::fixedIndex(left.color[0]);
     span.dcolor = swp::fixedIndex(step(0));
-  } else if (shading.colorKind == ColorKind::Rgb) {
+  } else if constexpr (kColor == ColorKind::Rgb) {
     const auto start = [&](size_t i) { return left.color[i] + step(i) * px; };
     span.color = swp::rgbColor(start(0), start(1), start(2));
     span.dcolor = swp::rgbColor(step(0), step(1), step(2));
   }
-  if (shading.texturedFace) {
+  if constexpr (kTextured) {
     swp::initSpanInterp(left.uvEdge.body, right.uvEdge.body, px, static_cast<uint32_t>(span.length),
                         span.uvInfo);
   }
 }
 
 // Stops at a pick hit.
-void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Shading& shading,
-                 swp::SpanBatch3d& batch) {
-  ActiveEdges active(rule, shading.texturedFace != nullptr);
+template <ColorKind kColor, bool kTextured>
+void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, swp::SpanBatch3d& batch) {
+  ActiveEdges<kColor, kTextured> active(rule);
   const Bucket* bucket = table.buckets;
   for (int64_t y = table.firstY; y <= table.lastY; ++y) {
     if (bucket && bucket->scanline == y) {
       active.mergeActiveEdges(std::exchange(bucket, bucket->next)->edges);
     }
     for (const Edge* left = active.firstLeftEdge(); left; left = left->partner->partner) {
-      emitPolygonSpan(batch, y, *left, *left->partner, shading);
+      emitPolygonSpan<kColor, kTextured>(batch, y, *left, *left->partner);
       if (!batch.full()) continue;
       batch.send();
       if (batch.hit()) return;
@@ -315,6 +322,19 @@ void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Sha
     active.leaveScanline(y);
   }
   if (!batch.empty()) batch.send();
+}
+
+// The loop is chosen once for the polygon.
+void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Shading& shading,
+                 swp::SpanBatch3d& batch) {
+  const auto scan = [&]<bool kTextured>(std::bool_constant<kTextured>) {
+    switch (shading.colorKind) {
+      case ColorKind::None: return scanPolygon<ColorKind::None, kTextured>(table, rule, batch);
+      case ColorKind::Index: return scanPolygon<ColorKind::Index, kTextured>(table, rule, batch);
+      case ColorKind::Rgb: return scanPolygon<ColorKind::Rgb, kTextured>(table, rule, batch);
+    }
+  };
+  shading.texturedFace ? scan(std::true_type{}) : scan(std::false_type{});
 }
 
 bool hasColors(std::span<const Veki_point_list> contours) {
@@ -344,6 +364,9 @@ bool VekSwpCtx3dDef::renderGeneralPolygon(uint32_t count, const Veki_point_list*
   return swp::whileMemoryLasts([&] {
     Veki_swp_edge_table table;
     table.buildPolygonEdges(contours, *facets, shading);
+    if (shading.texturedFace) {
+      swp::makeRoomForTextures(swp::SpanBatch3d::kCapacity, table.textureCount());
+    }
     const bool hit = [&] {
       swp::SpanBatch3d batch(dpCtx->table(tableSelector), color);
       scanPolygon(table, ctx->surfFrontAttr.fillRule, shading, batch);

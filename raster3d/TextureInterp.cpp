@@ -2,9 +2,11 @@
 // edges and across spans.
 #include "raster3d/TextureInterp.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "ctx3d/SwpCtx3dDef.h"
 #include "vek/Texture.h"
 
 namespace swp {
@@ -162,6 +164,11 @@ void VekiSwp3dUvEdgeInfo::advance() {
     body.color1[i] += body.dcolor1[i];
     body.color2[i] += body.dcolor2[i];
   }
+}
+
+void makeRoomForTextures(size_t spans, size_t maps) {
+  const size_t count = std::min(spans, VekSwpCtx3dDef::span.size());
+  for (size_t i = 0; i < count; ++i) VekSwpCtx3dDef::span[i].uvInfo.textures.reserve(maps);
 }
 
 // The steps cross the span's pixel count, not the exact distance between the edges.

@@ -68,6 +68,10 @@ struct VekiSwp3dUvEdgeInfo {
   VekiUvSpanInfo3d body;
 };
 
+// Gives the first `spans` records of the span table room for `maps` textures, so that a face that
+// has opened its bracket allocates nothing more.
+void makeRoomForTextures(size_t spans, size_t maps);
+
 // The texture values of a span of `length` pixels that starts `px` from edge `a` and runs to `b`.
 void initSpanInterp(const VekiUvSpanInfo3d& a, const VekiUvSpanInfo3d& b, double px,
                     uint32_t length, VekiUvSpanInfo3d& out);

@@ -222,6 +222,8 @@ class TextureChannel {
     upper_.setUvInfo(face, shape.firstY, vertex(0), vertex(1), mode);
     lower_.setUvInfo(face, shape.lowerY, vertex(1), vertex(2), mode);
     short_ = &upper_;
+    swp::makeRoomForTextures(static_cast<size_t>(shape.endY - shape.firstY),
+                             long_.body.textures.size());
   }
 
   void write(Veki_span_3d& span, double px) const {

@@ -184,19 +184,21 @@ TEST(Faces, SimplePolygonsAreDrawnOneByOneWithTheirOwnFacetsAndEdges) {
     Li2Stage stage;
     stage.ctx.surfEdgeFlag = true;
     stage.ctx.surfFrontAttr.colorSelector = vek::ColorSource::Facet;
-    Shape shape(triangles, Vek_pt_type::kFlag);
-    std::vector<Vek_color> colors = inks(kFacetInk, 3);
+    std::vector<Vertices> lists = triangles;
+    if (kind) lists.push_back({{50, 50, 0, 1, {}, kOn}, {60, 60, 0, 1, {}, kOn}});  // no triangle
+    Shape shape(lists, Vek_pt_type::kFlag);
+    std::vector<Vek_color> colors = inks(kFacetInk, lists.size());
     shape.setFacetColors(colors);
     shape.level->surfAttrs = &stage.ctx.surfFrontAttrs;
     shape.level->levelFlags = kind;
     StateCheck state(stage.ctx);
-    state.keep(shape.points[0]);
+    for (const Vertices& points : shape.points) state.keep(points);
     const Watched lines(stage.table().li3Vector);
 
     stage.table().li2MultiSimplePolygon(&shape.level.data, 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(stage.pixel(6 + 20 * i, 10), kFacetInk + i);
     EXPECT_EQ(lines.calls, 8u);
-    EXPECT_EQ(shape.level->numPtLists, 3u);
+    EXPECT_EQ(shape.level->numPtLists, lists.size());
     EXPECT_EQ(shape.level->facets.colors.data(), colors.data());
   }
 }

@@ -116,9 +116,14 @@ TEST(Fill, PolygonsFollowTheirWindingNumberUnderBothRules) {
       Li2Stage stage;
       stage.ctx.surfFrontAttr.fillRule = rule;
       const CountingRaster counts(stage.ctx);
+      const SpanLog log(stage.table());
       Shape shape(contours);
       stage.draw(Road::Polygon, shape);
       expectCoverage(counts, contours, rule);
+      EXPECT_LE(std::ranges::max(log.batches), 100u);
+      if (&contours == std::end(cases) - 1) {
+        EXPECT_GT(log.spans.size(), 100u);
+      }
     }
   }
 }
@@ -205,6 +210,14 @@ TEST(Fill, ContoursStepThroughTheirColoursByTheirOwnStrides) {
   stage.draw(Road::Polygon, shape);
   EXPECT_EQ(stage.pixel(5, 5), vek::packPixel(kWhite));
   EXPECT_EQ(stage.pixel(40, 40), vek::packPixel(kGreen));
+
+  // The same contours as outlines in the colours of their points.
+  stage.raster.clear();
+  stage.ctx.line.colorSelector = vek::StrokeColor::Vertex;
+  stage.drawLines(shape, true);
+  EXPECT_EQ(stage.pixel(10, 1), vek::packPixel(kWhite));
+  EXPECT_EQ(stage.pixel(40, 30), vek::packPixel(kGreen));
+  EXPECT_EQ(stage.pixel(45, 45), vek::packPixel(kGreen));
 }
 
 TEST(Fill, ATallFaceGoesInBatchesOfAHundredInOneBracketOfTheChosenTable) {

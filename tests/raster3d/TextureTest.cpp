@@ -167,6 +167,26 @@ TEST(Textures, EvenLightGivesOneColourUnderPerspective) {
   }
 }
 
+TEST(Textures, SimplePolygonsAreLitWhereTheFirstSaysThatTheyAre) {
+  Vek_color diffuse{0.5f, 0.5f, 0.5f}, specular{0, 0, 0.2f};
+  Li2Stage stage;
+  VekTmap map(kSize, kSize, std::vector(kSize * kSize, Vek_color{.8f, 1, 0}));
+  stage.ctx.setTextures(vek::Side::Front, std::array{&map});
+  stage.ctx.surfFrontAttr.color = {1, 0.4f, 1};
+  stage.ctx.surfFrontAttr3d.illumination = vek::Illumination::PerVertex;
+  Shape shape(std::vector<Vertices>{{{2, 2}, {30, 2}, {2, 30}}, {{34, 34}, {62, 34}, {34, 62}}},
+              Vek_pt_type::kColor | Vek_pt_type::kData);
+  for (Veki_point_list& list : shape.level->lists()) {
+    list.lightComp1 = {&diffuse, 0};
+    list.lightComp2 = {&specular, 0};
+  }
+  shape.list(0).hasLightComps = true;
+  shape.level->surfAttrs = &stage.ctx.surfFrontAttrs;
+  stage.table().li2MultiSimplePolygon(&shape.level.data, 0);
+  EXPECT_EQ(stage.pixel(6, 6), vek::packPixel(102, 51, 51));
+  EXPECT_EQ(stage.pixel(38, 38), vek::packPixel(102, 51, 51));
+}
+
 TEST(Textures, TheDeviceCuesTheDepthOfTexturedPixelsWithOrWithoutAZBuffer) {
   for (const Road road : kRoads) {
     for (const bool zBuffer : {true, false}) {
@@ -193,6 +213,48 @@ TEST(Textures, ALitFaceOnAnIndexDeviceKeepsItsIndex) {
     face.stage.ctx.surfFrontAttr3d.illumination = vek::Illumination::PerVertex;
     face.stage.draw(road, face.shape);
     EXPECT_EQ(face.stage.pixel(8, 8), 77u) << road;
+  }
+}
+
+TEST(Textures, LitTrianglesAllocateNothingOnceTheSpansHaveRoomForTheirMaps) {
+  Dice dice(11);
+  Vertices points;
+  for (int i = 0; i < 12; ++i) points.push_back(perspectiveTriangle(dice)[i % 3]);
+  TexturedFace face(points);
+  VekTmap second(kSize, kSize, checkerboard(4));
+  face.stage.ctx.setTextures(vek::Side::Front, std::array{&face.map, &second});
+  face.stage.ctx.zBufferMode = true;
+  face.stage.ctx.surfFrontAttr3d.illumination = vek::Illumination::PerVertex;
+  Veki_point_list& list = face.shape.list();
+  list.hasLightComps = true;
+  list.lightComp1 = list.lightComp2 = list.colors;
+  // The span table keeps what it is given for textures.
+  for (const Road road : kTriangleRoads) face.stage.draw(road, face.shape);
+
+  const AllocationWatch watch;
+  for (const Road road : kTriangleRoads) face.stage.draw(road, face.shape);
+  EXPECT_EQ(watch.count(), 0u);
+}
+
+TEST(Textures, AFaceThatRunsOutOfMemoryIsDroppedBeforeItsBracketOpens) {
+  for (const Road road : kRoads) {
+    TexturedFace face(flatTriangle(1)), reference(flatTriangle(1));
+    reference.stage.draw(road, reference.shape);
+    size_t brackets = 0;
+    const Watched begin(face.stage.table().li3Begin, [&](auto) { ++brackets; });
+    const auto renew = [&] {
+      face.stage.raster.clear();
+      brackets = 0;
+      const Li2Stage freesTheSpansTextureRecords;
+    };
+    renew();
+    const size_t failures = failEachAllocation(
+        [&] { face.stage.draw(road, face.shape); },
+        [&] {
+          EXPECT_TRUE(face.stage.picture() == reference.stage.picture() || brackets == 0) << road;
+          renew();
+        });
+    EXPECT_GT(failures, 0u) << road;
   }
 }
 

@@ -44,6 +44,45 @@ TEST(ThinLines, EveryVertexIsDrawnOnceAndHiddenSegmentsRestartTheDashes) {
     EXPECT_EQ(vectorsSent(stage, shape, c.closed, &Veki_vector_3d::lastPixel), c.lastPixels);
     EXPECT_EQ(vectorsSent(stage, shape, c.closed, &Veki_vector_3d::dashOffset), c.offsets);
   }
+
+  // A pattern shorter than a pixel has no place to be in.
+  const float tiny[] = {0.2f, 0.3f};
+  VekLinePattern short_(tiny);
+  short_.offset = 3.9f;
+  for (const Vek_lpat_style style : {Vek_lpat_style::Running, Vek_lpat_style::Centered}) {
+    short_.style = style;
+    Li2Stage stage;
+    stage.ctx.line = {.style = Vek_line_style::Dashed, .pattern = &short_};
+    Shape shape(rectangle());
+    EXPECT_THAT(vectorsSent(stage, shape, true, &Veki_vector_3d::dashOffset),
+                ElementsAre(0, 0, 0, 0));
+  }
+}
+
+TEST(ThinLines, WhatASolidLineOrAnUnblendedDotDoesNotUseIsSentEmpty) {
+  const float dashes[] = {5, 3};
+  VekLinePattern pattern(dashes);
+  pattern.offset = 3;
+  Li2Stage stage;
+  stage.ctx.line = {.style = Vek_line_style::Solid, .pattern = &pattern};
+  stage.ctx.markerAttrWord = 0.5f;
+  std::vector<Veki_vector_attr_3d> lineAttributes;
+  std::vector<Veki_dot_attr_3d> dotAttributes;
+  const Watched lines(stage.ctx.dpCtx->opTableAttr.li3SetVectorAttr,
+                      [&](auto* attributes) { lineAttributes.push_back(*attributes); });
+  const Watched dots(stage.ctx.dpCtx->opTableAttr.li3SetDotAttr,
+                     [&](auto* attributes) { dotAttributes.push_back(*attributes); });
+  Shape shape(rectangle());
+  EXPECT_THAT(vectorsSent(stage, shape, false, &Veki_vector_3d::dashOffset), ElementsAre(0, 0, 0));
+  stage.table().li2MultiDot(&shape.level.data, 0);
+
+  ASSERT_EQ(lineAttributes.size(), 1u);
+  EXPECT_EQ(lineAttributes[0].pattern, nullptr);
+  EXPECT_EQ(lineAttributes[0].altColor, nullptr);
+  EXPECT_EQ(lineAttributes[0].blendValue, 0);
+  ASSERT_EQ(dotAttributes.size(), 1u);
+  EXPECT_EQ(dotAttributes[0].blendMark, 0u);
+  EXPECT_EQ(dotAttributes[0].blendValue, 0);
 }
 
 TEST(ThinLines, CentredDashesPutTheFirstDashOrGapOnTheMidpoint) {

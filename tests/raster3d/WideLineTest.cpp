@@ -132,7 +132,7 @@ TEST(WideLines, TakeTheirOwnColoursWhateverTheFrontFaceLooksLike) {
   const float dashes[] = {10, 10};
   VekLinePattern pattern(dashes);
   std::vector<Vek_color> gaps = {{0, 0.2f, 0}, {0, 1, 0}};
-  enum Option { kByVertex = 1, kSmooth = 2, kCued = 4, kCuedGaps = 8 };
+  enum Option { kByVertex = 1, kSmooth = 2, kCued = 4, kCuedGaps = 8, kColorless = 16 };
   using enum Vek_line_style;
   const struct {
     Vek_line_style style;
@@ -146,6 +146,8 @@ TEST(WideLines, TakeTheirOwnColoursWhateverTheFrontFaceLooksLike) {
       {TwoColor, 0, kWhite, kWhite, kGreen, kWhite},
       {TwoColor, kCued | kSmooth, kRed, {.875f, 0, .125f}, kGreen, kBlue},
       {TwoColor, kCued | kSmooth | kCuedGaps, kRed, {.875f, 0, .125f}, {0, .5f, 0}, kBlue},
+      {Solid, kCued | kSmooth | kColorless, kWhite, kWhite, kWhite, kWhite},
+      {TwoColor, kCued | kColorless, kWhite, kWhite, kGreen, kWhite},
   };
   for (const auto& c : cases) {
     Li2Stage stage;
@@ -158,7 +160,8 @@ TEST(WideLines, TakeTheirOwnColoursWhateverTheFrontFaceLooksLike) {
     ctx.line.colorInterp = c.options & kSmooth;
     ctx.depthCueMode = c.options & kCued;
     ctx.depthCuePerVertex = false;
-    Shape shape(Vertices{{10, 10, 0, 1, kRed}, {50, 10, 0, 1, kBlue}});
+    Shape shape(Vertices{{10, 10, 0, 1, kRed}, {50, 10, 0, 1, kBlue}},
+                c.options & kColorless ? 0 : uint32_t{Vek_pt_type::kColor});
     if (c.options & kCuedGaps) shape.list().colors2 = gaps.data();
     const StateCheck state(ctx);
     stage.drawLines(shape);
@@ -202,6 +205,18 @@ TEST(Dashes, RunOnUnchangedThroughTheVerticesOfAStraightLine) {
       const int firstGap = 2 + static_cast<int>(dashes[0]) - 2 + (width > 1);
       EXPECT_TRUE(whole.isDrawn(firstGap - 1, 9) && !whole.isDrawn(firstGap, 9));
     }
+  }
+}
+
+TEST(Dashes, AnOddPatternRepeatsByItsElementsAlongAWideLine) {
+  const float dashes[] = {4, 2, 3};  // so that two dashes meet where it repeats
+  VekLinePattern pattern(dashes);
+  Li2Stage stage;
+  stage.ctx.line = {kWhite, kRed, 4, Vek_line_style::Dashed, &pattern};
+  stage.drawLine({{2, 9}, {61, 9}});
+  for (int x = 3; x <= 61; ++x) {
+    const int along = (x - 3) % 9;  // pixel x covers (x - 1, x]
+    EXPECT_EQ(stage.isDrawn(x, 9), along < 4 || along >= 6) << x;
   }
 }
 
