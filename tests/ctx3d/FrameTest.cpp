@@ -103,4 +103,31 @@ TEST(AnnotationText3d, StandsUprightOnTheScreenAtItsAnchor) {
   EXPECT_FALSE(stage.pixel(54, 29) || stage.pixel(64, 30));
 }
 
+// Without memory the text, its leader or both are left out, silently; nothing else changes.
+TEST(AnnotationText3d, WithoutMemoryDrawsOnlyWhatItWouldHaveDrawn) {
+  test::Stage3d stage(101, 101);
+  VekContext3d& ctx = stage.ctx;
+  ctx.setModelClipPlanes(std::array{Veki_plane{{0, -0.1, 0}, {0, 1, 0}}});
+  ctx.annotTextStyle = vek::AnnotationStyle::Leader;
+  ctx.textAttrWords.height = 0.4f;
+  const auto draw = [&] {
+    ctx.newFrame();
+    ctx.annotationText("Ab", {0, 0, 0}, {0.3f, -0.3f, 0});
+  };
+  draw();
+  const std::vector<uint32_t> whole = stage.picture();
+  ASSERT_THAT(whole, testing::Contains(testing::Ne(whole[0])));
+
+  const test::StateCheck state(ctx);
+  const size_t failures = test::failEachAllocation(draw, [&] {
+    state.verify();
+    const std::vector<uint32_t> part = stage.picture();
+    for (size_t i = 0; i < part.size(); ++i) {
+      ASSERT_TRUE(part[i] == whole[0] || part[i] == whole[i]) << i;
+    }
+  });
+  EXPECT_GT(failures, 0u);
+  EXPECT_TRUE(stage.system.reports.empty());
+}
+
 }  // namespace
