@@ -1,7 +1,10 @@
 // Accumulation, images and annotation text in 3D.
 #include <gmock/gmock.h>
 
+#include <array>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "tests/support/Recorder.h"
 #include "tests/support/Stage.h"
@@ -83,6 +86,42 @@ TEST(Image3d, LiesAtItsAnchorsDepthAndGoesWithItsAnchor) {
     ctx.image(anchor, source);
   EXPECT_THAT(stage.picture(), ElementsAre(0, 0, 7, 0, 0, 0, 0, 0, 0, 0));
   EXPECT_NEAR(stage.raster.depth(2, 0), VekDevice::kMaxDepth / 2.0, 1);
+}
+
+// Bounds are inclusive: a raster of 3 by 2 pixels is (0, 2, 0, 1). The device clip box of an 8 by 4
+// raster ends at 7 and 3.
+TEST(Image3d, TakesNoPixelBeyondItsRasterOrTheClipBox) {
+  VekRaster source(3, 2);
+  test::Stage3d stage(8, 4);
+  stage.ctx.viewGroup.viewCache.setCurCoordSys(Vek_coord_sys_3d::Device);
+  using Written = std::array<int32_t, 6>;  // the source rectangle, then the corner
+  std::vector<Written> written;
+  const test::Replaced write(stage.table().li3WritePixRect, [&](const Vek_bounds_i2d* part,
+                                                                const Vek_pt_i2d* corner, auto...) {
+    written.push_back({part->xmin, part->xmax, part->ymin, part->ymax, corner->x, corner->y});
+  });
+  const struct {
+    Vek_pt_f3d anchor;
+    std::optional<Vek_bounds_i2d> part;
+    std::optional<Written> expected;
+  } cases[] = {
+      {{1.5f, 0.5f, 0}, {}, Written{0, 2, 0, 1, 1, 0}},
+      {{1.5f, 0.5f, 0}, Vek_bounds_i2d{-4, 40, -4, 40}, Written{0, 2, 0, 1, 1, 0}},
+      {{6.5f, 2.5f, 0}, {}, Written{0, 1, 0, 1, 6, 2}},
+      {{7, 3, 0}, Vek_bounds_i2d{1, 2, 1, 1}, Written{1, 1, 1, 1, 7, 3}},
+      {{1, 1, 0}, Vek_bounds_i2d{3, 5, 0, 1}, {}},
+      {{1, 1, 0}, Vek_bounds_i2d{1, 0, 0, 1}, {}},
+      {{NAN, 1, 0}, {}, {}},
+      {{1, INFINITY, 0}, {}, {}},
+      {{1, 1, NAN}, {}, {}},
+  };
+  for (const auto& [anchor, part, expected] : cases) {
+    written.clear();
+    std::optional<Vek_bounds_i2d> given = part;
+    stage.ctx.image(anchor, source, given ? &*given : nullptr);
+    EXPECT_EQ(written, expected ? std::vector{*expected} : std::vector<Written>{})
+        << anchor.x << " " << anchor.y << " " << anchor.z;
+  }
 }
 
 TEST(AnnotationText3d, StandsUprightOnTheScreenAtItsAnchor) {
