@@ -1,7 +1,10 @@
 // Accumulation, images and annotation text in 3D.
 #include <gmock/gmock.h>
 
+#include <array>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "tests/support/Recorder.h"
 #include "tests/support/Stage.h"
@@ -85,6 +88,42 @@ TEST(Image3d, LiesAtItsAnchorsDepthAndGoesWithItsAnchor) {
   EXPECT_NEAR(stage.raster.depth(2, 0), VekDevice::kMaxDepth / 2.0, 1);
 }
 
+// Bounds are inclusive: a raster of 3 by 2 pixels is (0, 2, 0, 1). The device clip box of an 8 by 4
+// raster ends at 7 and 3.
+TEST(Image3d, TakesNoPixelBeyondItsRasterOrTheClipBox) {
+  VekRaster source(3, 2);
+  test::Stage3d stage(8, 4);
+  stage.ctx.viewGroup.viewCache.setCurCoordSys(Vek_coord_sys_3d::Device);
+  using Written = std::array<int32_t, 6>;  // the source rectangle, then the corner
+  std::vector<Written> written;
+  const test::Replaced write(stage.table().li3WritePixRect, [&](const Vek_bounds_i2d* part,
+                                                                const Vek_pt_i2d* corner, auto...) {
+    written.push_back({part->xmin, part->xmax, part->ymin, part->ymax, corner->x, corner->y});
+  });
+  const struct {
+    Vek_pt_f3d anchor;
+    std::optional<Vek_bounds_i2d> part;
+    std::optional<Written> expected;
+  } cases[] = {
+      {{1.5f, 0.5f, 0}, {}, Written{0, 2, 0, 1, 1, 0}},
+      {{1.5f, 0.5f, 0}, Vek_bounds_i2d{-4, 40, -4, 40}, Written{0, 2, 0, 1, 1, 0}},
+      {{6.5f, 2.5f, 0}, {}, Written{0, 1, 0, 1, 6, 2}},
+      {{7, 3, 0}, Vek_bounds_i2d{1, 2, 1, 1}, Written{1, 1, 1, 1, 7, 3}},
+      {{1, 1, 0}, Vek_bounds_i2d{3, 5, 0, 1}, {}},
+      {{1, 1, 0}, Vek_bounds_i2d{1, 0, 0, 1}, {}},
+      {{NAN, 1, 0}, {}, {}},
+      {{1, INFINITY, 0}, {}, {}},
+      {{1, 1, NAN}, {}, {}},
+  };
+  for (const auto& [anchor, part, expected] : cases) {
+    written.clear();
+    std::optional<Vek_bounds_i2d> given = part;
+    stage.ctx.image(anchor, source, given ? &*given : nullptr);
+    EXPECT_EQ(written, expected ? std::vector{*expected} : std::vector<Written>{})
+        << anchor.x << " " << anchor.y << " " << anchor.z;
+  }
+}
+
 TEST(AnnotationText3d, StandsUprightOnTheScreenAtItsAnchor) {
   test::Stage3d stage(101, 101);
   VekContext3d& ctx = stage.ctx;
@@ -101,6 +140,33 @@ TEST(AnnotationText3d, StandsUprightOnTheScreenAtItsAnchor) {
   ctx.annotationText("L", {0, 0, 0}, {0.01f, -0.01f, 0});
   EXPECT_TRUE(stage.pixel(54, 30) && stage.pixel(54, 50) && stage.pixel(64, 50));
   EXPECT_FALSE(stage.pixel(54, 29) || stage.pixel(64, 30));
+}
+
+// Without memory the text, its leader or both are left out, silently; nothing else changes.
+TEST(AnnotationText3d, WithoutMemoryDrawsOnlyWhatItWouldHaveDrawn) {
+  test::Stage3d stage(101, 101);
+  VekContext3d& ctx = stage.ctx;
+  ctx.setModelClipPlanes(std::array{Veki_plane{{0, -0.1, 0}, {0, 1, 0}}});
+  ctx.annotTextStyle = vek::AnnotationStyle::Leader;
+  ctx.textAttrWords.height = 0.4f;
+  const auto draw = [&] {
+    ctx.newFrame();
+    ctx.annotationText("Ab", {0, 0, 0}, {0.3f, -0.3f, 0});
+  };
+  draw();
+  const std::vector<uint32_t> whole = stage.picture();
+  ASSERT_THAT(whole, testing::Contains(testing::Ne(whole[0])));
+
+  const test::StateCheck state(ctx);
+  const size_t failures = test::failEachAllocation(draw, [&] {
+    state.verify();
+    const std::vector<uint32_t> part = stage.picture();
+    for (size_t i = 0; i < part.size(); ++i) {
+      ASSERT_TRUE(part[i] == whole[0] || part[i] == whole[i]) << i;
+    }
+  });
+  EXPECT_GT(failures, 0u);
+  EXPECT_TRUE(stage.system.reports.empty());
 }
 
 }  // namespace

@@ -16,12 +16,14 @@ using testing::IsEmpty;
 using Points = std::vector<Vek_pt_f3d>;
 using Segment = std::array<Vek_pt_d3d, 2>;
 
-// The part of a segment between homogeneous device points that lies in the box.
-std::optional<Segment> clipExactly(const vek::Row& p, const vek::Row& q,
-                                   const Vek_bounds_d3d& box) {
+// The part of a segment between homogeneous device points that lies within the sides of the box
+// whose bits are set in `sides`.
+std::optional<Segment> clipExactly(const vek::Row& p, const vek::Row& q, const Vek_bounds_d3d& box,
+                                   uint32_t sides) {
   const std::array bounds{box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
   double enter = 0, leave = 1;
   for (size_t side = 0; side < bounds.size(); ++side) {
+    if (!(sides >> side & 1)) continue;
     const double sign = side % 2 ? -1 : 1;
     const double dp = sign * (p[side / 2] - bounds[side] * p[3]);
     const double dq = sign * (q[side / 2] - bounds[side] * q[3]);
@@ -71,8 +73,8 @@ struct Polyline : testing::Test, Stage3d {
         const auto device = [&](const Vek_pt_f3h& p) {
           return vek::Row{sign * p.x, sign * p.y, sign * p.z, sign * p.w} * toDevice;
         };
-        const auto part =
-            clipExactly(device(points[i - 1]), device(points[i]), ctx.getDcViewport());
+        const auto part = clipExactly(device(points[i - 1]), device(points[i]), ctx.getDcViewport(),
+                                      ctx.viewGroup.getClipPlaneMask());
         if (part) segments.push_back(*part);
       }
     }
@@ -90,6 +92,8 @@ TEST_F(Polyline, PiecesAreTheExactlyClippedSegmentsOnBothSidesOfTheEye) {
     SCOPED_TRACE(trial);
     ctx.skipNegWClip = trial % 2;
     const bool homogeneous = trial % 4 >= 2;
+    // Without the depth planes, points behind the eye can lie within the sides.
+    ctx.viewClipPlanes = trial % 8 >= 4 ? vek::clip_plane::kSides : vek::clip_plane::kAll;
     Points plain;
     std::vector<Vek_pt_f3h> points;
     for (int i = 0; i < 12; ++i) {
