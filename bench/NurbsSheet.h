@@ -1,7 +1,7 @@
 // The NURBS workloads' surface, and a stage that only counts what is made of it.
 //
-// The sheet is bicubic, with 13 by 13 spans of 16 steps each. A frame compiles and tessellates it,
-// with normals, and keeps nothing.
+// The sheet is bicubic, with 13 by 13 spans of 16 steps each unless it is given more control points
+// a side. A frame compiles and tessellates it, with normals, and keeps nothing.
 #pragma once
 
 #include <algorithm>
@@ -16,16 +16,19 @@ namespace bench {
 
 class NurbsSheet {
  public:
-  static constexpr int kSize = 16, kOrder = 4, kSpans = kSize - kOrder + 1;
+  static constexpr int kOrder = 4, kSpans = 13;  // of the workloads' sheet
 
-  NurbsSheet() {
-    for (int k = 0; k < kSize + kOrder; ++k) {
-      knots_.push_back(static_cast<float>(std::clamp(k - (kOrder - 1), 0, kSpans)));
+  // `size` control points a side, spread over the same square.
+  explicit NurbsSheet(int size = kSpans + kOrder - 1) : size_(size) {
+    const int spans = size - kOrder + 1;
+    for (int k = 0; k < size + kOrder; ++k) {
+      knots_.push_back(static_cast<float>(std::clamp(k - (kOrder - 1), 0, spans)));
     }
-    for (int j = 0; j < kSize; ++j) {
-      for (int i = 0; i < kSize; ++i) {
-        points_.push_back(vek::toFloat(
-            {-0.9 + 0.12 * i, -0.9 + 0.12 * j, 0.15 * std::sin(0.9 * i) * std::cos(0.7 * j)}));
+    const double spacing = 1.8 / (size - 1);
+    for (int j = 0; j < size; ++j) {
+      for (int i = 0; i < size; ++i) {
+        points_.push_back(vek::toFloat({-0.9 + spacing * i, -0.9 + spacing * j,
+                                        0.15 * std::sin(0.9 * i) * std::cos(0.7 * j)}));
       }
     }
     const vek::Light light{.kind = vek::Light::Kind::Directional};
@@ -39,8 +42,8 @@ class NurbsSheet {
   }
 
   void run(benchmark::State& state, const char* name, Vek_trim_loop_list* loops = nullptr) {
-    Vek_nurbs_surf surface{kOrder,         kOrder,        kSize + kOrder,         knots_.data(),
-                           kSize + kOrder, knots_.data(), vek::pointList(points_)};
+    Vek_nurbs_surf surface{kOrder,         kOrder,        size_ + kOrder,         knots_.data(),
+                           size_ + kOrder, knots_.data(), vek::pointList(points_)};
     stage_.run(state, name, [&] {
       meshTriangles_ = listVertices_ = 0;
       stage_.ctx.nurbsSurface(surface, loops);
@@ -57,6 +60,7 @@ class NurbsSheet {
     listVertices_ += list->numPts;
   }
 
+  int size_;
   Stage<VekContext3d> stage_;
   std::vector<float> knots_;
   std::vector<Vek_pt_f3d> points_;
