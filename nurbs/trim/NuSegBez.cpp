@@ -24,16 +24,36 @@ float slopeBetween(const Vek_pt_f2d& from, const Vek_pt_f2d& to) {
   return (to.y - from.y) / (to.x - from.x);
 }
 
-// The slope of the control leg nearest to one end that has a length.
-float slopeOfOuterLeg(const VekNuBasisUniBez& basis, bool atStart) {
-  const int legs = basis.count - 1;
-  for (int walked = 0; walked < legs; ++walked) {
-    const int leg = atStart ? walked : legs - 1 - walked;
-    const Vek_pt_f2d from = basis.point2d(leg);
-    const Vek_pt_f2d to = basis.point2d(leg + 1);
-    if (!swp::coincide(from, to)) return slopeBetween(from, to);
+// Whether a step goes clearly against the way the curve is heading, along the axis on which it
+// moves most.
+bool goesAgainst(const Vek_pt_f2d& from, const Vek_pt_f2d& to, const swp::TrimStates& heading) {
+  const Vek_nu_uv_dir dir = std::fabs(to.x - from.x) >= std::fabs(to.y - from.y) ? U : V;
+  const Vek_nu_trim_state step = swp::movement(swp::along(dir, from), swp::along(dir, to));
+  return heading[dir] != Same && step == swp::reversed(heading[dir]);
+}
+
+// The slope of the curve at one end, where it heads as `heading` says: that of the control leg
+// nearest to the end that has a length. A curve may hook back within the tolerance right at its
+// end, and then that leg shows the hook; the chord to the first control point that lies the way
+// the curve goes shows the tangent beyond it.
+float slopeAtEnd(const VekNuBasisUniBez& basis, bool atStart, const swp::TrimStates& heading) {
+  const int last = basis.count - 1;
+  const auto inOrder = [&](int nearer, int farther) {
+    const Vek_pt_f2d a = basis.point2d(atStart ? nearer : last - nearer);
+    const Vek_pt_f2d b = basis.point2d(atStart ? farther : last - farther);
+    return atStart ? std::pair{a, b} : std::pair{b, a};
+  };
+  for (int walked = 0; walked < last; ++walked) {
+    const auto [from, to] = inOrder(walked, walked + 1);
+    if (swp::coincide(from, to)) continue;
+    if (!goesAgainst(from, to, heading)) return slopeBetween(from, to);
+    for (int reach = walked + 2; reach <= last; ++reach) {
+      const auto [chordFrom, chordTo] = inOrder(0, reach);
+      if (!goesAgainst(chordFrom, chordTo, heading)) return slopeBetween(chordFrom, chordTo);
+    }
+    return slopeBetween(from, to);
   }
-  return slopeBetween(basis.point2d(0), basis.point2d(legs));
+  return slopeBetween(basis.point2d(0), basis.point2d(last));
 }
 
 float lengthOfLegs(const VekNuBasisUniBez& basis) {
@@ -86,12 +106,12 @@ void VekNuSegBez::compute_start_states() {
   basis_->deriv(*derivative);
   turns_.clear();
   for (const Vek_nu_uv_dir dir : swp::kDirections) states[dir] = find_turns(dir, *derivative);
-  start_slope_ = slopeOfOuterLeg(*basis_, true);
+  start_slope_ = slopeAtEnd(*basis_, true, states);
 }
 
 void VekNuSegBez::compute_end_states() {
   end_states_ = states_after(turns_.size());
-  end_slope_ = slopeOfOuterLeg(*basis_, false);
+  end_slope_ = slopeAtEnd(*basis_, false, end_states_);
 }
 
 // Follows one coordinate from each zero of its derivative to the next. The farthest point of a
@@ -253,11 +273,13 @@ VekNuSegTrim::Pieces VekNuSegBez::split_v(const Vek_pt_f2d& point) const {
 VekNuSegTrim::Pieces VekNuSegBez::make_pieces(VekNuBasisTrim::Half left, VekNuBasisTrim::Half right,
                                               const Vek_pt_f2d& point, TurnShare share) const {
   // The longer piece has the legs that show the tangent.
-  const float slope = lengthOfLegs(*left) < lengthOfLegs(*right) ? slopeOfOuterLeg(*right, true)
-                                                                 : slopeOfOuterLeg(*left, false);
+  const swp::TrimStates before = states_after(share.before);
+  const swp::TrimStates after = states_after(share.before + share.at_cut);
+  const float slope = lengthOfLegs(*left) < lengthOfLegs(*right) ? slopeAtEnd(*right, true, after)
+                                                                 : slopeAtEnd(*left, false, before);
   auto second = std::make_unique<VekNuSegBez>(*this, std::move(right));
   second->create(point, domain_);
-  second->states = states_after(share.before + share.at_cut);
+  second->states = after;
   second->start_slope_ = slope;
   for (Turn turn : std::span(turns_).subspan(share.before + share.at_cut)) {
     turn.t = swp::clampBetween((turn.t - share.t) / (1 - share.t), 0, 1);
@@ -266,7 +288,7 @@ VekNuSegTrim::Pieces VekNuSegBez::make_pieces(VekNuBasisTrim::Half left, VekNuBa
 
   auto first = std::make_unique<VekNuSegBez>(*this, std::move(left));
   first->end = second->start.uv;
-  first->end_states_ = states_after(share.before);
+  first->end_states_ = before;
   first->end_slope_ = slope;
   for (Turn turn : std::span(turns_).first(share.before)) {
     turn.t = swp::clampBetween(turn.t / share.t, 0, 1);

@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Sweep{"PolygonsNearEighths", {LoopKind::Polygon, 8, 1e-6}, 80},
                     Sweep{"FreeBeziers", {LoopKind::Bezier}, 24},
                     Sweep{"BeziersOnEighths", {LoopKind::Bezier, 8}, 24},
+                    Sweep{"BeziersNearEighths", {LoopKind::Bezier, 8, 1e-3}, 24},
                     Sweep{"FreeSplines", {LoopKind::Smooth}, 16},
                     Sweep{"SplinesOnEighths", {LoopKind::Smooth, 8}, 16},
                     Sweep{"FreeCircles", {LoopKind::Circle}, 16},

@@ -61,6 +61,10 @@ TEST_F(Trim, AwkwardLoopsWorkAsIslandAndAsHole) {
                {{0.25, 0.5}, {0.25, 0.1}, {0.75, 0.1}, {0.75, 0.5}}}),
       // One closed curve, whose last control leg leans over a knot line that it never leaves.
       beziers({{{0.5, 0.2}, {0.95, 0.3}, {0.9, 0.95}, {0.4995, 0.6}, {0.5, 0.2}}}),
+      // A sharp corner where one curve hooks back within the tolerance, so that its last control
+      // leg points the other way.
+      beziers({{{0.3757, 0.7497}, {0.25, 0.9995}, {0.6253, 0.6248}, {0.624, 0.6246}},
+               {{0.624, 0.6246}, {0.3752, 0.7509}, {0.2492, 0.6254}, {0.3757, 0.7497}}}),
       // A summit so near a knot line that it is level with the crossing.
       circle({0.499, 0.4}, 0.2),
       beziers({{{0.8, 0.3}, {0.501, 0.9}, {0.202, 0.3}}, {{0.202, 0.3}, {0.8, 0.3}}}),
