@@ -1,6 +1,8 @@
 // What the view means for a surface: step counts, merging, culling and silhouettes.
 #include <gmock/gmock.h>
 
+#include "nurbs/driver/NuContext.h"
+#include "nurbs/driver/NuGlobal.h"
 #include "nurbs/driver/NuView.h"
 #include "tests/support/NurbsRecorder.h"
 #include "tests/support/NurbsRecords.h"
@@ -50,6 +52,35 @@ TEST(NurbsView, TheNormOfAnObliqueViewIsItsLargestStretch) {
     view.evalNorm();
     ASSERT_NEAR(std::sqrt(VekNuView::mat_norm(sx, sy, sz, q1, q2)) * view.normValue, 1, 2e-3)
         << sx << ' ' << sy << ' ' << sz << ' ' << q1 << ' ' << q2;
+  }
+}
+
+// The cubics are characteristic polynomials of symmetric matrices, so their roots are real, and
+// two of them meet whenever two stretches of a view are equal. A root that three share exactly
+// comes out as the 0.333th power of their product.
+TEST(NurbsView, TheCubicGivesItsLargestRootAlsoWhereRootsMeet) {
+  Stage3d stage;
+  nurbsEntry(stage.ctx);
+  VekNuContext& context = *VekNuGlobal::context;
+  const auto largestRoot = [&](double r1, double r2, double r3) {
+    return context.cubic_root(float(-(r1 + r2 + r3)), float(r1 * r2 + r1 * r3 + r2 * r3),
+                              float(-r1 * r2 * r3));
+  };
+  EXPECT_NEAR(largestRoot(1, 2, 3), 3, 1e-5);
+  EXPECT_NEAR(largestRoot(1, 1, 2), 2, 1e-5);
+  EXPECT_EQ(largestRoot(1, 1, 1), 1);
+  EXPECT_EQ(context.cubic_root(0, 1, 0), 1);
+
+  // A root that m share moves by about the m-th root of the rounding, so three stay apart.
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> exponent(-3, 3), apart(0.3, 3);
+  for (int i = 0; i < 20000; ++i) {
+    const double single = std::pow(10, exponent(random));
+    const double pair = single * std::pow(10, i % 2 ? apart(random) : -apart(random));
+    const double shared = i % 3 == 0 ? single * (1 + 1e-3 * exponent(random)) : pair;
+    const double expected = std::max({single, pair, shared});
+    ASSERT_NEAR(largestRoot(single, pair, shared) / expected, 1, 1e-3)
+        << single << ' ' << pair << ' ' << shared;
   }
 }
 
