@@ -1,7 +1,8 @@
 // gallery [--frames N] FOLDER [SCENE...]: draws the named scenes, or all, into FOLDER/SCENE.png.
 //
-// With --frames the scenes are drawn N times over, and the resident memory is printed after the
+// With --frames the scenes are drawn N times over, and the memory in use is printed after the
 // first, the tenth and the last frame: a frame keeps nothing, so once warm it should not grow.
+#include <malloc.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -32,13 +33,15 @@ bool drawScene(const gallery::Scene& scene, const std::filesystem::path* folder)
   return system.reports.empty();
 }
 
-// In KiB, from the second field of /proc/self/statm (pages).
+// In KiB: the pages that the process holds (the second field of /proc/self/statm), and the part of
+// the heap that is allocated and not yet freed.
 long residentKib() {
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
   statm >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+long heapInUseKib() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
 }  // namespace
 
@@ -64,7 +67,8 @@ int main(int argc, char** argv) {
         succeeded &= drawScene(*scene, last ? &folder : nullptr);
     }
     if (frames > 1 && (frame == 1 || frame == 10 || last)) {
-      std::cout << "resident after frame " << frame << ": " << residentKib() << " KiB\n";
+      std::cout << "after frame " << frame << ": " << residentKib() << " KiB resident, "
+                << heapInUseKib() << " KiB of heap in use\n";
     }
   }
   return succeeded ? 0 : 1;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vek/Context.h"
@@ -35,7 +36,12 @@ struct Scene {
           context.backgroundColor = kBackdrop;
           context.newFrame();
           function(context);
-        }) {
+        }),
+        redraw([function](VekContext& context) {
+          context.newFrame();
+          function(static_cast<Context&>(context));
+        }),
+        is3d(std::is_same_v<Context, VekContext3d>) {
     all().push_back(this);
   }
 
@@ -46,7 +52,9 @@ struct Scene {
 
   std::string name;
   int32_t width, height;
-  std::function<void(VekSysState&, VekRaster&)> draw;
+  std::function<void(VekSysState&, VekRaster&)> draw;  // on a context of its own
+  std::function<void(VekContext&)> redraw;             // on one that `draw` would make
+  bool is3d;
 };
 
 }  // namespace gallery
