@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "tests/raster2d/ArcStage.h"
@@ -118,6 +121,28 @@ TEST(ConicDriver, OneRotatedRecordSendsTheWholeBatchByPoints) {
     EXPECT_EQ(polygons.calls, 2u);
     EXPECT_NEAR(double(stage.writes.total()), 44, 6);
   }
+}
+
+// The generated outline brings no dash phase of its own, so a centred pattern is centred on each of
+// its segments, the first one included.
+TEST(ConicDriver, RotatedArcCentresItsDashesOnEverySegment) {
+  const float lengths[] = {10, 6};
+  VekLinePattern pattern(lengths);
+  pattern.style = Vek_lpat_style::Centered;
+  ArcStage stage;
+  stage.ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
+  stage.ctx.arcFillStyle = Fill::Open;
+  size_t checked = 0;
+  Watched vectors(stage.table().li3Vector, [&](const Veki_vector_2d* v, auto) {
+    // Half the chessboard length, in single precision, brings the middle of the first dash there.
+    const int32_t n = std::max(std::abs(v->to->x - v->from->x), std::abs(v->to->y - v->from->y));
+    const auto half = static_cast<int32_t>(std::fmod(double{float(n / 2.0)}, 16.0));
+    EXPECT_EQ(v->dashOffset, uint32_t((5 - half + 16) % 16)) << checked;
+    ++checked;
+  });
+  Conic conic{.rx = 25, .ry = 12, .rotation = 0.3f, .start = 0.2f, .end = 2.5f};
+  draw(stage, {&conic, 1}, true);
+  EXPECT_GT(checked, 5u);
 }
 
 }  // namespace
