@@ -1,9 +1,13 @@
 #include <dlfcn.h>
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "common/ScopeExit.h"
+#include "ctx3d/SwpCtx3dDef.h"
+#include "pipelib/SwpCtx2dDef.h"
 #include "tests/support/Allocations.h"
 #include "tests/support/Stage.h"
+#include "tests/support/StateCheck.h"
+#include "vek/Texture.h"
 #include "vek/Version.h"
 
 namespace {
@@ -44,6 +48,74 @@ TEST(Library, AContextIsMadeWholeOrNotAtAll) {
   EXPECT_GT(failures, 0u);
   EXPECT_EQ(refusals, failures);
   EXPECT_TRUE(system.reports.empty());
+}
+
+// A 2D batch under way keeps its count; a 3D context starts its batch afresh.
+TEST(Library, EveryContextPointsTheSharedSpanListAtTheSharedSpans) {
+  VekSysState system;
+  VekRaster raster(4, 4);
+  const swp::ScopeExit restore([] { VekSwpCtx2dDef::spanList.count = 0; });
+  VekSwpCtx2dDef::spanList = {3, nullptr};
+  VekSwpCtx3dDef::spanList = {3, nullptr};
+  for (int i = 0; i < 2; ++i) {
+    const VekContext2d flat(system, raster);
+    EXPECT_EQ(VekSwpCtx2dDef::spanList.spans, VekSwpCtx2dDef::span);
+    EXPECT_EQ(VekSwpCtx2dDef::spanList.count, 3u);
+    VekSwpCtx2dDef::spanList.spans = nullptr;
+  }
+  const VekContext3d solid(system, raster);
+  EXPECT_EQ(VekSwpCtx3dDef::spanList.spans, VekSwpCtx3dDef::span.data());
+  EXPECT_EQ(VekSwpCtx3dDef::spanList.count, 0u);
+}
+
+TEST(Library, ANewFrameOnlyClearsTheRaster) {
+  test::Stage2d flat(4, 4);
+  test::Stage3d solid(4, 4);
+  flat.raster.pixel(1, 2) = solid.raster.pixel(2, 1) = 7;
+  {
+    const test::StateCheck unchanged2d(flat.ctx), unchanged3d(solid.ctx);
+    for (const int selector : {0, 1, -5}) {
+      flat.ctx.pipeline().li1NewFrame(selector);
+      solid.ctx.pipeline().li1NewFrame(selector);
+    }
+  }
+  EXPECT_EQ(flat.pixel(1, 2), 7u);
+  EXPECT_EQ(solid.pixel(2, 1), 7u);
+  flat.ctx.newFrame();
+  solid.ctx.newFrame();
+  EXPECT_THAT(flat.picture(), testing::Each(0u));
+  EXPECT_THAT(solid.picture(), testing::Each(0u));
+}
+
+struct TexturedPoint {
+  static constexpr Vek_pt_type kType = Vek_pt_f3d::kType.with(Vek_pt_type::kData);
+  Vek_pt_f3d position;
+  float u = 0, v = 0;
+};
+
+// The spans of all 3D contexts carry their texture values in one table, which a context that goes
+// leaves empty but whole.
+TEST(Library, A3dContextThatGoesLeavesTheOthersTheirTexturedSpans) {
+  const Vek_color green[] = {test::kGreen};
+  VekTmap map(1, 1, green);
+  VekTmap* const maps[] = {&map};
+  const TexturedPoint square[] = {{{-0.75f, -0.75f, 0}, 0, 0},
+                                  {{0.75f, -0.75f, 0}, 1, 0},
+                                  {{0.75f, 0.75f, 0}, 1, 1},
+                                  {{-0.75f, 0.75f, 0}, 0, 1}};
+  test::Stage3d stage(16, 16);
+  stage.ctx.setTextures(vek::Side::Front, maps);
+  const auto draw = [&] {
+    stage.ctx.newFrame();
+    stage.ctx.polygon(vek::pointList(square, 2));
+    return stage.picture();
+  };
+  const std::vector<uint32_t> alone = draw();
+  EXPECT_EQ(stage.pixel(8, 8), stage.raster.pixelOf(test::kGreen));
+  EXPECT_EQ(stage.pixel(0, 0), 0u);
+  { const VekContext3d passing(stage.system, stage.raster); }
+  for (const Veki_span_3d& span : VekSwpCtx3dDef::span) EXPECT_TRUE(span.uvInfo.textures.empty());
+  EXPECT_EQ(draw(), alone);
 }
 
 }  // namespace
