@@ -129,6 +129,18 @@ TEST(Device, PickingWritesNothingAndHitsOnlyWhatShowsInTheAperture) {
   EXPECT_THAT(stage.picture(), testing::Each(0u));
 }
 
+TEST(PickList, ARepeatOfTheLastHitIsRecordedOnce) {
+  test::Stage2d stage;
+  for (const auto& [id1, id2] : {std::pair{1u, 2u}, {1u, 2u}, {3u, 4u}, {1u, 2u}})
+    stage.ctx.addPickToBuffer(id1, id2);
+  EXPECT_THAT(stage.ctx.pickHitList,
+              ElementsAre(vek::PickHit{1, 2}, vek::PickHit{3, 4}, vek::PickHit{1, 2}));
+  EXPECT_EQ(stage.ctx.pickHitCount, 3u);
+  stage.ctx.pickHitListOn = false;
+  stage.ctx.addPickToBuffer(5, 6);
+  EXPECT_EQ(stage.ctx.pickHitCount, 3u);
+}
+
 TEST(Device, APixelRectangleIsCutToBothRasters) {
   test::Stage2d stage(4, 1, vek::PipeColorType::Index);
   VekRaster source(3, 1, vek::PipeColorType::Index);
