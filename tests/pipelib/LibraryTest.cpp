@@ -7,6 +7,7 @@
 #include "tests/support/Allocations.h"
 #include "tests/support/Stage.h"
 #include "tests/support/StateCheck.h"
+#include "vek/Lighting.h"
 #include "vek/Texture.h"
 #include "vek/Version.h"
 
@@ -118,4 +119,63 @@ TEST(Library, A3dContextThatGoesLeavesTheOthersTheirTexturedSpans) {
   EXPECT_EQ(draw(), alone);
 }
 
+// An entry of the table lights a batch as the core's one-point lighting lights each point, under
+// the view and colours that the bits of its index name; with a bit changed it lights otherwise.
+TEST(Library, A3dContextFindsEachLightingFunctionByTheBitsOfItsIndex) {
+  const Vek_pt_f3d points[] = {{0.1f, 0.2f, 0.3f}, {-0.4f, 0.1f, 0}};
+  struct Case {
+    uint32_t index;
+    vek::PipeColorType type;
+    bool perspective, stretched, back;
+    std::vector<uint32_t> tellingBits;  // those that this scene and device can tell apart
+  };
+  const Case cases[] = {{13, vek::PipeColorType::Rgb, false, false, true, {1, 2, 4, 8}},
+                        {22, vek::PipeColorType::Index, true, true, false, {1, 4, 8, 16}},
+                        {23, vek::PipeColorType::Rgb, true, true, false, {1, 2, 4, 8, 16}}};
+  for (const Case& c : cases) {
+    const bool rgb = c.type == vek::PipeColorType::Rgb;
+    const Vek_color colors[] = {rgb ? Vek_color{0.5f, 0.25f, 1} : Vek_color::ofIndex(200),
+                                rgb ? Vek_color{1, 1, 0} : Vek_color::ofIndex(90)};
+    // Turned toward the light on the side that is lit.
+    const float toward = c.back ? -1 : 1;
+    const Vek_pt_f3d normals[] = {{0.2f, 0.1f, toward}, {-0.3f, 0, toward}};
+    test::Stage3d stage(8, 8, c.type);
+    VekContext3d& ctx = stage.ctx;
+    const vek::Light light{.kind = vek::Light::Kind::Positional, .position{0.5, 1, 2}};
+    ctx.setLights(std::array{light});
+    ctx.surfFrontAttr3d.specular = ctx.surfBackAttr3d.specular = 0.5f;
+    if (c.perspective) {
+      ctx.setViewTransform(vek::lookAt({0, 0, 3}, {}, {0, 1, 0}) * vek::perspective(0.8, 1, 1, 5));
+    }
+    if (c.stretched) ctx.setModelTransform(vek::scale(1, 2, 0.5));
+    VekViewGrp3dItf& view = ctx.viewGroup;
+    ASSERT_EQ(view.isViewParallel(), !c.perspective);
+    ASSERT_EQ((view.getMNormInvTrans()->props & VekTransform::kIsotropic) == 0, c.stretched);
+    ctx.calcCachedLights(&view);
+
+    const Veki_surf_attr_3d& side = c.back ? ctx.surfBackAttrs : ctx.surfFrontAttrs;
+    std::array<Vek_color, 2> expected;
+    for (size_t i = 0; i < 2; ++i) {
+      (rgb ? VekiUtCalcLightingRgb : VekiUtCalcLightingIndex)(
+          &ctx, &view, &colors[0], &normals[i], &points[i], &side, side.isFront, &expected[i]);
+    }
+    const auto agrees = [&](uint32_t index) {
+      std::array<Vek_color, 2> batch;
+      static_cast<VekSwpCtx3dDef&>(ctx.pipeline())
+          .lightFn[index](&ctx, &view, colors, normals, points, 2, &side,
+                          VekiUtGetExponentTable(side.faceAttr3d->specularExp), batch.data());
+      for (size_t i = 0; i < 2; ++i) {
+        const bool same = rgb ? std::abs(batch[i].r - expected[i].r) < 1e-5f &&
+                                    std::abs(batch[i].g - expected[i].g) < 1e-5f &&
+                                    std::abs(batch[i].b - expected[i].b) < 1e-5f
+                              : batch[i].index() == expected[i].index();
+        if (!same) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(agrees(c.index)) << c.index;
+    for (const uint32_t bit : c.tellingBits)
+      EXPECT_FALSE(agrees(c.index ^ bit)) << c.index << " with bit " << bit << " changed";
+  }
+}
 }  // namespace
