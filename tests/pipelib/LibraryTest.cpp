@@ -1,5 +1,7 @@
 #include <dlfcn.h>
+
 #include <gmock/gmock.h>
+#include <cmath>
 
 #include "common/ScopeExit.h"
 #include "ctx3d/SwpCtx3dDef.h"
@@ -176,6 +178,34 @@ TEST(Library, A3dContextFindsEachLightingFunctionByTheBitsOfItsIndex) {
     EXPECT_TRUE(agrees(c.index)) << c.index;
     for (const uint32_t bit : c.tellingBits)
       EXPECT_FALSE(agrees(c.index ^ bit)) << c.index << " with bit " << bit << " changed";
+  }
+}
+
+// A report names its source file and line, and says which kind of context the failure was in.
+TEST(Library, AReportSaysInWhichKindOfContextTheOperationFailed) {
+  std::vector<Vek_pt_f2d> round;
+  for (float i = 0; i < 60; ++i) round.push_back({std::cos(i / 10), std::sin(i / 10) / 2});
+  const Vek_pt_list contours[] = {vek::pointList(round), vek::pointList(round)};
+  test::Stage2d flat(32, 32);
+  flat.ctx.setVdcWindow({-0.5, 0.5, -0.5, 0.5});
+  for (int warmUp = 0; warmUp < 2; ++warmUp) flat.ctx.polygon(contours);
+  test::failEachAllocation([&] { flat.ctx.polygon(contours); }, [] {});
+
+  test::Stage3d solid(32, 32);
+  const Vek_circle_f3d circle[] = {{.plane{.dir = {{1, 0, 0}, {}}}, .radius = 0.5f}};
+  solid.ctx.multiCircle(vek::shapeList(circle));
+
+  for (const auto& [reports, code, objectType] :
+       {std::tuple{flat.system.reports, "di-1", 1}, {solid.system.reports, "di-170", 2}}) {
+    EXPECT_FALSE(reports.empty()) << code;
+    for (const VekErrorReport& report : reports) {
+      EXPECT_EQ(report.code, code);
+      EXPECT_FALSE(report.file.empty());
+      EXPECT_GT(report.line, 0);
+      EXPECT_EQ(report.errorType, 1);
+      EXPECT_EQ(report.category, 0);
+      EXPECT_EQ(report.objectType, objectType);
+    }
   }
 }
 }  // namespace
