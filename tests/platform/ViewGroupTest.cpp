@@ -205,6 +205,27 @@ TEST(Transform, APackedListGainsOrDropsItsWAsItsTypesSay) {
   expectPoint(&flatOut[0].x, {6, 10, 4}, 3);
 }
 
+// The scale of a transform that keeps angles is how far apart it takes two points a unit apart,
+// also when its matrix is scaled as a whole.
+TEST(Transform, AnIsotropicScaleIsTheStretchOfAUnitLength) {
+  Matrix whole = vek::rotateZ(0.3) * vek::scale(3, 3, 3) * vek::translate(1, 2, 3);
+  for (const double factor : {1.0, 2.0, 0.25}) {
+    Matrix m = whole;
+    for (vek::Row& row : m.rows) {
+      for (double& element : row) element *= factor;
+    }
+    for (const int dimension : {2, 3}) {
+      VekTransform transform;
+      transform.set(m, dimension);
+      ASSERT_TRUE(transform.props & VekTransform::kIsotropic);
+      const Vek_pt_f3d a = transform.transPt(Vek_pt_f3d{0.5f, -1, 0});
+      const Vek_pt_f3d b = transform.transPt(Vek_pt_f3d{0.5f + 0.6f, -1 + 0.8f, 0});
+      EXPECT_NEAR(transform.isotropicScale, vek::length(vek::toDouble(b) - vek::toDouble(a)), 1e-5)
+          << factor << " " << dimension;
+    }
+  }
+}
+
 TEST(BoundingBox, IsJudgedAgainstTheViewAndTheModelClipPlanes) {
   test::Stage3d stage;
   stage.ctx.setModelTransform(vek::translate(0.5, 0));
