@@ -118,6 +118,24 @@ TEST(View, PixelCoordinatesAreExactIn2d) {
   EXPECT_EQ(stage.ctx.viewGroup.getDvmTrans()->matrix().rows, Matrix{}.rows);
 }
 
+TEST(View, In2dTheClipSquareMapsOntoTheClipBoundsWithTheWindowsWayUp) {
+  for (const vek::YAxis way : {vek::YAxis::Up, vek::YAxis::Down}) {
+    test::Stage2d stage(40, 30);
+    stage.ctx.setDcViewport({4, 35, 2, 27});
+    stage.ctx.setVdcWindow({-3, 5, 1, 2}, way);
+    stage.ctx.setModelTransform(vek::rotateZ(0.5) * vek::translate(1, 1.5));
+    VekViewGrp2dItf& view = stage.ctx.viewGroup;
+    const Vek_bounds_d2d bounds = view.getDcClipBounds();
+    const bool up = way == vek::YAxis::Up;
+    expectSame(vek::toDouble(view.getDcInvTrans()->transPt(Vek_pt_f3d{-1, -1, 0})),
+               {bounds.xmin, up ? bounds.ymax : bounds.ymin, 0});
+    expectSame(vek::toDouble(view.getDcInvTrans()->transPt(Vek_pt_f3d{1, 1, 0})),
+               {bounds.xmax, up ? bounds.ymin : bounds.ymax, 0});
+    expectSame(view.getCvmTrans()->matrix() * view.getDcInvTrans()->matrix(),
+               view.getDvmTrans()->matrix());
+  }
+}
+
 TEST(View, TheNormIsTheReciprocalOfTheLargestStretch) {
   VekTransform transform;
   transform.set(vek::rotateX(1) * kModel, 3);
