@@ -75,7 +75,9 @@ void VekTransform::set(const Matrix& matrix, int dimension) {
   convFlags = 0;
   normKnown_ = false;
   props = propertiesOf(matrix_, static_cast<size_t>(dimension));
-  isotropicScale = vek::length(linearRow(matrix_, 0));
+  // An affine matrix divides by its element 15 for every point, so that scales lengths too.
+  const double w = matrix_[kW][kW];
+  isotropicScale = vek::length(linearRow(matrix_, 0)) / (w > 0 ? w : 1);
 }
 
 void VekTransform::copyConvert() {

@@ -278,6 +278,14 @@ struct PointLayout {
       : PointLayout(list.ptType, list.numDataValues) {}
 };
 
+// Records are read by the layout of their type, so they hold no padding on any machine.
+template <class... Points>
+constexpr bool kPacked = ((sizeof(Points) == PointLayout(Points::kType, 0).size) && ...);
+static_assert(sizeof(Vek_color) == 3 * sizeof(float));
+static_assert(kPacked<Vek_pt_i2d, Vek_pt_i2h, Vek_pt_f2d, Vek_pt_f2h, Vek_pt_f3d, Vek_pt_f3h,
+                      Vek_pt_flag_i2d, Vek_pt_color_i2d, Vek_pt_flag_f2d, Vek_pt_color_f2d,
+                      Vek_pt_flag_f3d, Vek_pt_color_f3d, Vek_pt_color_flag_f3d, Vek_pt_normal_f3d>);
+
 // A list over an array of points whose record names its type as `kType`. Drawing never changes the
 // points, whatever the pointer's type says.
 template <class Points>

@@ -129,6 +129,18 @@ TEST(Device, PickingWritesNothingAndHitsOnlyWhatShowsInTheAperture) {
   EXPECT_THAT(stage.picture(), testing::Each(0u));
 }
 
+TEST(PickList, ARepeatOfTheLastHitIsRecordedOnce) {
+  test::Stage2d stage;
+  for (const auto& [id1, id2] : {std::pair{1u, 2u}, {1u, 2u}, {3u, 4u}, {1u, 2u}})
+    stage.ctx.addPickToBuffer(id1, id2);
+  EXPECT_THAT(stage.ctx.pickHitList,
+              ElementsAre(vek::PickHit{1, 2}, vek::PickHit{3, 4}, vek::PickHit{1, 2}));
+  EXPECT_EQ(stage.ctx.pickHitCount, 3u);
+  stage.ctx.pickHitListOn = false;
+  stage.ctx.addPickToBuffer(5, 6);
+  EXPECT_EQ(stage.ctx.pickHitCount, 3u);
+}
+
 TEST(Device, APixelRectangleIsCutToBothRasters) {
   test::Stage2d stage(4, 1, vek::PipeColorType::Index);
   VekRaster source(3, 1, vek::PipeColorType::Index);
@@ -156,4 +168,44 @@ TEST(PrimData, OneRestoreDropsEveryLevelSinceItsSaveAndAWarmCarrierAllocatesNoth
   }
 }
 
+TEST(PrimData, LevelZeroDescribesTheArgumentsFromTheStartAndFollowsThem) {
+  const Vek_pt_color_f2d first[] = {{1, 2, test::kRed}, {3, 4, test::kGreen}};
+  const Vek_pt_color_f2d second[] = {{5, 6, test::kBlue}};
+  const Vek_pt_f2d third[] = {{7, 8}, {9, 10}, {11, 12}};
+  Vek_pt_list lists[] = {vek::pointList(first), vek::pointList(second)};
+  VekPrimData data;
+  data.primFlags = VekPrimData::kClosed;
+  data.saveLevel();
+  data.newLevel(false);
+  data.setApiData(2, 0x3, 0x400, nullptr, lists, nullptr);
+  EXPECT_EQ(data.levelIndex(), 0u);
+  EXPECT_EQ(data.savedLevels(), 0u);
+  EXPECT_EQ(data.primFlags, 0u);
+  EXPECT_EQ(data.apiFlags, 0x403u);
+  EXPECT_EQ(data.apiPtSize, sizeof(Vek_pt_color_f2d));
+  EXPECT_EQ(data.apiColorOffset, offsetof(Vek_pt_color_f2d, color));
+
+  const VekLevel& level = *data.getCurrentLevelData();
+  ASSERT_EQ(level.numPtLists, 2u);
+  EXPECT_EQ(level.ptLists[1].numPts, 1u);
+  EXPECT_EQ(level.ptLists[1].colors[0].b, 1);
+  EXPECT_EQ(level.ptLists[1].point<Vek_pt_f2d>(0).y, 6);
+  EXPECT_FALSE(level.ptLists[0].patternState);
+  EXPECT_FALSE(level.ptLists[0].flags);
+  EXPECT_FALSE(level.facets.colors);
+
+  data.primFlags = VekPrimData::kClosed;
+  data.saveLevel();
+  Veki_api_data other = data;
+  Vek_pt_list replacement = vek::pointList(third);
+  other.apiNumLists = 1;
+  other.apiPtLists = &replacement;
+  data.replaceApiData(other);
+  EXPECT_EQ(data.primFlags, VekPrimData::kClosed);
+  EXPECT_EQ(data.savedLevels(), 1u);
+  ASSERT_EQ(level.numPtLists, 1u);
+  EXPECT_EQ(level.ptLists[0].numPts, 3u);
+  EXPECT_EQ(level.ptLists[0].point<Vek_pt_f2d>(2).x, 11);
+  EXPECT_FALSE(level.ptLists[0].colors);
+}
 }  // namespace
