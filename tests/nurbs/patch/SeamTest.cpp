@@ -114,15 +114,17 @@ std::set<std::pair<Vek_nu_uv_dir, double>> stitchLines(const NurbsOutput& output
   std::set<std::pair<Vek_nu_uv_dir, double>> lines;
   for (const NurbsTriangle& triangle : output.triangles) {
     if (std::abs(triangle.parameterArea()) > 1e-12) continue;
-    const auto& [a, b, c] = triangle.corners;
     const auto along = [&](double NurbsVertex::*param) {
-      return std::max({a.*param, b.*param, c.*param}) - std::min({a.*param, b.*param, c.*param}) <
-             1e-6;
+      const auto [low, high] = std::ranges::minmax(triangle.corners, {}, param);
+      return high.*param - low.*param < 1e-6;
     };
-    if (along(&NurbsVertex::u))
-      lines.insert({Vek_nu_uv_dir::V, std::round(a.u * patches * 64) / 64});
-    if (along(&NurbsVertex::v))
-      lines.insert({Vek_nu_uv_dir::U, std::round(a.v * patches * 64) / 64});
+    const NurbsVertex& corner = triangle.corners[0];
+    if (along(&NurbsVertex::u)) {
+      lines.insert({Vek_nu_uv_dir::V, std::round(corner.u * patches * 64) / 64});
+    }
+    if (along(&NurbsVertex::v)) {
+      lines.insert({Vek_nu_uv_dir::U, std::round(corner.v * patches * 64) / 64});
+    }
   }
   return lines;
 }
