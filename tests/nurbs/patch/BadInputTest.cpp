@@ -2,6 +2,8 @@
 #include <functional>
 #include <limits>
 
+#include "nurbs/patch/NuPcPatch.h"
+#include "nurbs/trim/NuTrimLoop.h"
 #include "tests/support/SurfaceStage.h"
 
 namespace test {
@@ -147,6 +149,29 @@ TEST(BadSurfaces, OrdersAreLimitedByWhatIsAskedOfThem) {
     stage.approximate(type, 2);
     EXPECT_EQ(stage.draw(record).triangles.size(), triangles);
     EXPECT_EQ(takeReportCodes(stage.system), codes);
+  }
+}
+
+// Dropping the trimming of a high order is recovered from; a fault of the surface itself is not,
+// even when it is reported first.
+TEST(BadSurfaces, ARecoveryFromTheTrimmingLeavesAFaultyNetFaulty) {
+  SurfaceStage stage;
+  stage.draw(sphere());  // points the tessellator at the stage
+  for (const auto& [order, status] :
+       {std::pair{10, VekNuError::Status::Warning}, {11, VekNuError::Status::Error}}) {
+    SCOPED_TRACE(testing::Message() << "order " << order);
+    VekNuPointArr points;
+    points.set_dim(4, true, order, 2);
+    for (int k = 0; k < points.count; ++k) points.set_point(k, VekNuPoint(k / 2, k % 2, 0, 1));
+    std::vector<float> u(2 * order, 0), v{0, 0, 1, 1};
+    std::fill(u.begin() + order, u.end(), 1);
+    const VekFloatArr uKnots(u.data(), 2 * order), vKnots(v.data(), 4);
+    VekNuTrimLoopList noLoops;
+
+    const VekNuPcPatch surface(Vek_nu_gcache_mode::Compiled, nullptr, order, 2, &points, &uKnots,
+                               &vKnots, &noLoops, nullptr);
+    EXPECT_EQ(surface.status, status);
+    EXPECT_EQ(takeReportCodes(stage.system), Codes(order == 11 ? 2 : 1, "di-130"));
   }
 }
 

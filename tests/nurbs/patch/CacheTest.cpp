@@ -76,6 +76,8 @@ std::vector<Change> viewChanges() {
        [](SurfaceStage& s) {
          s.lookFrom({-2, -1, 0.4});
        }},
+      {"far with silhouettes",
+       [](SurfaceStage& s) { s.ctx.setViewTransform(vek::scale(0.006, 0.006, 0.006)); }},
       {"no silhouettes", [](SurfaceStage& s) { s.ctx.silhouetteEdges = false; }},
       {"no edges", [](SurfaceStage& s) { s.ctx.surfEdgeFlag = false; }},
       {"cull", [](SurfaceStage& s) { s.ctx.faceCullMode = vek::CullMode::Back; }},

@@ -91,16 +91,28 @@ TEST(IsoLines, KeepTheirPlacesOverUnclampedKnots) {
 }
 
 // The 3 x 3 sheet's middle patches have lines in one direction only, and so must their children.
+// Children out of view are dropped with their lines, so only the places of the lines are known.
 TEST(IsoLines, AreNeitherLostNorAddedByASubdivision) {
   SurfaceStage stage;
-  skimSheet(stage);
-  stage.ctx.curveMaxSteps = 32;
-  stage.approximate(Approx::LengthPixels, 70);
+  stage.lookFrom({-0.8, -0.8, 0.35}, {0.2, 0.2, -0.3}, 2.2);  // which splits the nearest patch
+  stage.ctx.curveMaxSteps = 40;
+  stage.approximate(Approx::LengthPixels, 30);
   stage.showIsoLines(IsoPlacement::OverSurface, 0, 4);
-  SurfaceRecord record(wavySheet(6));
-  const IsoLengths lines(stage.drawKept(record, CacheMode::Whole));  // which drops nothing unseen
-  expectLines(lines.alongV, {0, 1}, 1);
-  expectLines(lines.alongU, evenly(5), 1);
+  const NurbsOutput output = stage.draw(wavySheet(6));
+  EXPECT_TRUE(std::ranges::any_of(output.triangles, [](const NurbsTriangle& triangle) {
+    const auto& [a, b, c] = triangle.corners;
+    const auto [low, high] = std::minmax({a.u, b.u, c.u});
+    return high - low < 1e-6 && low > 1e-3 && high < 1 / 3. - 1e-3;  // along a line of children
+  })) << "the nearest patch is not subdivided";
+
+  const IsoLengths lines(output);
+  const auto places = [](const std::map<double, double>& drawn) {
+    std::vector<double> constants;
+    for (const auto& [constant, length] : drawn) constants.push_back(constant);
+    return constants;
+  };
+  EXPECT_THAT(places(lines.alongV), Pointwise(DoubleNear(2e-5), {0, 1}));
+  EXPECT_THAT(places(lines.alongU), Pointwise(DoubleNear(2e-5), evenly(5)));
 }
 
 TEST(IsoLines, ANegativeCountLeavesTheTwoEnds) {

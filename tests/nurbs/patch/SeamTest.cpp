@@ -1,4 +1,6 @@
 // No cracks: every border between patches, or between children, is closed exactly once.
+#include <set>
+
 #include "nurbs/driver/NuGlobal.h"
 #include "nurbs/patch/NuBorder.h"
 #include "nurbs/patch/NuOutPoint.h"
@@ -101,6 +103,75 @@ TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
         if (!inPicture(edge.from) || !inPicture(edge.to)) continue;
         ASSERT_TRUE(view < 2 && onRim(edge)) << edge;
         ASSERT_EQ(edge.kind, EdgeKind::Drawn) << edge;
+      }
+    }
+  }
+}
+
+// The lines, in patch widths, along which stitches lie: children's seams, and the borders between
+// a subdivided patch and its neighbours.
+std::set<std::pair<Vek_nu_uv_dir, double>> stitchLines(const NurbsOutput& output, int patches) {
+  std::set<std::pair<Vek_nu_uv_dir, double>> lines;
+  for (const NurbsTriangle& triangle : output.triangles) {
+    if (std::abs(triangle.parameterArea()) > 1e-12) continue;
+    const auto along = [&](double NurbsVertex::*param) {
+      const auto [low, high] = std::ranges::minmax(triangle.corners, {}, param);
+      return high.*param - low.*param < 1e-6;
+    };
+    const NurbsVertex& corner = triangle.corners[0];
+    if (along(&NurbsVertex::u)) {
+      lines.insert({Vek_nu_uv_dir::V, std::round(corner.u * patches * 64) / 64});
+    }
+    if (along(&NurbsVertex::v)) {
+      lines.insert({Vek_nu_uv_dir::U, std::round(corner.v * patches * 64) / 64});
+    }
+  }
+  return lines;
+}
+
+// A T-junction leaves the long edge on one side without a twin on the other, so it shows as an
+// open edge; in the parameter plane the shared border points of both sides must coincide.
+TEST(Seams, MeetPointForPointWhereSubdivisionDepthsDiffer) {
+  const std::pair<Vek_pt_d3d, Vek_pt_d3d> views[] = {{{-0.8, -0.8, 0.35}, {0.2, 0.2, -0.3}},
+                                                     {{-0.85, -0.85, 0.25}, {0.3, 0.3, -0.4}}};
+  const auto inPicture = [](const NurbsVertex& p) {
+    return p.device.x > 0 && p.device.x < 511 && p.device.y > 0 && p.device.y < 511;
+  };
+  constexpr int kPatches = 3;  // in each direction
+  for (const auto& [eye, target] : views) {
+    for (const bool iso : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "eye " << eye.x << ", " << eye.y << ", iso " << iso);
+      SurfaceStage stage;
+      stage.lookFrom(eye, target, 2.2);
+      stage.ctx.curveMaxSteps = 40;
+      stage.approximate(Approx::LengthPixels, 30);
+      if (iso) stage.showIsoLines(IsoPlacement::OverSurface, 5, 7);
+      const NurbsOutput output = stage.draw(wavySheet(6));
+
+      // Leaves of depth 3 or more near the eye, and whole patches beyond the first column. Iso
+      // lines are stitched everywhere, and so hide where the children are.
+      if (!iso) {
+        const auto lines = stitchLines(output, kPatches);
+        EXPECT_TRUE(std::ranges::any_of(lines, [](const auto& line) {
+          return std::fmod(line.second * 8, 2) == 1;
+        })) << "no leaf of depth 3";
+        EXPECT_TRUE(lines.contains({Vek_nu_uv_dir::V, 1})) << "the first column is not subdivided";
+        EXPECT_FALSE(std::ranges::any_of(lines, [](const auto& line) {
+          return line.first == Vek_nu_uv_dir::V && line.second > 1 && line.second < kPatches;
+        })) << "the other columns are subdivided too";
+      }
+
+      std::vector<NurbsTriangle> flat = output.triangles;
+      for (NurbsTriangle& triangle : flat) {
+        for (NurbsVertex& p : triangle.corners) p.position = {p.u, p.v, 0};
+      }
+      for (const auto& [triangles, weld] : {std::pair{&output.triangles, 1e-5}, {&flat, 1e-6}}) {
+        const MeshEdges edges = meshEdges(*triangles, weld);
+        EXPECT_THAT(edges.repeated, IsEmpty());
+        for (const MeshEdge& edge : edges.open) {
+          if (!inPicture(edge.from) || !inPicture(edge.to)) continue;
+          ASSERT_TRUE(onRim(edge)) << edge;
+        }
       }
     }
   }
