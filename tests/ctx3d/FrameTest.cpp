@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <vector>
@@ -71,6 +72,29 @@ TEST(Accumulation, RunningOutOfMemoryClosesItsBrackets) {
   size_t allocation = 1;
   while (failAt(allocation)) ++allocation;
   EXPECT_GT(allocation, 3u);
+}
+
+// The 2D context reads the raster; the 3D one keeps no pixel read, and answers nothing at all.
+TEST(PixelRead, OnlyThe2dContextReadsThePixelBack) {
+  test::Stage2d flat(4, 4, vek::PipeColorType::Index);
+  test::Stage3d deep(4, 4, vek::PipeColorType::Index);
+  const Vek_color drawn = Vek_color::ofIndex(5), unread = Vek_color::ofIndex(7);
+  flat.raster.clear(drawn);
+  deep.raster.clear(drawn);
+  for (Vek_pt_i2d position : {Vek_pt_i2d{1, 2}, Vek_pt_i2d{9, 0}}) {
+    const bool inside = position.x < 4;
+    Vek_color color = unread;
+    int found = -1;
+    flat.ctx.dpCtx->table(0).li1GetPixel(&position, &color, &found, 0);
+    EXPECT_EQ(found, inside);
+    EXPECT_EQ(std::memcmp(&color, inside ? &drawn : &unread, sizeof color), 0);
+
+    color = unread;
+    found = -1;
+    deep.ctx.dpCtx->table(0).li1GetPixel(&position, &color, &found, 0);
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(std::memcmp(&color, &unread, sizeof color), 0);
+  }
 }
 
 TEST(Image3d, LiesAtItsAnchorsDepthAndGoesWithItsAnchor) {

@@ -259,16 +259,29 @@ TEST_F(Polyline, SingleListTransformStopsAtTheFirstSegmentToClip) {
       {{behind, in}, ClipStatus::Crossing, 0, 2, false},
       {{in, behind}, ClipStatus::Inside, 2, 0, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(&c - cases.data());
+  const auto expectCase = [&](const Case& c, const auto& points) {
     Points room(4);
-    Veki_point_list list = listOf(c.points), out;
+    Veki_point_list list = listOf(points), out;
     out.coords = room.data();
     ctx.skipNegWClip = c.skipNegW;
     EXPECT_EQ(pipelineOf(ctx).transformPline3d(&list, &out), c.status);
     EXPECT_EQ(out.numPts, c.written);
     EXPECT_EQ(list.numPts, c.rest);
     EXPECT_EQ(room[0].x, c.written > 0 ? 127.5f : 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases.data());
+    expectCase(c, c.points);
+    // Points without w stand at w = 1, whichever side of the eye is clipped.
+    if (std::ranges::any_of(c.points, [](const Vek_pt_f3h& point) { return point.w != 1; })) {
+      continue;
+    }
+    Points plain;
+    for (const Vek_pt_f3h& point : c.points) plain.push_back({point.x, point.y, point.z});
+    for (const bool skipNegW : {true, false}) {
+      SCOPED_TRACE(skipNegW ? "without w" : "without w, negative w clipped");
+      expectCase({c.points, c.status, c.written, c.rest, skipNegW}, plain);
+    }
   }
 }
 

@@ -106,7 +106,9 @@ TEST_F(BadLoop, FailedSweepDrawsTheWholeSurface) {
   const Loop first = polygon({{0.05, 0.05}, {0.2, 0.05}, {0.1, 0.2}});
   const Loop lateHole = reversed(circle({0.87, 0.87}, 0.1));
   const Loop cusp = polygon({{0.3, 0.3}, {0.7, 0.3}, {0.6, 0.6}, {0.7, 0.7}, {0.3, 0.3}});
-  for (const Loops& loops : {Loops{lateHole}, {first, lateHole}, {cusp}}) {
+  // A level spike out and back, so that the run of level steps has no chord to take its sense from.
+  const Loop spike = polygon({{0.5, 0.2}, {0.8, 0.2}, {0.5, 0.2}, {0.6, 0.8}, {0.2, 0.5}});
+  for (const Loops& loops : {Loops{lateHole}, {first, lateHole}, {cusp}, {spike}}) {
     TrimmedSurface surface(unitPlane(4, 4), loops);
     EXPECT_NEAR(areaDrawn(surface), 1, 1e-4) << loops;
     EXPECT_THAT(reports(), Contains("di-228"));
