@@ -140,12 +140,16 @@ TEST(Clipping2d, AnEdgeIsNeverDrawnAlongTheBorder) {
 TEST(Clipping2d, AContourMayComeOutMuchLongerThanItWent) {
   std::vector<Vek_pt_f2d> coil;
   for (int i = 0; i < 101; ++i) coil.insert(coil.end(), {{30, 5}, {56, 30}, {30, 55}, {4, 30}});
-  test::Stage2d once, often;
+  test::Stage2d once, often, asConvex;
   for (test::Stage2d* stage : {&once, &often}) {
     stage->ctx.setDcViewport(kWindow);
     stage->ctx.polygon(vek::pointList(std::span(coil.data(), stage == &once ? 4 : coil.size())));
   }
+  // The promise that it is convex is broken, but the clipper finds room all the same.
+  asConvex.ctx.setDcViewport(kWindow);
+  asConvex.ctx.multiSimplePolygon(promise::kConvex, {{vek::pointList(coil)}});
   EXPECT_EQ(often.picture(), once.picture());
+  EXPECT_EQ(asConvex.picture(), once.picture());
   EXPECT_NE(often.pixel(30, 30), 0u);
 }
 
@@ -180,10 +184,14 @@ TEST(Clipping2d, APolygonWithADistantCornerKeepsItsSides) {
   }
 }
 
+// One dash alone, dashes shorter than a pixel and no dashes at all are patterns too.
 TEST(Clipping2d, CentredDashesStayWhereTheyWere) {
-  const float lengths[] = {5, 3, 2, 3};
-  for (int i = 0; i < 64; ++i) {
-    VekLinePattern pattern(std::span(lengths, i % 8 == 7 ? 1 : 4));
+  const float lengths[] = {5, 3, 2, 3}, alone[] = {5}, specks[] = {0.4f, 0.5f};
+  for (int i = 0; i < 96; ++i) {
+    VekLinePattern pattern = i % 8 == 7   ? VekLinePattern(alone)
+                             : i % 8 == 6 ? VekLinePattern(specks)
+                             : i % 8 == 5 ? VekLinePattern(std::span(lengths, 0))
+                                          : VekLinePattern(lengths);
     pattern.style = Vek_lpat_style::Centered;
     pattern.balDash = i % 2 ? Vek_lpat_bal_dash::FirstGap : Vek_lpat_bal_dash::FirstDash;
     Vek_pt_i2d segment[] = {{i / 4, 20}, {63 - i % 17, 20}};

@@ -82,6 +82,18 @@ TEST(SimplePolygons2d, TheLargestPolygonDecidesTheBatch) {
   EXPECT_THAT(batchesOf(promise::kConvex, 2, 2001), ElementsAre(1, 1));
   EXPECT_THAT(batchesOf(promise::kConvex, 3, 0), ElementsAre());
   EXPECT_THAT(batchesOf(promise::kTriangles, 0, 3), ElementsAre());
+
+  // A list too short to have a side is dropped unread, like one that is outside.
+  const std::vector<std::vector<Vek_pt_i2d>> mixed{{{1, 1}, {9, 1}, {1, 9}}, {{1, 1}}, {}, {}};
+  std::vector<Vek_pt_list> lists = listsOf(mixed);
+  lists.back() = lists.front();
+  batches.clear();
+  stage.ctx.multiSimplePolygon(promise::kConvex, lists);
+  EXPECT_THAT(batches, ElementsAre(1, 1));
+
+  const test::Watched rectangles(stage.table().li1MultiSimplePolygon);
+  stage.ctx.multiRectangle(vek::shapeList(std::span<const Vek_rect_2d<int32_t>>()));
+  EXPECT_EQ(rectangles.calls, 0u);
 }
 
 TEST(SimplePolygons2d, AMeshCoversEveryPixelOnce) {
