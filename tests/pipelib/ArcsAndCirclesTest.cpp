@@ -395,6 +395,7 @@ TEST(Arcs2d, LeaveEverythingAsItWasWhenMemoryRunsOut) {
       state.keep(arcs);
       EXPECT_GT(failEachAllocation(work, [&] { state.verify(); }), 3u);
     }
+    EXPECT_THAT(stage.system.reports, testing::IsEmpty());
     EXPECT_EQ(stage.pixel(22, 30), vek::packPixel(kWhite));
   }
 }

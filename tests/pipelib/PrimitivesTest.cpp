@@ -303,6 +303,19 @@ TEST(AnnotationText2d, IsStrokeTextAtItsOffsetWhateverTheModelTransform) {
   }
 }
 
+TEST(Text2d, ThatFindsNoRoomIsDroppedWithoutAReport) {
+  test::Stage2d stage;
+  stage.ctx.strokeTextLayout.height = stage.ctx.textAttrWords.height = 20;
+  stage.ctx.annotTextStyle = vek::AnnotationStyle::Leader;
+  const test::StateCheck state(stage.ctx);
+  const auto work = [&] {
+    stage.ctx.strokeText("Ab", {10, 40});
+    stage.ctx.annotationText("Ab", {10, 20}, {5, 5});
+  };
+  EXPECT_GT(test::failEachAllocation(work, [&] { state.verify(); }), 2u);
+  EXPECT_THAT(stage.system.reports, testing::IsEmpty());
+}
+
 TEST(Image2d, IsAnExactCopyCutToTheRasterAndTheClipRectangle) {
   VekRaster source(4, 2, vek::PipeColorType::Index);
   std::iota(source.pixels.row(0), source.pixels.row(2), 1u);
