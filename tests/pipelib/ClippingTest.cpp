@@ -207,6 +207,38 @@ TEST(Clipping2d, CentredDashesStayWhereTheyWere) {
   }
 }
 
+// The middle of the first dash, or of the first gap, lies on the whole segment's midpoint; a piece
+// that begins d pixels into the segment begins d pixels further into the pattern.
+TEST(Clipping2d, ACentredPatternIsPhasedFromTheWholeSegmentsMidpoint) {
+  const float lengths[] = {10, 10};
+  VekLinePattern pattern(lengths);
+  pattern.style = Vek_lpat_style::Centered;
+  struct Case {
+    Vek_pt_i2d from, to;
+    Vek_lpat_bal_dash balance;
+    uint32_t offset;
+  } cases[] = {{{-30, 20}, {50, 20}, Vek_lpat_bal_dash::FirstDash, 15},
+               {{10, 20}, {90, 20}, Vek_lpat_bal_dash::FirstDash, 5},
+               {{-30, 20}, {50, 20}, Vek_lpat_bal_dash::FirstGap, 5},
+               {{10, 20}, {90, 20}, Vek_lpat_bal_dash::FirstGap, 15},
+               {{-30, 20}, {50, 40}, Vek_lpat_bal_dash::FirstDash, 15},
+               {{20, -27}, {30, 40}, Vek_lpat_bal_dash::FirstDash, 19}};
+  for (const Case& c : cases) {
+    test::Stage2d stage;
+    stage.ctx.setDcViewport({0, 60, 0, 63});
+    stage.ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
+    pattern.balDash = c.balance;
+    std::vector<uint32_t> offsets;
+    const test::Replaced record(stage.table().li2MultiPolyline, [&](VekPrimData* data, int) {
+      const Veki_point_list& piece = *data->getCurrentLevelData()->ptLists;
+      if (piece.patternState) offsets.push_back(piece.dashOffset);
+    });
+    const Vek_pt_i2d segment[] = {c.from, c.to};
+    stage.ctx.polyline(vek::pointList(segment));
+    EXPECT_THAT(offsets, ElementsAre(c.offset)) << &c - cases;
+  }
+}
+
 // A vector's dash offset is that of its first pixel, and grows by one with each step along x.
 TEST(Clipping2d, CentredDashesOfASlopingSegmentShiftByAtMostAPixel) {
   constexpr int kPeriod = 13;
