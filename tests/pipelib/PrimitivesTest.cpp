@@ -228,6 +228,54 @@ TEST(Primitives2d, EveryKindOfPointDrawsAlike) {
   EXPECT_EQ(drawnAs([](int x, int y) { return FlaggedWithW<int32_t>{2 * x, 2 * y, 2}; }), expected);
 }
 
+// Each point lands within a pixel of its image under the model transform, worked out here in
+// double precision: rotated, sheared and mirrored too, and from points with and without w.
+TEST(Primitives2d, LandWhereTheModelTransformPutsThem) {
+  std::minstd_rand random(11);
+  const auto between = [&](double low, double high) {
+    return std::uniform_real_distribution(low, high)(random);
+  };
+  for (int round = 0; round < 40; ++round) {
+    vek::Matrix shear;
+    shear[1][0] = between(-0.5, 0.5);
+    const vek::Matrix model = vek::rotateZ(between(0, 7)) * shear *
+                              vek::scale(round % 2 ? -1.2 : 0.8, between(0.5, 1.2)) *
+                              vek::rotateZ(between(0, 7)) * vek::translate(32, 32);
+    std::vector<Vek_pt_f2d> points(3 + round % 6);
+    for (Vek_pt_f2d& point : points)
+      point = {static_cast<float>(between(-15, 15)), static_cast<float>(between(-15, 15))};
+    std::vector<Vek_pt_f2h> homogeneous;
+    for (const Vek_pt_f2d& point : points) homogeneous.push_back({4 * point.x, 4 * point.y, 4});
+
+    test::Stage2d stage;
+    stage.ctx.setModelTransform(model);
+    std::vector<Vek_pt_i2d> landed;
+    const auto record = [&](VekPrimData* data, int) {
+      const Veki_point_list& list = *data->getCurrentLevelData()->ptLists;
+      for (uint32_t i = 0; i < list.numPts; ++i) landed.push_back(list.point<Vek_pt_i2d>(i));
+    };
+    const test::Replaced lines(stage.table().li2MultiPolyline, record);
+    const test::Replaced dots(stage.table().li2MultiDot, record);
+    const test::Replaced polygons(stage.table().li2GeneralPolygon, record);
+    const Drawing drawings[] = {
+        [&](VekContext2d& ctx) { ctx.polyline(vek::pointList(points)); },
+        [&](VekContext2d& ctx) { ctx.multiMarker(vek::pointList(points)); },
+        [&](VekContext2d& ctx) { ctx.polygon(vek::pointList(points)); },
+        [&](VekContext2d& ctx) { ctx.polygon(vek::pointList(homogeneous)); },
+        [&](VekContext2d& ctx) { ctx.multiMarker(vek::pointList(homogeneous)); }};
+    for (const Drawing& draw : drawings) {
+      landed.clear();
+      draw(stage.ctx);
+      ASSERT_EQ(landed.size(), points.size()) << round << ", drawing " << &draw - drawings;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const vek::Row image = vek::Row{points[i].x, points[i].y, 0, 1} * model;
+        EXPECT_LT(std::abs(landed[i].x - image[0]), 1.01) << round << ", point " << i;
+        EXPECT_LT(std::abs(landed[i].y - image[1]), 1.01) << round << ", point " << i;
+      }
+    }
+  }
+}
+
 TEST(Markers2d, EachVisibleOneHasItsOwnColourAndNoneIsCutFromOutside) {
   std::vector<Vek_pt_color_f2d> markers;
   for (uint32_t i = 0; i < 2500; ++i)
