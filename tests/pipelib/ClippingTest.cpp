@@ -82,6 +82,14 @@ double distanceToOutline(std::span<const Vek_pt_f2d> contour, double x, double y
   return nearest;
 }
 
+// Turned, sheared and stretched about the middle of the raster.
+vek::Matrix aboutTheMiddle(Dice& dice) {
+  vek::Matrix shear;
+  shear[1][0] = dice(-0.6f, 0.6f);
+  return vek::translate(-32, -32) * vek::rotateZ(dice(0, 7)) * shear *
+         vek::scale(dice(0.6f, 1.2f), dice(-1.2f, 1.2f)) * vek::translate(32, 32);
+}
+
 // Each picture has a pixel within two of every pixel of the other.
 TEST(Clipping2d, AClippedPolylineIsTheCropOfTheWholeOne) {
   const auto hasPixelNear = [](const test::Stage2d& stage, int x, int y) {
@@ -93,9 +101,13 @@ TEST(Clipping2d, AClippedPolylineIsTheCropOfTheWholeOne) {
   for (unsigned seed = 0; seed < 150; ++seed) {
     Dice dice{std::mt19937(seed)};
     const auto points = scatter<Vek_pt_f2d>(2 + seed % 6, [&] { return dice.point(0, 63); });
+    const vek::Matrix model = seed % 2 ? aboutTheMiddle(dice) : vek::Matrix();
     test::Stage2d whole, cropped;
     cropped.ctx.setDcViewport(kWindow);
-    for (test::Stage2d* stage : {&whole, &cropped}) stage->ctx.polyline(vek::pointList(points));
+    for (test::Stage2d* stage : {&whole, &cropped}) {
+      stage->ctx.setModelTransform(model);
+      stage->ctx.polyline(vek::pointList(points));
+    }
     for (int y = kWindow.ymin + 1; y < kWindow.ymax - 1; ++y) {
       for (int x = kWindow.xmin + 1; x < kWindow.xmax - 1; ++x) {
         ASSERT_TRUE(!whole.pixel(x, y) || hasPixelNear(cropped, x, y)) << "seed " << seed;
@@ -109,13 +121,21 @@ TEST(Clipping2d, AClippedPolygonIsTheCropOfTheWholeOne) {
   for (unsigned seed = 0; seed < 150; ++seed) {
     Dice dice{std::mt19937(seed)};
     const auto contour = scatter<Vek_pt_f2d>(3 + seed % 12, [&] { return dice.point(0, 63); });
+    const vek::Matrix model = seed % 2 ? aboutTheMiddle(dice) : vek::Matrix();
+    std::vector<Vek_pt_f2d> image;
+    for (const Vek_pt_f2d& point : contour) {
+      const vek::Row moved = vek::Row{point.x, point.y, 0, 1} * model;
+      image.push_back({static_cast<float>(moved[0]), static_cast<float>(moved[1])});
+    }
     test::Stage2d whole, cropped;
     cropped.ctx.setDcViewport(kWindow);
-    for (test::Stage2d* stage : {&whole, &cropped}) stage->ctx.polygon(vek::pointList(contour));
+    for (test::Stage2d* stage : {&whole, &cropped}) {
+      stage->ctx.setModelTransform(model);
+      stage->ctx.polygon(vek::pointList(contour));
+    }
     for (int y = kWindow.ymin; y < kWindow.ymax; ++y) {
       for (int x = kWindow.xmin; x < kWindow.xmax; ++x) {
-        ASSERT_TRUE(whole.pixel(x, y) == cropped.pixel(x, y) ||
-                    distanceToOutline(contour, x, y) <= 2)
+        ASSERT_TRUE(whole.pixel(x, y) == cropped.pixel(x, y) || distanceToOutline(image, x, y) <= 2)
             << "seed " << seed;
       }
     }
