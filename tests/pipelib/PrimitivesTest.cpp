@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <string>
 
 #include "common/Scopes.h"
 #include "tests/support/CountingRaster.h"
@@ -94,6 +95,26 @@ TEST(SimplePolygons2d, TheLargestPolygonDecidesTheBatch) {
   const test::Watched rectangles(stage.table().li1MultiSimplePolygon);
   stage.ctx.multiRectangle(vek::shapeList(std::span<const Vek_rect_2d<int32_t>>()));
   EXPECT_EQ(rectangles.calls, 0u);
+}
+
+// The polygons reach LI-2 in their own order: runs of those inside, one that crosses alone, and
+// none of one that is outside.
+TEST(SimplePolygons2d, ARunEndsAtAPolygonThatCrossesOrIsOutside) {
+  test::Stage2d stage;
+  std::string log;
+  const test::Replaced runs(stage.table().li2MultiSimplePolygon, [&](VekPrimData* data, int) {
+    log += std::to_string(data->getCurrentLevelData()->numPtLists) + " ";
+  });
+  const test::Replaced clipped(stage.table().li2GeneralPolygon, [&](auto...) { log += "c "; });
+  std::vector<std::array<Vek_pt_i2d, 4>> polygons(20, {{{5, 5}, {9, 5}, {9, 9}, {5, 9}}});
+  polygons[10][1].x = 70;
+  for (Vek_pt_i2d& corner : polygons[15]) corner.x -= 20;
+  for (const uint32_t flags :
+       {promise::kTriangles, promise::kQuadrilaterals | promise::kConvex, promise::kConvex}) {
+    log.clear();
+    stage.ctx.multiSimplePolygon(flags, listsOf(polygons));
+    EXPECT_EQ(log, "10 c 4 4 ") << flags;
+  }
 }
 
 TEST(SimplePolygons2d, AMeshCoversEveryPixelOnce) {
