@@ -173,6 +173,48 @@ TEST(Clipping2d, AContourMayComeOutMuchLongerThanItWent) {
   EXPECT_NE(often.pixel(30, 30), 0u);
 }
 
+// Its clipped ends are on the rectangle or inside it, and within a pixel of the segment's line
+// however far away its ends were.
+TEST(Clipping2d, AClippedSegmentKeepsToItsLine) {
+  Dice dice{std::mt19937(9)};
+  test::Stage2d stage;
+  stage.ctx.setDcViewport(kWindow);
+  std::vector<Vek_pt_i2d> ends;
+  size_t checked = 0, distant = 0;
+  const test::Replaced record(stage.table().li2MultiPolyline, [&](VekPrimData* data, int) {
+    const Veki_point_list& piece = *data->getCurrentLevelData()->ptLists;
+    for (uint32_t i = 0; i < piece.numPts; ++i) ends.push_back(piece.point<Vek_pt_i2d>(i));
+  });
+  for (int round = 0; round < 20000; ++round) {
+    // Up to 10^4, 2 * 10^7 or 10^13 pixels away.
+    const auto anywhere = [&] {
+      const float reach = std::pow(10.0f, dice(1, std::array{13.0f, 7.3f, 4.0f}[round % 3]));
+      return Vek_pt_f2d{30 + dice(-reach, reach), 30 + dice(-reach, reach)};
+    };
+    const Vek_pt_f2d segment[] = {anywhere(), anywhere()};
+    ends.clear();
+    stage.ctx.polyline(vek::pointList(segment));
+    const double dx = double{segment[1].x} - segment[0].x, dy = double{segment[1].y} - segment[0].y;
+    checked += ends.size();
+    const float farthest = std::max({std::abs(segment[0].x), std::abs(segment[0].y),
+                                     std::abs(segment[1].x), std::abs(segment[1].y)});
+    distant += !ends.empty() && farthest > 1 << 24;
+    for (const Vek_pt_i2d& end : ends) {
+      ASSERT_TRUE(end.x >= kWindow.xmin && end.x <= kWindow.xmax && end.y >= kWindow.ymin &&
+                  end.y <= kWindow.ymax)
+          << round;
+      const double across =
+          std::abs((end.x - double{segment[0].x}) * dy - (end.y - double{segment[0].y}) * dx) /
+          std::hypot(dx, dy);
+      ASSERT_LT(across, 1.5) << round << ": " << segment[0].x << ", " << segment[0].y << " to "
+                             << segment[1].x << ", " << segment[1].y << " gives " << end.x << ", "
+                             << end.y << " of " << ends.size();
+    }
+  }
+  EXPECT_GT(checked, 5000u);
+  EXPECT_GT(distant, 100u);
+}
+
 TEST(Clipping2d, ASegmentToADistantPointKeepsItsDirection) {
   for (const bool farFirst : {false, true}) {
     Vek_pt_f2d segment[] = {{20, 20}, {4e12f, 2e12f}};
