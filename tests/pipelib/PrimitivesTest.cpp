@@ -399,7 +399,8 @@ TEST(Image2d, IsAnExactCopyCutToTheRasterAndTheClipRectangle) {
   for (Case& c : cases) {
     test::Stage2d stage(8, 1, vek::PipeColorType::Index);
     stage.ctx.setDcViewport({1, 6, 0, 0});
-    const test::StateCheck state(stage.ctx);
+    test::StateCheck state(stage.ctx);
+    if (c.part) state.keep(std::span(&*c.part, 1), "the source rectangle");
     const test::Watched mode(stage.table().li3WritePixRect,
                              [&](const Vek_bounds_i2d* part, auto...) {
                                EXPECT_EQ(stage.ctx.imageWriteMode, vek::ImageWriteMode::Replace);
