@@ -317,6 +317,25 @@ TEST(Markers2d, EachVisibleOneHasItsOwnColourAndNoneIsCutFromOutside) {
   EXPECT_EQ(stage.pixel(44, 20), 20u * 50 + 48);
 }
 
+// A square glyph of size 9.9 has its corners 4.95, truncated to 4, from the pixel of its position,
+// whose own fraction is dropped first: its outline is the 32 pixels of a 9 by 9 square.
+TEST(Markers2d, AGlyphIsScaledAndTruncatedBeforeItIsPlaced) {
+  for (const Vek_pt_f2d at : {Vek_pt_f2d{20, 30}, Vek_pt_f2d{20.7f, 30.7f}}) {
+    test::Stage2d stage;
+    stage.ctx.markerType = vek_marker_square;
+    stage.ctx.markerScale = 9.9f;
+    const test::CountingRaster counts(stage.ctx);
+    stage.ctx.multiMarker(vek::pointList(std::array{at}));
+    for (int32_t y = 0; y < 64; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        const bool onOutline = ((x == 16 || x == 24) && y >= 26 && y <= 34) ||
+                               ((y == 26 || y == 34) && x >= 16 && x <= 24);
+        ASSERT_EQ(counts.at(x, y) > 0, onOutline) << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(Picking2d, AnApertureOnAPrimitiveHitsAndOneClearOfItMisses) {
   const Vek_pt_f2d shape[] = {{-20, 30}, {30, 30}, {30, 50}};
   const Vek_pt_list list = vek::pointList(shape);
