@@ -404,6 +404,21 @@ TEST(Text2d, ThatFindsNoRoomIsDroppedWithoutAReport) {
   EXPECT_THAT(stage.system.reports, testing::IsEmpty());
 }
 
+// The anchor lies left of the window: only a left side that clips drops the annotation, leader
+// line and all.
+TEST(AnnotationText2d, IsDroppedByASideOfTheWindowThatClipsOnly) {
+  for (const bool leftClips : {true, false}) {
+    test::Stage2d stage;
+    stage.ctx.textAttrWords.height = 15;
+    stage.ctx.annotTextStyle = vek::AnnotationStyle::Leader;
+    stage.ctx.viewClipPlanes =
+        leftClips ? vek::clip_plane::kAll : vek::clip_plane::kAll & ~vek::clip_plane::kXmin;
+    const test::CountingRaster counts(stage.ctx);
+    stage.ctx.annotationText("A", {-3, 30}, {12, 0});
+    EXPECT_EQ(counts.total() == 0, leftClips);
+  }
+}
+
 TEST(Image2d, IsAnExactCopyCutToTheRasterAndTheClipRectangle) {
   VekRaster source(4, 2, vek::PipeColorType::Index);
   std::iota(source.pixels.row(0), source.pixels.row(2), 1u);
