@@ -368,6 +368,34 @@ TEST(Picking2d, AnApertureOnAPrimitiveHitsAndOneClearOfItMisses) {
   }
 }
 
+// Under one aperture, each simple polygon, rectangle and arc records a hit of its own; a
+// polyline, a marker list and a circle list stop at their first.
+TEST(Picking2d, PolygonsHitOneByOneAndLinesOnce) {
+  const Vek_pt_i2d triangle[] = {{10, 10}, {40, 10}, {10, 40}};
+  const std::vector<Vek_pt_list> twice(2, vek::pointList(triangle));
+  const Vek_rect_2d<int32_t> rectangles[] = {{10, 10, 1, 30, 30}, {12, 12, 1, 30, 30}};
+  const Vek_arc_2d<int32_t> arcs[] = {{{15, 15}, 1, 8, 0, 0}, {{15, 15}, 1, 8, 0, 0}};
+  const Vek_circle_2d<int32_t> circles[] = {{{15, 15}, 1, 8}, {{15, 15}, 1, 8}};
+  const Vek_pt_i2d line[] = {{0, 14}, {30, 14}}, dots[] = {{15, 14}, {15, 14}};
+  const std::vector<Vek_pt_list> lines(2, vek::pointList(line));
+  const std::pair<uint32_t, Drawing> cases[] = {
+      {2, [&](VekContext2d& ctx) { ctx.multiSimplePolygon(promise::kTriangles, twice); }},
+      {2, [&](VekContext2d& ctx) { ctx.multiRectangle(vek::shapeList(rectangles)); }},
+      {2, [&](VekContext2d& ctx) { ctx.multiArc(vek::shapeList(arcs)); }},
+      {1, [&](VekContext2d& ctx) { ctx.multiCircle(vek::shapeList(circles)); }},
+      {1, [&](VekContext2d& ctx) { ctx.multiPolyline(lines); }},
+      {1, [&](VekContext2d& ctx) { ctx.multiMarker(vek::pointList(dots)); }}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    test::Stage2d stage;
+    stage.ctx.pickMode = true;
+    stage.ctx.pickAperture = {14, 16, 13, 15};
+    stage.ctx.arcFillStyle = Vek_arc_fill_style::Pie;
+    const test::Watched flushes(stage.table().li1PickBufferFlush);
+    cases[i].second(stage.ctx);
+    EXPECT_EQ(flushes.calls, cases[i].first) << "case " << i;
+  }
+}
+
 TEST(AnnotationText2d, IsStrokeTextAtItsOffsetWhateverTheModelTransform) {
   const Vek_stext_list::Entry words[] = {{.string = "A"}, {nullptr, "unset"}, {.string = "b"}};
   const Vek_stext_list list{3, words};
