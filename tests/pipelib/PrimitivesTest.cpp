@@ -117,6 +117,24 @@ TEST(SimplePolygons2d, ARunEndsAtAPolygonThatCrossesOrIsOutside) {
   }
 }
 
+// A triangle is the first three points of its list, whatever the list's count; and on the road
+// of one polygon at a time, a facet list of an unknown type draws nothing.
+TEST(SimplePolygons2d, TakeTheCallersPromisesAtTheirWord) {
+  const Vek_pt_i2d square[] = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+  const std::vector<Vek_pt_list> one{vek::pointList(square)};
+  test::Stage2d stage;
+  stage.ctx.multiSimplePolygon(promise::kTriangles, one);
+  EXPECT_NE(stage.pixel(30, 15), 0u);
+  EXPECT_EQ(stage.pixel(15, 35), 0u);
+
+  const Vek_color colors[] = {test::kRed};
+  Vek_facet_list unknown = vek::facetList(colors);
+  unknown.facetType = static_cast<Vek_facet_type>(4);
+  test::Stage2d other;
+  other.ctx.multiSimplePolygon(promise::kQuadrilaterals, one, unknown);
+  EXPECT_EQ(other.picture(), test::Stage2d().picture());
+}
+
 TEST(SimplePolygons2d, AMeshCoversEveryPixelOnce) {
   std::minstd_rand random(5);
   Vek_pt_f2d grid[9][9];
