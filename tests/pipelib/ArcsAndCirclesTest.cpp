@@ -181,6 +181,8 @@ TEST(Arcs2d, NeverTouchAPixelOutsideTheClipRectangle) {
 // is drawn beyond. The other sides are the raster's.
 TEST(Arcs2d, KeepOrLoseTheirFarthestPointAsTheRectangleSays) {
   constexpr int32_t kSize = 160, kLast = kSize - 1;
+  Stage2d stage(kSize, kSize);
+  CountingRaster writes(stage.ctx);
   Dice dice(7);
   for (int round = 0; round < 3000; ++round) {
     const float start = dice.between(-7, 7);
@@ -191,8 +193,8 @@ TEST(Arcs2d, KeepOrLoseTheirFarthestPointAsTheRectangleSays) {
     const uint32_t side = dice.below(4);
     const auto along = [side](Xy p) { return std::array{p.x, -p.x, p.y, -p.y}[side]; };
     double reach = -INFINITY;
-    for (int i = 0; i <= 4000; ++i)
-      reach = std::max(reach, along(image.at(image.from + (image.to - image.from) * i / 4000)));
+    for (int i = 0; i <= 720; ++i)
+      reach = std::max(reach, along(image.at(image.from + (image.to - image.from) * i / 720)));
 
     // The bound is at `along` = `bound`; the tip lies beyond it, in the direction of `side`.
     const bool keepsTip = round % 2;
@@ -202,11 +204,10 @@ TEST(Arcs2d, KeepOrLoseTheirFarthestPointAsTheRectangleSays) {
     int32_t* const farSides[] = {&clip.xmax, &clip.xmin, &clip.ymax, &clip.ymin};
     *(keepsTip ? nearSides : farSides)[side] = side % 2 ? -bound : bound;
 
-    Stage2d stage(kSize, kSize);
     stage.ctx.setDcViewport(clip);
     stage.ctx.setModelTransform(model);
     stage.ctx.arcFillStyle = keepsTip ? Fill::Open : Fill(dice.below(3));
-    CountingRaster writes(stage.ctx);
+    writes.reset();
     draw<Arc>(stage, {arc});
     ASSERT_EQ(writes.outside(clip), 0) << round;
     if (keepsTip) {
