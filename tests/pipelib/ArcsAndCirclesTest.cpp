@@ -175,6 +175,47 @@ TEST(Arcs2d, NeverTouchAPixelOutsideTheClipRectangle) {
   EXPECT_GT(writes.total(), 30000);
 }
 
+// One side of the rectangle lies 2 to 5 pixels inside the arc's farthest reach in its direction;
+// most arcs are long, so that this is often the side of their ellipse, passed at any angle. When
+// the rectangle keeps that tip of an open arc, the tip is drawn; when it cuts the tip off, nothing
+// is drawn beyond. The other sides are the raster's.
+TEST(Arcs2d, KeepOrLoseTheirFarthestPointAsTheRectangleSays) {
+  constexpr int32_t kSize = 160, kLast = kSize - 1;
+  Stage2d stage(kSize, kSize);
+  CountingRaster writes(stage.ctx);
+  Dice dice(7);
+  for (int round = 0; round < 3000; ++round) {
+    const float start = dice.between(-7, 7);
+    const Arc arc{
+        {}, 1, dice.between(15, 60), start, start + dice.between(round % 3 ? 4 : 0.3, 6.2)};
+    const vek::Matrix model = linearMap(dice) * vek::translate(kSize / 2, kSize / 2);
+    const ExactArc image = imageOf(arc, model);
+    const uint32_t side = dice.below(4);
+    const auto along = [side](Xy p) { return std::array{p.x, -p.x, p.y, -p.y}[side]; };
+    double reach = -INFINITY;
+    for (int i = 0; i <= 720; ++i)
+      reach = std::max(reach, along(image.at(image.from + (image.to - image.from) * i / 720)));
+
+    // The bound is at `along` = `bound`; the tip lies beyond it, in the direction of `side`.
+    const bool keepsTip = round % 2;
+    const auto bound = static_cast<int32_t>(std::floor(reach - dice.between(2, 5)));
+    Vek_bounds_i2d clip{0, kLast, 0, kLast};
+    int32_t* const nearSides[] = {&clip.xmin, &clip.xmax, &clip.ymin, &clip.ymax};
+    int32_t* const farSides[] = {&clip.xmax, &clip.xmin, &clip.ymax, &clip.ymin};
+    *(keepsTip ? nearSides : farSides)[side] = side % 2 ? -bound : bound;
+
+    stage.ctx.setDcViewport(clip);
+    stage.ctx.setModelTransform(model);
+    stage.ctx.arcFillStyle = keepsTip ? Fill::Open : Fill(dice.below(3));
+    writes.reset();
+    draw<Arc>(stage, {arc});
+    ASSERT_EQ(writes.outside(clip), 0) << round;
+    if (keepsTip) {
+      ASSERT_GT(writes.total(), 0) << round;
+    }
+  }
+}
+
 // A circle or an arc about the middle of the picture, with any fill, interior and thin edge.
 struct RandomShape {
   static constexpr int32_t kSize = 96;
@@ -395,6 +436,7 @@ TEST(Arcs2d, LeaveEverythingAsItWasWhenMemoryRunsOut) {
       state.keep(arcs);
       EXPECT_GT(failEachAllocation(work, [&] { state.verify(); }), 3u);
     }
+    EXPECT_THAT(stage.system.reports, testing::IsEmpty());
     EXPECT_EQ(stage.pixel(22, 30), vek::packPixel(kWhite));
   }
 }

@@ -82,6 +82,14 @@ double distanceToOutline(std::span<const Vek_pt_f2d> contour, double x, double y
   return nearest;
 }
 
+// Turned, sheared and stretched about the middle of the raster.
+vek::Matrix aboutTheMiddle(Dice& dice) {
+  vek::Matrix shear;
+  shear[1][0] = dice(-0.6f, 0.6f);
+  return vek::translate(-32, -32) * vek::rotateZ(dice(0, 7)) * shear *
+         vek::scale(dice(0.6f, 1.2f), dice(-1.2f, 1.2f)) * vek::translate(32, 32);
+}
+
 // Each picture has a pixel within two of every pixel of the other.
 TEST(Clipping2d, AClippedPolylineIsTheCropOfTheWholeOne) {
   const auto hasPixelNear = [](const test::Stage2d& stage, int x, int y) {
@@ -93,9 +101,13 @@ TEST(Clipping2d, AClippedPolylineIsTheCropOfTheWholeOne) {
   for (unsigned seed = 0; seed < 150; ++seed) {
     Dice dice{std::mt19937(seed)};
     const auto points = scatter<Vek_pt_f2d>(2 + seed % 6, [&] { return dice.point(0, 63); });
+    const vek::Matrix model = seed % 2 ? aboutTheMiddle(dice) : vek::Matrix();
     test::Stage2d whole, cropped;
     cropped.ctx.setDcViewport(kWindow);
-    for (test::Stage2d* stage : {&whole, &cropped}) stage->ctx.polyline(vek::pointList(points));
+    for (test::Stage2d* stage : {&whole, &cropped}) {
+      stage->ctx.setModelTransform(model);
+      stage->ctx.polyline(vek::pointList(points));
+    }
     for (int y = kWindow.ymin + 1; y < kWindow.ymax - 1; ++y) {
       for (int x = kWindow.xmin + 1; x < kWindow.xmax - 1; ++x) {
         ASSERT_TRUE(!whole.pixel(x, y) || hasPixelNear(cropped, x, y)) << "seed " << seed;
@@ -109,13 +121,21 @@ TEST(Clipping2d, AClippedPolygonIsTheCropOfTheWholeOne) {
   for (unsigned seed = 0; seed < 150; ++seed) {
     Dice dice{std::mt19937(seed)};
     const auto contour = scatter<Vek_pt_f2d>(3 + seed % 12, [&] { return dice.point(0, 63); });
+    const vek::Matrix model = seed % 2 ? aboutTheMiddle(dice) : vek::Matrix();
+    std::vector<Vek_pt_f2d> image;
+    for (const Vek_pt_f2d& point : contour) {
+      const vek::Row moved = vek::Row{point.x, point.y, 0, 1} * model;
+      image.push_back({static_cast<float>(moved[0]), static_cast<float>(moved[1])});
+    }
     test::Stage2d whole, cropped;
     cropped.ctx.setDcViewport(kWindow);
-    for (test::Stage2d* stage : {&whole, &cropped}) stage->ctx.polygon(vek::pointList(contour));
+    for (test::Stage2d* stage : {&whole, &cropped}) {
+      stage->ctx.setModelTransform(model);
+      stage->ctx.polygon(vek::pointList(contour));
+    }
     for (int y = kWindow.ymin; y < kWindow.ymax; ++y) {
       for (int x = kWindow.xmin; x < kWindow.xmax; ++x) {
-        ASSERT_TRUE(whole.pixel(x, y) == cropped.pixel(x, y) ||
-                    distanceToOutline(contour, x, y) <= 2)
+        ASSERT_TRUE(whole.pixel(x, y) == cropped.pixel(x, y) || distanceToOutline(image, x, y) <= 2)
             << "seed " << seed;
       }
     }
@@ -140,13 +160,59 @@ TEST(Clipping2d, AnEdgeIsNeverDrawnAlongTheBorder) {
 TEST(Clipping2d, AContourMayComeOutMuchLongerThanItWent) {
   std::vector<Vek_pt_f2d> coil;
   for (int i = 0; i < 101; ++i) coil.insert(coil.end(), {{30, 5}, {56, 30}, {30, 55}, {4, 30}});
-  test::Stage2d once, often;
+  test::Stage2d once, often, asConvex;
   for (test::Stage2d* stage : {&once, &often}) {
     stage->ctx.setDcViewport(kWindow);
     stage->ctx.polygon(vek::pointList(std::span(coil.data(), stage == &once ? 4 : coil.size())));
   }
+  // The promise that it is convex is broken, but the clipper finds room all the same.
+  asConvex.ctx.setDcViewport(kWindow);
+  asConvex.ctx.multiSimplePolygon(promise::kConvex, {{vek::pointList(coil)}});
   EXPECT_EQ(often.picture(), once.picture());
+  EXPECT_EQ(asConvex.picture(), once.picture());
   EXPECT_NE(often.pixel(30, 30), 0u);
+}
+
+// Its clipped ends are on the rectangle or inside it, and within a pixel of the segment's line
+// however far away its ends were.
+TEST(Clipping2d, AClippedSegmentKeepsToItsLine) {
+  Dice dice{std::mt19937(9)};
+  test::Stage2d stage;
+  stage.ctx.setDcViewport(kWindow);
+  std::vector<Vek_pt_i2d> ends;
+  size_t checked = 0, distant = 0;
+  const test::Replaced record(stage.table().li2MultiPolyline, [&](VekPrimData* data, int) {
+    const Veki_point_list& piece = *data->getCurrentLevelData()->ptLists;
+    for (uint32_t i = 0; i < piece.numPts; ++i) ends.push_back(piece.point<Vek_pt_i2d>(i));
+  });
+  for (int round = 0; round < 20000; ++round) {
+    // Up to 10^4, 2 * 10^7 or 10^13 pixels away.
+    const auto anywhere = [&] {
+      const float reach = std::pow(10.0f, dice(1, std::array{13.0f, 7.3f, 4.0f}[round % 3]));
+      return Vek_pt_f2d{30 + dice(-reach, reach), 30 + dice(-reach, reach)};
+    };
+    const Vek_pt_f2d segment[] = {anywhere(), anywhere()};
+    ends.clear();
+    stage.ctx.polyline(vek::pointList(segment));
+    const double dx = double{segment[1].x} - segment[0].x, dy = double{segment[1].y} - segment[0].y;
+    checked += ends.size();
+    const float farthest = std::max({std::abs(segment[0].x), std::abs(segment[0].y),
+                                     std::abs(segment[1].x), std::abs(segment[1].y)});
+    distant += !ends.empty() && farthest > 1 << 24;
+    for (const Vek_pt_i2d& end : ends) {
+      ASSERT_TRUE(end.x >= kWindow.xmin && end.x <= kWindow.xmax && end.y >= kWindow.ymin &&
+                  end.y <= kWindow.ymax)
+          << round;
+      const double across =
+          std::abs((end.x - double{segment[0].x}) * dy - (end.y - double{segment[0].y}) * dx) /
+          std::hypot(dx, dy);
+      ASSERT_LT(across, 1.5) << round << ": " << segment[0].x << ", " << segment[0].y << " to "
+                             << segment[1].x << ", " << segment[1].y << " gives " << end.x << ", "
+                             << end.y << " of " << ends.size();
+    }
+  }
+  EXPECT_GT(checked, 5000u);
+  EXPECT_GT(distant, 100u);
 }
 
 TEST(Clipping2d, ASegmentToADistantPointKeepsItsDirection) {
@@ -180,10 +246,14 @@ TEST(Clipping2d, APolygonWithADistantCornerKeepsItsSides) {
   }
 }
 
+// One dash alone, dashes shorter than a pixel and no dashes at all are patterns too.
 TEST(Clipping2d, CentredDashesStayWhereTheyWere) {
-  const float lengths[] = {5, 3, 2, 3};
-  for (int i = 0; i < 64; ++i) {
-    VekLinePattern pattern(std::span(lengths, i % 8 == 7 ? 1 : 4));
+  const float lengths[] = {5, 3, 2, 3}, alone[] = {5}, specks[] = {0.4f, 0.5f};
+  for (int i = 0; i < 96; ++i) {
+    VekLinePattern pattern = i % 8 == 7   ? VekLinePattern(alone)
+                             : i % 8 == 6 ? VekLinePattern(specks)
+                             : i % 8 == 5 ? VekLinePattern(std::span(lengths, 0))
+                                          : VekLinePattern(lengths);
     pattern.style = Vek_lpat_style::Centered;
     pattern.balDash = i % 2 ? Vek_lpat_bal_dash::FirstGap : Vek_lpat_bal_dash::FirstDash;
     Vek_pt_i2d segment[] = {{i / 4, 20}, {63 - i % 17, 20}};
@@ -196,6 +266,38 @@ TEST(Clipping2d, CentredDashesStayWhereTheyWere) {
     }
     for (int x = kWindow.xmin; x <= kWindow.xmax; ++x)
       ASSERT_EQ(whole.pixel(x, 20), cropped.pixel(x, 20)) << "case " << i;
+  }
+}
+
+// The middle of the first dash, or of the first gap, lies on the whole segment's midpoint; a piece
+// that begins d pixels into the segment begins d pixels further into the pattern.
+TEST(Clipping2d, ACentredPatternIsPhasedFromTheWholeSegmentsMidpoint) {
+  const float lengths[] = {10, 10};
+  VekLinePattern pattern(lengths);
+  pattern.style = Vek_lpat_style::Centered;
+  struct Case {
+    Vek_pt_i2d from, to;
+    Vek_lpat_bal_dash balance;
+    uint32_t offset;
+  } cases[] = {{{-30, 20}, {50, 20}, Vek_lpat_bal_dash::FirstDash, 15},
+               {{10, 20}, {90, 20}, Vek_lpat_bal_dash::FirstDash, 5},
+               {{-30, 20}, {50, 20}, Vek_lpat_bal_dash::FirstGap, 5},
+               {{10, 20}, {90, 20}, Vek_lpat_bal_dash::FirstGap, 15},
+               {{-30, 20}, {50, 40}, Vek_lpat_bal_dash::FirstDash, 15},
+               {{20, -27}, {30, 40}, Vek_lpat_bal_dash::FirstDash, 19}};
+  for (const Case& c : cases) {
+    test::Stage2d stage;
+    stage.ctx.setDcViewport({0, 60, 0, 63});
+    stage.ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
+    pattern.balDash = c.balance;
+    std::vector<uint32_t> offsets;
+    const test::Replaced record(stage.table().li2MultiPolyline, [&](VekPrimData* data, int) {
+      const Veki_point_list& piece = *data->getCurrentLevelData()->ptLists;
+      if (piece.patternState) offsets.push_back(piece.dashOffset);
+    });
+    const Vek_pt_i2d segment[] = {c.from, c.to};
+    stage.ctx.polyline(vek::pointList(segment));
+    EXPECT_THAT(offsets, ElementsAre(c.offset)) << &c - cases;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <string>
 
 #include "common/Scopes.h"
 #include "tests/support/CountingRaster.h"
@@ -82,6 +83,56 @@ TEST(SimplePolygons2d, TheLargestPolygonDecidesTheBatch) {
   EXPECT_THAT(batchesOf(promise::kConvex, 2, 2001), ElementsAre(1, 1));
   EXPECT_THAT(batchesOf(promise::kConvex, 3, 0), ElementsAre());
   EXPECT_THAT(batchesOf(promise::kTriangles, 0, 3), ElementsAre());
+
+  // A list too short to have a side is dropped unread, like one that is outside.
+  const std::vector<std::vector<Vek_pt_i2d>> mixed{{{1, 1}, {9, 1}, {1, 9}}, {{1, 1}}, {}, {}};
+  std::vector<Vek_pt_list> lists = listsOf(mixed);
+  lists.back() = lists.front();
+  batches.clear();
+  stage.ctx.multiSimplePolygon(promise::kConvex, lists);
+  EXPECT_THAT(batches, ElementsAre(1, 1));
+
+  const test::Watched rectangles(stage.table().li1MultiSimplePolygon);
+  stage.ctx.multiRectangle(vek::shapeList(std::span<const Vek_rect_2d<int32_t>>()));
+  EXPECT_EQ(rectangles.calls, 0u);
+}
+
+// The polygons reach LI-2 in their own order: runs of those inside, one that crosses alone, and
+// none of one that is outside.
+TEST(SimplePolygons2d, ARunEndsAtAPolygonThatCrossesOrIsOutside) {
+  test::Stage2d stage;
+  std::string log;
+  const test::Replaced runs(stage.table().li2MultiSimplePolygon, [&](VekPrimData* data, int) {
+    log += std::to_string(data->getCurrentLevelData()->numPtLists) + " ";
+  });
+  const test::Replaced clipped(stage.table().li2GeneralPolygon, [&](auto...) { log += "c "; });
+  std::vector<std::array<Vek_pt_i2d, 4>> polygons(20, {{{5, 5}, {9, 5}, {9, 9}, {5, 9}}});
+  polygons[10][1].x = 70;
+  for (Vek_pt_i2d& corner : polygons[15]) corner.x -= 20;
+  for (const uint32_t flags :
+       {promise::kTriangles, promise::kQuadrilaterals | promise::kConvex, promise::kConvex}) {
+    log.clear();
+    stage.ctx.multiSimplePolygon(flags, listsOf(polygons));
+    EXPECT_EQ(log, "10 c 4 4 ") << flags;
+  }
+}
+
+// A triangle is the first three points of its list, whatever the list's count; and on the road
+// of one polygon at a time, a facet list of an unknown type draws nothing.
+TEST(SimplePolygons2d, TakeTheCallersPromisesAtTheirWord) {
+  const Vek_pt_i2d square[] = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+  const std::vector<Vek_pt_list> one{vek::pointList(square)};
+  test::Stage2d stage;
+  stage.ctx.multiSimplePolygon(promise::kTriangles, one);
+  EXPECT_NE(stage.pixel(30, 15), 0u);
+  EXPECT_EQ(stage.pixel(15, 35), 0u);
+
+  const Vek_color colors[] = {test::kRed};
+  Vek_facet_list unknown = vek::facetList(colors);
+  unknown.facetType = static_cast<Vek_facet_type>(4);
+  test::Stage2d other;
+  other.ctx.multiSimplePolygon(promise::kQuadrilaterals, one, unknown);
+  EXPECT_EQ(other.picture(), test::Stage2d().picture());
 }
 
 TEST(SimplePolygons2d, AMeshCoversEveryPixelOnce) {
@@ -216,6 +267,54 @@ TEST(Primitives2d, EveryKindOfPointDrawsAlike) {
   EXPECT_EQ(drawnAs([](int x, int y) { return FlaggedWithW<int32_t>{2 * x, 2 * y, 2}; }), expected);
 }
 
+// Each point lands within a pixel of its image under the model transform, worked out here in
+// double precision: rotated, sheared and mirrored too, and from points with and without w.
+TEST(Primitives2d, LandWhereTheModelTransformPutsThem) {
+  std::minstd_rand random(11);
+  const auto between = [&](double low, double high) {
+    return std::uniform_real_distribution(low, high)(random);
+  };
+  for (int round = 0; round < 40; ++round) {
+    vek::Matrix shear;
+    shear[1][0] = between(-0.5, 0.5);
+    const vek::Matrix model = vek::rotateZ(between(0, 7)) * shear *
+                              vek::scale(round % 2 ? -1.2 : 0.8, between(0.5, 1.2)) *
+                              vek::rotateZ(between(0, 7)) * vek::translate(32, 32);
+    std::vector<Vek_pt_f2d> points(3 + round % 6);
+    for (Vek_pt_f2d& point : points)
+      point = {static_cast<float>(between(-15, 15)), static_cast<float>(between(-15, 15))};
+    std::vector<Vek_pt_f2h> homogeneous;
+    for (const Vek_pt_f2d& point : points) homogeneous.push_back({4 * point.x, 4 * point.y, 4});
+
+    test::Stage2d stage;
+    stage.ctx.setModelTransform(model);
+    std::vector<Vek_pt_i2d> landed;
+    const auto record = [&](VekPrimData* data, int) {
+      const Veki_point_list& list = *data->getCurrentLevelData()->ptLists;
+      for (uint32_t i = 0; i < list.numPts; ++i) landed.push_back(list.point<Vek_pt_i2d>(i));
+    };
+    const test::Replaced lines(stage.table().li2MultiPolyline, record);
+    const test::Replaced dots(stage.table().li2MultiDot, record);
+    const test::Replaced polygons(stage.table().li2GeneralPolygon, record);
+    const Drawing drawings[] = {
+        [&](VekContext2d& ctx) { ctx.polyline(vek::pointList(points)); },
+        [&](VekContext2d& ctx) { ctx.multiMarker(vek::pointList(points)); },
+        [&](VekContext2d& ctx) { ctx.polygon(vek::pointList(points)); },
+        [&](VekContext2d& ctx) { ctx.polygon(vek::pointList(homogeneous)); },
+        [&](VekContext2d& ctx) { ctx.multiMarker(vek::pointList(homogeneous)); }};
+    for (const Drawing& draw : drawings) {
+      landed.clear();
+      draw(stage.ctx);
+      ASSERT_EQ(landed.size(), points.size()) << round << ", drawing " << &draw - drawings;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const vek::Row image = vek::Row{points[i].x, points[i].y, 0, 1} * model;
+        EXPECT_LT(std::abs(landed[i].x - image[0]), 1.01) << round << ", point " << i;
+        EXPECT_LT(std::abs(landed[i].y - image[1]), 1.01) << round << ", point " << i;
+      }
+    }
+  }
+}
+
 TEST(Markers2d, EachVisibleOneHasItsOwnColourAndNoneIsCutFromOutside) {
   std::vector<Vek_pt_color_f2d> markers;
   for (uint32_t i = 0; i < 2500; ++i)
@@ -234,6 +333,25 @@ TEST(Markers2d, EachVisibleOneHasItsOwnColourAndNoneIsCutFromOutside) {
   stage.ctx.multiMarker(vek::pointList(std::span(&markers[20 * 50 + 48], 2)));
   EXPECT_EQ(counts.total(), 9 + 5);
   EXPECT_EQ(stage.pixel(44, 20), 20u * 50 + 48);
+}
+
+// A square glyph of size 9.9 has its corners 4.95, truncated to 4, from the pixel of its position,
+// whose own fraction is dropped first: its outline is the 32 pixels of a 9 by 9 square.
+TEST(Markers2d, AGlyphIsScaledAndTruncatedBeforeItIsPlaced) {
+  for (const Vek_pt_f2d at : {Vek_pt_f2d{20, 30}, Vek_pt_f2d{20.7f, 30.7f}}) {
+    test::Stage2d stage;
+    stage.ctx.markerType = vek_marker_square;
+    stage.ctx.markerScale = 9.9f;
+    const test::CountingRaster counts(stage.ctx);
+    stage.ctx.multiMarker(vek::pointList(std::array{at}));
+    for (int32_t y = 0; y < 64; ++y) {
+      for (int32_t x = 0; x < 64; ++x) {
+        const bool onOutline = ((x == 16 || x == 24) && y >= 26 && y <= 34) ||
+                               ((y == 26 || y == 34) && x >= 16 && x <= 24);
+        ASSERT_EQ(counts.at(x, y) > 0, onOutline) << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST(Picking2d, AnApertureOnAPrimitiveHitsAndOneClearOfItMisses) {
@@ -268,6 +386,34 @@ TEST(Picking2d, AnApertureOnAPrimitiveHitsAndOneClearOfItMisses) {
   }
 }
 
+// Under one aperture, each simple polygon, rectangle and arc records a hit of its own; a
+// polyline, a marker list and a circle list stop at their first.
+TEST(Picking2d, PolygonsHitOneByOneAndLinesOnce) {
+  const Vek_pt_i2d triangle[] = {{10, 10}, {40, 10}, {10, 40}};
+  const std::vector<Vek_pt_list> twice(2, vek::pointList(triangle));
+  const Vek_rect_2d<int32_t> rectangles[] = {{10, 10, 1, 30, 30}, {12, 12, 1, 30, 30}};
+  const Vek_arc_2d<int32_t> arcs[] = {{{15, 15}, 1, 8, 0, 0}, {{15, 15}, 1, 8, 0, 0}};
+  const Vek_circle_2d<int32_t> circles[] = {{{15, 15}, 1, 8}, {{15, 15}, 1, 8}};
+  const Vek_pt_i2d line[] = {{0, 14}, {30, 14}}, dots[] = {{15, 14}, {15, 14}};
+  const std::vector<Vek_pt_list> lines(2, vek::pointList(line));
+  const std::pair<uint32_t, Drawing> cases[] = {
+      {2, [&](VekContext2d& ctx) { ctx.multiSimplePolygon(promise::kTriangles, twice); }},
+      {2, [&](VekContext2d& ctx) { ctx.multiRectangle(vek::shapeList(rectangles)); }},
+      {2, [&](VekContext2d& ctx) { ctx.multiArc(vek::shapeList(arcs)); }},
+      {1, [&](VekContext2d& ctx) { ctx.multiCircle(vek::shapeList(circles)); }},
+      {1, [&](VekContext2d& ctx) { ctx.multiPolyline(lines); }},
+      {1, [&](VekContext2d& ctx) { ctx.multiMarker(vek::pointList(dots)); }}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    test::Stage2d stage;
+    stage.ctx.pickMode = true;
+    stage.ctx.pickAperture = {14, 16, 13, 15};
+    stage.ctx.arcFillStyle = Vek_arc_fill_style::Pie;
+    const test::Watched flushes(stage.table().li1PickBufferFlush);
+    cases[i].second(stage.ctx);
+    EXPECT_EQ(flushes.calls, cases[i].first) << "case " << i;
+  }
+}
+
 TEST(AnnotationText2d, IsStrokeTextAtItsOffsetWhateverTheModelTransform) {
   const Vek_stext_list::Entry words[] = {{.string = "A"}, {nullptr, "unset"}, {.string = "b"}};
   const Vek_stext_list list{3, words};
@@ -291,6 +437,34 @@ TEST(AnnotationText2d, IsStrokeTextAtItsOffsetWhateverTheModelTransform) {
   }
 }
 
+TEST(Text2d, ThatFindsNoRoomIsDroppedWithoutAReport) {
+  test::Stage2d stage;
+  stage.ctx.strokeTextLayout.height = stage.ctx.textAttrWords.height = 20;
+  stage.ctx.annotTextStyle = vek::AnnotationStyle::Leader;
+  const test::StateCheck state(stage.ctx);
+  const auto work = [&] {
+    stage.ctx.strokeText("Ab", {10, 40});
+    stage.ctx.annotationText("Ab", {10, 20}, {5, 5});
+  };
+  EXPECT_GT(test::failEachAllocation(work, [&] { state.verify(); }), 2u);
+  EXPECT_THAT(stage.system.reports, testing::IsEmpty());
+}
+
+// The anchor lies left of the window: only a left side that clips drops the annotation, leader
+// line and all.
+TEST(AnnotationText2d, IsDroppedByASideOfTheWindowThatClipsOnly) {
+  for (const bool leftClips : {true, false}) {
+    test::Stage2d stage;
+    stage.ctx.textAttrWords.height = 15;
+    stage.ctx.annotTextStyle = vek::AnnotationStyle::Leader;
+    stage.ctx.viewClipPlanes =
+        leftClips ? vek::clip_plane::kAll : vek::clip_plane::kAll & ~vek::clip_plane::kXmin;
+    const test::CountingRaster counts(stage.ctx);
+    stage.ctx.annotationText("A", {-3, 30}, {12, 0});
+    EXPECT_EQ(counts.total() == 0, leftClips);
+  }
+}
+
 TEST(Image2d, IsAnExactCopyCutToTheRasterAndTheClipRectangle) {
   VekRaster source(4, 2, vek::PipeColorType::Index);
   std::iota(source.pixels.row(0), source.pixels.row(2), 1u);
@@ -305,7 +479,8 @@ TEST(Image2d, IsAnExactCopyCutToTheRasterAndTheClipRectangle) {
   for (Case& c : cases) {
     test::Stage2d stage(8, 1, vek::PipeColorType::Index);
     stage.ctx.setDcViewport({1, 6, 0, 0});
-    const test::StateCheck state(stage.ctx);
+    test::StateCheck state(stage.ctx);
+    if (c.part) state.keep(std::span(&*c.part, 1), "the source rectangle");
     const test::Watched mode(stage.table().li3WritePixRect,
                              [&](const Vek_bounds_i2d* part, auto...) {
                                EXPECT_EQ(stage.ctx.imageWriteMode, vek::ImageWriteMode::Replace);
