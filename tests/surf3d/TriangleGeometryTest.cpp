@@ -150,6 +150,44 @@ TEST(Triangles, EachVisibleOneArrivesOnceWithItsClippedAreaAndSide) {
   }
 }
 
+// A corner behind the eye that the mirrored view would show must not pass for one in front of it:
+// the triangle is clipped, and each of its two visible parts arrives.
+TEST(Triangles, OneWithACornerBehindTheEyeArrivesInItsTwoVisibleParts) {
+  vek::Matrix view = vek::perspective(1.2, 1, 1, 10);
+  view[2][2] = view[3][2] = 0;  // no near and far planes
+  const Vek_pt_f3d behind{0.1f, 0.05f, 0.5f};
+  Shape strip = ribbon(6);
+  for (Vertex& v : strip.vertices) v.at.z = -2;
+  strip.vertices[3].at = behind;
+  Shape star = fan(6);
+  for (Vertex& v : star.vertices) v.at.z = -2;
+  star.vertices[3].at = behind;
+
+  for (Shape* shape : {&strip, &star}) {
+    shape->numberFacets();
+    for (const Form form : kForms) {
+      SCOPED_TRACE(static_cast<int>(form));
+      Stage3d stage(kSize, kSize);
+      FaceRecorder li2(stage.ctx);
+      stage.ctx.setViewTransform(view);
+      stage.ctx.skipNegWClip = false;
+      std::vector<double> areas(shape->size());
+      std::vector<int> arrivals(shape->size());
+      for (const Face& face : li2.record(Call(*shape, form))) {
+        areas.at(face.number) += areaOf(face.points);
+        ++arrivals.at(face.number);
+      }
+      for (uint32_t i = 0; i < shape->size(); ++i) {
+        const auto triangle = shape->triangle(i);
+        EXPECT_LE(arrivals[i], 2) << i;
+        EXPECT_NEAR(areas[i], visibleArea(triangle, view, 1) + visibleArea(triangle, view, -1),
+                    0.05)
+            << i;
+      }
+    }
+  }
+}
+
 // Every vertex continues at random, along the upper or the lower side of a band.
 TEST(TriangleList, FlaggedRunsKeepTheirTrianglesWindingAndFacets) {
   using namespace vek::vertex_flag;
