@@ -248,6 +248,22 @@ TEST(SurfaceRoads, CullingSplitsASolidByTheSideThatIsSeen) {
   }
 }
 
+// A sheet that the parallel view sees edge-on.
+Vek_pt_d3d wall(double s, double t) { return {0.3, 1.2 * s - 0.6, 1.2 * t - 0.6}; }
+
+TEST(SurfaceRoads, AFacetSeenEdgeOnIsSeenFromBehind) {
+  const Mesh mesh(3, 5, wall);
+  for (const CullMode cull : {CullMode::Front, CullMode::Back}) {
+    Viewer viewer;
+    viewer.ctx.faceCullMode = cull;
+    for (const Road& road : kRoads) {
+      EXPECT_EQ(facesOf(viewer, road, mesh).size(),
+                cull == CullMode::Front ? mesh.triangles.size() : 0)
+          << road.name;
+    }
+  }
+}
+
 TEST(SurfaceRoads, FacetsAreLitByTheCosineOfTheSideThatIsSeen) {
   const Mesh mesh(4, 8, scroll);
   Viewer viewer;
