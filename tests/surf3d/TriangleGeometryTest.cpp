@@ -325,6 +325,12 @@ TEST(Triangles, ArePickedWhereTheyAreAndNothingIsHandedOn) {
       EXPECT_EQ(hitsAt(198, 102), 0u);
       ctx.faceCullMode = CullMode::Front;
       EXPECT_EQ(hitsAt(60, 80), 0u);
+
+      // What the model clip planes leave is picked too.
+      const Veki_plane keepsAll{{0, -5, 0}, {0, 1, 0}};
+      ctx.setModelClipPlanes({&keepsAll, 1});
+      ctx.faceCullMode = CullMode::None;
+      EXPECT_EQ(hitsAt(60, 80), 1u);
     }
   }
 }
@@ -403,6 +409,25 @@ TEST(TriangleEdges, MeshDrawsItsFlaggedBoundaryAndNoDiagonal) {
     stage.ctx.quadrilateralMesh(kRows, kColumns, Packed(grid, Vek_pt_type::kFlag).points);
     EXPECT_NEAR(drawn.take(), left < 0 ? 2 * 150 + 2 * 60 : 2 * 99.7 + 60, 0.01);
   }
+}
+
+// In a flagged list, the spoke with which a fan begins is the last far edge of the strip before it.
+TEST(TriangleEdges, AFanAfterAStripDoesNotDrawTheirSharedSpokeAgain) {
+  using namespace vek::vertex_flag;
+  const std::vector<Vertex> v{{{-0.6f, -0.4f, 0}}, {{-0.2f, 0.4f, 0}}, {{0, -0.4f, 0}},
+                              {{0.4f, 0.4f, 0}},   {{0.1f, 0.8f, 0}},  {{-0.4f, 0.7f, 0}}};
+  const uint32_t classes[] = {0, 0, 0, kStrip, kStar, kStar};
+  // Only near edges are edges: in the strip its sides, in the fan its rim.
+  std::vector<Vertex> flagged = v;
+  for (size_t i = 0; i < v.size(); ++i) flagged[i].flag = kEdge | classes[i];
+  double expected = 0;
+  for (size_t i = 1; i < v.size(); ++i) expected += visibleLength(v[i - 1].at, v[i].at);
+
+  Stage3d stage(kSize, kSize);
+  EdgeLength drawn(stage.ctx);
+  stage.ctx.surfEdgeFlag = true;
+  stage.ctx.triangleList(vek::triangle_flag::kFlagged, Packed(flagged, Vek_pt_type::kFlag).points);
+  EXPECT_NEAR(drawn.take(), expected, 0.01);
 }
 
 // With the flag for all edges, the words hide nothing: each triangle shows its three sides.
