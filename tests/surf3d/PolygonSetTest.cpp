@@ -94,6 +94,29 @@ TEST(PolygonSet, ARunEndsAtAnotherSideAndAtTheBorderOfTheView) {
   EXPECT_THAT(callSizesOf(viewer, kTriangles, set), ElementsAre(1, 2));
 }
 
+// Its corners lie beyond two different borders, and its edge passes outside the corner between.
+TEST(PolygonSet, OneThatTheClipLeavesNothingOfIsStillHandedOver) {
+  const Contour inside = regularPolygon(3, 0, 0, 0.5);
+  const Contour beyondTheCorner{{{1.5f, 0.6f, 0}}, {{1.6f, 1.6f, 0}}, {{0.6f, 1.5f, 0}}};
+  Viewer viewer;
+  test::PieceRecorder batches(viewer.table().li2MultiSimplePolygon);
+  viewer.ctx.multiSimplePolygon(kTriangles, listsOf(std::array{inside, beyondTheCorner, inside}));
+  EXPECT_THAT(batches.sizes(), ElementsAre(3, 0, 3));
+}
+
+// Only on the batch road does culling draw with the attributes of the side that it keeps.
+TEST(PolygonSet, CulledToTheirBacksTheyAreDrawnWithTheBackAttributes) {
+  const Contour front = regularPolygon(3, 0, 0, 0.5), back(front.rbegin(), front.rend());
+  for (const uint32_t flags : {kTriangles, kConvex, 0u}) {
+    Viewer viewer;
+    viewer.ctx.faceCullMode = CullMode::Front;
+    FaceRecorder recorder(viewer.ctx);
+    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{front, back, back}));
+    ASSERT_EQ(recorder.faces.size(), 2u);
+    for (const Face& face : recorder.faces) EXPECT_EQ(face.isFront, flags == 0) << flags;
+  }
+}
+
 TEST(PolygonSet, BuffersHoldWhatLightingAndClippingMake) {
   Viewer viewer;
   viewer.light(Illumination::PerVertex);

@@ -88,6 +88,14 @@ TEST(Polygon, OneColorIsTheFirstVertexsEvenWhenThatIsClippedAway) {
     drawConvex(viewer.ctx, batched, vek::pointList(polygon));
     EXPECT_EQ(viewer.pixel(114, 64), viewer.raster.pixelOf(kRed)) << batched;
   }
+
+  // Nor does the view change it when it leaves out a whole contour.
+  Viewer viewer;
+  viewer.takeColorsFrom(ColorSource::Vertex);
+  const std::vector<Contour> contours{colored(regularPolygon(3, 5, 0, 0.5), kRed),
+                                      colored(regularPolygon(4, 0, 0, 0.5), kBlue)};
+  viewer.ctx.polygon(listsOf(contours));
+  EXPECT_EQ(viewer.pixel(64, 64), viewer.raster.pixelOf(kRed));
 }
 
 TEST(Polygon, FlatDepthCueGivesEveryPointTheFirstOnesColor) {
