@@ -186,6 +186,13 @@ TEST(TriangleShading, TextureCoordinatesAndLightCarryAcrossTheBorder) {
     SCOPED_TRACE(seed);
     RandomCase c(seed, 1.3f);
     c.addTexture();
+    // The points carry as data values what a planar map would make of them.
+    if (seed % 2) {
+      c.map.coordKind = Vek_texture_coord_kind::Data;
+      c.map.uSourceIndex = 0;
+      c.map.vSourceIndex = 1;
+      c.shape.has |= Vek_pt_type::kData;
+    }
     for (Vertex& vertex : c.shape.vertices) vertex.normal = kToLight;
     c.shape.has |= Vek_pt_type::kNormal;
     c.ctx.faceDistinguish = c.ctx.lightBackRef = false;
@@ -211,6 +218,8 @@ TEST(TriangleShading, EdgesFadeWithDepth) {
     ctx.depthCueMode = true;
     ctx.silhouetteEdges = c.coin();
     ctx.surfEdgeFlag = !ctx.silhouetteEdges;
+    ctx.surfEdgeStyle = Vek_line_style::TwoColor;
+    ctx.surfEdgeAltColor = {0, 0.5f, 0};
     c.shape.has |= Vek_pt_type::kNormal;
     if (c.coin()) c.addTexture();
     PieceRecorder edges(c.stage.table().li2MultiPolyline);
@@ -218,7 +227,9 @@ TEST(TriangleShading, EdgesFadeWithDepth) {
     ASSERT_FALSE(edges.pieces.empty());
     for (const Piece& outline : edges.pieces) {
       for (size_t k = 0; k < outline.points.size(); ++k) {
-        ASSERT_NEAR(outline.colors.at(k).g, 1 - outline.points[k].z / VekDevice::kMaxDepth, 1e-5);
+        const float kept = 1 - outline.points[k].z / VekDevice::kMaxDepth;
+        ASSERT_NEAR(outline.colors.at(k).g, kept, 1e-5);
+        ASSERT_NEAR(outline.colors2.at(k).g, kept / 2, 1e-5);
       }
     }
   }
