@@ -315,6 +315,33 @@ TEST(Mesh, FlatQuadrilateralHasTheColourOfItsFirstCorner) {
   }
 }
 
+// Lit per facet, a quadrilateral whose colour follows its points is lit with its first one's
+// normal.
+TEST(Mesh, FlatQuadrilateralIsLitWithTheNormalOfItsFirstCorner) {
+  constexpr int kRows = 2, kColumns = 4;
+  std::mt19937 random(4);
+  std::vector<Vertex> grid;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    const Vek_pt_f3d tilt{uniform(random, -0.5, 0.5), uniform(random, -0.5, 0.5), 1};
+    grid.push_back({.at = {0.4f * (i % kColumns) - 0.6f, -0.5f * (i / kColumns), 0},
+                    .normal = vek::normalized(tilt)});
+  }
+  const std::vector<Vek_color_normal_facet> facets(kColumns - 1, {{0.5f, 0.5f, 0.5f}});
+  const Packed mesh(grid, Vek_pt_type::kNormal, facets, Vek_facet_type::Color);
+
+  Stage3d stage;
+  switchOnLights(stage.ctx);
+  stage.ctx.surfFrontAttr.colorSelector = ColorSource::Vertex;
+  stage.ctx.surfFrontAttr3d.illumination = Illumination::PerFacet;
+  FaceRecorder li2(stage.ctx);
+  stage.ctx.quadrilateralMesh(kRows, kColumns, mesh.points, mesh.facets);
+  ASSERT_EQ(li2.faces.size(), 2u * (kColumns - 1));
+  for (size_t i = 0; i < li2.faces.size(); ++i) {
+    const float lit = 0.5f * diffuse(grid[i / 2].normal);
+    for (const Vek_color& color : li2.faces[i].colors) EXPECT_NEAR(color.r, lit, 1e-5) << i;
+  }
+}
+
 TEST(Mesh, WithTooFewPointsSendsNothing) {
   Stage3d stage;
   Replaced strips(stage.table().li1TriangleStrip);
