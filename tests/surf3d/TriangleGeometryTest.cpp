@@ -188,6 +188,29 @@ TEST(Triangles, OneWithACornerBehindTheEyeArrivesInItsTwoVisibleParts) {
   }
 }
 
+// A facet whose normal is not a number faces away, in both kinds of view.
+TEST(Triangles, OneWithoutANormalIsSeenFromBehind) {
+  for (Shape shape : {ribbon(6), fan(6)}) {
+    shape.facetType = Vek_facet_type::ColorNormal;
+    shape.facets[2].normal = {NAN, NAN, NAN};
+    for (const bool perspective : {false, true}) {
+      for (Vertex& v : shape.vertices) v.at.z = perspective ? -2.5f : 0;
+      for (const CullMode cull : {CullMode::Front, CullMode::Back}) {
+        for (const Form form : kForms) {
+          Stage3d stage(kSize, kSize);
+          if (perspective) stage.ctx.setViewTransform(vek::perspective(1.2, 1, 1, 10));
+          stage.ctx.faceCullMode = cull;
+          FaceRecorder li2(stage.ctx);
+          const std::vector<Face> faces = li2.record(Call(shape, form));
+          const bool arrived = std::ranges::any_of(faces, [](auto& f) { return f.number == 2; });
+          EXPECT_EQ(arrived, cull == CullMode::Front)
+              << shape.isStar() << perspective << static_cast<int>(form);
+        }
+      }
+    }
+  }
+}
+
 // Every vertex continues at random, along the upper or the lower side of a band.
 TEST(TriangleList, FlaggedRunsKeepTheirTrianglesWindingAndFacets) {
   using namespace vek::vertex_flag;
