@@ -138,18 +138,33 @@ TEST(PolygonSet, BuffersHoldWhatLightingAndClippingMake) {
 }
 
 TEST(PolygonSet, PointsWithWAreDividedByIt) {
-  const Contour square = regularPolygon(4, 0.2, 0, 0.5);
-  std::vector<Vek_pt_f3h> doubled;
-  for (const Vertex& v : square) doubled.push_back({2 * v.position.x, 2 * v.position.y, 0, 2});
-  for (const uint32_t flags : {kTriangles, kQuadrilaterals | kConvex, kConvex, 0u}) {
-    Viewer viewer(true);
-    FaceRecorder recorder(viewer.ctx);
-    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{doubled}));
-    const std::vector<Vek_pt_f3d>& points = recorder.faces.at(0).points;
-    ASSERT_EQ(points.size(), flags == kTriangles ? 3u : 4u);
-    for (size_t i = 0; i < points.size(); ++i) {
-      EXPECT_NEAR(points[i].x, viewer.visiblePart(square)[i].x, 1e-3) << flags;
+  const auto withW = [](const Contour& contour, size_t corners) {
+    std::vector<Vek_pt_f3h> doubled;
+    for (size_t i = 0; i < corners; ++i) {
+      const Vek_pt_f3d& p = contour[i].position;
+      doubled.push_back({2 * p.x, 2 * p.y, 0, 2});
     }
+    return doubled;
+  };
+  const Contour square = regularPolygon(4, 0.2, 0, 0.5);
+  const Contour crossing = regularPolygon(4, 0.9, 0, 0.5);  // and so clipped, w and all
+  for (const uint32_t flags : {kTriangles, kQuadrilaterals | kConvex, kConvex, 0u}) {
+    const size_t corners = flags == kTriangles ? 3 : 4;
+    Viewer viewer(true);
+    {
+      FaceRecorder recorder(viewer.ctx);
+      viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{withW(square, 4)}));
+      const std::vector<Vek_pt_f3d>& points = recorder.faces.at(0).points;
+      ASSERT_EQ(points.size(), corners);
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].x, viewer.visiblePart(square)[i].x, 1e-3) << flags;
+      }
+    }
+    FaceRecorder recorder(viewer.ctx);
+    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{withW(crossing, 4)}));
+    const auto visible = viewer.visiblePart(Contour(crossing.begin(), crossing.begin() + corners));
+    EXPECT_NEAR(areaOf(recorder.faces.at(0).points), areaOf(visible), 0.002 * perimeterOf(visible))
+        << flags;
   }
 }
 
