@@ -211,6 +211,24 @@ TEST(Triangles, OneWithoutANormalIsSeenFromBehind) {
   }
 }
 
+// A given normal that leans across the line of sight makes the point of view matter: a strip's
+// triangle is looked at from its first corner, a fan's from its first point on the rim.
+TEST(Triangles, AreJudgedFromTheirFirstCornerOrFromAFansFirstRimPoint) {
+  const std::vector<Vertex> corners{{{-0.5f, 0, -2}}, {{0.5f, -0.3f, -2}}, {{0.5f, 0.3f, -2}}};
+  for (const TriangleOrder order : {TriangleOrder::Strip, TriangleOrder::Star}) {
+    Shape shape{order, corners, {{{0, 0, 0}, {1, 0, 0}}}};
+    shape.facetType = Vek_facet_type::ColorNormal;
+    for (const bool lit : {false, true}) {
+      Stage3d stage(kSize, kSize);
+      stage.ctx.setViewTransform(vek::perspective(1.2, 1, 1, 10));
+      stage.ctx.faceCullMode = CullMode::Back;
+      if (lit) stage.ctx.surfFrontAttr3d.illumination = Illumination::PerFacet;
+      FaceRecorder li2(stage.ctx);
+      EXPECT_EQ(li2.record(Call(shape)).size(), order == TriangleOrder::Strip ? 1u : 0u) << lit;
+    }
+  }
+}
+
 // Every vertex continues at random, along the upper or the lower side of a band.
 TEST(TriangleList, FlaggedRunsKeepTheirTrianglesWindingAndFacets) {
   using namespace vek::vertex_flag;
