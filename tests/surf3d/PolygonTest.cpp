@@ -96,6 +96,18 @@ TEST(Polygon, OneColorIsTheFirstVertexsEvenWhenThatIsClippedAway) {
                                       colored(regularPolygon(4, 0, 0, 0.5), kBlue)};
   viewer.ctx.polygon(listsOf(contours));
   EXPECT_EQ(viewer.pixel(64, 64), viewer.raster.pixelOf(kRed));
+
+  // A flat depth cue dims that one colour alike in every contour.
+  viewer.ctx.depthCueMode = true;
+  viewer.ctx.depthCuePerVertex = false;
+  const std::vector<Contour> apart{colored(regularPolygon(3, -0.5, 0, 0.3), kRed),
+                                   colored(regularPolygon(4, 0.5, 0, 0.3), kBlue)};
+  viewer.ctx.newFrame();
+  viewer.ctx.polygon(listsOf(apart));
+  EXPECT_EQ(viewer.pixel(95, 64), viewer.pixel(32, 64));
+  const Vek_color dimmed = vek::unpackPixel(viewer.pixel(95, 64));
+  EXPECT_GT(dimmed.r, 0.3f);
+  EXPECT_EQ(dimmed.b, 0);
 }
 
 TEST(Polygon, FlatDepthCueGivesEveryPointTheFirstOnesColor) {
