@@ -342,6 +342,30 @@ TEST(Mesh, FlatQuadrilateralIsLitWithTheNormalOfItsFirstCorner) {
   }
 }
 
+// Points without flag words get some that keep the mesh's edges and hide the diagonals, and the
+// strips are not to draw all their edges meanwhile.
+TEST(Mesh, GivesFlagWordsToPointsThatHaveNone) {
+  using namespace vek::vertex_flag;
+  for (const bool edges : {false, true}) {
+    Stage3d stage;
+    VekContext3d& ctx = stage.ctx;
+    ctx.surfEdgeFlag = edges;
+    ctx.stripEdgeFlags = true;
+    std::vector<std::vector<uint32_t>> words;
+    Replaced strips(stage.table().li1TriangleStrip, [&](Vek_facet_list*, Vek_pt_list* list, int) {
+      EXPECT_FALSE(ctx.stripEdgeFlags);
+      const Veki_point_list strip = Veki_point_list::of(*list);
+      ASSERT_TRUE(strip.ptType.hasFlag());
+      std::vector<uint32_t>& flags = words.emplace_back();
+      for (uint32_t i = 0; i < strip.numPts; ++i) flags.push_back(strip.flags[i]);
+    });
+    ctx.quadrilateralMesh(3, 2, Packed(std::vector<Vertex>(6), 0).points);
+    const uint32_t first = edges ? kInternal | kFarEdge : kInternal, second = edges ? 3 : 0;
+    EXPECT_THAT(words, testing::Each(testing::ElementsAre(first, second, first, second)));
+    EXPECT_TRUE(ctx.stripEdgeFlags);
+  }
+}
+
 TEST(Mesh, WithTooFewPointsSendsNothing) {
   Stage3d stage;
   Replaced strips(stage.table().li1TriangleStrip);
