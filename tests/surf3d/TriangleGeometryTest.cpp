@@ -299,6 +299,24 @@ TEST(TriangleList, StripEntryThatLeadsBackToItDoesNotRecurse) {
   EXPECT_EQ(li2.record(Call(ribbon(6))).size(), 4u);
   EXPECT_EQ(device.calls, 1u);
   EXPECT_FALSE(VekSwpCtx3dDef::tlist_called_di);
+
+  // Nor are the pieces that the model planes leave clipped again and again.
+  const Veki_plane keepsAll{{0, -5, 0}, {0, 1, 0}};
+  stage.ctx.setModelClipPlanes({&keepsAll, 1});
+  EXPECT_EQ(li2.record(Call(ribbon(6))).size(), 4u);
+  EXPECT_TRUE(VekSwpCtx3dDef::tlist_do_mclip);
+}
+
+TEST(TriangleList, IndependentTrianglesIgnoreTrailingPoints) {
+  Stage3d stage;
+  FaceRecorder li2(stage.ctx);
+  Shape shape = ribbon(6);
+  std::vector<Vertex> corners;
+  for (uint32_t i = 0; i < 2; ++i) std::ranges::copy(shape.triangle(i), back_inserter(corners));
+  corners.push_back(corners[0]);
+  const Packed list(corners, 0);
+  stage.ctx.triangleList(vek::triangle_flag::kIndependent, list.points);
+  EXPECT_EQ(li2.faces.size(), 2u);
 }
 
 TEST(Triangles, ModelClipPlaneLeavesTheirShareOfTheArea) {
