@@ -117,6 +117,23 @@ TEST(PolygonSet, CulledToTheirBacksTheyAreDrawnWithTheBackAttributes) {
   }
 }
 
+// Where the view shows what is behind the eye, sets go polygon by polygon, and one that lies
+// wholly behind it is dropped.
+TEST(PolygonSet, WithNegativeWClippedNoneIsDrawnFromBehindTheEye) {
+  vek::Matrix view = vek::perspective(1.2, 1, 1, 10);
+  view[2][2] = view[3][2] = 0;  // no near and far planes
+  const Contour behind{{{0, 0, 0.5f}}, {{0.1f, 0, 0.5f}}, {{0, 0.1f, 0.5f}}};
+  const Contour ahead{{{0, 0, -2}}, {{0.4f, 0, -2}}, {{0, 0.4f, -2}}};
+  for (const uint32_t flags : {kTriangles, kConvex}) {
+    Viewer viewer;
+    viewer.ctx.setViewTransform(view);
+    viewer.ctx.skipNegWClip = false;
+    FaceRecorder recorder(viewer.ctx);
+    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{behind, ahead}));
+    EXPECT_EQ(recorder.faces.size(), 1u) << flags;
+  }
+}
+
 TEST(PolygonSet, BuffersHoldWhatLightingAndClippingMake) {
   Viewer viewer;
   viewer.light(Illumination::PerVertex);

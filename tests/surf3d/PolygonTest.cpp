@@ -286,6 +286,15 @@ TEST(Polygon, SilhouettesAloneSkipConcavePolygonsAndGiveEachItsOneFacet) {
   ctx.multiSimplePolygon(0, listsOf(set), vek::facetList(normals));
   ASSERT_THAT(recorder.faces, SizeIs(14));
   for (size_t i = 0; i < 14; ++i) EXPECT_EQ(recorder.faces[i].isFront, i < 7);
+
+  // With edges on, each polygon takes its own road, and is drawn for them.
+  Viewer edged;
+  edged.ctx.silhouetteEdges = edged.ctx.surfEdgeFlag = true;
+  edged.ctx.surfFrontAttr.interiorStyle = edged.ctx.surfBackAttr.interiorStyle =
+      vek::InteriorStyle::Empty;
+  test::PieceRecorder polygons(edged.table().li2GeneralPolygon);
+  edged.ctx.multiSimplePolygon(0, listsOf(set), vek::facetList(normals));
+  EXPECT_EQ(polygons.pieces.size(), 3u);
 }
 
 // Switches on the features that the bits of `mode` name.
