@@ -94,6 +94,46 @@ TEST(PolygonSet, ARunEndsAtAnotherSideAndAtTheBorderOfTheView) {
   EXPECT_THAT(callSizesOf(viewer, kTriangles, set), ElementsAre(1, 2));
 }
 
+// Its corners lie beyond two different borders, and its edge passes outside the corner between.
+TEST(PolygonSet, OneThatTheClipLeavesNothingOfIsStillHandedOver) {
+  const Contour inside = regularPolygon(3, 0, 0, 0.5);
+  const Contour beyondTheCorner{{{1.5f, 0.6f, 0}}, {{1.6f, 1.6f, 0}}, {{0.6f, 1.5f, 0}}};
+  Viewer viewer;
+  test::PieceRecorder batches(viewer.table().li2MultiSimplePolygon);
+  viewer.ctx.multiSimplePolygon(kTriangles, listsOf(std::array{inside, beyondTheCorner, inside}));
+  EXPECT_THAT(batches.sizes(), ElementsAre(3, 0, 3));
+}
+
+// Only on the batch road does culling draw with the attributes of the side that it keeps.
+TEST(PolygonSet, CulledToTheirBacksTheyAreDrawnWithTheBackAttributes) {
+  const Contour front = regularPolygon(3, 0, 0, 0.5), back(front.rbegin(), front.rend());
+  for (const uint32_t flags : {kTriangles, kConvex, 0u}) {
+    Viewer viewer;
+    viewer.ctx.faceCullMode = CullMode::Front;
+    FaceRecorder recorder(viewer.ctx);
+    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{front, back, back}));
+    ASSERT_EQ(recorder.faces.size(), 2u);
+    for (const Face& face : recorder.faces) EXPECT_EQ(face.isFront, flags == 0) << flags;
+  }
+}
+
+// Where the view shows what is behind the eye, sets go polygon by polygon, and one that lies
+// wholly behind it is dropped.
+TEST(PolygonSet, WithNegativeWClippedNoneIsDrawnFromBehindTheEye) {
+  vek::Matrix view = vek::perspective(1.2, 1, 1, 10);
+  view[2][2] = view[3][2] = 0;  // no near and far planes
+  const Contour behind{{{0, 0, 0.5f}}, {{0.1f, 0, 0.5f}}, {{0, 0.1f, 0.5f}}};
+  const Contour ahead{{{0, 0, -2}}, {{0.4f, 0, -2}}, {{0, 0.4f, -2}}};
+  for (const uint32_t flags : {kTriangles, kConvex}) {
+    Viewer viewer;
+    viewer.ctx.setViewTransform(view);
+    viewer.ctx.skipNegWClip = false;
+    FaceRecorder recorder(viewer.ctx);
+    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{behind, ahead}));
+    EXPECT_EQ(recorder.faces.size(), 1u) << flags;
+  }
+}
+
 TEST(PolygonSet, BuffersHoldWhatLightingAndClippingMake) {
   Viewer viewer;
   viewer.light(Illumination::PerVertex);
@@ -115,18 +155,33 @@ TEST(PolygonSet, BuffersHoldWhatLightingAndClippingMake) {
 }
 
 TEST(PolygonSet, PointsWithWAreDividedByIt) {
-  const Contour square = regularPolygon(4, 0.2, 0, 0.5);
-  std::vector<Vek_pt_f3h> doubled;
-  for (const Vertex& v : square) doubled.push_back({2 * v.position.x, 2 * v.position.y, 0, 2});
-  for (const uint32_t flags : {kTriangles, kQuadrilaterals | kConvex, kConvex, 0u}) {
-    Viewer viewer(true);
-    FaceRecorder recorder(viewer.ctx);
-    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{doubled}));
-    const std::vector<Vek_pt_f3d>& points = recorder.faces.at(0).points;
-    ASSERT_EQ(points.size(), flags == kTriangles ? 3u : 4u);
-    for (size_t i = 0; i < points.size(); ++i) {
-      EXPECT_NEAR(points[i].x, viewer.visiblePart(square)[i].x, 1e-3) << flags;
+  const auto withW = [](const Contour& contour, size_t corners) {
+    std::vector<Vek_pt_f3h> doubled;
+    for (size_t i = 0; i < corners; ++i) {
+      const Vek_pt_f3d& p = contour[i].position;
+      doubled.push_back({2 * p.x, 2 * p.y, 0, 2});
     }
+    return doubled;
+  };
+  const Contour square = regularPolygon(4, 0.2, 0, 0.5);
+  const Contour crossing = regularPolygon(4, 0.9, 0, 0.5);  // and so clipped, w and all
+  for (const uint32_t flags : {kTriangles, kQuadrilaterals | kConvex, kConvex, 0u}) {
+    const size_t corners = flags == kTriangles ? 3 : 4;
+    Viewer viewer(true);
+    {
+      FaceRecorder recorder(viewer.ctx);
+      viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{withW(square, 4)}));
+      const std::vector<Vek_pt_f3d>& points = recorder.faces.at(0).points;
+      ASSERT_EQ(points.size(), corners);
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].x, viewer.visiblePart(square)[i].x, 1e-3) << flags;
+      }
+    }
+    FaceRecorder recorder(viewer.ctx);
+    viewer.ctx.multiSimplePolygon(flags, listsOf(std::array{withW(crossing, 4)}));
+    const auto visible = viewer.visiblePart(Contour(crossing.begin(), crossing.begin() + corners));
+    EXPECT_NEAR(areaOf(recorder.faces.at(0).points), areaOf(visible), 0.002 * perimeterOf(visible))
+        << flags;
   }
 }
 

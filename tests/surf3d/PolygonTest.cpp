@@ -88,6 +88,26 @@ TEST(Polygon, OneColorIsTheFirstVertexsEvenWhenThatIsClippedAway) {
     drawConvex(viewer.ctx, batched, vek::pointList(polygon));
     EXPECT_EQ(viewer.pixel(114, 64), viewer.raster.pixelOf(kRed)) << batched;
   }
+
+  // Nor does the view change it when it leaves out a whole contour.
+  Viewer viewer;
+  viewer.takeColorsFrom(ColorSource::Vertex);
+  const std::vector<Contour> contours{colored(regularPolygon(3, 5, 0, 0.5), kRed),
+                                      colored(regularPolygon(4, 0, 0, 0.5), kBlue)};
+  viewer.ctx.polygon(listsOf(contours));
+  EXPECT_EQ(viewer.pixel(64, 64), viewer.raster.pixelOf(kRed));
+
+  // A flat depth cue dims that one colour alike in every contour.
+  viewer.ctx.depthCueMode = true;
+  viewer.ctx.depthCuePerVertex = false;
+  const std::vector<Contour> apart{colored(regularPolygon(3, -0.5, 0, 0.3), kRed),
+                                   colored(regularPolygon(4, 0.5, 0, 0.3), kBlue)};
+  viewer.ctx.newFrame();
+  viewer.ctx.polygon(listsOf(apart));
+  EXPECT_EQ(viewer.pixel(95, 64), viewer.pixel(32, 64));
+  const Vek_color dimmed = vek::unpackPixel(viewer.pixel(95, 64));
+  EXPECT_GT(dimmed.r, 0.3f);
+  EXPECT_EQ(dimmed.b, 0);
 }
 
 TEST(Polygon, FlatDepthCueGivesEveryPointTheFirstOnesColor) {
@@ -266,6 +286,15 @@ TEST(Polygon, SilhouettesAloneSkipConcavePolygonsAndGiveEachItsOneFacet) {
   ctx.multiSimplePolygon(0, listsOf(set), vek::facetList(normals));
   ASSERT_THAT(recorder.faces, SizeIs(14));
   for (size_t i = 0; i < 14; ++i) EXPECT_EQ(recorder.faces[i].isFront, i < 7);
+
+  // With edges on, each polygon takes its own road, and is drawn for them.
+  Viewer edged;
+  edged.ctx.silhouetteEdges = edged.ctx.surfEdgeFlag = true;
+  edged.ctx.surfFrontAttr.interiorStyle = edged.ctx.surfBackAttr.interiorStyle =
+      vek::InteriorStyle::Empty;
+  test::PieceRecorder polygons(edged.table().li2GeneralPolygon);
+  edged.ctx.multiSimplePolygon(0, listsOf(set), vek::facetList(normals));
+  EXPECT_EQ(polygons.pieces.size(), 3u);
 }
 
 // Switches on the features that the bits of `mode` name.

@@ -180,6 +180,7 @@ TEST(SurfaceRoads, AllHandOverTheSameFacesInTheSameColors) {
     Illumination illumination;
     ColorSource source;
     bool depthCue = false;
+    bool shiny = false;  // each side with an exponent of its own
   };
   const Shading shadings[] = {{Illumination::None, ColorSource::Face},
                               {Illumination::None, ColorSource::Facet},
@@ -187,7 +188,8 @@ TEST(SurfaceRoads, AllHandOverTheSameFacesInTheSameColors) {
                               {Illumination::PerFacet, ColorSource::Facet},
                               {Illumination::PerFacet, ColorSource::Face, true},
                               {Illumination::PerVertex, ColorSource::Facet},
-                              {Illumination::PerVertex, ColorSource::Vertex}};
+                              {Illumination::PerVertex, ColorSource::Vertex},
+                              {Illumination::PerVertex, ColorSource::Vertex, false, true}};
   const Mesh mesh(4, 8, scroll);
 
   for (size_t n = 0; n < 12 * std::size(shadings); ++n) {
@@ -200,6 +202,13 @@ TEST(SurfaceRoads, AllHandOverTheSameFacesInTheSameColors) {
     ctx.depthCueMode = shading.depthCue;
     viewer.light(shading.illumination);
     viewer.takeColorsFrom(shading.source);
+    if (shading.shiny) {
+      ctx.surfFrontAttr3d.specular = ctx.surfBackAttr3d.specular = 0.5f;
+      ctx.surfFrontAttr3d.specularExp = 6;
+      ctx.surfBackAttr3d.specularExp = 40;
+    }
+    // Stretched, the model is lit where normals keep their angles.
+    if (n % 3 == 0) ctx.setModelTransform(vek::scale(1, 1.15, 0.9));
 
     const std::vector<Face> wanted = facesOf(viewer, kRoads[0], mesh);
     ASSERT_TRUE(std::ranges::any_of(wanted, [](auto& face) { return face.points.size() > 3; }))
@@ -244,6 +253,22 @@ TEST(SurfaceRoads, CullingSplitsASolidByTheSideThatIsSeen) {
         ++judged;
       }
       EXPECT_GT(judged, 80u);
+    }
+  }
+}
+
+// A sheet that the parallel view sees edge-on.
+Vek_pt_d3d wall(double s, double t) { return {0.3, 1.2 * s - 0.6, 1.2 * t - 0.6}; }
+
+TEST(SurfaceRoads, AFacetSeenEdgeOnIsSeenFromBehind) {
+  const Mesh mesh(3, 5, wall);
+  for (const CullMode cull : {CullMode::Front, CullMode::Back}) {
+    Viewer viewer;
+    viewer.ctx.faceCullMode = cull;
+    for (const Road& road : kRoads) {
+      EXPECT_EQ(facesOf(viewer, road, mesh).size(),
+                cull == CullMode::Front ? mesh.triangles.size() : 0)
+          << road.name;
     }
   }
 }

@@ -150,6 +150,85 @@ TEST(Triangles, EachVisibleOneArrivesOnceWithItsClippedAreaAndSide) {
   }
 }
 
+// A corner behind the eye that the mirrored view would show must not pass for one in front of it:
+// the triangle is clipped, and each of its two visible parts arrives.
+TEST(Triangles, OneWithACornerBehindTheEyeArrivesInItsTwoVisibleParts) {
+  vek::Matrix view = vek::perspective(1.2, 1, 1, 10);
+  view[2][2] = view[3][2] = 0;  // no near and far planes
+  const Vek_pt_f3d behind{0.1f, 0.05f, 0.5f};
+  Shape strip = ribbon(6);
+  for (Vertex& v : strip.vertices) v.at.z = -2;
+  strip.vertices[3].at = behind;
+  Shape star = fan(6);
+  for (Vertex& v : star.vertices) v.at.z = -2;
+  star.vertices[3].at = behind;
+
+  for (Shape* shape : {&strip, &star}) {
+    shape->numberFacets();
+    for (const Form form : kForms) {
+      SCOPED_TRACE(static_cast<int>(form));
+      Stage3d stage(kSize, kSize);
+      FaceRecorder li2(stage.ctx);
+      stage.ctx.setViewTransform(view);
+      stage.ctx.skipNegWClip = false;
+      std::vector<double> areas(shape->size());
+      std::vector<int> arrivals(shape->size());
+      for (const Face& face : li2.record(Call(*shape, form))) {
+        areas.at(face.number) += areaOf(face.points);
+        ++arrivals.at(face.number);
+      }
+      for (uint32_t i = 0; i < shape->size(); ++i) {
+        const auto triangle = shape->triangle(i);
+        EXPECT_LE(arrivals[i], 2) << i;
+        EXPECT_NEAR(areas[i], visibleArea(triangle, view, 1) + visibleArea(triangle, view, -1),
+                    0.05)
+            << i;
+      }
+    }
+  }
+}
+
+// A facet whose normal is not a number faces away, in both kinds of view.
+TEST(Triangles, OneWithoutANormalIsSeenFromBehind) {
+  for (Shape shape : {ribbon(6), fan(6)}) {
+    shape.facetType = Vek_facet_type::ColorNormal;
+    shape.facets[2].normal = {NAN, NAN, NAN};
+    for (const bool perspective : {false, true}) {
+      for (Vertex& v : shape.vertices) v.at.z = perspective ? -2.5f : 0;
+      for (const CullMode cull : {CullMode::Front, CullMode::Back}) {
+        for (const Form form : kForms) {
+          Stage3d stage(kSize, kSize);
+          if (perspective) stage.ctx.setViewTransform(vek::perspective(1.2, 1, 1, 10));
+          stage.ctx.faceCullMode = cull;
+          FaceRecorder li2(stage.ctx);
+          const std::vector<Face> faces = li2.record(Call(shape, form));
+          const bool arrived = std::ranges::any_of(faces, [](auto& f) { return f.number == 2; });
+          EXPECT_EQ(arrived, cull == CullMode::Front)
+              << shape.isStar() << perspective << static_cast<int>(form);
+        }
+      }
+    }
+  }
+}
+
+// A given normal that leans across the line of sight makes the point of view matter: a strip's
+// triangle is looked at from its first corner, a fan's from its first point on the rim.
+TEST(Triangles, AreJudgedFromTheirFirstCornerOrFromAFansFirstRimPoint) {
+  const std::vector<Vertex> corners{{{-0.5f, 0, -2}}, {{0.5f, -0.3f, -2}}, {{0.5f, 0.3f, -2}}};
+  for (const TriangleOrder order : {TriangleOrder::Strip, TriangleOrder::Star}) {
+    Shape shape{order, corners, {{{0, 0, 0}, {1, 0, 0}}}};
+    shape.facetType = Vek_facet_type::ColorNormal;
+    for (const bool lit : {false, true}) {
+      Stage3d stage(kSize, kSize);
+      stage.ctx.setViewTransform(vek::perspective(1.2, 1, 1, 10));
+      stage.ctx.faceCullMode = CullMode::Back;
+      if (lit) stage.ctx.surfFrontAttr3d.illumination = Illumination::PerFacet;
+      FaceRecorder li2(stage.ctx);
+      EXPECT_EQ(li2.record(Call(shape)).size(), order == TriangleOrder::Strip ? 1u : 0u) << lit;
+    }
+  }
+}
+
 // Every vertex continues at random, along the upper or the lower side of a band.
 TEST(TriangleList, FlaggedRunsKeepTheirTrianglesWindingAndFacets) {
   using namespace vek::vertex_flag;
@@ -220,6 +299,24 @@ TEST(TriangleList, StripEntryThatLeadsBackToItDoesNotRecurse) {
   EXPECT_EQ(li2.record(Call(ribbon(6))).size(), 4u);
   EXPECT_EQ(device.calls, 1u);
   EXPECT_FALSE(VekSwpCtx3dDef::tlist_called_di);
+
+  // Nor are the pieces that the model planes leave clipped again and again.
+  const Veki_plane keepsAll{{0, -5, 0}, {0, 1, 0}};
+  stage.ctx.setModelClipPlanes({&keepsAll, 1});
+  EXPECT_EQ(li2.record(Call(ribbon(6))).size(), 4u);
+  EXPECT_TRUE(VekSwpCtx3dDef::tlist_do_mclip);
+}
+
+TEST(TriangleList, IndependentTrianglesIgnoreTrailingPoints) {
+  Stage3d stage;
+  FaceRecorder li2(stage.ctx);
+  Shape shape = ribbon(6);
+  std::vector<Vertex> corners;
+  for (uint32_t i = 0; i < 2; ++i) std::ranges::copy(shape.triangle(i), back_inserter(corners));
+  corners.push_back(corners[0]);
+  const Packed list(corners, 0);
+  stage.ctx.triangleList(vek::triangle_flag::kIndependent, list.points);
+  EXPECT_EQ(li2.faces.size(), 2u);
 }
 
 TEST(Triangles, ModelClipPlaneLeavesTheirShareOfTheArea) {
@@ -287,6 +384,12 @@ TEST(Triangles, ArePickedWhereTheyAreAndNothingIsHandedOn) {
       EXPECT_EQ(hitsAt(198, 102), 0u);
       ctx.faceCullMode = CullMode::Front;
       EXPECT_EQ(hitsAt(60, 80), 0u);
+
+      // What the model clip planes leave is picked too.
+      const Veki_plane keepsAll{{0, -5, 0}, {0, 1, 0}};
+      ctx.setModelClipPlanes({&keepsAll, 1});
+      ctx.faceCullMode = CullMode::None;
+      EXPECT_EQ(hitsAt(60, 80), 1u);
     }
   }
 }
@@ -365,6 +468,25 @@ TEST(TriangleEdges, MeshDrawsItsFlaggedBoundaryAndNoDiagonal) {
     stage.ctx.quadrilateralMesh(kRows, kColumns, Packed(grid, Vek_pt_type::kFlag).points);
     EXPECT_NEAR(drawn.take(), left < 0 ? 2 * 150 + 2 * 60 : 2 * 99.7 + 60, 0.01);
   }
+}
+
+// In a flagged list, the spoke with which a fan begins is the last far edge of the strip before it.
+TEST(TriangleEdges, AFanAfterAStripDoesNotDrawTheirSharedSpokeAgain) {
+  using namespace vek::vertex_flag;
+  const std::vector<Vertex> v{{{-0.6f, -0.4f, 0}}, {{-0.2f, 0.4f, 0}}, {{0, -0.4f, 0}},
+                              {{0.4f, 0.4f, 0}},   {{0.1f, 0.8f, 0}},  {{-0.4f, 0.7f, 0}}};
+  const uint32_t classes[] = {0, 0, 0, kStrip, kStar, kStar};
+  // Only near edges are edges: in the strip its sides, in the fan its rim.
+  std::vector<Vertex> flagged = v;
+  for (size_t i = 0; i < v.size(); ++i) flagged[i].flag = kEdge | classes[i];
+  double expected = 0;
+  for (size_t i = 1; i < v.size(); ++i) expected += visibleLength(v[i - 1].at, v[i].at);
+
+  Stage3d stage(kSize, kSize);
+  EdgeLength drawn(stage.ctx);
+  stage.ctx.surfEdgeFlag = true;
+  stage.ctx.triangleList(vek::triangle_flag::kFlagged, Packed(flagged, Vek_pt_type::kFlag).points);
+  EXPECT_NEAR(drawn.take(), expected, 0.01);
 }
 
 // With the flag for all edges, the words hide nothing: each triangle shows its three sides.

@@ -186,6 +186,13 @@ TEST(TriangleShading, TextureCoordinatesAndLightCarryAcrossTheBorder) {
     SCOPED_TRACE(seed);
     RandomCase c(seed, 1.3f);
     c.addTexture();
+    // The points carry as data values what a planar map would make of them.
+    if (seed % 2) {
+      c.map.coordKind = Vek_texture_coord_kind::Data;
+      c.map.uSourceIndex = 0;
+      c.map.vSourceIndex = 1;
+      c.shape.has |= Vek_pt_type::kData;
+    }
     for (Vertex& vertex : c.shape.vertices) vertex.normal = kToLight;
     c.shape.has |= Vek_pt_type::kNormal;
     c.ctx.faceDistinguish = c.ctx.lightBackRef = false;
@@ -211,6 +218,8 @@ TEST(TriangleShading, EdgesFadeWithDepth) {
     ctx.depthCueMode = true;
     ctx.silhouetteEdges = c.coin();
     ctx.surfEdgeFlag = !ctx.silhouetteEdges;
+    ctx.surfEdgeStyle = Vek_line_style::TwoColor;
+    ctx.surfEdgeAltColor = {0, 0.5f, 0};
     c.shape.has |= Vek_pt_type::kNormal;
     if (c.coin()) c.addTexture();
     PieceRecorder edges(c.stage.table().li2MultiPolyline);
@@ -218,7 +227,9 @@ TEST(TriangleShading, EdgesFadeWithDepth) {
     ASSERT_FALSE(edges.pieces.empty());
     for (const Piece& outline : edges.pieces) {
       for (size_t k = 0; k < outline.points.size(); ++k) {
-        ASSERT_NEAR(outline.colors.at(k).g, 1 - outline.points[k].z / VekDevice::kMaxDepth, 1e-5);
+        const float kept = 1 - outline.points[k].z / VekDevice::kMaxDepth;
+        ASSERT_NEAR(outline.colors.at(k).g, kept, 1e-5);
+        ASSERT_NEAR(outline.colors2.at(k).g, kept / 2, 1e-5);
       }
     }
   }
@@ -301,6 +312,57 @@ TEST(Mesh, FlatQuadrilateralHasTheColourOfItsFirstCorner) {
       EXPECT_EQ(face.colors[2].g, flat ? corner : corner + 1 + (second ? kColumns : 0));
     }
     EXPECT_EQ(li2.faces.size(), variant < 4 ? 16u : 8u);
+  }
+}
+
+// Lit per facet, a quadrilateral whose colour follows its points is lit with its first one's
+// normal.
+TEST(Mesh, FlatQuadrilateralIsLitWithTheNormalOfItsFirstCorner) {
+  constexpr int kRows = 2, kColumns = 4;
+  std::mt19937 random(4);
+  std::vector<Vertex> grid;
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    const Vek_pt_f3d tilt{uniform(random, -0.5, 0.5), uniform(random, -0.5, 0.5), 1};
+    grid.push_back({.at = {0.4f * (i % kColumns) - 0.6f, -0.5f * (i / kColumns), 0},
+                    .normal = vek::normalized(tilt)});
+  }
+  const std::vector<Vek_color_normal_facet> facets(kColumns - 1, {{0.5f, 0.5f, 0.5f}});
+  const Packed mesh(grid, Vek_pt_type::kNormal, facets, Vek_facet_type::Color);
+
+  Stage3d stage;
+  switchOnLights(stage.ctx);
+  stage.ctx.surfFrontAttr.colorSelector = ColorSource::Vertex;
+  stage.ctx.surfFrontAttr3d.illumination = Illumination::PerFacet;
+  FaceRecorder li2(stage.ctx);
+  stage.ctx.quadrilateralMesh(kRows, kColumns, mesh.points, mesh.facets);
+  ASSERT_EQ(li2.faces.size(), 2u * (kColumns - 1));
+  for (size_t i = 0; i < li2.faces.size(); ++i) {
+    const float lit = 0.5f * diffuse(grid[i / 2].normal);
+    for (const Vek_color& color : li2.faces[i].colors) EXPECT_NEAR(color.r, lit, 1e-5) << i;
+  }
+}
+
+// Points without flag words get some that keep the mesh's edges and hide the diagonals, and the
+// strips are not to draw all their edges meanwhile.
+TEST(Mesh, GivesFlagWordsToPointsThatHaveNone) {
+  using namespace vek::vertex_flag;
+  for (const bool edges : {false, true}) {
+    Stage3d stage;
+    VekContext3d& ctx = stage.ctx;
+    ctx.surfEdgeFlag = edges;
+    ctx.stripEdgeFlags = true;
+    std::vector<std::vector<uint32_t>> words;
+    Replaced strips(stage.table().li1TriangleStrip, [&](Vek_facet_list*, Vek_pt_list* list, int) {
+      EXPECT_FALSE(ctx.stripEdgeFlags);
+      const Veki_point_list strip = Veki_point_list::of(*list);
+      ASSERT_TRUE(strip.ptType.hasFlag());
+      std::vector<uint32_t>& flags = words.emplace_back();
+      for (uint32_t i = 0; i < strip.numPts; ++i) flags.push_back(strip.flags[i]);
+    });
+    ctx.quadrilateralMesh(3, 2, Packed(std::vector<Vertex>(6), 0).points);
+    const uint32_t first = edges ? kInternal | kFarEdge : kInternal, second = edges ? 3 : 0;
+    EXPECT_THAT(words, testing::Each(testing::ElementsAre(first, second, first, second)));
+    EXPECT_TRUE(ctx.stripEdgeFlags);
   }
 }
 
