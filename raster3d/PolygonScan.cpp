@@ -355,10 +355,11 @@ bool VekSwpCtx3dDef::renderGeneralPolygon(uint32_t count, const Veki_point_list*
   for (const Veki_point_list& contour : contours) {
     if (enclosesArea(contour) && !isOnPixelGrid(contour)) return false;
   }
-  if (!color && !hasColors(contours)) color = &ctx->surfFrontAttr.color;
+  const bool shadedByPoints = !color && hasColors(contours);
+  if (!color && !shadedByPoints) color = &ctx->surfFrontAttr.color;
 
   Shading shading;
-  if (!color && !ctx->pickMode) {
+  if (shadedByPoints && !ctx->pickMode) {
     shading.colorKind = ctx->device->isRgb() ? ColorKind::Rgb : ColorKind::Index;
   }
   if (ctx->surfZOffset && ctx->zBufferMode) shading.zOffset = swp::depthOffset(*ctx);
