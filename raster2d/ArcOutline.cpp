@@ -164,9 +164,10 @@ float generateArc(Vek_pt_i2d radii, float startAngle, float endAngle, uint32_t s
   float scale = 1;
   if (!byPieces && step > 1 && static_cast<uint32_t>(radii.x) >= step) {
     const auto divisor = static_cast<int32_t>(step);
-    scale = static_cast<float>(radii.x) / static_cast<float>(radii.x / divisor);
+    const int32_t thinnedX = radii.x / divisor;  // the walk needs whole radii
+    scale = static_cast<float>(radii.x) / static_cast<float>(thinnedX);
     // The scale exceeds the step, by an error that a longer second radius would magnify.
-    radii = {radii.x / divisor,
+    radii = {thinnedX,
              radii.y <= radii.x ? radii.y / divisor : vek::saturate(radii.y / scale + 0.5)};
   }
   if (std::max(radii.x, radii.y) > kMaxSteppedRadius) return 1;

@@ -115,9 +115,9 @@ class PieceBuilder {
     const bool selfJoin = isWholeEllipse(arc) && draws(currentPhase());
 
     AddedArc added;
-    for (int32_t from = start, to = start; from != end; from = to) {
+    for (int32_t from = start; from != end;) {
       const size_t phase = added.lastPhase = currentPhase();
-      to = advanceDashAngle(from, end, map, dash_);
+      const int32_t to = advanceDashAngle(from, end, map, dash_);
       if (draws(phase)) {
         // Dashes in two colours abut.
         if (!twoColors_ && from != start) appendArcCap(phase, {numPieces(phase), kPieceStart});
@@ -125,6 +125,7 @@ class PieceBuilder {
         const Veki_arc dash{arc.x, arc.y, arc.width, arc.height, normalizeAngle(from), to - from};
         added.lastPiece = &appendArcPiece(phase, dash, selfJoin && to == end);
       }
+      from = to;
     }
     recordClosure(arc, start, added.lastPiece);
     return added;

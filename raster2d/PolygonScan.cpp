@@ -5,6 +5,7 @@
 // row is left out, so polygons that share an edge neither overlap nor leave a gap.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <forward_list>
 #include <limits>
 #include <span>
@@ -207,9 +208,12 @@ void evenOddRow(ActiveEdges& active, int32_t y, swp::SpanBatch& batch) {
   }
 }
 
+// Closed contours also bring the winding number back to zero on every row, so the edges at which
+// it leaves zero and returns to it pair up.
 void windingRow(ActiveEdges& active, int32_t y, swp::SpanBatch& batch) {
   for (PgonEdge* left = active.linkPgonWindingEdges(); left;
        left = left->nextWinding->nextWinding) {
+    assert(left->nextWinding);
     addSpan(batch, y, *left, *left->nextWinding);
   }
   for (PgonEdge* edge = active.first(); edge;) edge = active.finish(*edge, y);

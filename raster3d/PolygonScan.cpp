@@ -4,6 +4,7 @@
 // their last. The fill rule pairs the active edges, and each pair gives one span from left to
 // right. Everything is stepped by addition in double precision.
 #include <array>
+#include <cassert>
 #include <forward_list>
 #include <span>
 #include <type_traits>
@@ -304,7 +305,8 @@ void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const
   }
 }
 
-// Stops at a pick hit.
+// Closed contours cross every scanline as often downward as upward, so the winding number ends each
+// one at zero, outside, and every span's left edge has a right one. Stops at a pick hit.
 template <ColorKind kColor, bool kTextured>
 void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, swp::SpanBatch3d& batch) {
   ActiveEdges<kColor, kTextured> active(rule);
@@ -314,6 +316,7 @@ void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, swp::Span
       active.mergeActiveEdges(std::exchange(bucket, bucket->next)->edges);
     }
     for (const Edge* left = active.firstLeftEdge(); left; left = left->partner->partner) {
+      assert(left->partner);
       emitPolygonSpan<kColor, kTextured>(batch, y, *left, *left->partner);
       if (!batch.full()) continue;
       batch.send();
@@ -352,10 +355,11 @@ bool VekSwpCtx3dDef::renderGeneralPolygon(uint32_t count, const Veki_point_list*
   for (const Veki_point_list& contour : contours) {
     if (enclosesArea(contour) && !isOnPixelGrid(contour)) return false;
   }
-  if (!color && !hasColors(contours)) color = &ctx->surfFrontAttr.color;
+  const bool shadedByPoints = !color && hasColors(contours);
+  if (!color && !shadedByPoints) color = &ctx->surfFrontAttr.color;
 
   Shading shading;
-  if (!color && !ctx->pickMode) {
+  if (shadedByPoints && !ctx->pickMode) {
     shading.colorKind = ctx->device->isRgb() ? ColorKind::Rgb : ColorKind::Index;
   }
   if (ctx->surfZOffset && ctx->zBufferMode) shading.zOffset = swp::depthOffset(*ctx);

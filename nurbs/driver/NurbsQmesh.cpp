@@ -40,7 +40,7 @@ uint32_t VekSwpNurbsQmesh::flag_word(int column, int stored_row) const {
 void VekSwpNurbsQmesh::send(std::span<const VekNuOutPoint> points, const Vek_pt_f2d* parameters) {
   const int columns = grid_.columns;
   int column = grid_.column;
-  assert(grid_.row < grid_.rows && std::ssize(points) <= columns - column);
+  assert(columns > 0 && grid_.row < grid_.rows && std::ssize(points) <= columns - column);
 
   const Vek_pt_type layout = layout_;
   const size_t size = swp::nurbsPtTypeSize(layout);
@@ -64,7 +64,7 @@ void VekSwpNurbsQmesh::submit() {
   const Grid grid = std::exchange(grid_, {});
   if (grid.columns < 2 || grid.rows < 2) return;
   Vek_pt_list mesh =
-      swp::outputList(layout_, static_cast<size_t>(grid.columns * grid.rows), buffer_.data());
+      swp::outputList(layout_, static_cast<size_t>(grid.columns) * grid.rows, buffer_.data());
   if (!gcache) return swp::drawMesh(grid.columns, grid.rows, mesh, in_lc);
   vek::OwnedLists textured;
   static_cast<VekNurbsQuadGcache*>(gcache)->add_tess(

@@ -4,6 +4,7 @@
 // colour when there is a colour spline, and otherwise the surface parameters when it is textured.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -57,9 +58,11 @@ class VekSwpNurbsSurfOutput {
   static const Vek_surf_color_spline* color_spline;
 
  protected:
-  // `parameters` is read only by layouts with a colour or with data.
+  // `parameters` is read only by layouts with a colour or with data, and the context maps the
+  // parameters whenever it has a colour spline or textures, so such a layout always has them.
   static void pack(Vek_pt_type layout, const VekNuOutPoint& point, const Vek_pt_f2d* parameters,
                    uint32_t flags, std::byte* out) {
+    assert(parameters || !(layout.hasColor() || layout.hasData()));
     const auto put = [&out](const auto& component) {
       std::memcpy(out, &component, sizeof component);
       out += sizeof component;

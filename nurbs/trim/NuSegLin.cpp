@@ -72,9 +72,9 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_border_crossing(
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {
-  Pieces pieces{new_copy(), new_copy()};
-  pieces.first->end = pieces.second->start.uv = point;
-  return pieces;
+  Owner first = new_copy(), second = new_copy();
+  first->end = second->start.uv = point;
+  return {std::move(first), std::move(second)};
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::cut_on_line(Vek_nu_uv_dir dir, float value) const {

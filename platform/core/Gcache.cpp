@@ -102,7 +102,11 @@ class VekGcache::Record final : public VekGcacheData {
 
   bool checkContext(VekContext* context) const override {
     if (context->dimension != dimension_) return false;
+    // The same bits clip alike, so a record is reused only under a bitwise copy of its planes.
+    static_assert(sizeof(Veki_plane) == 2 * sizeof(Vek_pt_d3d) &&
+                  sizeof(Vek_pt_d3d) == 3 * sizeof(double));
     const auto same = [](const Veki_plane& a, const Veki_plane& b) {
+      // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise identity is the test meant
       return std::memcmp(&a, &b, sizeof a) == 0;
     };
     return !modelClipped ||

@@ -1,6 +1,8 @@
 // Dots, vectors and pixel rectangles in 3D.
 #include "device/MemoryDevice3d.h"
 
+#include <cmath>
+
 namespace vek {
 namespace {
 
@@ -33,7 +35,7 @@ uint32_t pixelBetween(const VekRaster& raster, const Vek_color& from, const Vek_
                       float t) {
   if (raster.device.isRgb()) return packPixel(mix(from, to, t));
   const double first = raster.pixelOf(from), last = raster.pixelOf(to);
-  return static_cast<uint32_t>(first + t * (last - first) + 0.5);
+  return static_cast<uint32_t>(std::lround(first + t * (last - first)));
 }
 
 // The accumulation buffer is made when it is first used, as deep as the device can have it.

@@ -15,7 +15,10 @@ template <std::integral Int = int32_t, std::floating_point Real>
 constexpr Int saturate(Real value) {
   using Limits = std::numeric_limits<Int>;
   constexpr Real kLowest = static_cast<Real>(Limits::min());
-  constexpr Real kPastHighest = static_cast<Real>(Limits::max() / 2 + 1) * 2;
+  // The first value past the highest is a power of two, which any Real holds exactly where it may
+  // round max(). Its half is made in Int, which still has room for it.
+  constexpr Int kHalfPastHighest = Limits::max() / 2 + 1;
+  constexpr Real kPastHighest = static_cast<Real>(kHalfPastHighest) * 2;
   if (value >= kLowest && value < kPastHighest) [[likely]] {
     return static_cast<Int>(value);
   }
