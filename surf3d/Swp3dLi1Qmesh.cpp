@@ -38,8 +38,8 @@ class MeshStrips {
         facets_(meshFacets_ ? size_t{2} * (columns - 1) * meshFacets_.stride() : 0),
         strip_{points.ptType.with(Vek_pt_type::kFlag), nullptr, 2 * columns, points.numDataValues,
                vertices_.data()},
-        stripFacets_{meshFacets_ ? facets->facetType : Vek_facet_type::None, 2 * (columns - 1),
-                     facets_.data()} {}
+        stripFacets_{facets && meshFacets_ ? facets->facetType : Vek_facet_type::None,
+                     2 * (columns - 1), facets_.data()} {}
 
   void send(size_t row, const VekOpTable3d& table) {
     interleavePoints(row);
