@@ -268,6 +268,9 @@ void VekNuTrimPatch::compile_vert_stitching(Vek_nu_border_tp border, Vek_nu_patc
   }
   ends.sort();
 
+  // Where two sides meet a hair apart, both ends are kept, as junctions. A piece's points are
+  // spaced like its region's rows, from the region's own ends; spaced from the other end, they
+  // can be one more or one fewer.
   list.set_dim(0);
   list.joined = false;
   for (int i = 0; i < ends.count; ++i) {
@@ -275,6 +278,7 @@ void VekNuTrimPatch::compile_vert_stitching(Vek_nu_border_tp border, Vek_nu_patc
     if (startsPiece && i > 0 && !apart(ends[i - 1], ends[i])) {
       list.last().kind = Vek_nu_stitch_kind::Junction;
       list.joined = true;
+      if (ends[i] != ends[i - 1]) list.append({ends[i], Vek_nu_stitch_kind::Junction});
     } else {
       list.append({ends[i], Vek_nu_stitch_kind::End});
     }

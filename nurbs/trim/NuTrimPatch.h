@@ -44,7 +44,8 @@ class VekNuTrimPatch {
 
   virtual void tessellate();
 
-  // The pieces of one border that survive trimming, as pairs of a start and an end.
+  // The pieces of one border that survive trimming, as pairs of a start and an end; where pieces
+  // meet, one junction, or two where their ends are a hair apart.
   virtual void compile_vert_stitching(Vek_nu_border_tp border, Vek_nu_patch_tp& type,
                                       VekNuStitchVertArr& list) const;
   virtual void compile_hori_stitching(Vek_nu_border_tp border, Vek_nu_patch_tp& type,

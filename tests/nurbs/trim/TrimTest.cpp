@@ -253,6 +253,17 @@ TEST_F(Trim, StripThatAdaptsToItsNeighbourStillDrawsItsTrimEdge) {
   }
 }
 
+// Seen closely, the patches are quartered down to a 32nd of the surface. Beside the children's
+// border u = 0.25, this island's regions end and start again 7e-6 apart in v, near v = 0.164 and on
+// a row of the children there, so rows spaced from the one end or from the other differ in number.
+TEST_F(Trim, ChildrenMeetWithoutACrackWhereRegionsMeetAHairApart) {
+  const Loop island = beziers({{{0.625, 0.375}, {0.5, 0.5}, {0.5, 0.625}, {0.125, 0.125}},
+                               {{0.125, 0.125}, {0.5, 0.25}, {0.75, 0}, {0.625, 0.375}}});
+  lookClosely({0.3, -0.04, 0.02}, {0.3, 1, 0.02});
+  ASSERT_GT(draw(unitPlane(2, 2)).triangles.size(), 4 * std::pow(kCloseSteps, 2));
+  expectKept(unitPlane(2, 2), {island}, kCurveSlack);
+}
+
 TEST_F(Trim, HiddenCurvesBoundTheSurfaceWithoutAnEdge) {
   const NurbsOutput output = drawFlat(unitPlane(2, 2), {polygon(kPentagon)}, {.visible = false});
   EXPECT_EQ(edgeLength(output, EdgeKind::Drawn), 0);
