@@ -175,6 +175,32 @@ void clipEars(Ring ring, Triangles& triangles) {
   }
 }
 
+// A contour given more than once winds round its inside as often: it is kept once, with its count,
+// since copies lying on one another would only block every bridge between them.
+struct Contour {
+  Ring ring;
+  int copies = 1;
+};
+
+std::vector<Contour> copiesTogether(std::vector<Ring> rings) {
+  const auto same = [](const Ring& a, const Ring& b) {
+    return std::ranges::equal(a, b, [](const Vertex& p, const Vertex& q) {
+      return p.at.x == q.at.x && p.at.y == q.at.y;
+    });
+  };
+  std::vector<Contour> distinct;
+  for (Ring& ring : rings) {
+    const auto copy = std::ranges::find_if(
+        distinct, [&](const Contour& contour) { return same(contour.ring, ring); });
+    if (copy != distinct.end()) {
+      ++copy->copies;
+    } else {
+      distinct.push_back({std::move(ring)});
+    }
+  }
+  return distinct;
+}
+
 }  // namespace
 
 Triangles decompose(std::span<const Vek_pt_list> contours, FillRule rule) {
@@ -187,14 +213,18 @@ Triangles decompose(std::span<const Vek_pt_list> contours, FillRule rule) {
   const auto isFilled = [rule](int winding) {
     return rule == FillRule::EvenOdd ? winding % 2 != 0 : winding != 0;
   };
-  const auto sense = [](const Ring& ring) { return doubledArea(ring).z > 0 ? 1 : -1; };
+  const std::vector<Contour> distinct = copiesTogether(std::move(rings));
+  const auto winding = [](const Contour& contour) {
+    return doubledArea(contour.ring).z > 0 ? contour.copies : -contour.copies;
+  };
   std::vector<Ring> islands, holes;
-  for (const Ring& ring : rings) {
+  for (const Contour& contour : distinct) {
     int outside = 0;
-    for (const Ring& other : rings) outside += encloses(other, ring) ? sense(other) : 0;
-    const bool filledInside = isFilled(outside + sense(ring));
+    for (const Contour& other : distinct)
+      outside += encloses(other.ring, contour.ring) ? winding(other) : 0;
+    const bool filledInside = isFilled(outside + winding(contour));
     if (filledInside != isFilled(outside))
-      (filledInside ? islands : holes).push_back(oriented(ring, filledInside));
+      (filledInside ? islands : holes).push_back(oriented(contour.ring, filledInside));
   }
 
   // A hole belongs to the smallest island around it.

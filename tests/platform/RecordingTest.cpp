@@ -70,6 +70,31 @@ TEST(Decomposition, KeepsTheAreaAndOutlineOfAPolygonWithHolesAndIslands) {
   }
 }
 
+// Copies of a contour lie on one another, and each winds round its inside once more: under the
+// even-odd rule an even number of them cancels. Hundreds of them cost no more than one.
+TEST(Decomposition, CountsEachCopyOfAContourOnItsOwn) {
+  test::Stage3d stage;
+  VekGcache cache(stage.system);
+  cache.setDoPolygonDecomp(true);
+  const Contour square{{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
+  const Contour hole{{-10, -10, 0}, {-10, 10, 0}, {10, 10, 0}, {10, -10, 0}};
+  struct Case {
+    size_t squares, holes;
+    double area;
+  };
+  for (const Case& c : {Case{1, 0, 10000}, Case{2, 0, 0}, Case{3, 1, 9600}, Case{1, 2, 10000},
+                        Case{501, 300, 10000}, Case{501, 301, 9600}}) {
+    std::vector<Vek_pt_list> lists(c.squares, vek::pointList(square));
+    lists.insert(lists.end(), c.holes, vek::pointList(hole));
+    cache.cachePolygon(&stage.ctx, Vek_facet_type::None, nullptr, nullptr, lists.size(),
+                       lists.data());
+    Measures cut;
+    for (const Vek_pt_list& triangle : cache.cacheData->decompPlm.lists.lists())
+      cut.add(triangle, false);
+    EXPECT_NEAR(cut.area, c.area, 1e-6) << c.squares << " squares, " << c.holes << " holes";
+  }
+}
+
 TEST(Gcache, AModelClippedPolygonSuitsOnlyItsOwnPlanes) {
   test::Stage3d stage;
   stage.ctx.setModelClipPlanes(std::array{Veki_plane{{0, 2, 0}, {0, 1, 0}}});
