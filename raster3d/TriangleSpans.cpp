@@ -46,7 +46,7 @@ class Shape {
 
   // What the caller gave for the k-th vertex from the top.
   template <class T>
-  const T& sorted(const T* const* values, size_t k) const {
+  [[gnu::always_inline]] const T& sorted(const T* const* values, size_t k) const {
     return *values[order_[k]];
   }
   size_t vertex(size_t k) const { return order_[k]; }
@@ -105,7 +105,7 @@ struct Ramp {
   double value = 0, perScanline = 0, perPixel = 0;
 
   Ramp() = default;
-  Ramp(const Shape& shape, float v0, float v1, float v2)
+  [[gnu::always_inline]] Ramp(const Shape& shape, float v0, float v1, float v2)
       : perScanline(shape.stepPerScanline(v0 - v2)), perPixel(shape.stepPerPixel(v1, v2, v0 - v2)) {
     value = v0 + shape.prestepY * perScanline;
   }
@@ -123,7 +123,8 @@ struct Triangle {
 };
 
 // A channel fills its part of a span whose first pixel lies `px` from the long edge, and is then
-// advanced to the next scanline.
+// advanced to the next scanline. Its set-up is inlined into the walk, so that the shape and the
+// ramps of a triangle stay in registers rather than in memory that each call reads back.
 struct NoChannel {
   NoChannel() = default;
   NoChannel(const Shape&, const Triangle&) {}
@@ -134,7 +135,7 @@ struct NoChannel {
 
 class DepthChannel {
  public:
-  DepthChannel(const Shape& shape, const Triangle& triangle)
+  [[gnu::always_inline]] DepthChannel(const Shape& shape, const Triangle& triangle)
       : depth_(shape, shape.sorted(triangle.pts, 0).z, shape.sorted(triangle.pts, 1).z,
                shape.sorted(triangle.pts, 2).z),
         step_(swp::fixedDepthStep(depth_.perPixel)) {
@@ -195,9 +196,10 @@ class RgbChannel {
   }
 
  private:
-  static Ramp component(const Shape& shape, const Triangle& triangle, float Vek_color::*part) {
-    const auto at = [&](size_t k) { return shape.sorted(triangle.colors, k).*part; };
-    Ramp ramp(shape, at(0), at(1), at(2));
+  [[gnu::always_inline]] static Ramp component(const Shape& shape, const Triangle& triangle,
+                                               float Vek_color::*part) {
+    Ramp ramp(shape, shape.sorted(triangle.colors, 0).*part, shape.sorted(triangle.colors, 1).*part,
+              shape.sorted(triangle.colors, 2).*part);
     ramp.value = static_cast<float>(ramp.value);
     return ramp;
   }
