@@ -80,7 +80,7 @@ class SpanBatch3d {
   bool empty() const { return count_ == 0; }
   bool full() const { return count_ == kCapacity; }
 
-  void send() {
+  [[gnu::always_inline]] void send() {
     VekSwpCtx3dDef::spanList.count = std::exchange(count_, 0);
     table_.li3MultiSpan(&VekSwpCtx3dDef::spanList, color_, &hit_);
   }
