@@ -76,7 +76,7 @@ class Interiors {
     pipeline.setSurfSpanControl(spanControl_, &side, tableSelector);
   }
 
-  void fill() const {
+  void fill() {
     for (uint32_t i = 0, n = count(); i < n; ++i) fillTriangle(i);
   }
 
@@ -101,28 +101,32 @@ class Interiors {
  private:
   uint32_t count() const { return swp::triangleCount(kOrder, points_.numPts); }
 
-  void fillTriangle(uint32_t index) const {
+  void fillTriangle(uint32_t index) {
     constexpr bool kTextured = kTexturing == Texturing::On;
-    std::array<const Vek_pt_f3h*, 3> pts{};
-    std::array<const Vek_color*, 3> colors{}, lights1{}, lights2{};
-    std::array<const float*, 3> data{};
-
     const auto corners = swp::triangleCorners(kOrder, index);
     for (size_t k = 0; k < corners.size(); ++k) {
-      pts[k] = &points_.template point<Vek_pt_f3h>(corners[k]);
-      if (!flatColors_) colors[k] = &points_.colors[corners[k]];
+      args_.pts[k] = &points_.template point<Vek_pt_f3h>(corners[k]);
+      if (!flatColors_) args_.colors[k] = &points_.colors[corners[k]];
       if constexpr (kTextured) {
         const size_t lit = lights_.indexOf(index, corners[k]);
-        data[k] = &points_.dataValues[corners[k]];
-        lights1[k] = (lights_.first + lit).data();
-        lights2[k] = (lights_.second + lit).data();
+        args_.data[k] = &points_.dataValues[corners[k]];
+        args_.lights1[k] = (lights_.first + lit).data();
+        args_.lights2[k] = (lights_.second + lit).data();
       }
     }
-    (pipeline_.*generator_)(pts.data(), colors.data(), data.data(), side_.faceAttr3d,
-                            lights1.data(), lights2.data(),
+    (pipeline_.*generator_)(args_.pts.data(), args_.colors.data(), args_.data.data(),
+                            side_.faceAttr3d, args_.lights1.data(), args_.lights2.data(),
                             kTextured ? lights_.mode : Veki_lighting_mode::None,
                             (flatColors_ + index).data(), zOffset_, tableSelector_);
   }
+
+  // The pointers handed to the generator. They are set anew for each triangle, and those that the
+  // level does not use stay null throughout.
+  struct Corners {
+    std::array<const Vek_pt_f3h*, 3> pts{};
+    std::array<const Vek_color*, 3> colors{}, lights1{}, lights2{};
+    std::array<const float*, 3> data{};
+  };
 
   Pipeline& pipeline_;
   const Veki_point_list& points_;
@@ -134,6 +138,7 @@ class Interiors {
   const float zOffset_;
   const int tableSelector_;
   Veki_span_control_3d spanControl_;
+  Corners args_;
 };
 
 // The road of one level, given the two ways to fill it.
