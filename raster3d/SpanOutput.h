@@ -39,8 +39,12 @@ inline void placeSpan(Veki_span_3d& span, int64_t x, int64_t y, int64_t length, 
   span.dir = dir;
 }
 
+// A depth of the device's range is converted with one test; any other saturates.
 inline int32_t fixedDepth(double depth) {
-  return vek::saturate(depth * (1 << Veki_span_3d::kDepthFractionBits));
+  const double fixed = depth * (1 << Veki_span_3d::kDepthFractionBits);
+  if (std::abs(fixed) < 0x1p31) [[likely]]
+    return static_cast<int32_t>(fixed);
+  return vek::saturate(fixed);
 }
 
 inline int32_t fixedDepthStep(double step) {
