@@ -78,14 +78,17 @@ class SpanBatch3d {
 
   // The next record. One that is not kept may be written all the same, and is given out again.
   Veki_span_3d& addIf(bool keep) {
-    return VekSwpCtx3dDef::span[std::exchange(count_, count_ + keep)];
+    Veki_span_3d& span = *next_;
+    next_ += keep;
+    return span;
   }
   Veki_span_3d& add() { return addIf(true); }
-  bool empty() const { return count_ == 0; }
-  bool full() const { return count_ == kCapacity; }
+  bool empty() const { return count() == 0; }
+  bool full() const { return count() == kCapacity; }
 
   [[gnu::always_inline]] void send() {
-    VekSwpCtx3dDef::spanList.count = std::exchange(count_, 0);
+    VekSwpCtx3dDef::spanList.count = count();
+    next_ = VekSwpCtx3dDef::span.data();
     table_.li3MultiSpan(&VekSwpCtx3dDef::spanList, color_, &hit_);
   }
 
@@ -93,10 +96,12 @@ class SpanBatch3d {
   bool hit() const { return hit_ != 0; }
 
  private:
+  uint32_t count() const { return static_cast<uint32_t>(next_ - VekSwpCtx3dDef::span.data()); }
+
   const VekOpTable3d& table_;
   Bracket bracket_;
   const Vek_color* color_;
-  uint32_t count_ = 0;
+  Veki_span_3d* next_ = VekSwpCtx3dDef::span.data();
   int hit_ = 0;
 };
 
