@@ -255,7 +255,9 @@ template <class Depth, class Color, class Texture>
   Depth depth(shape, triangle);
   Color color(shape, triangle);
   Edge start = shape.longEdge;
-  Edge shortEdges[] = {shape.upperEdge, shape.lowerEdge};
+  // The upper and the lower edge, picked by index on each scanline.
+  double endX[] = {shape.upperEdge.x, shape.lowerEdge.x};
+  const double endSlope[] = {shape.upperEdge.slope, shape.lowerEdge.slope};
   const int32_t dir = shape.dir;
 
   swp::SpanBatch3d batch(table, triangle.flatColor);
@@ -264,9 +266,9 @@ template <class Depth, class Color, class Texture>
     const int64_t batchEnd = std::min(y + swp::SpanBatch3d::kCapacity, shape.endY);
     for (; y < batchEnd; ++y) {
       if (y == shape.lowerY) texture.takeLowerEdge();
-      Edge& end = shortEdges[y >= shape.lowerY];
+      const size_t end = y >= shape.lowerY;
       const int64_t startColumn = pixelFloor(start.x);
-      const int64_t length = (pixelFloor(end.x) - startColumn) * dir;
+      const int64_t length = (pixelFloor(endX[end]) - startColumn) * dir;
       const int64_t x = startColumn + (dir > 0);
       const double px = std::abs(static_cast<double>(x) - start.x);
 
@@ -277,7 +279,7 @@ template <class Depth, class Color, class Texture>
       if (length > 0) texture.write(span, px);
 
       start.x += start.slope;
-      end.x += end.slope;
+      endX[end] += endSlope[end];
       depth.advance();
       color.advance();
       texture.advance();
