@@ -46,9 +46,14 @@ bool VekiUtPdComputeTstripFnPl(bool geomNormal, bool normalize, const Veki_point
                                uint32_t, Vek_pt_f3d* normals) {
   const Points p = coordinatesOf(*strip);
   if (!p) return false;
-  for (uint32_t i = 0; i + 2 < strip->numPts; ++i) {
-    normals[i] =
-        asNormal(doubledArea(p[i], p[i + 1], p[i + 2]), geomNormal != (i % 2 == 1), normalize);
+  if (strip->numPts < 3) return true;
+  // Each point is widened once and kept for the two triangles that follow.
+  Vek_pt_d3d a = toDouble(p[0]), b = toDouble(p[1]);
+  for (size_t i = 0, count = strip->numPts - 2; i < count; ++i) {
+    const Vek_pt_d3d c = toDouble(p[i + 2]);
+    normals[i] = asNormal(cross(b - a, c - a), geomNormal != (i % 2 == 1), normalize);
+    a = b;
+    b = c;
   }
   return true;
 }
