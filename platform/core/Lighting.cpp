@@ -129,14 +129,22 @@ class Illuminator {
         fromLighting_(isotropic ? nullptr : view.getEmInvTrans()),
         perspective_(perspective) {}
 
-  // Point i of the block, with its normal of any length.
-  void place(LitBlock& lit, size_t i, Vek_pt_f3d point, Vek_pt_f3d normal) const {
-    if (toLighting_) {
-      point = toLighting_->transPt(point);
-      normal = fromLighting_->transNormal(normal);
-    }
-    lit.setPoint(i, point);
-    lit.setNormal(i, normal);
+  // Whether the light depends on where a point is, and not only on its normal.
+  bool seesPoints() const {
+    const bool placed =
+        std::any_of(frame_.lights.begin(), frame_.lights.end(),
+                    [](const CachedLight& light) { return light.kind != Kind::Directional; });
+    return placed || (material_.specular != 0 && perspective_);
+  }
+
+  // Point i of the block, which only counts where the illuminator sees points.
+  void place(LitBlock& lit, size_t i, Vek_pt_f3d point) const {
+    lit.setPoint(i, toLighting_ ? toLighting_->transPt(point) : point);
+  }
+
+  // The normal of point i, of any length.
+  void turn(LitBlock& lit, size_t i, Vek_pt_f3d normal) const {
+    lit.setNormal(i, fromLighting_ ? fromLighting_->transNormal(normal) : normal);
   }
 
   // The light at the first `size` points that have been placed.
@@ -206,16 +214,21 @@ void lightPoints(VekContext3d* context, VekViewGrp3dItf* view, Strided<const Vek
                  Strided<Vek_color> out) {
   const Illuminator illuminator(*context, *view, *side, exponents, kIndex & index_bit::kPerspective,
                                 !(kIndex & index_bit::kNonIsotropic));
-  if (kIndex & index_bit::kConstantColor) colors = colors.repeating();
+  const bool seesPoints = illuminator.seesPoints();
   for (size_t first = 0; first < count; first += LitBlock::kCapacity) {
     const size_t size = std::min(count - first, LitBlock::kCapacity);
+    if (seesPoints) {
+      for (size_t i = 0; i < size; ++i) illuminator.place(block, i, points[first + i]);
+    }
     for (size_t i = 0; i < size; ++i) {
-      const Vek_pt_f3d normal = normals[first + i];
-      illuminator.place(block, i, points[first + i], kIndex & index_bit::kBack ? -normal : normal);
+      const Vek_pt_f3d& given = normals[first + i];
+      const Vek_pt_f3d normal{given.x, given.y, given.z};
+      illuminator.turn(block, i, kIndex & index_bit::kBack ? -normal : normal);
     }
     illuminator.illuminate(block, size);
     for (size_t i = 0; i < size; ++i) {
-      const Vek_color color = colors[first + i];
+      const Vek_color& given = colors[kIndex & index_bit::kConstantColor ? 0 : first + i];
+      const Vek_color color{given.r, given.g, given.b};
       out[first + i] = kIndex & index_bit::kRgb ? block.sum(i).applyRgb(color)
                                                 : block.sum(i).applyIndex(*context, color);
     }
@@ -234,7 +247,8 @@ Components lightOnePoint(VekContext3d& context, VekViewGrp3dItf& view, const Vek
   const Illuminator illuminator(
       context, view, side, VekiUtGetExponentTable(side.faceAttr3d->specularExp),
       !view.isViewParallel(), view.getMNormInvTrans()->props & VekTransform::kIsotropic);
-  illuminator.place(block, 0, point, !isFront && context.lightBackRef ? -normal : normal);
+  illuminator.place(block, 0, point);
+  illuminator.turn(block, 0, !isFront && context.lightBackRef ? -normal : normal);
   illuminator.illuminate(block, 1);
   return block.sum(0);
 }
