@@ -23,8 +23,17 @@ struct LeadingStretch {
   }
 };
 
+// How many of the points from `from` to `end` are plainly inside; counted without a branch, so that
+// the points go abreast.
+inline uint32_t plainlyInside(const Vek_pt_f3h* clip, size_t from, size_t end) {
+  uint32_t count = 0;
+  for (size_t i = from; i < end; ++i) count += Projector::isPlainlyInside(clip[i]) ? 1 : 0;
+  return count;
+}
+
 // `first` stands in for point 0, and `count` is at least 1. A stretch that is inside is written to
-// `out`. `Real` is the precision of the mapping: double for strips and stars, float for polygons.
+// `out`. `outcodeOf` is 0 for a point that is plainly inside. `Real` is the precision of the
+// mapping: double for strips and stars, float for polygons.
 //
 // Points go to clip coordinates a block at a time, ahead of the test that may end the stretch, so
 // that each of the three loops is plain enough for the products of a point, or of neighbouring
@@ -45,7 +54,7 @@ template <class Real, class Point, class Outcode>
     const vek::Strided<const Point> model = points + start;
     for (size_t i = from; i < size; ++i) clip[i] = projector.toClip(model[i]);
     if (inside) {
-      uint32_t end = from;
+      uint32_t end = plainlyInside(clip.data(), from, size) == size - from ? size : from;
       while (end < size && outcodeOf(clip[end]) == 0) ++end;
       Vek_pt_f3h* const device = out + start;
       for (size_t i = 0; i < end; ++i) device[i] = projector.toDeviceWithW<Real>(clip[i]);
