@@ -36,8 +36,9 @@ inline uint32_t plainlyInside(const Vek_pt_f3h* clip, size_t from, size_t end) {
 // mapping: double for strips and stars, float for polygons.
 //
 // Points go to clip coordinates a block at a time, ahead of the test that may end the stretch, so
-// that each of the three loops is plain enough for the products of a point, or of neighbouring
-// points, to run abreast. Nothing past the stretch is written.
+// that the loops over a block are plain enough for the products of a point, or of neighbouring
+// points, to run abreast. A block that lies plainly inside needs no outcode worked out. Nothing
+// past the stretch is written.
 template <class Real, class Point, class Outcode>
 [[gnu::always_inline]] inline LeadingStretch transformStretch(const Projector& projector,
                                                               Outcode outcodeOf, const Point& first,

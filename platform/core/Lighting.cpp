@@ -220,6 +220,7 @@ void lightPoints(VekContext3d* context, VekViewGrp3dItf* view, Strided<const Vek
     if (seesPoints) {
       for (size_t i = 0; i < size; ++i) illuminator.place(block, i, points[first + i]);
     }
+    // Records are read field by field, which keeps them out of memory on their way.
     for (size_t i = 0; i < size; ++i) {
       const Vek_pt_f3d& given = normals[first + i];
       const Vek_pt_f3d normal{given.x, given.y, given.z};
