@@ -39,7 +39,7 @@ template <class Point, NegativeW kNegativeW>
 unsigned long transformLists(const Projector projector, std::span<const Veki_point_list> lists,
                              uint32_t* outcodes, ClipStatus* states, Vek_pt_f3d* dcPts,
                              unsigned long& insideCount) {
-  constexpr uint32_t kBlock = 32;
+  constexpr uint32_t kBlock = 64;
   std::array<Vek_pt_f3h, kBlock> clip;
   insideCount = 0;
   for (const Veki_point_list& list : lists) {

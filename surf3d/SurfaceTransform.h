@@ -44,7 +44,7 @@ template <class Real, class Point, class Outcode>
                                                               Outcode outcodeOf, const Point& first,
                                                               vek::Strided<const Point> points,
                                                               uint32_t count, Vek_pt_f3h* out) {
-  constexpr uint32_t kBlock = 32;
+  constexpr uint32_t kBlock = 64;
   std::array<Vek_pt_f3h, kBlock> clip;
   clip[0] = projector.toClip(first);
   uint32_t shared = outcodeOf(clip[0]);  // of all points so far, while the first is outside

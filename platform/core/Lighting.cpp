@@ -63,7 +63,7 @@ struct Components {
 // run four points abreast. Each point still sums its lights in their order.
 class LitBlock {
  public:
-  static constexpr size_t kCapacity = 128;
+  static constexpr size_t kCapacity = 512;  // room for a whole batch of a strip
 
   Vek_pt_f3d point(size_t i) const { return {px_[i], py_[i], pz_[i]}; }
   Vek_pt_f3d normal(size_t i) const { return {nx_[i], ny_[i], nz_[i]}; }
