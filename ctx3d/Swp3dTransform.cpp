@@ -3,6 +3,8 @@
 // A point that is inside but comes out not finite, such as the eye itself, is never handed on.
 #include "ctx3d/Swp3dTransform.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "common/MarkerRuns.h"
@@ -29,21 +31,35 @@ template <NegativeW kNegativeW, class Point>
   return point;
 }
 
-// A list is inside when all its points are, and on the same side of the eye.
+// A list is inside when all its points are, and on the same side of the eye. Its points go to clip
+// coordinates, to the device and to their outcodes a block at a time, each in a loop of its own,
+// which keeps the first plain enough to take the four values of a point abreast. Each point ends
+// as `project` makes it.
 template <class Point, NegativeW kNegativeW>
 unsigned long transformLists(const Projector projector, std::span<const Veki_point_list> lists,
                              uint32_t* outcodes, ClipStatus* states, Vek_pt_f3d* dcPts,
                              unsigned long& insideCount) {
+  constexpr uint32_t kBlock = 64;
+  std::array<Vek_pt_f3h, kBlock> clip;
   insideCount = 0;
   for (const Veki_point_list& list : lists) {
-    const vek::Strided<Point> points = list.coords.as<Point>();
     uint32_t some = 0, all = ~0u;
-    for (uint32_t i = 0, count = list.numPts; i < count; ++i) {
-      const Projected point = project<kNegativeW>(projector, points[i]);
-      *dcPts++ = point.device;
-      *outcodes++ = point.outcode;
-      some |= point.outcode;
-      all &= point.outcode;
+    for (uint32_t start = 0; start < list.numPts; start += kBlock) {
+      const size_t size = std::min(kBlock, list.numPts - start);
+      const vek::Strided<const Point> points = list.coords.as<Point>() + start;
+      for (size_t i = 0; i < size; ++i) clip[i] = projector.toClip(points[i]);
+      for (size_t i = 0; i < size; ++i) dcPts[i] = projector.toDevice(clip[i]);
+      for (size_t i = 0; i < size; ++i) {
+        uint32_t code = projector.outcode<kNegativeW>(clip[i]);
+        if (!swp::isFinite(dcPts[i]) && !(code & swp::outcode::kPlanes)) [[unlikely]] {
+          code |= swp::outcode::kNotFinite;
+        }
+        outcodes[i] = code;
+        some |= code;
+        all &= code;
+      }
+      dcPts += size;
+      outcodes += size;
     }
     const bool inside = (some & ~(all & swp::outcode::kNegativeW)) == 0;
     *states++ = inside ? ClipStatus::Inside : ClipStatus::Crossing;

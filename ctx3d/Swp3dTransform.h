@@ -64,6 +64,14 @@ class Projector {
     return transformPoint(model, modelToClip_);
   }
 
+  // Inside every plane with room to spare, and in front of the eye: every outcode is 0 for such a
+  // point. Not-a-number is never plainly inside.
+  static bool isPlainlyInside(const Vek_pt_f3h& clip) {
+    // Without a branch, so that a loop can test several points abreast.
+    const auto within = [&](float coordinate) { return std::abs(coordinate) < clip.w ? 1u : 0u; };
+    return (within(clip.x) & within(clip.y) & within(clip.z)) != 0;
+  }
+
   // The x and y planes always count, the z planes as the view enables them.
   template <NegativeW kNegativeW>
   uint32_t outcode(const Vek_pt_f3h& clip) const {

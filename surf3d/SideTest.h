@@ -27,10 +27,15 @@ class SideTest {
 
   // `point` lies on the facet.
   const Veki_surf_attr_3d* operator()(const Vek_pt_f3d& normal, const Vek_pt_f3d& point) const {
-    return isFront(normal, point) ? &ctx_.surfFrontAttrs : &ctx_.surfBackAttrs;
+    return side(isFront(normal, point));
   }
 
- private:
+  // The record of the side that is seen.
+  const Veki_surf_attr_3d* side(bool front) const {
+    return front ? &ctx_.surfFrontAttrs : &ctx_.surfBackAttrs;
+  }
+
+  // Whether the viewer sees the facet's front; a run is cut where this changes.
   bool isFront(const Vek_pt_f3d& normal, const Vek_pt_f3d& point) const {
     if (kind_ == ViewKind::Perspective) {
       return vek::dot(normal, vek::toFloat(vek::toDouble(point) - eye_)) < 0;
@@ -39,6 +44,7 @@ class SideTest {
     return vek::dot(normal, vek::toFloat(eye_)) < 0;
   }
 
+ private:
   const VekContext3d& ctx_;
   Vek_pt_d3d eye_;
   ViewKind kind_;

@@ -24,11 +24,13 @@ void forEachSideRun(const Run& whole, ReferencePoint reference, const SideTest<R
   const auto points = whole.ptList.coords.as<Vek_pt_f3d>() + reference;
   const auto normals = whole.facets.normals;
   const uint32_t triangles = swp::trianglesOf(whole);
-  for (uint32_t first = 0, end = 0; first < triangles; first = end) {
-    const Side* side = sideOf(normals[first], points[first]);
-    const uint32_t limit = standsAlone(side) ? first + 1 : triangles;
-    for (end = first + 1; end < limit && sideOf(normals[end], points[end]) == side;) ++end;
-    visit(Veki_swp_dist_info{first, end - first, side});
+  for (size_t first = 0, end = 0; first < triangles; first = end) {
+    const bool front = sideOf.isFront(normals[first], points[first]);
+    const Side* side = sideOf.side(front);
+    const size_t limit = standsAlone(side) ? first + 1 : triangles;
+    for (end = first + 1; end < limit && sideOf.isFront(normals[end], points[end]) == front;) ++end;
+    visit(
+        Veki_swp_dist_info{static_cast<uint32_t>(first), static_cast<uint32_t>(end - first), side});
   }
 }
 

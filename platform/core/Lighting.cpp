@@ -58,17 +58,62 @@ struct Components {
   }
 };
 
-// The unit vector toward a light, and the share of it that arrives.
-std::pair<Vek_pt_f3d, float> incidence(const CachedLight& light, const Vek_pt_f3d& point) {
-  if (light.kind == Kind::Directional) return {light.toLight, 1};
-  const Vek_pt_f3d offset = light.position - point;
-  const Vek_pt_f3d toLight = normalized(offset);
-  float share = 1 / (light.constantAttenuation + light.linearAttenuation * vek::length(offset));
-  if (light.kind == Kind::Spot) {
-    const float cosine = dot(toLight, light.toLight);
-    share *= cosine >= light.spotCosine ? std::pow(std::max(cosine, 0.0f), light.spotExponent) : 0;
+// Points are lit a block at a time and light by light, so that what a light's kind and the
+// material decide is decided once for the block, and the loops over its points are plain enough to
+// run four points abreast. Each point still sums its lights in their order.
+class LitBlock {
+ public:
+  static constexpr size_t kCapacity = 512;  // room for a whole batch of a strip
+
+  Vek_pt_f3d point(size_t i) const { return {px_[i], py_[i], pz_[i]}; }
+  Vek_pt_f3d normal(size_t i) const { return {nx_[i], ny_[i], nz_[i]}; }
+  Vek_color diffuse(size_t i) const { return {dr_[i], dg_[i], db_[i]}; }
+  Vek_color specular(size_t i) const { return {sr_[i], sg_[i], sb_[i]}; }
+  Components sum(size_t i) const { return {diffuse(i), specular(i)}; }
+
+  void setPoint(size_t i, const Vek_pt_f3d& p) { px_[i] = p.x, py_[i] = p.y, pz_[i] = p.z; }
+  void setNormal(size_t i, const Vek_pt_f3d& n) { nx_[i] = n.x, ny_[i] = n.y, nz_[i] = n.z; }
+  void setDiffuse(size_t i, const Vek_color& c) { dr_[i] = c.r, dg_[i] = c.g, db_[i] = c.b; }
+  void setSpecular(size_t i, const Vek_color& c) { sr_[i] = c.r, sg_[i] = c.g, sb_[i] = c.b; }
+
+  // Every normal made of unit length, as `normalized` makes it. The choice is a select, so that
+  // the points go four abreast.
+  void normalize(size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      const Vek_pt_f3d n = normal(i);
+      const float length = vek::length(n);
+      const Vek_pt_f3d unit = n * (1 / length);
+      setNormal(i, length > 0 ? unit : n);
+    }
   }
-  return {toLight, share};
+
+ private:
+  float px_[kCapacity] = {}, py_[kCapacity] = {}, pz_[kCapacity] = {};
+  float nx_[kCapacity] = {}, ny_[kCapacity] = {}, nz_[kCapacity] = {};
+  float dr_[kCapacity] = {}, dg_[kCapacity] = {}, db_[kCapacity] = {};
+  float sr_[kCapacity] = {}, sg_[kCapacity] = {}, sb_[kCapacity] = {};
+};
+
+// Lighting runs for one primitive at a time, like the rest of the pipeline.
+LitBlock block;
+
+// The unit vector toward a light, and the share of it that arrives.
+template <Kind kKind>
+[[gnu::always_inline]] inline std::pair<Vek_pt_f3d, float> incidence(const CachedLight& light,
+                                                                     const Vek_pt_f3d& point) {
+  if constexpr (kKind == Kind::Directional) {
+    return {light.toLight, 1};
+  } else {
+    const Vek_pt_f3d offset = light.position - point;
+    const Vek_pt_f3d toLight = normalized(offset);
+    float share = 1 / (light.constantAttenuation + light.linearAttenuation * vek::length(offset));
+    if constexpr (kKind == Kind::Spot) {
+      const float cosine = dot(toLight, light.toLight);
+      share *=
+          cosine >= light.spotCosine ? std::pow(std::max(cosine, 0.0f), light.spotExponent) : 0;
+    }
+    return {toLight, share};
+  }
 }
 
 // The lights and one side's material, for points of the current coordinate system.
@@ -84,25 +129,68 @@ class Illuminator {
         fromLighting_(isotropic ? nullptr : view.getEmInvTrans()),
         perspective_(perspective) {}
 
-  Components at(Vek_pt_f3d point, Vek_pt_f3d normal) const {
-    if (toLighting_) {
-      point = toLighting_->transPt(point);
-      normal = fromLighting_->transNormal(normal);
+  // Whether the light depends on where a point is, and not only on its normal.
+  bool seesPoints() const {
+    const bool placed =
+        std::any_of(frame_.lights.begin(), frame_.lights.end(),
+                    [](const CachedLight& light) { return light.kind != Kind::Directional; });
+    return placed || (material_.specular != 0 && perspective_);
+  }
+
+  // Point i of the block, which only counts where the illuminator sees points.
+  void place(LitBlock& lit, size_t i, Vek_pt_f3d point) const {
+    lit.setPoint(i, toLighting_ ? toLighting_->transPt(point) : point);
+  }
+
+  // The normal of point i, of any length.
+  void turn(LitBlock& lit, size_t i, Vek_pt_f3d normal) const {
+    lit.setNormal(i, fromLighting_ ? fromLighting_->transNormal(normal) : normal);
+  }
+
+  // The light at the first `size` points that have been placed.
+  void illuminate(LitBlock& lit, size_t size) const {
+    lit.normalize(size);
+    for (size_t i = 0; i < size; ++i) {
+      lit.setDiffuse(i, ambient_);
+      lit.setSpecular(i, {});
     }
-    normal = normalized(normal);
-    Components sum{ambient_, {}};
+    const bool specular = material_.specular != 0;
     for (const CachedLight& light : frame_.lights) {
-      const auto [toLight, share] = incidence(light, point);
-      const float facing = dot(normal, toLight);
-      if (!(facing > 0)) continue;
-      sum.diffuse = sum.diffuse + light.color * (material_.diffuse * share * facing);
-      if (material_.specular != 0)
-        sum.specular = sum.specular + light.color * highlight(point, normal, toLight) * share;
+      switch (light.kind) {
+        case Kind::Directional:
+          specular ? add<Kind::Directional, true>(light, lit, size)
+                   : add<Kind::Directional, false>(light, lit, size);
+          break;
+        case Kind::Spot:
+          specular ? add<Kind::Spot, true>(light, lit, size)
+                   : add<Kind::Spot, false>(light, lit, size);
+          break;
+        default:
+          specular ? add<Kind::Positional, true>(light, lit, size)
+                   : add<Kind::Positional, false>(light, lit, size);
+      }
     }
-    return sum;
   }
 
  private:
+  // Facing away, a point gets nothing of the light; the choice is a select, not a branch, so that
+  // points go abreast where the light has no highlight.
+  template <Kind kKind, bool kSpecular>
+  void add(const CachedLight& light, LitBlock& lit, size_t size) const {
+    for (size_t i = 0; i < size; ++i) {
+      const Vek_pt_f3d point = lit.point(i), normal = lit.normal(i);
+      const auto [toLight, share] = incidence<kKind>(light, point);
+      const float facing = dot(normal, toLight);
+      const Vek_color before = lit.diffuse(i);
+      const Vek_color after = before + light.color * (material_.diffuse * share * facing);
+      lit.setDiffuse(i, facing > 0 ? after : before);
+      if (kSpecular && facing > 0) {
+        lit.setSpecular(i,
+                        lit.specular(i) + light.color * highlight(point, normal, toLight) * share);
+      }
+    }
+  }
+
   Vek_color highlight(const Vek_pt_f3d& point, const Vek_pt_f3d& normal,
                       const Vek_pt_f3d& toLight) const {
     const Vek_pt_f3d toEye = perspective_ ? normalized(frame_.eye - point) : -frame_.eye;
@@ -126,12 +214,25 @@ void lightPoints(VekContext3d* context, VekViewGrp3dItf* view, Strided<const Vek
                  Strided<Vek_color> out) {
   const Illuminator illuminator(*context, *view, *side, exponents, kIndex & index_bit::kPerspective,
                                 !(kIndex & index_bit::kNonIsotropic));
-  if (kIndex & index_bit::kConstantColor) colors = colors.repeating();
-  for (uint32_t i = 0; i < count; ++i) {
-    const Components light =
-        illuminator.at(points[i], kIndex & index_bit::kBack ? -normals[i] : normals[i]);
-    out[i] = kIndex & index_bit::kRgb ? light.applyRgb(colors[i])
-                                      : light.applyIndex(*context, colors[i]);
+  const bool seesPoints = illuminator.seesPoints();
+  for (size_t first = 0; first < count; first += LitBlock::kCapacity) {
+    const size_t size = std::min(count - first, LitBlock::kCapacity);
+    if (seesPoints) {
+      for (size_t i = 0; i < size; ++i) illuminator.place(block, i, points[first + i]);
+    }
+    // Records are read field by field, which keeps them out of memory on their way.
+    for (size_t i = 0; i < size; ++i) {
+      const Vek_pt_f3d& given = normals[first + i];
+      const Vek_pt_f3d normal{given.x, given.y, given.z};
+      illuminator.turn(block, i, kIndex & index_bit::kBack ? -normal : normal);
+    }
+    illuminator.illuminate(block, size);
+    for (size_t i = 0; i < size; ++i) {
+      const Vek_color& given = colors[kIndex & index_bit::kConstantColor ? 0 : first + i];
+      const Vek_color color{given.r, given.g, given.b};
+      out[first + i] = kIndex & index_bit::kRgb ? block.sum(i).applyRgb(color)
+                                                : block.sum(i).applyIndex(*context, color);
+    }
   }
 }
 
@@ -147,7 +248,10 @@ Components lightOnePoint(VekContext3d& context, VekViewGrp3dItf& view, const Vek
   const Illuminator illuminator(
       context, view, side, VekiUtGetExponentTable(side.faceAttr3d->specularExp),
       !view.isViewParallel(), view.getMNormInvTrans()->props & VekTransform::kIsotropic);
-  return illuminator.at(point, !isFront && context.lightBackRef ? -normal : normal);
+  illuminator.place(block, 0, point);
+  illuminator.turn(block, 0, !isFront && context.lightBackRef ? -normal : normal);
+  illuminator.illuminate(block, 1);
+  return block.sum(0);
 }
 
 // The share of its own colour that a point keeps.

@@ -46,10 +46,23 @@ bool VekiUtPdComputeTstripFnPl(bool geomNormal, bool normalize, const Veki_point
                                uint32_t, Vek_pt_f3d* normals) {
   const Points p = coordinatesOf(*strip);
   if (!p) return false;
-  for (uint32_t i = 0; i + 2 < strip->numPts; ++i) {
-    normals[i] =
-        asNormal(doubledArea(p[i], p[i + 1], p[i + 2]), geomNormal != (i % 2 == 1), normalize);
+  if (strip->numPts < 3) return true;
+  // Each point is widened once and kept for the two triangles that follow. The triangles go in
+  // pairs, whose second is turned the other way.
+  Vek_pt_d3d a = toDouble(p[0]), b = toDouble(p[1]);
+  const auto next = [&](size_t i, bool negate) {
+    const Vek_pt_d3d c = toDouble(p[i + 2]);
+    normals[i] = asNormal(cross(b - a, c - a), negate, normalize);
+    a = b;
+    b = c;
+  };
+  const size_t count = strip->numPts - 2;
+  size_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    next(i, geomNormal);
+    next(i + 1, !geomNormal);
   }
+  if (i < count) next(i, geomNormal);
   return true;
 }
 

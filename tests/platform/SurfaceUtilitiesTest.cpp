@@ -57,6 +57,45 @@ TEST(Lighting, AgreesWithTheClosedFormUnderAnyModelTransform) {
   }
 }
 
+// Points are lit in blocks and light by light; a long run, with normals of every direction and of
+// no length, must come out as each point does on its own.
+TEST(Lighting, ALongRunIsLitAsEachOfItsPointsAlone) {
+  test::Stage3d stage;
+  VekContext3d& ctx = stage.ctx;
+  ctx.setViewTransform(vek::lookAt({1, 2, 6}, {}, {0, 1, 0}) * vek::perspective(1, 1, 1, 9));
+  ctx.setLights(std::array{
+      vek::Light{.color{0.2f, 0.1f, 0.3f}},
+      vek::Light{.kind = Kind::Directional, .color{0.5f, 0.4f, 0.3f}, .direction{1, -1, -2}},
+      vek::Light{.kind = Kind::Positional, .position{3, 4, 5}, .linearAttenuation = 0.2f},
+      vek::Light{.kind = Kind::Spot, .direction{-1, -1, -1}, .position{2, 2, 2}}});
+  ctx.surfFrontAttr3d.specular = 0.5f;
+  ctx.surfFrontAttr3d.specularExp = 8;
+  ctx.calcCachedLights(&ctx.viewGroup);
+
+  constexpr uint32_t kCount = 1100;
+  std::vector<Vek_pt_f3d> points, normals;
+  std::vector<Vek_color> colors;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const float t = 0.37f * static_cast<float>(i);
+    points.push_back({std::sin(t), std::cos(1.3f * t), 0.5f * std::sin(0.7f * t)});
+    normals.push_back(i % 97 == 0 ? Vek_pt_f3d{} : Vek_pt_f3d{std::cos(t), std::sin(2 * t), 0.3f});
+    colors.push_back({0.5f + 0.5f * std::sin(t), 0.6f, 0.2f});
+  }
+  std::vector<Vek_color> run(kCount);
+  using namespace vek::lighting_index;
+  vekLightingFunctions[kRgb | kPerspective](&ctx, &ctx.viewGroup, colors.data(), normals.data(),
+                                            points.data(), kCount, &ctx.surfFrontAttrs,
+                                            VekiUtGetExponentTable(8), run.data());
+  for (uint32_t i = 0; i < kCount; ++i) {
+    Vek_color alone;
+    VekiUtCalcLightingRgb(&ctx, &ctx.viewGroup, &colors[i], &normals[i], &points[i],
+                          &ctx.surfFrontAttrs, true, &alone);
+    EXPECT_EQ(run[i].r, alone.r) << i;
+    EXPECT_EQ(run[i].g, alone.g) << i;
+    EXPECT_EQ(run[i].b, alone.b) << i;
+  }
+}
+
 TEST(DepthCue, BlendsBetweenItsPlanesAndStepsDownARamp) {
   test::Stage3d stage;
   stage.ctx.depthCue = {test::kBlue, 100, 200, 1, 0.2f};

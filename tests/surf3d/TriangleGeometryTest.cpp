@@ -67,6 +67,12 @@ TEST(Triangles, BatchesShareTwoPointsAndEndAtTheBorder) {
   Shape leaving = ribbon(12);
   leaving.vertices[5].at.y = -1.5f;
   EXPECT_THAT(sizesOf(leaving), ElementsAre(5, -4, -4, -4, 6));
+  Shape leavingLate = ribbon(100);
+  leavingLate.vertices[71].at.y = -1.5f;
+  EXPECT_THAT(sizesOf(leavingLate), ElementsAre(71, -4, -4, -4, 28));
+  Shape enteringLate = ribbon(100);
+  for (int i = 0; i < 70; ++i) enteringLate.vertices[i].at.y = -1.5f;
+  EXPECT_THAT(sizesOf(enteringLate), ElementsAre(-3, -4, 30));
 
   Shape folded = ribbon(10);
   folded.facetType = Vek_facet_type::Normal;
