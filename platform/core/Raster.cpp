@@ -19,8 +19,9 @@ void VekPixRectMemAllocated::reallocate(int32_t newWidth, int32_t newHeight, int
   const uint64_t rowWords =
       (static_cast<uint64_t>(newWidth) * static_cast<uint64_t>(newDepth) + kWordBits - 1) /
       kWordBits;
-  if (rowWords > words_.max_size() / static_cast<size_t>(newHeight)) throw std::bad_alloc();
-  words_.resize(static_cast<size_t>(rowWords) * static_cast<size_t>(newHeight));
+  if (rowWords > (words_.max_size() - kSlackWords) / static_cast<size_t>(newHeight))
+    throw std::bad_alloc();
+  words_.resize(static_cast<size_t>(rowWords) * static_cast<size_t>(newHeight) + kSlackWords);
   memory_ = words_.data();
   width = newWidth;
   height = newHeight;

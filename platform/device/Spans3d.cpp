@@ -1,5 +1,6 @@
-// 3D spans. The loop is chosen once for a batch: a shader for the pixel values, and either a plain
-// loop without branches, which the compiler vectorises, or the general road of a fragment.
+// 3D spans. The loop is chosen once for a batch: a shader for the pixel values, and a road: a plain
+// copy, a depth test without branches that the compiler vectorises, or the general road of a
+// fragment.
 #include "device/MemoryDevice3d.h"
 #include "vek/Lighting.h"
 #include "vek/Texture.h"
@@ -7,16 +8,36 @@
 namespace vek {
 namespace {
 
+// Where a batch's pixels and depths lie, read once: otherwise every write to a pixel would make the
+// compiler read them again, as a pixel word might be any other word.
+struct Rows {
+  uint32_t* pixels;
+  uint32_t* depths;
+  size_t pixelWords, depthWords;  // from one row to the next
+  int32_t width, height;
+
+  explicit Rows(const VekRaster& raster)
+      : pixels(raster.pixels.row(0)),
+        depths(raster.depths.row(0)),
+        pixelWords(raster.pixels.linebytes / sizeof(uint32_t)),
+        depthWords(raster.depths.linebytes / sizeof(uint32_t)),
+        width(raster.pixels.width),
+        height(raster.pixels.height) {}
+
+  uint32_t* pixel(int32_t x, int32_t y) const { return pixels + y * pixelWords + x; }
+  uint32_t* depth(int32_t x, int32_t y) const { return depths + y * depthWords + x; }
+};
+
 // The part of a span that lies in the raster, left to right whatever the span's direction: pixel
 // `first + i` lies `skipped + i * dir` steps from the span's start.
 struct VisibleSpan {
   int32_t first = 0, count = 0, skipped = 0, dir = 1;
 
-  VisibleSpan(const Canvas& canvas, const Veki_span_3d& span) : dir(span.dir < 0 ? -1 : 1) {
+  VisibleSpan(const Rows& rows, const Veki_span_3d& span) : dir(span.dir < 0 ? -1 : 1) {
+    if (static_cast<uint32_t>(span.y) >= static_cast<uint32_t>(rows.height)) return;
     const int64_t left = dir > 0 ? span.x : int64_t{span.x} - span.length + 1;
-    const PixelRun run = canvas.visiblePart(left, span.y, span.length);
-    first = run.first;
-    count = run.end - run.first;
+    first = static_cast<int32_t>(std::clamp<int64_t>(left, 0, rows.width));
+    count = static_cast<int32_t>(std::clamp<int64_t>(left + span.length, 0, rows.width)) - first;
     if (count > 0) skipped = static_cast<int32_t>((int64_t{first} - span.x) * dir);
   }
 };
@@ -129,7 +150,8 @@ struct TextureShader {
 int32_t padded(int32_t count) { return (count + 3) & ~3; }
 
 // The depths are known to be in range, so they fit 32 bits and compare as signed values. The loop
-// runs on to a whole vector, putting back what it finds there, so a short span is a single step.
+// runs on to a whole vector, putting back what it finds there, so a short span is a single step;
+// the raster keeps room after its last row for that.
 template <class Shade>
 void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32_t count,
                  const Ramp& ramp, Shade shade) {
@@ -144,30 +166,49 @@ void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32
   }
 }
 
-template <class Shader>
-void drawSpans(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
-               Shader shader) {
-  const VekRaster& raster = writer.canvas().raster();
-  const uint32_t* const rasterEnd = raster.pixels.row(raster.pixels.height);
-  // Sampling costs too much to be spent on hidden pixels.
-  const bool plain = writer.isPlain() && !std::is_same_v<Shader, TextureShader>;
+// How the pixels of a batch are written.
+enum class Road {
+  Copy,     // every pixel replaces the old one
+  Nearer,   // as Copy, where it passes the depth test
+  General,  // through the fragment writer
+};
+
+template <Road kRoad, class Shader>
+void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shader shader) {
+  const Rows rows(writer.canvas().raster());
   for (const Veki_span_3d& span : std::span(list.spans, list.count)) {
-    const VisibleSpan visible(writer.canvas(), span);
+    const VisibleSpan visible(rows, span);
     const int32_t count = visible.count;
     if (count <= 0) continue;
     const auto shade = shader.along(span, visible);
     const Ramp depths(span.z, span.dz, visible);
-    uint32_t* pixels = &raster.pixel(visible.first, span.y);
 
-    if (plain && !testsDepth) {
+    if constexpr (kRoad == Road::Copy) {
+      uint32_t* pixels = rows.pixel(visible.first, span.y);
       for (int32_t i = 0; i < count; ++i) pixels[i] = shade(i);
-    } else if (plain && depths.needsNoDepthClamp(count) && rasterEnd - pixels >= padded(count)) {
-      writeNearer(pixels, &raster.depth(visible.first, span.y), count, depths, shade);
-    } else {
-      for (int32_t i = 0; i < count; ++i) {
-        writer.put(visible.first + i, span.y, depths.depth(i), [&] { return shade(i); });
-      }
+      continue;
     }
+    if (kRoad == Road::Nearer && depths.needsNoDepthClamp(count)) {
+      writeNearer(rows.pixel(visible.first, span.y), rows.depth(visible.first, span.y), count,
+                  depths, shade);
+      continue;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      writer.put(visible.first + i, span.y, depths.depth(i), [&] { return shade(i); });
+    }
+  }
+}
+
+// Sampling costs too much to be spent on hidden pixels, so textured spans take the general road.
+template <class Shader>
+void drawSpans(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
+               Shader shader) {
+  if (!writer.isPlain() || std::is_same_v<Shader, TextureShader>) {
+    drawSpans<Road::General>(writer, list, shader);
+  } else if (testsDepth) {
+    drawSpans<Road::Nearer>(writer, list, shader);
+  } else {
+    drawSpans<Road::Copy>(writer, list, shader);
   }
 }
 
