@@ -160,9 +160,26 @@ void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32
        ++i, fixed += static_cast<uint32_t>(ramp.step)) {
     const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
     const bool behind = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]);
-    const uint32_t hidden = (behind | (i >= count)) ? ~0u : 0u;
-    depths[i] = (depths[i] & hidden) | (z & ~hidden);
-    pixels[i] = (pixels[i] & hidden) | (shade(i) & ~hidden);
+    const uint32_t shows = (i < count) & !behind ? ~0u : 0u;
+    depths[i] = (z & shows) | (depths[i] & ~shows);
+    pixels[i] = (shade(i) & shows) | (pixels[i] & ~shows);
+  }
+}
+
+// Most spans of small triangles have one to three pixels, for which a vector step and its set-up
+// cost more than a pixel at a time.
+constexpr int32_t kLongestShortSpan = 3;
+
+// The depth test of `writeNearer`, a pixel at a time: a hidden pixel costs no colour.
+template <class Shade>
+void writeNearerEach(uint32_t* pixels, uint32_t* depths, int32_t count, const Ramp& ramp,
+                     Shade shade) {
+  auto fixed = static_cast<uint32_t>(ramp.start);
+  for (int32_t i = 0; i < count; ++i, fixed += static_cast<uint32_t>(ramp.step)) {
+    const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
+    if (static_cast<int32_t>(z) > static_cast<int32_t>(depths[i])) continue;
+    depths[i] = z;
+    pixels[i] = shade(i);
   }
 }
 
@@ -189,8 +206,13 @@ void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shad
       continue;
     }
     if (kRoad == Road::Nearer && depths.needsNoDepthClamp(count)) {
-      writeNearer(rows.pixel(visible.first, span.y), rows.depth(visible.first, span.y), count,
-                  depths, shade);
+      uint32_t* pixels = rows.pixel(visible.first, span.y);
+      uint32_t* pixelDepths = rows.depth(visible.first, span.y);
+      if (count <= kLongestShortSpan) {
+        writeNearerEach(pixels, pixelDepths, count, depths, shade);
+      } else {
+        writeNearer(pixels, pixelDepths, count, depths, shade);
+      }
       continue;
     }
     for (int32_t i = 0; i < count; ++i) {
