@@ -8,32 +8,12 @@
 namespace vek {
 namespace {
 
-// Where a batch's pixels and depths lie, read once: otherwise every write to a pixel would make the
-// compiler read them again, as a pixel word might be any other word.
-struct Rows {
-  uint32_t* pixels;
-  uint32_t* depths;
-  size_t pixelWords, depthWords;  // from one row to the next
-  int32_t width, height;
-
-  explicit Rows(const VekRaster& raster)
-      : pixels(raster.pixels.row(0)),
-        depths(raster.depths.row(0)),
-        pixelWords(raster.pixels.linebytes / sizeof(uint32_t)),
-        depthWords(raster.depths.linebytes / sizeof(uint32_t)),
-        width(raster.pixels.width),
-        height(raster.pixels.height) {}
-
-  uint32_t* pixel(int32_t x, int32_t y) const { return pixels + y * pixelWords + x; }
-  uint32_t* depth(int32_t x, int32_t y) const { return depths + y * depthWords + x; }
-};
-
 // The part of a span that lies in the raster, left to right whatever the span's direction: pixel
 // `first + i` lies `skipped + i * dir` steps from the span's start.
 struct VisibleSpan {
   int32_t first = 0, count = 0, skipped = 0, dir = 1;
 
-  VisibleSpan(const Rows& rows, const Veki_span_3d& span) : dir(span.dir < 0 ? -1 : 1) {
+  VisibleSpan(const RasterRows& rows, const Veki_span_3d& span) : dir(span.dir < 0 ? -1 : 1) {
     if (static_cast<uint32_t>(span.y) >= static_cast<uint32_t>(rows.height)) return;
     const int64_t left = dir > 0 ? span.x : int64_t{span.x} - span.length + 1;
     first = static_cast<int32_t>(std::clamp<int64_t>(left, 0, rows.width));
@@ -192,7 +172,7 @@ enum class Road {
 
 template <Road kRoad, class Shader>
 void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shader shader) {
-  const Rows rows(writer.canvas().raster());
+  const RasterRows rows(writer.canvas().raster());
   for (const Veki_span_3d& span : std::span(list.spans, list.count)) {
     const VisibleSpan visible(rows, span);
     const int32_t count = visible.count;

@@ -151,6 +151,44 @@ TEST(Device, TheFastRoadsOfSpansDrawWhatTheGeneralRoadDraws) {
   }
 }
 
+// A solid 3D vector passes each pixel once, so as exclusive-or on black the general road draws
+// what the plain road draws as a copy.
+TEST(Device, TheFastRoadOfAVectorDrawsWhatTheGeneralRoadDraws) {
+  constexpr int32_t kSize = 24;
+  std::minstd_rand random(9);
+  const auto uniform = [&](double low, double high) {
+    return static_cast<float>(low + (high - low) * static_cast<double>(random()) /
+                                        std::minstd_rand::max());
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const bool testsDepth = trial % 2 == 0;
+    const auto anyPoint = [&] {
+      return Vek_pt_f3d{uniform(-8, kSize + 8), uniform(-8, kSize + 8), uniform(-1e6, 1.7e7)};
+    };
+    Vek_pt_f3d from = anyPoint(), to = anyPoint();
+    // A level vector over depths of its own and one less, so that the test meets ties.
+    const bool ties = trial % 4 == 2;
+    if (ties) from.z = to.z = 5000;
+    const Veki_vector_3d vector{.pt0 = &from, .pt1 = &to, .lastPixel = trial % 3 == 0};
+    const Vek_color color{uniform(0, 1), uniform(0, 1), uniform(0, 1)};
+    std::vector<uint32_t> depths(kSize * kSize);
+    for (uint32_t& depth : depths)
+      depth = ties ? 4999 + random() % 2 : random() % (VekDevice::kMaxDepth + 1);
+
+    const auto draw = [&](uint32_t operation) {
+      test::Stage3d stage(kSize, kSize);
+      stage.ctx.zBufferMode = testsDepth;
+      stage.ctx.rasterOp = operation;
+      std::copy(depths.begin(), depths.end(), &stage.raster.depth(0, 0));
+      int hit = 0;
+      stage.table().li3Vector(&vector, &color, &hit);
+      return std::pair(stage.picture(),
+                       std::vector(&stage.raster.depth(0, 0), &stage.raster.depth(0, kSize)));
+    };
+    ASSERT_EQ(draw(vek::raster_op::kCopy), draw(vek::raster_op::kXor)) << "trial " << trial;
+  }
+}
+
 TEST(Device, DepthsAndIndicesAreClamped) {
   test::Stage3d stage(4, 1, vek::PipeColorType::Index);
   stage.ctx.zBufferMode = true;
