@@ -16,6 +16,12 @@ struct VisibleSpan {
   VisibleSpan(const RasterRows& rows, const Veki_span_3d& span) : dir(span.dir < 0 ? -1 : 1) {
     if (static_cast<uint32_t>(span.y) >= static_cast<uint32_t>(rows.height)) return;
     const int64_t left = dir > 0 ? span.x : int64_t{span.x} - span.length + 1;
+    if (left >= 0 && left + span.length <= rows.width) {  // most spans
+      first = static_cast<int32_t>(left);
+      count = span.length;
+      skipped = dir > 0 ? 0 : span.length - 1;
+      return;
+    }
     first = static_cast<int32_t>(std::clamp<int64_t>(left, 0, rows.width));
     count = static_cast<int32_t>(std::clamp<int64_t>(left + span.length, 0, rows.width)) - first;
     if (count > 0) skipped = static_cast<int32_t>((int64_t{first} - span.x) * dir);
