@@ -8,11 +8,6 @@
 
 namespace vek {
 
-// The pixels first <= x < end of a row; empty when first >= end.
-struct PixelRun {
-  int32_t first = 0, end = 0;
-};
-
 // Where a raster's pixels and depths lie. A copy held by a loop is read once: the raster's own
 // fields would be read again after every write to a pixel, as a pixel word might be any word.
 struct RasterRows {
@@ -41,14 +36,6 @@ class Canvas {
 
   const VekRaster& raster() const { return raster_; }
   bool copies() const { return rasterOp_ == raster_op::kCopy; }
-
-  // What the raster holds of `length` pixels rightward from (x, y).
-  PixelRun visiblePart(int64_t x, int64_t y, int64_t length) const {
-    const int64_t width = raster_.pixels.width;
-    if (y < 0 || y >= raster_.pixels.height) return {};
-    return {static_cast<int32_t>(std::clamp<int64_t>(x, 0, width)),
-            static_cast<int32_t>(std::clamp<int64_t>(x + length, 0, width))};
-  }
 
   void write(uint32_t& target, uint32_t source) const {
     target = copies() ? source : combine(source, target);

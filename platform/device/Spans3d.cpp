@@ -146,7 +146,7 @@ void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32
        ++i, fixed += static_cast<uint32_t>(ramp.step)) {
     const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
     const bool behind = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]);
-    const uint32_t shows = (i < count) & !behind ? ~0u : 0u;
+    const uint32_t shows = ((i < count) & !behind) ? ~0u : 0u;
     depths[i] = (z & shows) | (depths[i] & ~shows);
     pixels[i] = (shade(i) & shows) | (pixels[i] & ~shows);
   }
@@ -189,9 +189,7 @@ void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shad
     if constexpr (kRoad == Road::Copy) {
       uint32_t* pixels = rows.pixel(visible.first, span.y);
       for (int32_t i = 0; i < count; ++i) pixels[i] = shade(i);
-      continue;
-    }
-    if (kRoad == Road::Nearer && depths.needsNoDepthClamp(count)) {
+    } else if (kRoad == Road::Nearer && depths.needsNoDepthClamp(count)) {
       uint32_t* pixels = rows.pixel(visible.first, span.y);
       uint32_t* pixelDepths = rows.depth(visible.first, span.y);
       if (count <= kLongestShortSpan) {
@@ -199,17 +197,17 @@ void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shad
       } else {
         writeNearer(pixels, pixelDepths, count, depths, shade);
       }
-      continue;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      writer.put(visible.first + i, span.y, depths.depth(i), [&] { return shade(i); });
+    } else {
+      for (int32_t i = 0; i < count; ++i) {
+        writer.put(visible.first + i, span.y, depths.depth(i), [&] { return shade(i); });
+      }
     }
   }
 }
 
 // Sampling costs too much to be spent on hidden pixels, so textured spans take the general road.
 template <class Shader>
-void drawSpans(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
+void drawBatch(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
                Shader shader) {
   if (!writer.isPlain() || std::is_same_v<Shader, TextureShader>) {
     drawSpans<Road::General>(writer, list, shader);
@@ -230,7 +228,7 @@ void MemoryDevice3d::li3SetSpanControl(const Veki_span_control_3d* control) {
 void MemoryDevice3d::li3MultiSpan(const Veki_span_list_3d* list, const Vek_color* color, int* hit) {
   if (list->count == 0) return;
   const FragmentWriter writer(context_, spanTransparency_, hit);
-  const auto draw = [&](auto shader) { drawSpans(writer, context_.zBufferMode, *list, shader); };
+  const auto draw = [&](auto shader) { drawBatch(writer, context_.zBufferMode, *list, shader); };
   if (spanControl_.texturing && context_.device->isRgb()) {
     draw(TextureShader{context_, color});
   } else if (color) {
