@@ -8,24 +8,25 @@
 
 namespace vek {
 
-// Where a raster's pixels and depths lie. A copy held by a loop is read once: the raster's own
-// fields would be read again after every write to a pixel, as a pixel word might be any word.
+// Where a raster's pixels and depths lie, which share one layout as the raster's constructor
+// makes them. A copy held by a loop is read once: the raster's own fields would be read again
+// after every write to a pixel, as a pixel word might be any word.
 struct RasterRows {
   uint32_t* pixels;
   uint32_t* depths;
-  size_t pixelWords, depthWords;  // from one row to the next
+  size_t rowWords;  // from one row to the next
   int32_t width, height;
 
   explicit RasterRows(const VekRaster& raster)
       : pixels(raster.pixels.row(0)),
         depths(raster.depths.row(0)),
-        pixelWords(raster.pixels.linebytes / sizeof(uint32_t)),
-        depthWords(raster.depths.linebytes / sizeof(uint32_t)),
+        rowWords(raster.pixels.linebytes / sizeof(uint32_t)),
         width(raster.pixels.width),
         height(raster.pixels.height) {}
 
-  uint32_t* pixel(int32_t x, int32_t y) const { return pixels + y * pixelWords + x; }
-  uint32_t* depth(int32_t x, int32_t y) const { return depths + y * depthWords + x; }
+  size_t offset(int32_t x, int32_t y) const { return y * rowWords + x; }
+  uint32_t* pixel(int32_t x, int32_t y) const { return pixels + offset(x, y); }
+  uint32_t* depth(int32_t x, int32_t y) const { return depths + offset(x, y); }
 };
 
 // Lives for one call of a device entry, during which no attribute changes.
