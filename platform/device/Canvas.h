@@ -8,9 +8,25 @@
 
 namespace vek {
 
-// The pixels first <= x < end of a row; empty when first >= end.
-struct PixelRun {
-  int32_t first = 0, end = 0;
+// Where a raster's pixels and depths lie, which share one layout as the raster's constructor
+// makes them. A copy held by a loop is read once: the raster's own fields would be read again
+// after every write to a pixel, as a pixel word might be any word.
+struct RasterRows {
+  uint32_t* pixels;
+  uint32_t* depths;
+  size_t rowWords;  // from one row to the next
+  int32_t width, height;
+
+  explicit RasterRows(const VekRaster& raster)
+      : pixels(raster.pixels.row(0)),
+        depths(raster.depths.row(0)),
+        rowWords(raster.pixels.linebytes / sizeof(uint32_t)),
+        width(raster.pixels.width),
+        height(raster.pixels.height) {}
+
+  size_t offset(int32_t x, int32_t y) const { return y * rowWords + x; }
+  uint32_t* pixel(int32_t x, int32_t y) const { return pixels + offset(x, y); }
+  uint32_t* depth(int32_t x, int32_t y) const { return depths + offset(x, y); }
 };
 
 // Lives for one call of a device entry, during which no attribute changes.
@@ -21,14 +37,6 @@ class Canvas {
 
   const VekRaster& raster() const { return raster_; }
   bool copies() const { return rasterOp_ == raster_op::kCopy; }
-
-  // What the raster holds of `length` pixels rightward from (x, y).
-  PixelRun visiblePart(int64_t x, int64_t y, int64_t length) const {
-    const int64_t width = raster_.pixels.width;
-    if (y < 0 || y >= raster_.pixels.height) return {};
-    return {static_cast<int32_t>(std::clamp<int64_t>(x, 0, width)),
-            static_cast<int32_t>(std::clamp<int64_t>(x + length, 0, width))};
-  }
 
   void write(uint32_t& target, uint32_t source) const {
     target = copies() ? source : combine(source, target);

@@ -36,7 +36,7 @@ class FragmentWriter {
   FragmentWriter(const VekContext3d& context, Transparency transparency, int* hit)
       : context_(context), canvas_(context), transparency_(transparency), hit_(hit) {}
 
-  // Whether a pixel that passes the depth test simply replaces the old one.
+  // Whether a pixel that passes the depth test simply replaces the old one, as with `PlainWriter`.
   bool isPlain() const {
     return !context_.pickMode && transparency_.isOpaque() && canvas_.copies();
   }
@@ -88,6 +88,28 @@ class FragmentWriter {
   Canvas canvas_;
   Transparency transparency_;
   int* hit_;
+};
+
+// What `FragmentWriter::put` does where the writer is plain, with the attributes and the raster's
+// rows read once.
+class PlainWriter {
+ public:
+  explicit PlainWriter(const VekContext3d& context)
+      : rows_(*context.raster), testsDepth_(context.zBufferMode) {}
+
+  template <class Shade>
+  void put(int32_t x, int32_t y, uint32_t z, Shade shade) const {
+    uint32_t& depth = *rows_.depth(x, y);
+    if (testsDepth_) {
+      if (z > depth) return;
+      depth = z;
+    }
+    *rows_.pixel(x, y) = shade();
+  }
+
+ private:
+  RasterRows rows_;
+  bool testsDepth_;
 };
 
 }  // namespace vek

@@ -97,9 +97,16 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
 
   if (color && dashing_.isSolid()) {
     const uint32_t pixel = raster.pixelOf(*color);
-    walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
-      writer.put(x, y, depths.at(step), [pixel] { return pixel; });
-    });
+    const auto draw = [&](const auto& fragments) {
+      walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
+        fragments.put(x, y, depths.at(step), [pixel] { return pixel; });
+      });
+    };
+    if (writer.isPlain()) {
+      draw(PlainWriter(context_));
+    } else {
+      draw(writer);
+    }
     return walk.steps();
   }
 

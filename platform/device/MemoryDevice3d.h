@@ -8,14 +8,17 @@
 namespace vek {
 
 // The values of one component of a pixel. The device keeps the bounds as data: given constants,
-// g++ turns each clamp of a vectorised loop into a dozen instructions instead of two.
+// g++ turns each clamp of a vectorised loop into a dozen instructions instead of two. Written
+// `raised < high ? raised : high`, the upper bound too becomes a conversion of both values and a
+// choice between them rather than a vector minimum.
 struct ByteRange {
   float low = 0, high = 255;
 
   // Truncates; not-a-number is `low`.
   uint32_t clamp(float value) const {
     const float raised = value > low ? value : low;
-    return static_cast<uint32_t>(static_cast<int32_t>(raised < high ? raised : high));
+    const float lowered = high > raised ? raised : high;
+    return static_cast<uint32_t>(static_cast<int32_t>(lowered));
   }
 };
 

@@ -1,5 +1,6 @@
-// 3D spans. The loop is chosen once for a batch: a shader for the pixel values, and either a plain
-// loop without branches, which the compiler vectorises, or the general road of a fragment.
+// 3D spans. The loop is chosen once for a batch: a shader for the pixel values, and a road: a plain
+// copy, a depth test without branches that the compiler vectorises, or the general road of a
+// fragment.
 #include "device/MemoryDevice3d.h"
 #include "vek/Lighting.h"
 #include "vek/Texture.h"
@@ -12,11 +13,17 @@ namespace {
 struct VisibleSpan {
   int32_t first = 0, count = 0, skipped = 0, dir = 1;
 
-  VisibleSpan(const Canvas& canvas, const Veki_span_3d& span) : dir(span.dir < 0 ? -1 : 1) {
+  VisibleSpan(const RasterRows& rows, const Veki_span_3d& span) : dir(span.dir < 0 ? -1 : 1) {
+    if (static_cast<uint32_t>(span.y) >= static_cast<uint32_t>(rows.height)) return;
     const int64_t left = dir > 0 ? span.x : int64_t{span.x} - span.length + 1;
-    const PixelRun run = canvas.visiblePart(left, span.y, span.length);
-    first = run.first;
-    count = run.end - run.first;
+    if (left >= 0 && left + span.length <= rows.width) {  // most spans
+      first = static_cast<int32_t>(left);
+      count = span.length;
+      skipped = dir > 0 ? 0 : span.length - 1;
+      return;
+    }
+    first = static_cast<int32_t>(std::clamp<int64_t>(left, 0, rows.width));
+    count = static_cast<int32_t>(std::clamp<int64_t>(left + span.length, 0, rows.width)) - first;
     if (count > 0) skipped = static_cast<int32_t>((int64_t{first} - span.x) * dir);
   }
 };
@@ -129,7 +136,8 @@ struct TextureShader {
 int32_t padded(int32_t count) { return (count + 3) & ~3; }
 
 // The depths are known to be in range, so they fit 32 bits and compare as signed values. The loop
-// runs on to a whole vector, putting back what it finds there, so a short span is a single step.
+// runs on to a whole vector, putting back what it finds there, so a short span is a single step;
+// the raster keeps room after its last row for that.
 template <class Shade>
 void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32_t count,
                  const Ramp& ramp, Shade shade) {
@@ -138,36 +146,75 @@ void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32
        ++i, fixed += static_cast<uint32_t>(ramp.step)) {
     const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
     const bool behind = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]);
-    const uint32_t hidden = (behind | (i >= count)) ? ~0u : 0u;
-    depths[i] = (depths[i] & hidden) | (z & ~hidden);
-    pixels[i] = (pixels[i] & hidden) | (shade(i) & ~hidden);
+    const uint32_t shows = ((i < count) & !behind) ? ~0u : 0u;
+    depths[i] = (z & shows) | (depths[i] & ~shows);
+    pixels[i] = (shade(i) & shows) | (pixels[i] & ~shows);
   }
 }
 
-template <class Shader>
-void drawSpans(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
-               Shader shader) {
-  const VekRaster& raster = writer.canvas().raster();
-  const uint32_t* const rasterEnd = raster.pixels.row(raster.pixels.height);
-  // Sampling costs too much to be spent on hidden pixels.
-  const bool plain = writer.isPlain() && !std::is_same_v<Shader, TextureShader>;
+// Most spans of small triangles have one to three pixels, for which a vector step and its set-up
+// cost more than a pixel at a time.
+constexpr int32_t kLongestShortSpan = 3;
+
+// The depth test of `writeNearer`, a pixel at a time: a hidden pixel costs no colour.
+template <class Shade>
+void writeNearerEach(uint32_t* pixels, uint32_t* depths, int32_t count, const Ramp& ramp,
+                     Shade shade) {
+  auto fixed = static_cast<uint32_t>(ramp.start);
+  for (int32_t i = 0; i < count; ++i, fixed += static_cast<uint32_t>(ramp.step)) {
+    const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
+    if (static_cast<int32_t>(z) > static_cast<int32_t>(depths[i])) continue;
+    depths[i] = z;
+    pixels[i] = shade(i);
+  }
+}
+
+// How the pixels of a batch are written.
+enum class Road {
+  Copy,     // every pixel replaces the old one
+  Nearer,   // as Copy, where it passes the depth test
+  General,  // through the fragment writer
+};
+
+template <Road kRoad, class Shader>
+void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shader shader) {
+  const RasterRows rows(writer.canvas().raster());
   for (const Veki_span_3d& span : std::span(list.spans, list.count)) {
-    const VisibleSpan visible(writer.canvas(), span);
+    const VisibleSpan visible(rows, span);
     const int32_t count = visible.count;
     if (count <= 0) continue;
     const auto shade = shader.along(span, visible);
     const Ramp depths(span.z, span.dz, visible);
-    uint32_t* pixels = &raster.pixel(visible.first, span.y);
 
-    if (plain && !testsDepth) {
+    if constexpr (kRoad == Road::Copy) {
+      uint32_t* pixels = rows.pixel(visible.first, span.y);
       for (int32_t i = 0; i < count; ++i) pixels[i] = shade(i);
-    } else if (plain && depths.needsNoDepthClamp(count) && rasterEnd - pixels >= padded(count)) {
-      writeNearer(pixels, &raster.depth(visible.first, span.y), count, depths, shade);
+    } else if (kRoad == Road::Nearer && depths.needsNoDepthClamp(count)) {
+      uint32_t* pixels = rows.pixel(visible.first, span.y);
+      uint32_t* pixelDepths = rows.depth(visible.first, span.y);
+      if (count <= kLongestShortSpan) {
+        writeNearerEach(pixels, pixelDepths, count, depths, shade);
+      } else {
+        writeNearer(pixels, pixelDepths, count, depths, shade);
+      }
     } else {
       for (int32_t i = 0; i < count; ++i) {
         writer.put(visible.first + i, span.y, depths.depth(i), [&] { return shade(i); });
       }
     }
+  }
+}
+
+// Sampling costs too much to be spent on hidden pixels, so textured spans take the general road.
+template <class Shader>
+void drawBatch(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
+               Shader shader) {
+  if (!writer.isPlain() || std::is_same_v<Shader, TextureShader>) {
+    drawSpans<Road::General>(writer, list, shader);
+  } else if (testsDepth) {
+    drawSpans<Road::Nearer>(writer, list, shader);
+  } else {
+    drawSpans<Road::Copy>(writer, list, shader);
   }
 }
 
@@ -181,7 +228,7 @@ void MemoryDevice3d::li3SetSpanControl(const Veki_span_control_3d* control) {
 void MemoryDevice3d::li3MultiSpan(const Veki_span_list_3d* list, const Vek_color* color, int* hit) {
   if (list->count == 0) return;
   const FragmentWriter writer(context_, spanTransparency_, hit);
-  const auto draw = [&](auto shader) { drawSpans(writer, context_.zBufferMode, *list, shader); };
+  const auto draw = [&](auto shader) { drawBatch(writer, context_.zBufferMode, *list, shader); };
   if (spanControl_.texturing && context_.device->isRgb()) {
     draw(TextureShader{context_, color});
   } else if (color) {

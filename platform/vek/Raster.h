@@ -82,6 +82,10 @@ class VekPixRectMemAllocated : public VekPixRectMem {
   VekPixRectMemAllocated(const VekPixRectMemAllocated&) = delete;
   VekPixRectMemAllocated& operator=(const VekPixRectMemAllocated&) = delete;
 
+  // Words after the last row, so that a loop over whole vectors of four pixels may read and put
+  // back up to three words past the end of any row.
+  static constexpr size_t kSlackWords = 3;
+
   // New pixels, all 0. Throws std::bad_alloc, and is then empty.
   void reallocate(int32_t newWidth, int32_t newHeight, int32_t newDepth);
   void deallocate();

@@ -91,6 +91,104 @@ TEST(Device, ASpanStepsInItsDirectionAndLosesWhereItIsFarther) {
   }
 }
 
+// Spans of every length on rows of their own, over random depths, drawn as copies by the device's
+// fast roads and as exclusive-or on black by its general road, which then draws the same.
+TEST(Device, TheFastRoadsOfSpansDrawWhatTheGeneralRoadDraws) {
+  constexpr int32_t kWidth = 37, kRows = 100;
+  std::minstd_rand random(5);
+  const auto uniform = [&](double low, double high) {
+    return low + (high - low) * static_cast<double>(random()) / std::minstd_rand::max();
+  };
+  const auto anyColor = [&](bool isRgb, double size) {
+    if (!isRgb) {
+      const auto fixed = static_cast<int32_t>(uniform(-size, size) * (1 << 30));
+      return Vek_color::ofIndex(static_cast<uint32_t>(fixed));
+    }
+    const auto component = [&] { return static_cast<float>(uniform(-size, size)); };
+    return Vek_color{component(), component(), component()};
+  };
+  for (int trial = 0; trial < 48; ++trial) {
+    const bool isRgb = trial % 3 != 0, isFlat = trial % 4 == 1, testsDepth = trial % 2 == 0;
+    const bool ties = trial % 5 < 2;
+    std::vector<Veki_span_3d> spans(kRows);
+    for (int32_t y = 0; y < kRows; ++y) {
+      const bool isShort = random() % 4 != 0;
+      const auto length = static_cast<int32_t>(isShort ? 1 + random() % 4 : 5 + random() % 40);
+      const bool nearEdge = random() % 8 == 0;
+      const double reach = nearEdge ? 1 << 24 : 1 << 7;  // in depth units a pixel
+      spans[y] = {.length = length,
+                  .y = y,
+                  .x = static_cast<int32_t>(uniform(-12, kWidth + 12)),
+                  .dir = random() % 2 == 0 ? 1 : -1,
+                  .z = static_cast<int32_t>(uniform(nearEdge ? -1e8 : 0, 1 << 30)),
+                  .dz = static_cast<int32_t>(uniform(-reach, reach) * 64),
+                  .color = anyColor(isRgb, 1.2),
+                  .dcolor = anyColor(isRgb, 0.2)};
+      // Depths of whole thousands, so that many pixels meet equal depths.
+      if (ties) {
+        spans[y].z = static_cast<int32_t>(random() % 4 * 64'000);
+        spans[y].dz = static_cast<int32_t>(random() % 3 * 64'000) - 64'000;
+      }
+    }
+    std::vector<uint32_t> depths(kWidth * kRows);
+    for (uint32_t& depth : depths)
+      depth = ties ? random() % 4 * 1000 : random() % (VekDevice::kMaxDepth + 1);
+    const Vek_color flat = anyColor(isRgb, 1);
+
+    const auto draw = [&](uint32_t operation) {
+      const auto type = isRgb ? vek::PipeColorType::Rgb : vek::PipeColorType::Index;
+      test::Stage3d stage(kWidth, kRows, type);
+      stage.ctx.zBufferMode = testsDepth;
+      stage.ctx.rasterOp = operation;
+      std::copy(depths.begin(), depths.end(), &stage.raster.depth(0, 0));
+      const Veki_span_list_3d list{kRows, spans.data()};
+      int hit = 0;
+      stage.table().li3MultiSpan(&list, isFlat ? &flat : nullptr, &hit);
+      return std::pair(stage.picture(),
+                       std::vector(&stage.raster.depth(0, 0), &stage.raster.depth(0, kRows)));
+    };
+    ASSERT_EQ(draw(vek::raster_op::kCopy), draw(vek::raster_op::kXor)) << "trial " << trial;
+  }
+}
+
+// A solid 3D vector passes each pixel once, so as exclusive-or on black the general road draws
+// what the plain road draws as a copy.
+TEST(Device, TheFastRoadOfAVectorDrawsWhatTheGeneralRoadDraws) {
+  constexpr int32_t kSize = 24;
+  std::minstd_rand random(9);
+  const auto uniform = [&](double low, double high) {
+    return static_cast<float>(low + (high - low) * static_cast<double>(random()) /
+                                        std::minstd_rand::max());
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const bool testsDepth = trial % 2 == 0;
+    const auto anyPoint = [&] {
+      return Vek_pt_f3d{uniform(-8, kSize + 8), uniform(-8, kSize + 8), uniform(-1e6, 1.7e7)};
+    };
+    Vek_pt_f3d from = anyPoint(), to = anyPoint();
+    // A level vector over depths of its own and one less, so that the test meets ties.
+    const bool ties = trial % 4 == 2;
+    if (ties) from.z = to.z = 5000;
+    const Veki_vector_3d vector{.pt0 = &from, .pt1 = &to, .lastPixel = trial % 3 == 0};
+    const Vek_color color{uniform(0, 1), uniform(0, 1), uniform(0, 1)};
+    std::vector<uint32_t> depths(kSize * kSize);
+    for (uint32_t& depth : depths)
+      depth = ties ? 4999 + random() % 2 : random() % (VekDevice::kMaxDepth + 1);
+
+    const auto draw = [&](uint32_t operation) {
+      test::Stage3d stage(kSize, kSize);
+      stage.ctx.zBufferMode = testsDepth;
+      stage.ctx.rasterOp = operation;
+      std::copy(depths.begin(), depths.end(), &stage.raster.depth(0, 0));
+      int hit = 0;
+      stage.table().li3Vector(&vector, &color, &hit);
+      return std::pair(stage.picture(),
+                       std::vector(&stage.raster.depth(0, 0), &stage.raster.depth(0, kSize)));
+    };
+    ASSERT_EQ(draw(vek::raster_op::kCopy), draw(vek::raster_op::kXor)) << "trial " << trial;
+  }
+}
+
 TEST(Device, DepthsAndIndicesAreClamped) {
   test::Stage3d stage(4, 1, vek::PipeColorType::Index);
   stage.ctx.zBufferMode = true;
