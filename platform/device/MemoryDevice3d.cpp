@@ -22,11 +22,18 @@ class VectorDepths {
     perStep_ = extent < 0 ? -slope : slope;
   }
 
-  uint32_t at(uint32_t step) const {
-    return clampDepth(std::clamp(first_ + step * perStep_, low_, high_));
+  uint32_t at(uint32_t step) const { return clampDepth(between(step)); }
+
+  // Whether the depths lie in the device's range, where `inRangeAt` gives what `at` does.
+  bool inRange() const {
+    return low_ >= 0 && high_ <= VekDevice::kMaxDepth && std::isfinite(first_) &&
+           std::isfinite(perStep_);
   }
+  uint32_t inRangeAt(uint32_t step) const { return static_cast<uint32_t>(between(step)); }
 
  private:
+  double between(uint32_t step) const { return std::clamp(first_ + step * perStep_, low_, high_); }
+
   double first_, perStep_ = 0;
   double low_, high_;
 };
@@ -97,15 +104,18 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
 
   if (color && dashing_.isSolid()) {
     const uint32_t pixel = raster.pixelOf(*color);
-    const auto draw = [&](const auto& fragments) {
+    const auto draw = [&](const auto& fragments, auto depthAt) {
       walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
-        fragments.put(x, y, depths.at(step), [pixel] { return pixel; });
+        fragments.put(x, y, depthAt(step), [pixel] { return pixel; });
       });
     };
-    if (writer.isPlain()) {
-      draw(PlainWriter(context_));
+    const auto at = [&depths](uint32_t step) { return depths.at(step); };
+    if (!writer.isPlain()) {
+      draw(writer, at);
+    } else if (depths.inRange()) {
+      draw(PlainWriter(context_), [&depths](uint32_t step) { return depths.inRangeAt(step); });
     } else {
-      draw(writer);
+      draw(PlainWriter(context_), at);
     }
     return walk.steps();
   }
