@@ -1,6 +1,7 @@
 // Dots, vectors and pixel rectangles in 3D.
 #include "device/MemoryDevice3d.h"
 
+#include <bit>
 #include <cmath>
 
 namespace vek {
@@ -103,7 +104,7 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
   const VectorDepths depths(walk, *vector->pt0, *vector->pt1);
 
   if (color && dashing_.isSolid()) {
-    const uint32_t pixel = raster.pixelOf(*color);
+    const uint32_t pixel = pixelOf(*color);
     const auto draw = [&](const auto& fragments, auto depthAt) {
       walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
         fragments.put(x, y, depthAt(step), [pixel] { return pixel; });
@@ -134,6 +135,16 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
     });
   });
   return walk.steps();
+}
+
+uint32_t MemoryDevice3d::pixelOf(const Vek_color& color) {
+  const auto bits = std::bit_cast<std::array<uint32_t, 3>>(color);
+  const VekRaster& raster = *context_.raster;
+  const bool rgb = raster.device.isRgb();
+  if (!lastPixel_.known || bits != lastPixel_.colorBits || rgb != lastPixel_.rgb) {
+    lastPixel_ = {bits, rgb, raster.pixelOf(color), true};
+  }
+  return lastPixel_.pixel;
 }
 
 void MemoryDevice3d::li3ReadPixRect(const Vek_bounds_i2d* rectangle, const Vek_pt_i2d* position,

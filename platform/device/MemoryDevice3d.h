@@ -1,6 +1,8 @@
 // The LI-3 entries of a 3D context, drawn into its raster. Depths, indices and colours are clamped.
 #pragma once
 
+#include <array>
+
 #include "device/FragmentWriter.h"
 #include "device/VectorWalk.h"
 #include "vek/Context.h"
@@ -50,6 +52,16 @@ class MemoryDevice3d {
   Vek_color gapColor_;
   Veki_span_control_3d spanControl_;
   ByteRange byteRange_;
+
+  // The pixel value of the last solid vector's colour, which the vectors of a polyline share.
+  struct LastPixel {
+    std::array<uint32_t, 3> colorBits{};
+    bool rgb = false;
+    uint32_t pixel = 0;
+    bool known = false;
+  };
+  uint32_t pixelOf(const Vek_color& color);
+  LastPixel lastPixel_;
 };
 
 }  // namespace vek

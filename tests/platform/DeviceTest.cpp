@@ -189,6 +189,20 @@ TEST(Device, TheFastRoadOfAVectorDrawsWhatTheGeneralRoadDraws) {
   }
 }
 
+// The device keeps the pixel value of the last solid colour; a colour changed in place is new.
+TEST(Device, EachSolidVectorHasTheColourItIsGiven) {
+  test::Stage3d stage(6, 1);
+  Vek_color color{1, 0, 0};
+  for (const float x : {0.0f, 2.0f, 4.0f}) {
+    const Vek_pt_f3d from{x, 0, 0}, to{x + 1, 0, 0};
+    const Veki_vector_3d vector{.pt0 = &from, .pt1 = &to, .lastPixel = true};
+    stage.table().li3Vector(&vector, &color, nullptr);
+    std::swap(color.r, color.b);
+  }
+  const uint32_t red = vek::packPixel(255, 0, 0), blue = vek::packPixel(0, 0, 255);
+  EXPECT_THAT(rowOf(stage.raster, 0), ElementsAre(red, red, blue, blue, red, red));
+}
+
 TEST(Device, DepthsAndIndicesAreClamped) {
   test::Stage3d stage(4, 1, vek::PipeColorType::Index);
   stage.ctx.zBufferMode = true;
