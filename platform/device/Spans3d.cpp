@@ -145,8 +145,9 @@ void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32
   for (int32_t i = 0, end = padded(count); i < end;
        ++i, fixed += static_cast<uint32_t>(ramp.step)) {
     const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
-    const bool behind = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]);
-    const uint32_t shows = ((i < count) & !behind) ? ~0u : 0u;
+    const uint32_t behind = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]) ? ~0u : 0u;
+    const auto inSpan = static_cast<uint32_t>((i - count) >> 31);  // all ones where i < count
+    const uint32_t shows = inSpan & ~behind;
     depths[i] = (z & shows) | (depths[i] & ~shows);
     pixels[i] = (shade(i) & shows) | (pixels[i] & ~shows);
   }
