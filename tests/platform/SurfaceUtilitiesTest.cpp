@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+#include <vector>
+
 #include "tests/support/Stage.h"
 #include "vek/Lighting.h"
 #include "vek/ModelClip.h"
@@ -93,6 +97,65 @@ TEST(Lighting, ALongRunIsLitAsEachOfItsPointsAlone) {
     EXPECT_EQ(run[i].r, alone.r) << i;
     EXPECT_EQ(run[i].g, alone.g) << i;
     EXPECT_EQ(run[i].b, alone.b) << i;
+  }
+}
+
+// A directional light reaches every point alike, and a parallel view sees every point from the
+// same side, so only a highlight in perspective depends on where the points are. Where it does,
+// the points of the run lit before must not stand in for them.
+TEST(Lighting, UnderDirectionalLightsThePointsCountOnlyForAHighlightInPerspective) {
+  using namespace vek::lighting_index;
+  constexpr uint32_t kCount = 700;  // more than one block of points
+  const float kNan = std::numeric_limits<float>::quiet_NaN();
+  for (int variant = 0; variant < 8; ++variant) {
+    const bool perspective = variant & 1, specular = variant & 2, squeezed = variant & 4;
+    test::Stage3d stage;
+    VekContext3d& ctx = stage.ctx;
+    if (squeezed) ctx.setModelTransform(vek::scale(1, -2, 5) * vek::rotateY(2));
+    if (perspective) {
+      ctx.setViewTransform(vek::lookAt({1, 2, 6}, {}, {0, 1, 0}) * vek::perspective(1, 1, 1, 9));
+    }
+    ctx.setLights(std::array{
+        vek::Light{.color{0.2f, 0.1f, 0.3f}},
+        vek::Light{.kind = Kind::Directional, .color{0.5f, 0.4f, 0.3f}, .direction{1, -1, -2}},
+        vek::Light{.kind = Kind::Directional, .color{0.3f, 0.3f, 0.6f}, .direction{-1, 0, -1}}});
+    ctx.surfFrontAttr3d.specular = specular ? 0.5f : 0;
+    ctx.surfFrontAttr3d.specularExp = 8;
+    ctx.calcCachedLights(&ctx.viewGroup);
+
+    std::vector<Vek_pt_f3d> points, elsewhere(kCount, {2, -1, 0.5f}), unknown(kCount, {kNan, 0, 0});
+    std::vector<Vek_pt_f3d> normals;
+    for (uint32_t i = 0; i < kCount; ++i) {
+      const float t = 0.37f * static_cast<float>(i);
+      points.push_back({std::sin(t), std::cos(1.3f * t), 0.5f * std::sin(0.7f * t)});
+      normals.push_back({std::cos(t), std::sin(2 * t), 0.8f});
+    }
+    const Vek_color color{0.9f, 0.7f, 0.5f};
+    const uint32_t index =
+        kRgb | kConstantColor | (perspective ? kPerspective : 0) | (squeezed ? kNonIsotropic : 0);
+    const auto light = [&](const std::vector<Vek_pt_f3d>& at) {
+      std::vector<Vek_color> lit(kCount);
+      vekLightingFunctions[index](&ctx, &ctx.viewGroup, {&color, 0}, normals.data(), at.data(),
+                                  kCount, &ctx.surfFrontAttrs, VekiUtGetExponentTable(8),
+                                  lit.data());
+      return lit;
+    };
+    const auto components = [](const Vek_color& c) { return std::array{c.r, c.g, c.b}; };
+
+    light(elsewhere);
+    const std::vector<Vek_color> run = light(points);
+    for (uint32_t i = 0; i < kCount; ++i) {
+      Vek_color alone;
+      VekiUtCalcLightingRgb(&ctx, &ctx.viewGroup, &color, &normals[i], &points[i],
+                            &ctx.surfFrontAttrs, true, &alone);
+      ASSERT_EQ(components(run[i]), components(alone)) << "variant " << variant << ", point " << i;
+    }
+    if (perspective && specular) continue;
+    const std::vector<Vek_color> unplaced = light(unknown);
+    for (uint32_t i = 0; i < kCount; ++i) {
+      ASSERT_EQ(components(unplaced[i]), components(run[i]))
+          << "variant " << variant << ", point " << i;
+    }
   }
 }
 
