@@ -71,7 +71,17 @@ class DeviceMap {
         bounds_(converted<float>(view.getDcClipBounds())),
         wholeBounds_(converted<int32_t>(view.getDcClipBounds())) {}
 
+  // The clip bounds are the centres of the edge pixels of the clip rectangle, and a point on one
+  // lands on that pixel: points, lines, markers and picks stop there.
   const Vek_bounds_f2d& bounds() const { return bounds_; }
+
+  // A fill covers left <= x < right and top <= y < bottom, so it is clipped to the outer sides of
+  // the edge pixels instead: one pixel further out on the right and at the bottom. A fill that
+  // covers the rectangle then lights every pixel of it and none beyond, and fills that meet still
+  // neither overlap nor leave a gap.
+  Vek_bounds_f2d fillBounds() const {
+    return {bounds_.xmin, bounds_.xmax + 1, bounds_.ymin, bounds_.ymax + 1};
+  }
 
   template <class Point>
   Vek_pt_f2d toDevice(const Point& point) const {

@@ -8,6 +8,7 @@
 
 #include "common/Failure.h"
 #include "common/Scopes.h"
+#include "pipelib/ClippedPolygon.h"
 #include "pipelib/DeviceMap.h"
 #include "pipelib/SwpCtx2dDef.h"
 
@@ -111,6 +112,7 @@ void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t cor
   const VekLevel& model = *primitive.getCurrentLevelData();
   VekLevel& device = *primitive.newLevel(true);
   swp::ContourStorage clipped;
+  const swp::ClipUse use = swp::clipUseOf(*pipeline.ctx);
 
   const auto sendRun = [&](Run run) {
     copyMspFacetData(run.count, run.first, model, device);
@@ -123,8 +125,17 @@ void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t cor
     copyMspFacetData(1, number, model, device);
     device.levelFlags &= ~primitive.apiFlags;
     device.ptLists->ptType = polygon.ptType.without(Vek_pt_type::kColor);
-    pipeline.clipPolygon(&polygon, device.ptLists, clipped);
-    table.li2GeneralPolygon(&primitive, 0);
+    const auto clipFor = [&](swp::ClipUse part) {
+      pipeline.clipPolygon(&polygon, device.ptLists, clipped, part);
+      return true;
+    };
+    const auto handOver = [&] { table.li2GeneralPolygon(&primitive, 0); };
+    if (swp::clipsApart(*pipeline.ctx, use)) {
+      swp::handOverApart(*pipeline.ctx, clipFor, handOver);
+    } else {
+      clipFor(use);
+      handOver();
+    }
   };
 
   for (uint32_t next = 0; next < model.numPtLists;) {

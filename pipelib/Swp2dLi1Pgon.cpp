@@ -4,10 +4,12 @@
 // flag word.
 #include "common/Failure.h"
 #include "common/Scopes.h"
+#include "pipelib/ClippedPolygon.h"
 #include "pipelib/DeviceMap.h"
 #include "pipelib/SwpCtx2dDef.h"
 
 using swp::ClipStatus;
+using swp::ClipUse;
 
 namespace {
 
@@ -36,23 +38,33 @@ void fillPgonEdgeFlags(const Veki_point_list& in, Veki_point_list& out) {
     out.flags[i] = in.ptType.hasFlag() ? in.flags[i] : vek::vertex_flag::kEdge;
 }
 
-// Fills the first lists of `device` with what is left of the contours, and returns their number.
-uint32_t toDevice(Pipeline& pipeline, std::span<Veki_point_list> contours, Veki_point_list* device,
-                  swp::ContourStorage* storage) {
+// What is left of the contours.
+struct DeviceContours {
+  uint32_t kept = 0;  // the first lists of the level
+  bool crossed = false;
+};
+
+// Fills the first lists of `device` with what is left of the contours.
+DeviceContours toDevice(Pipeline& pipeline, std::span<Veki_point_list> contours,
+                        Veki_point_list* device, swp::ContourStorage* storage,
+                        Pipeline::ClipUse use) {
   const auto transform = variantFor(contours[0].ptType);
-  uint32_t kept = 0;
+  DeviceContours result;
   for (Veki_point_list& contour : contours) {
-    Veki_point_list& out = device[kept];
+    Veki_point_list& out = device[result.kept];
     out.numPts = 0;
-    storage[kept].provide(out, contour.numPts);
+    storage[result.kept].provide(out, contour.numPts);
     switch ((pipeline.*transform)(&contour, &out)) {
       case ClipStatus::Inside: fillPgonEdgeFlags(contour, out); break;
-      case ClipStatus::Crossing: pipeline.clipPolygon(&contour, &out, storage[kept]); break;
+      case ClipStatus::Crossing:
+        pipeline.clipPolygon(&contour, &out, storage[result.kept], use);
+        result.crossed = true;
+        break;
       case ClipStatus::Outside: break;
     }
-    kept += out.numPts > 0;
+    result.kept += out.numPts > 0;
   }
-  return kept;
+  return result;
 }
 
 }  // namespace
@@ -103,13 +115,24 @@ void VekSwpCtx2dDef::li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_
     VekLevel& device = *filePrimData.newLevel(true);
 
     std::vector<swp::ContourStorage> forSeveral(numLists > 1 ? numLists : 0);
-    device.numPtLists = toDevice(*this, contours, device.ptLists,
-                                 numLists > 1 ? forSeveral.data() : &forOneContour);
-    if (device.numPtLists == 0) return;
+    const auto clipFor = [&](ClipUse use) {
+      const DeviceContours left = toDevice(*this, contours, device.ptLists,
+                                           numLists > 1 ? forSeveral.data() : &forOneContour, use);
+      device.numPtLists = left.kept;
+      return left;
+    };
+    const ClipUse use = swp::clipUseOf(*ctx);
+    const DeviceContours left = clipFor(use);
     if (ctx->pickMode) {
-      pickPolygon(device.numPtLists, device.ptLists);
-    } else {
-      dpCtx->table(tableSelector).li2GeneralPolygon(&filePrimData, 0);
+      if (left.kept > 0) pickPolygon(device.numPtLists, device.ptLists);
+      return;
+    }
+    const auto handOver = [&] { dpCtx->table(tableSelector).li2GeneralPolygon(&filePrimData, 0); };
+    if (left.crossed && swp::clipsApart(*ctx, use)) {
+      swp::handOverApart(
+          *ctx, [&](ClipUse part) { return clipFor(part).kept > 0; }, handOver);
+    } else if (left.kept > 0) {
+      handOver();
     }
   });
 }
