@@ -1,19 +1,18 @@
-// A polygon that crosses the clip rectangle, handed on to LI-2 for what its face shows.
+// What a 2D polygon is clipped for, and how one that had to be clipped goes on to LI-2.
 //
-// Its interior is clipped to the fill bounds and its outline, edges and pick to the centres of the
-// edge pixels (swp::DeviceMap). A filled polygon with edges therefore goes on twice when it had to
-// be clipped: its interior without edges, then its edges alone.
+// Its interior reaches the outer sides of the clip rectangle's edge pixels, its outline, edges and
+// pick only their centres (swp::ClipUse). So a filled polygon with edges that had to be clipped
+// goes on twice: its interior without edges, then its edges alone.
 #pragma once
 
 #include "common/Scopes.h"
-#include "pipelib/SwpCtx2dDef.h"
+#include "pipelib/DeviceMap.h"
 #include "vek/AttributeIds.h"
+#include "vek/Context.h"
 
 namespace swp {
 
-using ClipUse = VekSwpCtx2dDef::ClipUse;
-
-// What a polygon is clipped for, unless it has to be clipped for both.
+// For what the front face shows now.
 inline ClipUse clipUseOf(const VekContext2d& ctx) {
   using vek::InteriorStyle;
   const InteriorStyle style = ctx.surfFrontAttr.interiorStyle;
@@ -21,19 +20,25 @@ inline ClipUse clipUseOf(const VekContext2d& ctx) {
   return filled && !ctx.pickMode ? ClipUse::Interior : ClipUse::Lines;
 }
 
-inline bool clipsApart(const VekContext2d& ctx, ClipUse use) {
-  return use == ClipUse::Interior && ctx.surfEdgeFlag;
+// Takes a polygon's points to the device for what the front face shows now.
+inline DeviceMap polygonMap(VekViewGrp2dItf& view, const VekContext2d& ctx) {
+  return DeviceMap(view, clipUseOf(ctx));
 }
 
-// `clip(use)` makes the primitive's contours and says whether anything is left to hand over.
+inline bool clipsApart(const VekContext2d& ctx) {
+  return clipUseOf(ctx) == ClipUse::Interior && ctx.surfEdgeFlag;
+}
+
+// `clip()` makes the primitive's contours for what the face shows and says whether anything is
+// left to hand over.
 template <class Clip, class HandOver>
 void handOverApart(VekContext2d& ctx, Clip clip, HandOver handOver) {
   {
     const AttrScope withoutEdges(&ctx, vekSurfEdgeFlagAttr, false);
-    if (clip(ClipUse::Interior)) handOver();
+    if (clip()) handOver();
   }
   const AttrScope onlyEdges(&ctx, vekSurfFrontStyleAttr, vek::InteriorStyle::Empty);
-  if (clip(ClipUse::Lines)) handOver();
+  if (clip()) handOver();
 }
 
 }  // namespace swp

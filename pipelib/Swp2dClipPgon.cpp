@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "common/PolygonClip.h"
+#include "pipelib/ClippedPolygon.h"
 #include "pipelib/DeviceMap.h"
 #include "pipelib/SwpCtx2dDef.h"
 
@@ -66,7 +67,7 @@ void splitContour(std::vector<uint32_t>& ring, std::vector<uint32_t>& spare, swp
 // row is first split there, at the very point where a line would be cut; so everything short of
 // those centres is what it would be if the interior stopped at them, and only the last column and
 // row are added.
-void clipPgonToEdges(const swp::DeviceMap& map, uint32_t edgeMask, VekSwpCtx2dDef::ClipUse use,
+void clipPgonToEdges(const swp::DeviceMap& map, uint32_t edgeMask,
                      std::vector<ClipVertex2d>& vertices, std::vector<uint32_t>& ring,
                      std::vector<uint32_t>& spare) {
   const Vek_bounds_f2d& centres = map.bounds();
@@ -89,7 +90,7 @@ void clipPgonToEdges(const swp::DeviceMap& map, uint32_t edgeMask, VekSwpCtx2dDe
   ring.resize(vertices.size());
   std::iota(ring.begin(), ring.end(), 0u);
   edgeMask &= swp::kSidesXY;
-  if (use == VekSwpCtx2dDef::ClipUse::Lines) {
+  if (!map.fills()) {
     swp::clipContour<swp::ClosingEdge::Last>(ring, spare, edgeMask, distance, cut);
     return;
   }
@@ -113,8 +114,8 @@ void clipPgonToEdges(const swp::DeviceMap& map, uint32_t edgeMask, VekSwpCtx2dDe
 }  // namespace
 
 void VekSwpCtx2dDef::clipPolygon(const Veki_point_list* in, Veki_point_list* out,
-                                 swp::ContourStorage& storage, ClipUse use) {
-  const swp::DeviceMap map(*viewGroup);
+                                 swp::ContourStorage& storage) {
+  const swp::DeviceMap map = swp::polygonMap(*viewGroup, *ctx);
   out->numPts = 0;
   bool finite = false;
   const bool clipped = swp::whileMemoryLasts([&] {
@@ -122,7 +123,7 @@ void VekSwpCtx2dDef::clipPolygon(const Veki_point_list* in, Veki_point_list* out
       finite = loadVertices<Point>(map, *in, clipVertBuf);
     });
     if (!finite) return;
-    clipPgonToEdges(map, viewGroup->getClipPlaneMask(), use, clipVertBuf, clipPtrsA, clipPtrsB);
+    clipPgonToEdges(map, viewGroup->getClipPlaneMask(), clipVertBuf, clipPtrsA, clipPtrsB);
   });
   if (!finite || !clipped) return;
 

@@ -107,12 +107,11 @@ void copyMspFacetData(uint32_t count, uint32_t first, const VekLevel& model, Vek
 void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t corners, Slots slots,
                   int tableSelector) {
   const VekOpTable& table = pipeline.dpCtx->table(tableSelector);
-  const swp::DeviceMap map(*pipeline.viewGroup);
+  const swp::DeviceMap map = swp::polygonMap(*pipeline.viewGroup, *pipeline.ctx);
   const RunTransform transform = variantFor(primitive.apiPtType, corners);
   const VekLevel& model = *primitive.getCurrentLevelData();
   VekLevel& device = *primitive.newLevel(true);
   swp::ContourStorage clipped;
-  const swp::ClipUse use = swp::clipUseOf(*pipeline.ctx);
 
   const auto sendRun = [&](Run run) {
     copyMspFacetData(run.count, run.first, model, device);
@@ -125,15 +124,15 @@ void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t cor
     copyMspFacetData(1, number, model, device);
     device.levelFlags &= ~primitive.apiFlags;
     device.ptLists->ptType = polygon.ptType.without(Vek_pt_type::kColor);
-    const auto clipFor = [&](swp::ClipUse part) {
-      pipeline.clipPolygon(&polygon, device.ptLists, clipped, part);
+    const auto clip = [&] {
+      pipeline.clipPolygon(&polygon, device.ptLists, clipped);
       return true;
     };
     const auto handOver = [&] { table.li2GeneralPolygon(&primitive, 0); };
-    if (swp::clipsApart(*pipeline.ctx, use)) {
-      swp::handOverApart(*pipeline.ctx, clipFor, handOver);
+    if (swp::clipsApart(*pipeline.ctx)) {
+      swp::handOverApart(*pipeline.ctx, clip, handOver);
     } else {
-      clipFor(use);
+      clip();
       handOver();
     }
   };

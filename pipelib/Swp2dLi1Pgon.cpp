@@ -9,7 +9,6 @@
 #include "pipelib/SwpCtx2dDef.h"
 
 using swp::ClipStatus;
-using swp::ClipUse;
 
 namespace {
 
@@ -46,8 +45,7 @@ struct DeviceContours {
 
 // Fills the first lists of `device` with what is left of the contours.
 DeviceContours toDevice(Pipeline& pipeline, std::span<Veki_point_list> contours,
-                        Veki_point_list* device, swp::ContourStorage* storage,
-                        Pipeline::ClipUse use) {
+                        Veki_point_list* device, swp::ContourStorage* storage) {
   const auto transform = variantFor(contours[0].ptType);
   DeviceContours result;
   for (Veki_point_list& contour : contours) {
@@ -57,7 +55,7 @@ DeviceContours toDevice(Pipeline& pipeline, std::span<Veki_point_list> contours,
     switch ((pipeline.*transform)(&contour, &out)) {
       case ClipStatus::Inside: fillPgonEdgeFlags(contour, out); break;
       case ClipStatus::Crossing:
-        pipeline.clipPolygon(&contour, &out, storage[result.kept], use);
+        pipeline.clipPolygon(&contour, &out, storage[result.kept]);
         result.crossed = true;
         break;
       case ClipStatus::Outside: break;
@@ -70,19 +68,19 @@ DeviceContours toDevice(Pipeline& pipeline, std::span<Veki_point_list> contours,
 }  // namespace
 
 ClipStatus VekSwpCtx2dDef::transformPgonI2d(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_i2d>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_i2d>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPgonI2dUseW(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_i2h>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_i2h>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPgonF2d(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_f2d>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_f2d>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPgonF2dUseW(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_f2h>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_f2h>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 // A flag word lies behind the coordinates, and is copied once the contour is known to be whole.
@@ -115,22 +113,21 @@ void VekSwpCtx2dDef::li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_
     VekLevel& device = *filePrimData.newLevel(true);
 
     std::vector<swp::ContourStorage> forSeveral(numLists > 1 ? numLists : 0);
-    const auto clipFor = [&](ClipUse use) {
+    const auto clip = [&] {
       const DeviceContours left = toDevice(*this, contours, device.ptLists,
-                                           numLists > 1 ? forSeveral.data() : &forOneContour, use);
+                                           numLists > 1 ? forSeveral.data() : &forOneContour);
       device.numPtLists = left.kept;
       return left;
     };
-    const ClipUse use = swp::clipUseOf(*ctx);
-    const DeviceContours left = clipFor(use);
+    const DeviceContours left = clip();
     if (ctx->pickMode) {
       if (left.kept > 0) pickPolygon(device.numPtLists, device.ptLists);
       return;
     }
     const auto handOver = [&] { dpCtx->table(tableSelector).li2GeneralPolygon(&filePrimData, 0); };
-    if (left.crossed && swp::clipsApart(*ctx, use)) {
+    if (left.crossed && swp::clipsApart(*ctx)) {
       swp::handOverApart(
-          *ctx, [&](ClipUse part) { return clipFor(part).kept > 0; }, handOver);
+          *ctx, [&] { return clip().kept > 0; }, handOver);
     } else if (left.kept > 0) {
       handOver();
     }

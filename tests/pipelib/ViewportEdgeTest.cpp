@@ -138,6 +138,27 @@ TEST(ViewportEdges2d, NeighbouringFillsMeetWithoutGapOrOverlapAcrossTheSides) {
   }
 }
 
+// Tiles that meet halfway across the last column and row: a tile that lies beyond the edge pixels'
+// centres still has its share of them.
+TEST(ViewportEdges2d, TilesThatMeetWithinTheLastColumnAndRowLeaveNoGap) {
+  std::vector<Vek_rect_2d<float>> tiles;
+  for (const float x : {50.0f, 63.5f}) {
+    for (const float y : {30.0f, 47.5f}) tiles.push_back({x, y, 0, x + 13.5f, y + 17.5f});
+  }
+  std::vector<std::array<Vek_pt_f2d, 4>> corners;
+  for (const auto& [x1, y1, flag, x2, y2] : tiles)
+    corners.push_back({{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}});
+  const Drawing roads[] = {[&](VekContext2d& ctx) { ctx.multiRectangle(vek::shapeList(tiles)); },
+                           [&](VekContext2d& ctx) { ctx.multiSimplePolygon(0, listsOf(corners)); }};
+  for (const Drawing& draw : roads) {
+    test::Stage2d stage(64, 48);
+    const test::CountingRaster counts(stage.ctx);
+    draw(stage.ctx);
+    EXPECT_EQ(notOnce(counts, {50, 63, 30, 47}), 0) << &draw - roads;
+    EXPECT_EQ(counts.outside({50, 63, 30, 47}), 0) << &draw - roads;
+  }
+}
+
 // A band that runs out through the right side: its interior reaches the last column; its outline
 // and edges, which are lines, stop on that column's pixels as a clipped line does, and draw
 // nothing along the side.
