@@ -165,6 +165,17 @@ class DeviceMap {
   Vek_bounds_i2d wholeBounds_;
 };
 
+// Beyond the last pixels' centres, a fill may still have a share of them: the sides that the first
+// `count` points of a contour all lie beyond, for what is placed.
+template <class Point>
+[[gnu::cold, gnu::noinline]] uint32_t sidesAllAreBeyond(const DeviceMap& map,
+                                                        const Veki_point_list& contour,
+                                                        uint32_t count) {
+  uint32_t ofAll = ~0u;
+  for (uint32_t i = 0; i < count && ofAll != 0; ++i) ofAll &= map.beyond(contour.point<Point>(i));
+  return ofAll;
+}
+
 // Takes the first `count` points of a contour to pixels, which are good when it is Inside.
 template <class Point>
 ClipStatus transformContour(const DeviceMap& map, const Veki_point_list& contour, uint32_t count,
@@ -176,10 +187,7 @@ ClipStatus transformContour(const DeviceMap& map, const Veki_point_list& contour
     ofAny |= placed.outcode;
     ofAll &= placed.outcode;
   }
-  // Beyond the last pixels' centres, a fill may still have a share of them.
-  if (ofAll != 0 && map.fills()) {
-    for (uint32_t i = 0; i < count && ofAll != 0; ++i) ofAll &= map.beyond(contour.point<Point>(i));
-  }
+  if (ofAll != 0 && map.fills()) ofAll = sidesAllAreBeyond<Point>(map, contour, count);
   return ofAll != 0 ? ClipStatus::Outside : ofAny != 0 ? ClipStatus::Crossing : ClipStatus::Inside;
 }
 
