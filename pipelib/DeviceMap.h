@@ -55,11 +55,12 @@ uint32_t outcodeOf(Point point, const Vek_bounds_2d<T>& bounds) {
          (point.y < bounds.ymin ? kYmin : 0) | (point.y > bounds.ymax ? kYmax : 0);
 }
 
-// What is placed: points, lines, markers and picks stop at the centres of the clip rectangle's
-// edge pixels, and a point on one lands on that pixel. A fill covers left <= x < right and
-// top <= y < bottom, so its interior reaches the outer sides of those pixels instead: one pixel
-// further out on the right and at the bottom. A fill that covers the rectangle then lights every
-// pixel of it and none beyond, and fills that meet still neither overlap nor leave a gap.
+// Where the sides of the clip rectangle lie for what is placed. Points, lines, markers and picks,
+// and the outlines and edges of fills, stop at the centres of the rectangle's edge pixels, and a
+// point on one lands on that pixel. A fill covers left <= x < right and top <= y < bottom, so its
+// interior is clipped to the outer sides of those pixels instead, [xmin, xmax + 1] by
+// [ymin, ymax + 1]. A fill that covers the rectangle then lights every pixel of it and none
+// beyond, and fills that meet still neither overlap nor leave a gap.
 enum class ClipUse { Lines, Interior };
 
 // A point on the device. The pixel is meaningful when the outcode is 0.
