@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "ctx3d/Swp3dLi1Mpl.h"
 #include "tests/support/Pieces3d.h"
@@ -154,6 +155,31 @@ TEST_F(Polyline, HugeSegmentsStayInTheBox) {
         ASSERT_LE(std::max(std::abs(end.x - 127.5), std::abs(end.y - 127.5)), 127.5) << trial;
       }
     }
+  }
+}
+
+TEST_F(Polyline, SegmentsFromFarAwayAreClippedExactly) {
+  std::vector<std::vector<Vek_pt_f3h>> lines{{{1000, -100, 0, 1}, {0, 0, 0, 1}}};
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 300; ++trial) {
+    // Through a point of the view, from one far end to the other.
+    const Vek_pt_d3d through{uniform(random, -0.9, 0.9), uniform(random, -0.9, 0.9), 0};
+    const double bearing = uniform(random, 0, 2 * std::numbers::pi);
+    const Vek_pt_d3d way{std::cos(bearing), std::sin(bearing), 0};
+    const auto at = [&](double s) {
+      const Vek_pt_d3d p = through + way * s;
+      return Vek_pt_f3h{float(p.x), float(p.y), 0, 1};
+    };
+    const auto farAway = [&] { return std::exp(uniform(random, std::log(1e5), std::log(1e6))); };
+    lines.push_back({at(farAway()), at(-farAway())});
+    lines.push_back({at(-farAway()), at(0.01), at(farAway())});
+  }
+  ctx.setModelTransform(vek::scale(0.75, 1, 1));
+  for (const auto& points : lines) {
+    draw(points);
+    const std::vector<Segment> got = sentSegments(), expected = exactSegments(points);
+    ASSERT_TRUE(std::is_permutation(got.begin(), got.end(), expected.begin(), expected.end(), near))
+        << &points - lines.data();
   }
 }
 
