@@ -55,23 +55,39 @@ uint32_t outcodeOf(Point point, const Vek_bounds_2d<T>& bounds) {
          (point.y < bounds.ymin ? kYmin : 0) | (point.y > bounds.ymax ? kYmax : 0);
 }
 
+// What is placed: points, lines, markers and picks stop at the centres of the clip rectangle's
+// edge pixels, and a point on one lands on that pixel. A fill covers left <= x < right and
+// top <= y < bottom, so its interior reaches the outer sides of those pixels instead: one pixel
+// further out on the right and at the bottom. A fill that covers the rectangle then lights every
+// pixel of it and none beyond, and fills that meet still neither overlap nor leave a gap.
+enum class ClipUse { Lines, Interior };
+
 // A point on the device. The pixel is meaningful when the outcode is 0.
 struct Placed2d {
   static constexpr uint32_t kNotFinite = 0x10;
 
   Vek_pt_i2d pixel;
-  uint32_t outcode = 0;
+  uint32_t outcode = 0;  // against the clip bounds
+  uint32_t beyond = 0;   // against the bounds of its use: a contour wholly beyond one is not seen
 };
 
 class DeviceMap {
  public:
-  explicit DeviceMap(VekViewGrp2dItf& view)
+  explicit DeviceMap(VekViewGrp2dItf& view, ClipUse use = ClipUse::Lines)
       : m_(floatMatrixOf(view.getDvmTrans())),
         axisAligned_(view.getDvmTrans()->props & VekTransform::kAxisAligned),
+        fills_(use == ClipUse::Interior),
         bounds_(converted<float>(view.getDcClipBounds())),
-        wholeBounds_(converted<int32_t>(view.getDcClipBounds())) {}
+        wholeBounds_(converted<int32_t>(view.getDcClipBounds())),
+        fillBounds_{bounds_.xmin, bounds_.xmax + 1, bounds_.ymin, bounds_.ymax + 1} {}
 
+  bool fills() const { return fills_; }
+
+  // The centres of the edge pixels.
   const Vek_bounds_f2d& bounds() const { return bounds_; }
+
+  // Their outer sides.
+  const Vek_bounds_f2d& fillBounds() const { return fillBounds_; }
 
   template <class Point>
   Vek_pt_f2d toDevice(const Point& point) const {
@@ -91,8 +107,10 @@ class DeviceMap {
   Placed2d place(Vek_pt_f2d device) const {
     const bool inside = device.x >= bounds_.xmin && device.x <= bounds_.xmax &&
                         device.y >= bounds_.ymin && device.y <= bounds_.ymax;
-    if (inside) return {pixelOf(device), 0};
-    return {{}, isFinite(device) ? outcodeOf(device, bounds_) : Placed2d::kNotFinite};
+    if (inside) return {pixelOf(device)};
+    if (!isFinite(device)) return {{}, Placed2d::kNotFinite, Placed2d::kNotFinite};
+    const uint32_t outcode = outcodeOf(device, bounds_);
+    return {{}, outcode, fills_ ? outcodeOf(device, fillBounds_) : outcode};
   }
 
   // Markers and polygons keep integer points in integers: each sum is truncated before it is
@@ -101,10 +119,12 @@ class DeviceMap {
   Placed2d placeAnchor(const Point& point) const {
     if constexpr (!kIsIntegerPoint<Point>) return place(toDevice(point));
     const Vek_pt_f2h image = times(point);
-    if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) return {{}, Placed2d::kNotFinite};
+    if (!isFinite({image.x, image.y}) || !std::isfinite(image.w))
+      return {{}, Placed2d::kNotFinite, Placed2d::kNotFinite};
     const Vek_pt_i2d pixel =
         pixelOf(divided({std::trunc(image.x), std::trunc(image.y), std::trunc(image.w)}));
-    return {pixel, outcodeOf(pixel, wholeBounds_)};
+    const uint32_t outcode = outcodeOf(pixel, wholeBounds_);
+    return {pixel, outcode, outcode};
   }
 
  private:
@@ -135,8 +155,10 @@ class DeviceMap {
 
   std::array<float, 16> m_;
   bool axisAligned_;
+  bool fills_;
   Vek_bounds_f2d bounds_;
   Vek_bounds_i2d wholeBounds_;
+  Vek_bounds_f2d fillBounds_;
 };
 
 // Takes the first `count` points of a contour to pixels, which are good when it is Inside.
@@ -148,7 +170,7 @@ ClipStatus transformContour(const DeviceMap& map, const Veki_point_list& contour
     const Placed2d placed = map.placeAnchor(contour.point<Point>(i));
     pixels[i] = placed.pixel;
     ofAny |= placed.outcode;
-    ofAll &= placed.outcode;
+    ofAll &= placed.beyond;
   }
   return ofAll != 0 ? ClipStatus::Outside : ofAny != 0 ? ClipStatus::Crossing : ClipStatus::Inside;
 }

@@ -8,6 +8,7 @@
 
 #include "common/Failure.h"
 #include "common/Scopes.h"
+#include "pipelib/ClippedPolygon.h"
 #include "pipelib/DeviceMap.h"
 #include "pipelib/SwpCtx2dDef.h"
 
@@ -106,7 +107,7 @@ void copyMspFacetData(uint32_t count, uint32_t first, const VekLevel& model, Vek
 void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t corners, Slots slots,
                   int tableSelector) {
   const VekOpTable& table = pipeline.dpCtx->table(tableSelector);
-  const swp::DeviceMap map(*pipeline.viewGroup);
+  const swp::DeviceMap map = swp::polygonMap(*pipeline.viewGroup, *pipeline.ctx);
   const RunTransform transform = variantFor(primitive.apiPtType, corners);
   const VekLevel& model = *primitive.getCurrentLevelData();
   VekLevel& device = *primitive.newLevel(true);
@@ -123,8 +124,17 @@ void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t cor
     copyMspFacetData(1, number, model, device);
     device.levelFlags &= ~primitive.apiFlags;
     device.ptLists->ptType = polygon.ptType.without(Vek_pt_type::kColor);
-    pipeline.clipPolygon(&polygon, device.ptLists, clipped);
-    table.li2GeneralPolygon(&primitive, 0);
+    const auto clip = [&] {
+      pipeline.clipPolygon(&polygon, device.ptLists, clipped);
+      return true;
+    };
+    const auto handOver = [&] { table.li2GeneralPolygon(&primitive, 0); };
+    if (swp::clipsApart(*pipeline.ctx)) {
+      swp::handOverApart(*pipeline.ctx, clip, handOver);
+    } else {
+      clip();
+      handOver();
+    }
   };
 
   for (uint32_t next = 0; next < model.numPtLists;) {

@@ -4,6 +4,7 @@
 // flag word.
 #include "common/Failure.h"
 #include "common/Scopes.h"
+#include "pipelib/ClippedPolygon.h"
 #include "pipelib/DeviceMap.h"
 #include "pipelib/SwpCtx2dDef.h"
 
@@ -36,41 +37,50 @@ void fillPgonEdgeFlags(const Veki_point_list& in, Veki_point_list& out) {
     out.flags[i] = in.ptType.hasFlag() ? in.flags[i] : vek::vertex_flag::kEdge;
 }
 
-// Fills the first lists of `device` with what is left of the contours, and returns their number.
-uint32_t toDevice(Pipeline& pipeline, std::span<Veki_point_list> contours, Veki_point_list* device,
-                  swp::ContourStorage* storage) {
+// What is left of the contours.
+struct DeviceContours {
+  uint32_t kept = 0;  // the first lists of the level
+  bool crossed = false;
+};
+
+// Fills the first lists of `device` with what is left of the contours.
+DeviceContours toDevice(Pipeline& pipeline, std::span<Veki_point_list> contours,
+                        Veki_point_list* device, swp::ContourStorage* storage) {
   const auto transform = variantFor(contours[0].ptType);
-  uint32_t kept = 0;
+  DeviceContours result;
   for (Veki_point_list& contour : contours) {
-    Veki_point_list& out = device[kept];
+    Veki_point_list& out = device[result.kept];
     out.numPts = 0;
-    storage[kept].provide(out, contour.numPts);
+    storage[result.kept].provide(out, contour.numPts);
     switch ((pipeline.*transform)(&contour, &out)) {
       case ClipStatus::Inside: fillPgonEdgeFlags(contour, out); break;
-      case ClipStatus::Crossing: pipeline.clipPolygon(&contour, &out, storage[kept]); break;
+      case ClipStatus::Crossing:
+        pipeline.clipPolygon(&contour, &out, storage[result.kept]);
+        result.crossed = true;
+        break;
       case ClipStatus::Outside: break;
     }
-    kept += out.numPts > 0;
+    result.kept += out.numPts > 0;
   }
-  return kept;
+  return result;
 }
 
 }  // namespace
 
 ClipStatus VekSwpCtx2dDef::transformPgonI2d(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_i2d>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_i2d>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPgonI2dUseW(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_i2h>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_i2h>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPgonF2d(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_f2d>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_f2d>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPgonF2dUseW(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolygon<Vek_pt_f2h>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolygon<Vek_pt_f2h>(swp::polygonMap(*viewGroup, *ctx), *in, *out);
 }
 
 // A flag word lies behind the coordinates, and is copied once the contour is known to be whole.
@@ -103,13 +113,23 @@ void VekSwpCtx2dDef::li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_
     VekLevel& device = *filePrimData.newLevel(true);
 
     std::vector<swp::ContourStorage> forSeveral(numLists > 1 ? numLists : 0);
-    device.numPtLists = toDevice(*this, contours, device.ptLists,
-                                 numLists > 1 ? forSeveral.data() : &forOneContour);
-    if (device.numPtLists == 0) return;
+    const auto clip = [&] {
+      const DeviceContours left = toDevice(*this, contours, device.ptLists,
+                                           numLists > 1 ? forSeveral.data() : &forOneContour);
+      device.numPtLists = left.kept;
+      return left;
+    };
+    const DeviceContours left = clip();
     if (ctx->pickMode) {
-      pickPolygon(device.numPtLists, device.ptLists);
-    } else {
-      dpCtx->table(tableSelector).li2GeneralPolygon(&filePrimData, 0);
+      if (left.kept > 0) pickPolygon(device.numPtLists, device.ptLists);
+      return;
+    }
+    const auto handOver = [&] { dpCtx->table(tableSelector).li2GeneralPolygon(&filePrimData, 0); };
+    if (left.crossed && swp::clipsApart(*ctx)) {
+      swp::handOverApart(
+          *ctx, [&] { return clip().kept > 0; }, handOver);
+    } else if (left.kept > 0) {
+      handOver();
     }
   });
 }

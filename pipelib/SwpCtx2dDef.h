@@ -59,9 +59,10 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
       transformPgonF2d, transformPgonF2dUseW, transformPgonF2dFlag, transformPgonF2dFlagUseW;
 
   // pipelib/Swp2dClipPgon.cpp
-  // Clips a contour of model points. `out` gets its count, and its pixels and flag words are
-  // pointed into `storage`. The count is 0 when nothing is left, when a point is not finite, and
-  // when the clipper's own memory runs out. Throws std::bad_alloc when `storage` cannot grow.
+  // Clips a contour of model points for what the front face shows (swp::clipUseOf). `out` gets its
+  // count, and its pixels and flag words are pointed into `storage`. The count is 0 when nothing is
+  // left, when a point is not finite, and when the clipper's own memory runs out. Throws
+  // std::bad_alloc when `storage` cannot grow.
   void clipPolygon(const Veki_point_list* in, Veki_point_list* out, swp::ContourStorage& storage);
 
   // pipelib/Swp2dLi1Msp.cpp, pipelib/Swp2dLi1Mrect.cpp
