@@ -52,7 +52,8 @@ class ExactTriangle {
     }
   }
 
-  // Of the pixels of the raster, those more than a pixel from every edge.
+  // How many of the raster's pixels more than a pixel from every edge it gets wrong. `first` tells
+  // of the first of them.
   int64_t wrongPixels(const CountingRaster& counts, int32_t width, int32_t height,
                       std::string* first) const {
     int64_t wrong = 0;
@@ -114,10 +115,10 @@ TEST(ClippedFill, TrianglesFromFarAwayCoverTheExactTriangle) {
        400,
        300,
        {{{-3e6f, -3e5f - 0.4f, 0}, {3e6f, 3e5f - 0.4f, 0}, {0, 3e6f, 0}}}},
-      {"sliver to 1e6, stretched",
+      {"sliver across from 1e6 away, stretched",
        400,
        300,
-       {{{-1.2f, 0.4f, 0}, {1e6f, 2e4f + 0.4f, 0}, {1e6f, -2e4f + 0.4f, 0}}},
+       {{{-1e6f, 0.38f, 0}, {1e6f, 0.40f, 0}, {1e6f, 0.44f, 0}}},
        vek::scale(0.75, 1, 1)},
       {"edge that ends near the right side",
        300,
@@ -131,11 +132,11 @@ TEST(ClippedFill, RandomTrianglesFromFarAwayCoverTheExactTriangle) {
   Dice dice(15);
   for (int trial = 0; trial < 150; ++trial) {
     // Corners in three directions round the view, so that most triangles hold some of it.
+    const Vek_pt_d3d centre{dice.between(-0.8, 0.8), dice.between(-0.8, 0.8), 0};
     Triangle triangle;
     for (size_t i = 0; i < 3; ++i) {
       const double distance = std::exp(dice.between(std::log(1e5), std::log(1e6)));
       const double bearing = 2 * std::numbers::pi * (i + dice.between(0, 0.6)) / 3;
-      const Vek_pt_d3d centre{dice.between(-0.8, 0.8), dice.between(-0.8, 0.8), 0};
       triangle[i] =
           vek::toFloat(centre + Vek_pt_d3d{std::cos(bearing), std::sin(bearing), 0} * distance);
     }
