@@ -29,13 +29,13 @@ inline bool clipsApart(const VekContext2d& ctx) {
   return clipUseOf(ctx) == ClipUse::Interior && ctx.surfEdgeFlag;
 }
 
-// `clip()` makes the primitive's contours for what the face shows and says whether anything is
-// left to hand over.
+// Hands on the interior, when anything of it is left, without edges; then `clip()` makes the
+// contours again for the edges and says whether anything is left of them, and they go on alone.
 template <class Clip, class HandOver>
-void handOverApart(VekContext2d& ctx, Clip clip, HandOver handOver) {
-  {
+void handOverApart(VekContext2d& ctx, bool interiorLeft, Clip clip, HandOver handOver) {
+  if (interiorLeft) {
     const AttrScope withoutEdges(&ctx, vekSurfEdgeFlagAttr, false);
-    if (clip()) handOver();
+    handOver();
   }
   const AttrScope onlyEdges(&ctx, vekSurfFrontStyleAttr, vek::InteriorStyle::Empty);
   if (clip()) handOver();

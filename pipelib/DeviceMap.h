@@ -67,8 +67,7 @@ struct Placed2d {
   static constexpr uint32_t kNotFinite = 0x10;
 
   Vek_pt_i2d pixel;
-  uint32_t outcode = 0;  // against the clip bounds
-  uint32_t beyond = 0;   // against the bounds of its use: a contour wholly beyond one is not seen
+  uint32_t outcode = 0;
 };
 
 class DeviceMap {
@@ -78,8 +77,7 @@ class DeviceMap {
         axisAligned_(view.getDvmTrans()->props & VekTransform::kAxisAligned),
         fills_(use == ClipUse::Interior),
         bounds_(converted<float>(view.getDcClipBounds())),
-        wholeBounds_(converted<int32_t>(view.getDcClipBounds())),
-        fillBounds_{bounds_.xmin, bounds_.xmax + 1, bounds_.ymin, bounds_.ymax + 1} {}
+        wholeBounds_(converted<int32_t>(view.getDcClipBounds())) {}
 
   bool fills() const { return fills_; }
 
@@ -87,7 +85,9 @@ class DeviceMap {
   const Vek_bounds_f2d& bounds() const { return bounds_; }
 
   // Their outer sides.
-  const Vek_bounds_f2d& fillBounds() const { return fillBounds_; }
+  Vek_bounds_f2d fillBounds() const {
+    return {bounds_.xmin, bounds_.xmax + 1, bounds_.ymin, bounds_.ymax + 1};
+  }
 
   template <class Point>
   Vek_pt_f2d toDevice(const Point& point) const {
@@ -107,10 +107,8 @@ class DeviceMap {
   Placed2d place(Vek_pt_f2d device) const {
     const bool inside = device.x >= bounds_.xmin && device.x <= bounds_.xmax &&
                         device.y >= bounds_.ymin && device.y <= bounds_.ymax;
-    if (inside) return {pixelOf(device)};
-    if (!isFinite(device)) return {{}, Placed2d::kNotFinite, Placed2d::kNotFinite};
-    const uint32_t outcode = outcodeOf(device, bounds_);
-    return {{}, outcode, fills_ ? outcodeOf(device, fillBounds_) : outcode};
+    if (inside) return {pixelOf(device), 0};
+    return {{}, isFinite(device) ? outcodeOf(device, bounds_) : Placed2d::kNotFinite};
   }
 
   // Markers and polygons keep integer points in integers: each sum is truncated before it is
@@ -119,12 +117,19 @@ class DeviceMap {
   Placed2d placeAnchor(const Point& point) const {
     if constexpr (!kIsIntegerPoint<Point>) return place(toDevice(point));
     const Vek_pt_f2h image = times(point);
-    if (!isFinite({image.x, image.y}) || !std::isfinite(image.w))
-      return {{}, Placed2d::kNotFinite, Placed2d::kNotFinite};
+    if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) return {{}, Placed2d::kNotFinite};
     const Vek_pt_i2d pixel =
         pixelOf(divided({std::trunc(image.x), std::trunc(image.y), std::trunc(image.w)}));
-    const uint32_t outcode = outcodeOf(pixel, wholeBounds_);
-    return {pixel, outcode, outcode};
+    return {pixel, outcodeOf(pixel, wholeBounds_)};
+  }
+
+  // The sides that a point lies beyond for what is placed. An integer pixel beyond a clip bound
+  // is beyond the outer side of the edge pixel too.
+  template <class Point>
+  uint32_t beyond(const Point& point) const {
+    if (!fills_ || kIsIntegerPoint<Point>) return placeAnchor(point).outcode;
+    const Vek_pt_f2d device = toDevice(point);
+    return isFinite(device) ? outcodeOf(device, fillBounds()) : Placed2d::kNotFinite;
   }
 
  private:
@@ -158,8 +163,18 @@ class DeviceMap {
   bool fills_;
   Vek_bounds_f2d bounds_;
   Vek_bounds_i2d wholeBounds_;
-  Vek_bounds_f2d fillBounds_;
 };
+
+// Beyond the last pixels' centres, a fill may still have a share of them: the sides that the first
+// `count` points of a contour all lie beyond, for what is placed.
+template <class Point>
+[[gnu::cold, gnu::noinline]] uint32_t sidesAllAreBeyond(const DeviceMap& map,
+                                                        const Veki_point_list& contour,
+                                                        uint32_t count) {
+  uint32_t ofAll = ~0u;
+  for (uint32_t i = 0; i < count && ofAll != 0; ++i) ofAll &= map.beyond(contour.point<Point>(i));
+  return ofAll;
+}
 
 // Takes the first `count` points of a contour to pixels, which are good when it is Inside.
 template <class Point>
@@ -170,8 +185,9 @@ ClipStatus transformContour(const DeviceMap& map, const Veki_point_list& contour
     const Placed2d placed = map.placeAnchor(contour.point<Point>(i));
     pixels[i] = placed.pixel;
     ofAny |= placed.outcode;
-    ofAll &= placed.beyond;
+    ofAll &= placed.outcode;
   }
+  if (ofAll != 0 && map.fills()) ofAll = sidesAllAreBeyond<Point>(map, contour, count);
   return ofAll != 0 ? ClipStatus::Outside : ofAny != 0 ? ClipStatus::Crossing : ClipStatus::Inside;
 }
 

@@ -87,23 +87,18 @@ void clipPgonToEdges(const swp::DeviceMap& map, uint32_t edgeMask,
   const auto cut = [&](const swp::Crossing<uint32_t>& at) {
     return crossing(at, at.enters ? vek::vertex_flag::kInternal : vertices[at.to].flag);
   };
-  ring.resize(vertices.size());
-  std::iota(ring.begin(), ring.end(), 0u);
-  edgeMask &= swp::kSidesXY;
-  if (!map.fills()) {
-    swp::clipContour<swp::ClosingEdge::Last>(ring, spare, edgeMask, distance, cut);
-    return;
-  }
   // Both parts of a split edge are the edge's own.
   const auto split = [&](const swp::Crossing<uint32_t>& at) {
     return crossing(at, vertices[at.to].flag);
   };
   const Vek_bounds_f2d reach = map.fillBounds();
   const float fillBounds[] = {reach.xmin, reach.xmax, reach.ymin, reach.ymax};
+  ring.resize(vertices.size());
+  std::iota(ring.begin(), ring.end(), 0u);
   for (const swp::BoxSide side :
        {swp::BoxSide{0}, swp::BoxSide{1}, swp::BoxSide{2}, swp::BoxSide{3}}) {
     if (!(edgeMask & side.bit())) continue;
-    if (bounds[side.index] != fillBounds[side.index]) {
+    if (map.fills() && bounds[side.index] != fillBounds[side.index]) {
       splitContour(ring, spare, side, distance, split);
       bounds[side.index] = fillBounds[side.index];
     }

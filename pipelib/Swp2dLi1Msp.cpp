@@ -129,10 +129,10 @@ void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t cor
       return true;
     };
     const auto handOver = [&] { table.li2GeneralPolygon(&primitive, 0); };
+    clip();
     if (swp::clipsApart(*pipeline.ctx)) {
-      swp::handOverApart(*pipeline.ctx, clip, handOver);
+      swp::handOverApart(*pipeline.ctx, true, clip, handOver);
     } else {
-      clip();
       handOver();
     }
   };

@@ -127,7 +127,7 @@ void VekSwpCtx2dDef::li1Polygon(Vek_facet_type facetType, Vek_facet* facet, Vek_
     const auto handOver = [&] { dpCtx->table(tableSelector).li2GeneralPolygon(&filePrimData, 0); };
     if (left.crossed && swp::clipsApart(*ctx)) {
       swp::handOverApart(
-          *ctx, [&] { return clip().kept > 0; }, handOver);
+          *ctx, left.kept > 0, [&] { return clip().kept > 0; }, handOver);
     } else if (left.kept > 0) {
       handOver();
     }

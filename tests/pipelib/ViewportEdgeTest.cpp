@@ -1,12 +1,12 @@
 // Where fills, lines, markers and picks meet the sides of the viewport.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
 
 #include "tests/support/CountingRaster.h"
-#include "tests/support/Recorder.h"
 #include "tests/support/Stage.h"
 #include "tests/support/StateCheck.h"
 
@@ -102,6 +102,31 @@ TEST(ViewportEdges2d, AFillThatCoversTheViewportLightsEachOfItsPixelsOnce) {
       draw(stage.ctx);
       EXPECT_EQ(notOnce(counts, viewport), 0) << name << " in x " << viewport.xmax;
       EXPECT_EQ(counts.outside(viewport), 0) << name << " in x " << viewport.xmax;
+    }
+  }
+}
+
+// Diamonds and boxes on whole coordinates cross the centres of the edge pixels, and their outer
+// sides, at whole coordinates too; so what a viewport shows of them is exactly what the whole
+// raster shows there, the last column and row included.
+TEST(ViewportEdges2d, AClippedFillIsExactlyTheCropOfTheWholeOne) {
+  std::minstd_rand random(5);
+  const auto below = [&](int n) { return static_cast<int32_t>(random() % n); };
+  for (const uint32_t flags : {0u, promise::kConvex}) {
+    test::Stage2d whole(64, 48), cropped(64, 48);
+    cropped.ctx.setDcViewport(kSmallViewport);
+    for (int i = 0; i < 300; ++i) {
+      const int32_t x = below(64), y = below(48), r = 1 + below(12), h = 1 + below(12);
+      const std::array<Vek_pt_i2d, 4> diamond{{{x - r, y}, {x, y - r}, {x + r, y}, {x, y + r}}};
+      const std::array<Vek_pt_i2d, 4> box{{{x, y}, {x + r, y}, {x + r, y + h}, {x, y + h}}};
+      for (test::Stage2d* stage : {&whole, &cropped}) {
+        stage->ctx.surfFrontAttr.color = vek::unpackPixel(static_cast<uint32_t>(i * 2654435761u));
+        stage->ctx.multiSimplePolygon(flags, {{vek::pointList(i % 2 ? diamond : box)}});
+      }
+    }
+    for (int32_t y = kSmallViewport.ymin; y <= kSmallViewport.ymax; ++y) {
+      for (int32_t x = kSmallViewport.xmin; x <= kSmallViewport.xmax; ++x)
+        ASSERT_EQ(cropped.pixel(x, y), whole.pixel(x, y)) << x << ", " << y << " flags " << flags;
     }
   }
 }
