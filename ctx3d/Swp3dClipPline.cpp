@@ -1,13 +1,15 @@
 // Parametric clipping of one segment of a 3D polyline to the device box.
 //
-// Under a centred pattern the visible part gets the dash phase that the whole segment has where the
-// part begins, so clipping moves no dash.
+// The visible part gets the dash phase that the whole segment has where the part begins, so
+// clipping moves no dash: worked out here for a centred pattern, moved on from the phase at the
+// segment's start that the caller brings for a running one.
 #include <algorithm>
 
 #include "common/Dashes.h"
 #include "common/FloatMatrix.h"
 #include "ctx3d/Swp3dClip.h"
 #include "ctx3d/SwpCtx3dDef.h"
+#include "raster3d/Li2Rules.h"
 
 namespace {
 
@@ -102,5 +104,11 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   if (centered) {
     out->dashOffset = dashOffsetOf(*pattern, swp::divideByW(from), swp::divideByW(to),
                                    visible->enter > 0 ? &*start : nullptr);
+  } else if (pattern && out->patternState && visible->enter > 0) {
+    // The running phase that the caller brings for the segment's start moves on by the part that
+    // is cut off, as the rasterizer would have walked it.
+    const uint64_t hidden =
+        swp::patternRun3d(swp::divideByW(from), *start, swp::isWide(*ctx, ctx->curStroke.width));
+    out->dashOffset = swp::advancePhase(out->dashOffset, hidden, swp::wholePixels(pattern->length));
   }
 }

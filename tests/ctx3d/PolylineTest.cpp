@@ -232,6 +232,40 @@ TEST(PolylineDashes, ClippingMovesNoCentredDash) {
   }
 }
 
+// A thin dashed line cut by a narrow viewport shows, inside it, the dashes that it shows whole,
+// wherever it leaves and enters the view. Its segments run along the axes, where a vector cut at
+// the edge takes the pixels of the whole one.
+TEST(PolylineDashes, ClippingMovesNoRunningDash) {
+  const std::array dashes{7.0f, 5.0f, 3.0f, 4.0f};
+  VekLinePattern pattern(dashes);
+  // Halfway between pixels, the points are truncated alike in every transform.
+  const Points line{{3.5f, 50.5f, 5},    {250.5f, 50.5f, 5}, {250.5f, 80.5f, 5},
+                    {20.5f, 80.5f, 5},   {20.5f, 120.5f, 5}, {200.5f, 120.5f, 5},
+                    {200.5f, 190.5f, 5}, {10.5f, 190.5f, 5}};
+  constexpr Vek_bounds_i2d kNarrow{40, 180, 0, 255};
+  for (const float offset : {0.0f, 9.0f, 30.0f}) {
+    pattern.offset = offset;
+    const auto drawn = [&](Vek_bounds_i2d viewport) {
+      auto stage = std::make_unique<Stage3d>(256, 256);
+      stage->ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
+      stage->ctx.setDcViewport(viewport);
+      useDeviceCoordinates(stage->ctx);
+      stage->ctx.polyline(vek::pointList(line));
+      return stage;
+    };
+    const auto cut = drawn(kNarrow), whole = drawn({0, 255, 0, 255});
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 256; ++y) {
+      for (int x = kNarrow.xmin + 1; x < kNarrow.xmax; ++x) {
+        lit += cut->pixel(x, y) != 0;
+        differ += (cut->pixel(x, y) != 0) != (whole->pixel(x, y) != 0);
+      }
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(differ, 0) << "offset " << offset;
+  }
+}
+
 TEST_F(Polyline, EveryPieceIsCuedOnceFromItsOwnColours) {
   ctx.depthCueMode = true;
   ctx.skipNegWClip = false;
