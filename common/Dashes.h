@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "vek/Attributes.h"
+#include "vek/Geometry.h"
 #include "vek/Saturate.h"
 
 namespace swp {
@@ -51,6 +52,15 @@ inline DashPosition dashPositionAt(const float* dashes, int32_t numDashes, uint3
   return position;
 }
 
+// The same, except that an offset on a boundary is the start of the later dash.
+inline DashPosition dashPositionAfter(const float* dashes, int32_t numDashes, uint32_t offset) {
+  DashPosition position = dashPositionAt(dashes, numDashes, offset);
+  if (numDashes > 0 && dashes && position.offset == wholePixels(dashes[position.index])) {
+    position = {static_cast<uint32_t>((position.index + 1) % numDashes), 0};
+  }
+  return position;
+}
+
 inline uint64_t chessboardDistance(Vek_pt_i2d a, Vek_pt_i2d b) {
   return static_cast<uint64_t>(
       std::max(std::abs(int64_t{b.x} - a.x), std::abs(int64_t{b.y} - a.y)));
@@ -59,6 +69,21 @@ inline uint64_t chessboardDistance(Vek_pt_i2d a, Vek_pt_i2d b) {
 // The offset `distance` pixels further along a pattern of `period` pixels.
 inline uint32_t advancePhase(uint32_t offset, uint64_t distance, uint32_t period) {
   return period == 0 ? 0 : static_cast<uint32_t>((offset + distance) % period);
+}
+
+// How far a running pattern moves along a 3D device segment as the rasterizer walks it: a thin
+// line by the steps between the pixels of its ends, a wide one by its length in whole pixels.
+inline uint64_t patternRun3d(const Vek_pt_f3d& from, const Vek_pt_f3d& to, bool wide) {
+  if (!wide) {
+    return chessboardDistance({vek::saturate(from.x), vek::saturate(from.y)},
+                              {vek::saturate(to.x), vek::saturate(to.y)});
+  }
+  const auto snapped = [](float difference) {
+    constexpr double kLeastDifference = 0.001;
+    return std::abs(difference) < kLeastDifference ? 0 : difference;
+  };
+  const float dx = snapped(to.x - from.x), dy = snapped(to.y - from.y);
+  return vek::saturate<uint32_t>(std::sqrt(dx * dx + dy * dy));
 }
 
 // The offset at the start of a segment of `length` pixels that puts the middle of the first dash,

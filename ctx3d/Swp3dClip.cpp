@@ -1,6 +1,9 @@
 // What the polygon clipper and the line clipper share.
 #include "ctx3d/Swp3dClip.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ctx3d/Swp3dTransform.h"
 #include "vek/Saturate.h"
 
@@ -11,6 +14,29 @@ BoxBounds boundsOf(const Vek_bounds_d3d& box, double margin) {
   const auto high = [margin](double bound) { return static_cast<float>(bound + margin); };
   return {low(box.xmin),  high(box.xmax), low(box.ymin),
           high(box.ymax), low(box.zmin),  high(box.zmax)};
+}
+
+ClipBox::ClipBox(const VekViewGrp3dItf& view, ClipReach reach)
+    : clipPlaneMask(view.getClipPlaneMask()) {
+  Vek_bounds_d3d box = view.getDcClipBounds();
+  if (reach == ClipReach::PixelOuterSides) {
+    constexpr double kHalfPixel = 0.5;
+    box.xmin -= kHalfPixel;
+    box.xmax += kHalfPixel;
+    box.ymin -= kHalfPixel;
+    box.ymax += kHalfPixel;
+  }
+  clipBounds = boundsOf(box);
+}
+
+double ClipBox::crossingAt(const ExactPoint& from, const ExactPoint& to, BoxSide side,
+                           double rounded) const {
+  const auto distance = [&](const ExactPoint& point) {
+    return coordinate(point, side.axis()) - double{clipBounds[side.index]} * point.w;
+  };
+  const double fromDistance = distance(from);
+  const double t = fromDistance / (fromDistance - distance(to));
+  return std::isnan(t) ? rounded : std::clamp(t, 0.0, 1.0);
 }
 
 std::optional<Vek_pt_f3d> ClipBox::settle(Vek_pt_f3d point) const {
@@ -30,6 +56,26 @@ Vek_pt_f3h loadClipPoint(Vek_pt_type type, vek::Strided<void> coords, size_t ind
   if (!matrix) return given;
   const Vek_pt_f3h p = transformPoint(given, *matrix);
   return negate ? Vek_pt_f3h{-p.x, -p.y, -p.z, -p.w} : p;
+}
+
+ExactPoint loadExactPoint(Vek_pt_type type, vek::Strided<void> coords, size_t index,
+                          const vek::Matrix* matrix, bool negate) {
+  const Vek_pt_f3d& xyz = coords.as<Vek_pt_f3d>()[index];
+  const double w = type.hasW() ? coords.as<Vek_pt_f3h>()[index].w : 1;
+  if (!matrix) return {xyz.x, xyz.y, xyz.z, w};
+  const double sign = negate ? -1 : 1;
+  const vek::Row p = vek::Row{xyz.x, xyz.y, xyz.z, w} * *matrix;
+  return {sign * p[0], sign * p[1], sign * p[2], sign * p[3]};
+}
+
+Vek_pt_f3d divideByW(const ExactPoint& p) {
+  return {static_cast<float>(p.x / p.w), static_cast<float>(p.y / p.w),
+          static_cast<float>(p.z / p.w)};
+}
+
+ExactPoint interpolate(const ExactPoint& p, const ExactPoint& q, double t) {
+  const auto along = [t](double a, double b) { return a + t * (b - a); };
+  return {along(p.x, q.x), along(p.y, q.y), along(p.z, q.z), along(p.w, q.w)};
 }
 
 Vek_color interpolateColor(const Vek_color& a, const Vek_color& b, double t, bool rgb) {

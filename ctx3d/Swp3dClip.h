@@ -2,7 +2,10 @@
 //
 // A point (x, y, z, w) lies c - b w from a side whose bound on its coordinate c is b. Only what is
 // in front of the eye can be inside; what is behind it is found by clipping again with all four
-// coordinates negated.
+// coordinates negated. Whether a point is inside is judged by its single-precision distances, but
+// a crossing is formed in double precision from the points in double precision: a point far
+// outside, a million view units away, is many pixels off in single precision, and so would be the
+// edge through it.
 #pragma once
 
 #include <array>
@@ -11,11 +14,23 @@
 #include <vector>
 
 #include "common/PolygonClip.h"
+#include "vek/Matrix.h"
 #include "vek/PrimData.h"
 #include "vek/ViewGroup.h"
 
+namespace swp {
+
+// A point in homogeneous device coordinates, in double precision.
+struct ExactPoint {
+  double x = 0, y = 0, z = 0, w = 1;
+};
+
+}  // namespace swp
+
 struct Veki_swp_clip_vert {
   Vek_pt_f3h position;
+  swp::ExactPoint exact;  // the same point, where crossings are formed
+  bool atCrossing = false;
   Vek_color color;
   uint32_t flag = vek::vertex_flag::kEdge;
   size_t firstDataValue = 0;  // in the clipper's `clipDataBuf`
@@ -35,19 +50,37 @@ using BoxBounds = std::array<float, kBoxSides>;
 // Each minimum is lowered and each maximum raised by `margin` before it is rounded.
 BoxBounds boundsOf(const Vek_bounds_d3d& box, double margin = 0);
 
+// Where the sides of the device box lie for what is clipped to it. The box's x and y bounds are
+// whole device coordinates: the centres of the pixels along its edges, onto which x/w = -1 and +1
+// map. Lines, points and markers address pixels by their centres, and are clipped there. A fill
+// covers left < X <= right and top < Y <= bottom, so clipped there it would leave out the column
+// and the row on the box's low side. Fills are therefore clipped half a pixel further out, to the
+// outer sides of the edge pixels: a fill that covers the box lights each of its pixels and none
+// beyond it, and no other pixel changes, since no pixel centre lies in that half pixel. Depth is
+// clipped at its bounds either way.
+enum class ClipReach {
+  PixelCentres,
+  PixelOuterSides,  // for fills
+};
+
 // The device box of a view, as both clippers see it.
 struct ClipBox {
   ClipBox() = default;
-  explicit ClipBox(const VekViewGrp3dItf& view)
-      : clipBounds(boundsOf(view.getDcClipBounds())), clipPlaneMask(view.getClipPlaneMask()) {}
+  ClipBox(const VekViewGrp3dItf& view, ClipReach reach);
 
   float distance(const Vek_pt_f3h& point, BoxSide side) const {
     return coordinate(point, side.axis()) - clipBounds[side.index] * point.w;
   }
 
-  // Takes the rounding error out of a clipped and divided point: the crossing of an edge between
-  // very distant points can miss the box by any number of pixels. A point that is not finite, such
-  // as the eye itself, has no place in it.
+  // The fraction of the way from `from` to `to` at which the edge between them passes through a
+  // side, which their single-precision distances put on either side of it. Where rounding has put
+  // both exact points on one side, it is the end nearer to the side; where the exact points lie
+  // at one distance, it is `rounded`, the fraction from the single-precision distances.
+  double crossingAt(const ExactPoint& from, const ExactPoint& to, BoxSide side,
+                    double rounded) const;
+
+  // Takes the rounding error out of a clipped and divided point, which can put it just beyond the
+  // box. A point that is not finite, such as the eye itself, has no place in it.
   std::optional<Vek_pt_f3d> settle(Vek_pt_f3d point) const;
 
   BoxBounds clipBounds{};
@@ -56,10 +89,20 @@ struct ClipBox {
 
 inline Vek_pt_f3d divideByW(const Vek_pt_f3h& p) { return {p.x / p.w, p.y / p.w, p.z / p.w}; }
 
+// The quotients in double precision, rounded once.
+Vek_pt_f3d divideByW(const ExactPoint& p);
+
+// The point a fraction t of the way from p to q.
+ExactPoint interpolate(const ExactPoint& p, const ExactPoint& q, double t);
+
 // Point `index` of a list with w = 1 unless it has its own, times `matrix` unless that is null.
 // `negate` changes the sign of all four coordinates of a transformed point.
 Vek_pt_f3h loadClipPoint(Vek_pt_type type, vek::Strided<void> coords, size_t index,
                          const std::array<float, 16>* matrix, bool negate);
+
+// The same in double precision, with the exact matrix of which the other is the rounding.
+ExactPoint loadExactPoint(Vek_pt_type type, vek::Strided<void> coords, size_t index,
+                          const vek::Matrix* matrix, bool negate);
 
 // The colour a fraction t of the way from a to b. A step in an index is truncated toward zero.
 Vek_color interpolateColor(const Vek_color& a, const Vek_color& b, double t, bool rgb);
@@ -97,13 +140,13 @@ class PolygonClipper {
   };
 
   // Throws std::bad_alloc.
-  void clip(VekViewGrp3dItf& view, bool rgb, const Polygon& polygon, bool transform, bool negate,
-            Veki_point_list& out, ClipStorage& storage);
+  void clip(VekViewGrp3dItf& view, ClipReach reach, bool rgb, const Polygon& polygon,
+            bool transform, bool negate, Veki_point_list& out, ClipStorage& storage);
 
  private:
   using VertexIndex = uint32_t;  // into `clipVertBuf`
 
-  void load(const Polygon& polygon, const std::array<float, 16>* matrix, bool negate);
+  void load(const Polygon& polygon, VekViewGrp3dItf* transformingView, bool negate);
   void clipPolygonToPlanes3d();
   VertexIndex addCrossing(const Crossing<VertexIndex>& crossing);
   bool store(Veki_point_list& out) const;

@@ -37,23 +37,28 @@ void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_
   }
 }
 
-void PolygonClipper::clip(VekViewGrp3dItf& view, bool rgb, const Polygon& polygon, bool transform,
-                          bool negate, Veki_point_list& out, ClipStorage& storage) {
-  box = ClipBox(view);
+void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool rgb, const Polygon& polygon,
+                          bool transform, bool negate, Veki_point_list& out, ClipStorage& storage) {
+  box = ClipBox(view, reach);
   clipPtType = polygon.in.ptType;
   clipDataCount = dataValuesPerPoint(polygon.in);
   clipRgb = rgb;
   clipLightComps = polygon.in.hasLightComps;
   clipKeepW = transform;
 
-  load(polygon, transform ? &floatMatrixOf(view.getDvmTrans()) : nullptr, negate);
+  load(polygon, transform ? &view : nullptr, negate);
   clipPolygonToPlanes3d();
   storage.provide(out, clipPtrsA.size(), polygon.in);
   if (store(out)) out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
-void PolygonClipper::load(const Polygon& polygon, const std::array<float, 16>* matrix,
-                          bool negate) {
+void PolygonClipper::load(const Polygon& polygon, VekViewGrp3dItf* transformingView, bool negate) {
+  const std::array<float, 16>* matrix = nullptr;
+  const vek::Matrix* exactMatrix = nullptr;
+  if (transformingView) {
+    matrix = &floatMatrixOf(transformingView->getDvmTrans());
+    exactMatrix = &transformingView->getDvmTrans()->matrix();
+  }
   const Veki_point_list& in = polygon.in;
   clipVertBuf.clear();
   clipDataBuf.clear();
@@ -61,6 +66,7 @@ void PolygonClipper::load(const Polygon& polygon, const std::array<float, 16>* m
     Veki_swp_clip_vert& vertex = clipVertBuf.emplace_back();
     const Veki_point_list& source = i == 0 ? polygon.first : in;
     vertex.position = loadClipPoint(clipPtType, source.coords, i, matrix, negate);
+    vertex.exact = loadExactPoint(clipPtType, source.coords, i, exactMatrix, negate);
     if (clipPtType.hasColor()) vertex.color = in.colors[i];
     if (clipPtType.hasFlag()) vertex.flag = in.flags[i];
     if (clipDataCount > 0) {
@@ -87,12 +93,14 @@ void PolygonClipper::clipPolygonToPlanes3d() {
 PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexIndex>& crossing) {
   const Veki_swp_clip_vert& from = clipVertBuf[crossing.from];
   const Veki_swp_clip_vert& to = clipVertBuf[crossing.to];
-  const double t = crossing.t;
-  const Vek_pt_f3h &p = from.position, &q = to.position;
+  const double t = box.crossingAt(from.exact, to.exact, crossing.side, crossing.t);
 
   Veki_swp_clip_vert vertex;
-  vertex.position = {interpolate(p.x, q.x, t), interpolate(p.y, q.y, t), interpolate(p.z, q.z, t),
-                     interpolate(p.w, q.w, t)};
+  vertex.exact = interpolate(from.exact, to.exact, t);
+  const ExactPoint& p = vertex.exact;
+  vertex.position = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+                     static_cast<float>(p.w)};
+  vertex.atCrossing = true;
   vertex.flag = crossing.enters ? vek::vertex_flag::kInternal : to.flag;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
@@ -112,7 +120,8 @@ PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexInd
 bool PolygonClipper::store(Veki_point_list& out) const {
   for (size_t i = 0; i < clipPtrsA.size(); ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
-    const std::optional<Vek_pt_f3d> device = box.settle(divideByW(vertex.position));
+    const std::optional<Vek_pt_f3d> device =
+        box.settle(vertex.atCrossing ? divideByW(vertex.exact) : divideByW(vertex.position));
     if (!device) return false;
 
     out.point<Vek_pt_f3h>(i) = {biased(device->x), biased(device->y),
@@ -134,20 +143,23 @@ bool PolygonClipper::store(Veki_point_list& out) const {
 }  // namespace swp
 
 void VekSwpCtx3dDef::clipCorners(const swp::PolygonClipper::Polygon& polygon, Veki_point_list& out,
-                                 swp::ClipStorage& storage, bool transform, bool negate) {
+                                 swp::ClipStorage& storage, bool transform, bool negate,
+                                 swp::ClipReach reach) {
   out.numPts = 0;
   swp::whileMemoryLasts([&] {
-    clipper.clip(*viewGroup, ctx->device->isRgb(), polygon, transform, negate, out, storage);
+    clipper.clip(*viewGroup, reach, ctx->device->isRgb(), polygon, transform, negate, out, storage);
   });
 }
 
 void VekSwpCtx3dDef::clipPolygon(const Veki_point_list* in, Veki_point_list* out,
-                                 swp::ClipStorage& storage, bool transform, bool negate) {
-  clipCorners({*in, *in, in->numPts}, *out, storage, transform, negate);
+                                 swp::ClipStorage& storage, bool transform, bool negate,
+                                 swp::ClipReach reach) {
+  clipCorners({*in, *in, in->numPts}, *out, storage, transform, negate, reach);
 }
 
 void VekSwpCtx3dDef::clipTstar(const Veki_point_list* window, const Veki_point_list* hub,
                                Veki_point_list* out, swp::ClipStorage& storage, bool transform,
                                bool negate) {
-  clipCorners({*window, *hub, 3}, *out, storage, transform, negate);
+  clipCorners({*window, *hub, 3}, *out, storage, transform, negate,
+              swp::ClipReach::PixelOuterSides);
 }

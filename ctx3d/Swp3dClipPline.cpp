@@ -1,13 +1,15 @@
 // Parametric clipping of one segment of a 3D polyline to the device box.
 //
-// Under a centred pattern the visible part gets the dash phase that the whole segment has where the
-// part begins, so clipping moves no dash.
+// The visible part gets the dash phase that the whole segment has where the part begins, so
+// clipping moves no dash: worked out here for a centred pattern, moved on from the phase at the
+// segment's start that the caller brings for a running one.
 #include <algorithm>
 
 #include "common/Dashes.h"
 #include "common/FloatMatrix.h"
 #include "ctx3d/Swp3dClip.h"
 #include "ctx3d/SwpCtx3dDef.h"
+#include "raster3d/Li2Rules.h"
 
 namespace {
 
@@ -16,18 +18,25 @@ struct Stretch {
   double enter = 0, leave = 1;
 };
 
+// The ends of a segment, in single and in double precision.
+struct Ends {
+  Vek_pt_f3h from, to;
+  swp::ExactPoint exactFrom, exactTo;
+};
+
 // A segment that only touches the box has no visible stretch.
-std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Vek_pt_f3h& from,
-                                      const Vek_pt_f3h& to) {
+std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Ends& ends) {
   Stretch visible;
   for (swp::BoxSide side; side.index < swp::kBoxSides; ++side.index) {
     if (!(box.clipPlaneMask & side.bit())) continue;
-    const float fromDistance = box.distance(from, side), toDistance = box.distance(to, side);
+    const float fromDistance = box.distance(ends.from, side);
+    const float toDistance = box.distance(ends.to, side);
     const bool fromOutside = side.excludes(fromDistance), toOutside = side.excludes(toDistance);
     if (!fromOutside && !toOutside) continue;
 
-    const double t = fromDistance / (double{fromDistance} - toDistance);
-    if ((fromOutside && toOutside) || std::isnan(t)) return std::nullopt;
+    const double rounded = fromDistance / (double{fromDistance} - toDistance);
+    if ((fromOutside && toOutside) || std::isnan(rounded)) return std::nullopt;
+    const double t = box.crossingAt(ends.exactFrom, ends.exactTo, side, rounded);
     if (toOutside) {
       visible.leave = std::min(visible.leave, t);
     } else {
@@ -38,14 +47,10 @@ std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Vek_pt_f3h&
   return visible;
 }
 
-Vek_pt_f3d devicePointAt(const Vek_pt_f3h& from, const Vek_pt_f3h& to, double t) {
-  if (t == 0) return swp::divideByW(from);
-  if (t == 1) return swp::divideByW(to);
-  const float w = swp::interpolate(from.w, to.w, t);
-  const auto divided = [&](double a, double b) {
-    return static_cast<float>((a + t * (b - a)) / w);
-  };
-  return {divided(from.x, to.x), divided(from.y, to.y), divided(from.z, to.z)};
+Vek_pt_f3d devicePointAt(const Ends& ends, double t) {
+  if (t == 0) return swp::divideByW(ends.from);
+  if (t == 1) return swp::divideByW(ends.to);
+  return swp::divideByW(swp::interpolate(ends.exactFrom, ends.exactTo, t));
 }
 
 Vek_color colorAt(const Vek_color& from, const Vek_color& to, double t, bool rgb) {
@@ -69,16 +74,23 @@ uint32_t dashOffsetOf(const VekLinePattern& pattern, const Vek_pt_f3d& from, con
 
 void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate,
                                bool centered, const VekLinePattern* pattern) {
-  const swp::ClipBox box(*viewGroup);
+  const swp::ClipBox box(*viewGroup, swp::ClipReach::PixelCentres);
   const std::array<float, 16>& matrix = swp::floatMatrixOf(viewGroup->getDvmTrans());
-  const Vek_pt_f3h from = swp::loadClipPoint(segment->ptType, segment->coords, 0, &matrix, negate);
-  const Vek_pt_f3h to = swp::loadClipPoint(segment->ptType, segment->coords, 1, &matrix, negate);
+  const vek::Matrix& exactMatrix = viewGroup->getDvmTrans()->matrix();
+  const auto load = [&](size_t index) {
+    return swp::loadClipPoint(segment->ptType, segment->coords, index, &matrix, negate);
+  };
+  const auto loadExactly = [&](size_t index) {
+    return swp::loadExactPoint(segment->ptType, segment->coords, index, &exactMatrix, negate);
+  };
+  const Ends ends{load(0), load(1), loadExactly(0), loadExactly(1)};
+  const Vek_pt_f3h &from = ends.from, &to = ends.to;
 
   out->numPts = 0;
-  const std::optional<Stretch> visible = visibleStretch(box, from, to);
+  const std::optional<Stretch> visible = visibleStretch(box, ends);
   if (!visible) return;
-  const std::optional<Vek_pt_f3d> start = box.settle(devicePointAt(from, to, visible->enter));
-  const std::optional<Vek_pt_f3d> end = box.settle(devicePointAt(from, to, visible->leave));
+  const std::optional<Vek_pt_f3d> start = box.settle(devicePointAt(ends, visible->enter));
+  const std::optional<Vek_pt_f3d> end = box.settle(devicePointAt(ends, visible->leave));
   if (!start || !end) return;
 
   out->numPts = 2;
@@ -92,5 +104,11 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   if (centered) {
     out->dashOffset = dashOffsetOf(*pattern, swp::divideByW(from), swp::divideByW(to),
                                    visible->enter > 0 ? &*start : nullptr);
+  } else if (pattern && out->patternState && visible->enter > 0) {
+    // The running phase that the caller brings for the segment's start moves on by the part that
+    // is cut off, as the rasterizer would have walked it.
+    const uint64_t hidden =
+        swp::patternRun3d(swp::divideByW(from), *start, swp::isWide(*ctx, ctx->curStroke.width));
+    out->dashOffset = swp::advancePhase(out->dashOffset, hidden, swp::wholePixels(pattern->length));
   }
 }

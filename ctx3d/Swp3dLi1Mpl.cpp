@@ -1,7 +1,8 @@
 // 3D polylines, from model coordinates to the LI-2 polyline or the pick test.
 //
 // Every point is transformed once. Lists that lie wholly inside go on together, last; the others
-// are cut into runs of inside segments and single clipped segments, each a hand-over of its own.
+// are cut into runs of inside segments and single clipped segments, each a hand-over of its own,
+// which carries on a running pattern from where the list had got to.
 #include "ctx3d/Swp3dLi1Mpl.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "ctx3d/Swp3dTransform.h"
 #include "ctx3d/Swp3dUtBlend.h"
 #include "ctx3d/SwpCtx3dDef.h"
+#include "raster3d/Li2Rules.h"
 #include "vek/ModelClip.h"
 
 namespace {
@@ -87,12 +89,37 @@ class PolylineRoad {
   }
 
  private:
+  // Under a running pattern every piece starts where the pattern has got to along the whole list,
+  // as the rasterizer would walk it.
+  void followPattern(const Veki_point_list& list, const Vek_pt_f3d* points) {
+    const VekLinePattern* pattern = ctx_.curStroke.pattern;
+    const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
+    phases_.clear();
+    if (ctx_.curStroke.style == Vek_line_style::Solid || swp::isCentered(pattern) || period == 0)
+      return;
+    const bool wide = swp::isWide(ctx_, ctx_.curStroke.width);
+    phases_.resize(list.numPts);
+    phases_[0] = static_cast<uint32_t>(vek::saturate(pattern->offset));
+    for (uint32_t k = 1; k < list.numPts; ++k) {
+      phases_[k] = swp::advancePhase(phases_[k - 1],
+                                     swp::patternRun3d(points[k - 1], points[k], wide), period);
+    }
+  }
+
+  void setPhase(Veki_point_list& piece, uint32_t first) const {
+    if (phases_.empty()) return;
+    piece.patternState = true;
+    piece.dashOffset = phases_[first];
+  }
+
   // A segment that leaves the view goes out before the run that led up to it.
   bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
+    followPattern(list, points);
     uint32_t runStart = 0;
     const auto sendRunUpTo = [&](uint32_t last) {
       if (last == runStart) return false;
       Veki_point_list run = pieceOf(list, runStart, last - runStart + 1, points + runStart);
+      setPhase(run, runStart);
       return send({&run, 1});
     };
     for (uint32_t k = 0; k + 1 < list.numPts; ++k) {
@@ -118,7 +145,8 @@ class PolylineRoad {
     if (list.ptType.hasColor()) piece.colors = colors.data();
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     piece.patternState = swp::isCentered(pattern);
-    pipeline_.clipPline(&segment, &piece, negate, piece.patternState, pattern);
+    setPhase(piece, first);
+    pipeline_.clipPline(&segment, &piece, negate, swp::isCentered(pattern), pattern);
     return piece.numPts > 1 && send({&piece, 1});
   }
 
@@ -152,6 +180,7 @@ class PolylineRoad {
   std::vector<uint32_t> outcodes_;        // likewise
   std::vector<ClipStatus> states_;
   std::vector<Veki_point_list> insideLists_;
+  std::vector<uint32_t> phases_;  // of the list in pieces, at each of its points
 };
 
 }  // namespace

@@ -94,11 +94,13 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   // and its components are pointed into `storage`: device points with w, flag words, and the
   // colours, data values and lighting components that `in` has. Its type is the caller's to set.
   // The count is 0 when nothing is left, when a point is not finite, and when memory runs out.
+  // What is clipped is taken for a fill unless `reach` says otherwise.
   void clipPolygon(const Veki_point_list* in, Veki_point_list* out, swp::ClipStorage& storage,
-                   bool transform, bool negate);
+                   bool transform, bool negate,
+                   swp::ClipReach reach = swp::ClipReach::PixelOuterSides);
 
   // The same for the first three points of `window`, with the coordinates of `hub`'s first point
-  // in place of its own.
+  // in place of its own. It clips a fill.
   void clipTstar(const Veki_point_list* window, const Veki_point_list* hub, Veki_point_list* out,
                  swp::ClipStorage& storage, bool transform, bool negate);
 
@@ -384,7 +386,7 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
 
  private:
   void clipCorners(const swp::PolygonClipper::Polygon& polygon, Veki_point_list& out,
-                   swp::ClipStorage& storage, bool transform, bool negate);
+                   swp::ClipStorage& storage, bool transform, bool negate, swp::ClipReach reach);
 
   swp::PolygonClipper clipper;
 };

@@ -68,14 +68,16 @@ Basis colorBasis(Input& input) {
   return colors;
 }
 
-// Displays a cache, moves the model, and displays it again.
+// Displays a cache, perhaps also in the other dimension, moves the model, and displays it again.
 template <class Context, class Record>
 Call redisplayedCall(Input& input, Context& context, Record record) {
   const auto mode = input.choice<Vek_gcache_nurbs_mode>(4);
+  const bool elsewhere = input.chance(4), tested = input.chance();
   return [=, &context, moved = input.matrix(0.5f)] {
     VekGcache cache(*context.sysState);
     record(cache, mode);
     context.displayGcache(cache);
+    if (elsewhere) displayInOtherDimension(context, cache, tested);
     context.displayGcache(cache);
     context.setModelTransform(moved);
     context.displayGcache(cache);

@@ -142,8 +142,21 @@ Call cachedCall(Input& input, VekContext& context, std::function<void(VekGcache&
     cache.decompFillOnly = switches & 4;
     record(cache);
     context.displayGcache(cache, switches & 8);
+    if (switches & 32) displayInOtherDimension(context, cache, switches & 8);
     if (switches & 16) context.displayGcache(cache);
   };
+}
+
+void displayInOtherDimension(const VekContext& home, VekGcache& cache, bool test) {
+  VekRaster raster(Input::kWidth, Input::kHeight);
+  const auto show = [&](auto&& away) {
+    const test::CountingRaster counts(away);
+    const test::StateCheck state(away);
+    away.displayGcache(cache, test);
+    EXPECT_EQ(counts.total(), 0);
+  };
+  home.dimension == vek::Dimension::Two ? show(VekContext3d(*home.sysState, raster))
+                                        : show(VekContext2d(*home.sysState, raster));
 }
 
 Call commonCall(Input& input, VekContext& context) {

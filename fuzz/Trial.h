@@ -89,6 +89,10 @@ Call commonCall(Input& input, VekContext& context);
 // Records with `record`, and displays the cache.
 Call cachedCall(Input& input, VekContext& context, std::function<void(VekGcache&)> record);
 
+// Displays a cache in a fresh context of the dimension that did not record it, where it draws
+// nothing.
+void displayInOtherDimension(const VekContext& home, VekGcache& cache, bool test);
+
 // Whether a fresh context of the same system draws an ordinary picture as it should.
 bool drawsNormally(VekSysState& system);
 

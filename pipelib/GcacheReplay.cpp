@@ -6,12 +6,18 @@ namespace swp {
 
 using Type = Vek_gcache_prim_type;
 
+// A cache from the other dimension holds points of the other size, so it is as empty there,
+// whether or not a test was asked for.
 GcacheVerdict judgeGcache(VekContext& context, const VekGcache& cache, bool test, bool draw) {
   const VekGcacheData* data = cache.cacheData;
   if (!data || (data->hasGeometry && data->replayOff)) return {};
-  if (!test) return {vekGcacheNotTested, draw && data->hasGeometry};
-  if (data->hasGeometry && data->checkContext(&context)) return {vekGcachePassed, draw};
-  return {vekGcacheFailed, false};
+  GcacheVerdict verdict{vekGcacheNotTested, draw && data->hasGeometry};
+  if (test) {
+    const bool passed = data->hasGeometry && data->checkContext(&context);
+    verdict = {passed ? vekGcachePassed : vekGcacheFailed, passed && draw};
+  }
+  if (verdict.replay && data->dimension != context.dimension) return {};
+  return verdict;
 }
 
 void GcacheReplay::markers() const {

@@ -1,12 +1,15 @@
 // Clips one segment of a 2D polyline to the clip rectangle.
 //
 // An end that is outside slides along the segment onto the rectangle, first in x and then in y. The
-// ends keep their colours. For a wide line the rectangle grows by half the width: its spans are
-// clipped later, and it is not cut short here.
+// ends keep their colours. A wide line's spans are cut to the rectangle later, so it only needs to
+// be cut short where an end lies too far away for the rasterizer: an end that is left where it is
+// keeps the segment's direction, and with it every pixel that the segment shows.
 #include <algorithm>
+#include <cmath>
 
 #include "common/Dashes.h"
 #include "pipelib/DeviceMap.h"
+#include "pipelib/LineBounds.h"
 #include "pipelib/SwpCtx2dDef.h"
 
 namespace {
@@ -25,12 +28,8 @@ struct Line {
   double dx = 0, dy = 0;
 };
 
-Vek_bounds_f2d workingBounds(const Vek_bounds_d2d& clip, float width) {
-  constexpr float kThinnestWideLine = 2;
-  const double reach = width >= kThinnestWideLine ? vek::saturate(width * 0.5) : 0;
-  return {static_cast<float>(clip.xmin - reach), static_cast<float>(clip.xmax + reach),
-          static_cast<float>(clip.ymin - reach), static_cast<float>(clip.ymax + reach)};
-}
+// How far from the rectangle a wide line's end may lie and be left where it is.
+constexpr double kWideReach = 1 << 16;
 
 double magnitude(Position p) { return std::max(std::abs(p.x), std::abs(p.y)); }
 
@@ -65,14 +64,25 @@ Vek_pt_f2d clampedTo(const Vek_bounds_f2d& bounds, Vek_pt_f2d point) {
 }
 
 // The phase that the whole segment's centred pattern has where its visible part begins.
-uint32_t phaseAt(Vek_pt_f2d entry, Vek_pt_f2d from, Vek_pt_f2d to, bool moved,
-                 const VekLinePattern& pattern) {
+uint32_t centeredPhaseAt(Vek_pt_f2d entry, Vek_pt_f2d from, Vek_pt_f2d to, bool moved,
+                         const VekLinePattern& pattern) {
   const uint32_t phase = swp::centeredPhase(pattern, swp::pixelOf(from), swp::pixelOf(to));
   if (!moved || pattern.numDashes <= 0) return phase;
   const Vek_pt_i2d hidden{vek::saturate(double{entry.x} - from.x),
                           vek::saturate(double{entry.y} - from.y)};
   return swp::advancePhase(phase, swp::chessboardDistance({}, hidden),
                            swp::wholePixels(pattern.length));
+}
+
+// A running pattern moves on by the part that is cut off, as the rasterizer would have walked it:
+// along the longer axis for a thin line, the true length for a wide one.
+uint32_t runningPhaseAt(uint32_t phase, Vek_pt_f2d entry, Vek_pt_f2d from, bool wide,
+                        const VekLinePattern& pattern) {
+  const double dx = double{entry.x} - from.x, dy = double{entry.y} - from.y;
+  const uint64_t hidden = wide
+                              ? vek::saturate<uint64_t>(std::floor(std::hypot(dx, dy)))
+                              : swp::chessboardDistance({}, {vek::saturate(dx), vek::saturate(dy)});
+  return swp::advancePhase(phase, hidden, swp::wholePixels(pattern.length));
 }
 
 }  // namespace
@@ -87,9 +97,12 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   });
 
   out->numPts = 0;
-  const Vek_bounds_f2d bounds = workingBounds(viewGroup->getDcClipBounds(), width);
-  const uint32_t firstOutcode = swp::outcodeOf(from, bounds);
-  if (!swp::isFinite(from) || !swp::isFinite(to) || (firstOutcode & swp::outcodeOf(to, bounds)))
+  const Vek_bounds_d2d& clip = viewGroup->getDcClipBounds();
+  Veki_stroke stroke = ctx->curStroke;
+  stroke.width = width;
+  const Vek_bounds_f2d bounds = swp::lineBounds(clip, stroke);
+  if (!swp::isFinite(from) || !swp::isFinite(to) ||
+      (swp::outcodeOf(from, bounds) & swp::outcodeOf(to, bounds)))
     return;
 
   const Position start{from.x, from.y}, end{to.x, to.y};
@@ -97,13 +110,22 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   const Position entry = slideOnto(bounds, start, lines[0]);
   if (swp::outcodeOf(entry, bounds) != 0 || !swp::isFinite(entry.rounded())) return;
 
+  const bool wide = swp::isWideLine(width);
+  const Vek_bounds_f2d reach = wide ? swp::widened(clip, kWideReach) : bounds;
+  const bool moved = swp::outcodeOf(start, reach) != 0;
+  const Vek_pt_f2d first =
+      wide ? clampedTo(reach, slideOnto(reach, start, lines[0]).rounded()) : entry.rounded();
   out->numPts = 2;
-  out->point<Vek_pt_i2d>(0) = swp::pixelOf(entry.rounded());
+  out->point<Vek_pt_i2d>(0) = swp::pixelOf(first);
   out->point<Vek_pt_i2d>(1) =
-      swp::pixelOf(clampedTo(bounds, slideOnto(bounds, end, lines[1]).rounded()));
+      swp::pixelOf(clampedTo(reach, slideOnto(reach, end, lines[1]).rounded()));
   if (segment->ptType.hasColor()) {
     out->colors[0] = segment->colors[0];
     out->colors[1] = segment->colors[1];
   }
-  if (centered) out->dashOffset = phaseAt(entry.rounded(), from, to, firstOutcode != 0, *pattern);
+  if (centered) {
+    out->dashOffset = centeredPhaseAt(first, from, to, moved, *pattern);
+  } else if (pattern && out->patternState && moved) {
+    out->dashOffset = runningPhaseAt(out->dashOffset, first, from, wide, *pattern);
+  }
 }

@@ -3,13 +3,20 @@
 // Points are transformed in batches of 64, each sharing its last point with the next. A batch goes
 // on as runs that lie inside the clip rectangle and single clipped segments, each a hand-over of
 // its own. A run's colours and flag words are a stretch of the application's, and are never copied.
+//
+// The pieces still draw one line: each tells a wide line's rasterizer the point before it, so that
+// the corner there is joined as the stroke says, and whether the line goes on after it, so that it
+// gets no cap there; and under a running pattern each starts where the pattern has got to.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "common/Dashes.h"
 #include "common/Failure.h"
 #include "common/Scopes.h"
 #include "pipelib/DeviceMap.h"
+#include "pipelib/LineBounds.h"
 #include "pipelib/SwpCtx2dDef.h"
 
 using swp::ClipStatus;
@@ -18,10 +25,20 @@ namespace {
 
 constexpr uint32_t kBatch = 64;
 
+swp::Placed2d placeWithin(const Vek_bounds_f2d& bounds, Vek_pt_f2d device) {
+  const bool inside = device.x >= bounds.xmin && device.x <= bounds.xmax &&
+                      device.y >= bounds.ymin && device.y <= bounds.ymax;
+  if (inside) return {swp::pixelOf(device), 0};
+  return {{}, swp::isFinite(device) ? swp::outcodeOf(device, bounds) : swp::Placed2d::kNotFinite};
+}
+
 template <class Point>
-ClipStatus transformPolyline(const swp::DeviceMap& map, Veki_point_list& in, Veki_point_list& out) {
+ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bounds,
+                             Veki_point_list& in, Veki_point_list& out) {
   const uint32_t count = in.numPts;
-  const auto place = [&](uint32_t i) { return map.place(map.toDeviceForLine(in.point<Point>(i))); };
+  const auto place = [&](uint32_t i) {
+    return placeWithin(bounds, map.toDeviceForLine(in.point<Point>(i)));
+  };
   const auto clipFrom = [&](uint32_t i) {
     in.numPts = count - i;
     return ClipStatus::Crossing;
@@ -44,6 +61,54 @@ ClipStatus transformPolyline(const swp::DeviceMap& map, Veki_point_list& in, Vek
   }
 }
 
+// How the rasterizer will see the stroke: whether it joins and caps, and how its pattern runs.
+struct StrokeView {
+  explicit StrokeView(const Veki_stroke& stroke, Vek_pt_type type)
+      : wide(swp::isWideLine(stroke.width)),
+        dashed(stroke.style != Vek_line_style::Solid && swp::hasDashes(stroke.pattern)),
+        centered(dashed && swp::isCentered(stroke.pattern)),
+        running(dashed && !centered),
+        period(running ? swp::wholePixels(stroke.pattern->length) : 0),
+        flags(type.hasFlag() &&
+              (wide || stroke.colorSelector == vek::StrokeColor::Context || !type.hasColor())),
+        edgeFlags{stroke.edgeFlagMask, stroke.edgeFlagValue} {}
+
+  bool isHidden(uint32_t flag) const { return flags && (flag & edgeFlags.mask) != edgeFlags.value; }
+
+  // The phase at the end of a segment that starts at `phase`. A thin line steps along the longer
+  // axis and starts afresh after a gap; a wide one walks the true length up to the next whole
+  // pixel, and a gap leaves it where it is.
+  uint32_t phaseAfter(uint32_t phase, Vek_pt_i2d from, Vek_pt_i2d to, bool hidden) const {
+    if (hidden) return wide ? phase : 0;
+    if (!wide) return swp::advancePhase(phase, swp::chessboardDistance(from, to), period);
+    const double length =
+        std::hypot(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y);
+    return swp::advancePhase(phase, vek::saturate<uint64_t>(std::ceil(length)), period);
+  }
+
+  bool wide, dashed, centered, running;
+  uint32_t period;
+  bool flags;  // whether flag words hide segments
+  struct {
+    unsigned long mask, value;
+  } edgeFlags;
+};
+
+// Where the drawn part of a wide line ends, and the point before that end, for the next piece to
+// join. Zero-length segments leave it as it is.
+struct LineEnd {
+  bool joinable = false;
+  uint32_t index = 0;  // in the application's list
+  Vek_pt_i2d point, before;
+};
+
+// What a list that goes out in pieces needs to know of its ends.
+struct ListEnds {
+  uint32_t still = 0;  // from this point on, the list stays where it is
+  bool loops = false;  // a wide line that ends where it began is joined there
+  Vek_pt_i2d loopBefore;
+};
+
 // One call's road. Each step says whether it met a pick hit, which ends the call.
 class PolylineRoad {
  public:
@@ -54,7 +119,9 @@ class PolylineRoad {
         transform_(swp::byPointType(primitive.apiPtType, &VekSwpCtx2dDef::transformPlineI2d,
                                     &VekSwpCtx2dDef::transformPlineI2dUseW,
                                     &VekSwpCtx2dDef::transformPlineF2d,
-                                    &VekSwpCtx2dDef::transformPlineF2dUseW)) {
+                                    &VekSwpCtx2dDef::transformPlineF2dUseW)),
+        stroke_(pipeline.ctx->curStroke, primitive.apiPtType),
+        map_(*pipeline.viewGroup) {
     static std::array<Vek_pt_i2d, kBatch> pixels;
     piece_.ptType = primitive.apiPtType;
     piece_.coords = pixels.data();
@@ -62,77 +129,187 @@ class PolylineRoad {
   }
 
   bool drawList(Veki_point_list list) {
-    for (uint32_t remaining = list.numPts; remaining >= 2;) {
+    list_ = list;
+    end_ = {};
+    ends_.reset();
+    phase_ = stroke_.running ? swp::wholePixels(pipeline_.ctx->curStroke.pattern->offset) : 0;
+    for (uint32_t remaining = list.numPts, first = 0; remaining >= 2;) {
       list.numPts = std::min(remaining, kBatch);
-      if (drawBatch(list)) return true;
+      if (drawBatch(list, first)) return true;
       list.advance(list.numPts - 1);
+      first += list.numPts - 1;
       remaining -= list.numPts - 1;
     }
     return false;
   }
 
  private:
-  bool drawBatch(Veki_point_list rest) {
+  Vek_pt_i2d pixelAt(const Veki_point_list& list, uint32_t index) const {
+    Vek_pt_i2d pixel;
+    swp::withPointRecord(list.ptType, [&]<class Point>(Point) {
+      pixel = swp::pixelOf(map_.toDeviceForLine(list.point<Point>(index)));
+    });
+    return pixel;
+  }
+
+  bool isHidden(const Veki_point_list& list, uint32_t index) const {
+    return list.ptType.hasFlag() && stroke_.isHidden(list.flags[index]);
+  }
+
+  // Found when the list first goes out in more than one piece.
+  const ListEnds& ends() {
+    if (ends_) return *ends_;
+    ListEnds& ends = ends_.emplace();
+    const uint32_t last = list_.numPts - 1;
+    const Vek_pt_i2d end = pixelAt(list_, last);
+    ends.still = last;
+    while (ends.still > 0 && pixelAt(list_, ends.still - 1) == end) --ends.still;
+    if (!stroke_.wide || ends.still < 2 || isHidden(list_, last) || pixelAt(list_, 0) != end) {
+      return ends;
+    }
+    ends.loops = true;
+    ends.loopBefore = pixelAt(list_, ends.still - 1);
+    return ends;
+  }
+
+  // The phase at each point of the batch, from the one that the batch starts with.
+  void followPattern(const Veki_point_list& batch) {
+    Vek_pt_i2d from = pixelAt(batch, 0);
+    phases_[0] = phase_;
+    pixels_[0] = from;
+    for (uint32_t i = 1; i < batch.numPts; ++i) {
+      const Vek_pt_i2d to = pixelAt(batch, i);
+      phases_[i] = stroke_.phaseAfter(phases_[i - 1], from, to, isHidden(batch, i));
+      pixels_[i] = from = to;
+    }
+    phase_ = phases_[batch.numPts - 1];
+  }
+
+  bool drawBatch(Veki_point_list rest, uint32_t first) {
+    if (stroke_.running) followPattern(rest);
+    const uint32_t batchFirst = first;
     while (rest.numPts >= 2) {
       const uint32_t before = rest.numPts;
       const ClipStatus status = (pipeline_.*transform_)(&rest, &piece_);
       piece_.colors = rest.colors;
       piece_.flags = rest.flags;
-      piece_.patternState = false;
-      if (send()) return true;
+      piece_.patternState = stroke_.running && first > 0;
+      if (piece_.patternState) piece_.dashOffset = phases_[first - batchFirst];
+      if (send(first)) return true;
       if (status != ClipStatus::Crossing) break;
 
+      first += before - rest.numPts;
       rest.advance(before - rest.numPts);
-      if (drawClipped(rest)) return true;
+      if (drawClipped(rest, first, first - batchFirst)) return true;
       rest.advance(1);
       --rest.numPts;
+      ++first;
     }
     return false;
   }
 
-  bool drawClipped(Veki_point_list segment) {
+  bool drawClipped(Veki_point_list segment, uint32_t first, uint32_t inBatch) {
     const Veki_stroke& stroke = pipeline_.ctx->curStroke;
-    const bool centered = swp::isCentered(stroke.pattern);
     segment.numPts = 2;
     piece_.colors = segment.colors ? endColors_.data() : nullptr;
     piece_.flags = segment.flags;
-    piece_.patternState = centered;
-    pipeline_.clipPline(&segment, &piece_, centered, centered ? stroke.pattern : nullptr,
-                        stroke.width);
-    return send();
+    piece_.patternState = stroke_.dashed;
+    if (stroke_.running) piece_.dashOffset = phases_[inBatch];
+    pipeline_.clipPline(&segment, &piece_, stroke_.centered,
+                        stroke_.dashed ? stroke.pattern : nullptr, stroke.width);
+    // A piece that starts the line where it begins starts the pattern as the line does.
+    if (stroke_.running && first == 0 && piece_.point<Vek_pt_i2d>(0) == pixels_[0]) {
+      piece_.patternState = false;
+    }
+    // A thin line draws the pixel where it leaves the rectangle.
+    const bool endMoved = piece_.numPts == 2 && piece_.point<Vek_pt_i2d>(1) != pixelAt(segment, 1);
+    return send(first, endMoved);
   }
 
-  bool send() {
+  // The piece in `piece_` starts at point `first` of the application's list.
+  bool send(uint32_t first, bool endMoved = false) {
     if (piece_.numPts < 2) return false;
     if (pipeline_.ctx->pickMode) return pipeline_.pickPolyline(&piece_, /*closed=*/false);
+    const uint32_t last = first + piece_.numPts - 1;
+    piece_.joinsBefore = piece_.joinsAfter = false;
+    if (first > 0 || last + 1 < list_.numPts) {
+      // Points that only repeat the end add nothing to the line.
+      if (first > 0 && first >= ends().still) return false;
+      link(first, last, endMoved);
+    }
     table_.li2MultiPolyline(&primitive_, 0);
     return false;
+  }
+
+  // How the piece meets the rest of the line. A thin line only needs to know whether it goes on,
+  // so that the pixel at the joint is drawn once.
+  void link(uint32_t first, uint32_t last, bool endMoved) {
+    const ListEnds& ends = this->ends();
+    const bool loops = ends.loops && last >= ends.still;
+    piece_.joinsAfter =
+        loops || (last < ends.still && !endMoved && !(!stroke_.wide && isHidden(list_, last + 1)));
+    if (!stroke_.wide) return;
+
+    const Vek_pt_i2d start = piece_.point<Vek_pt_i2d>(0);
+    piece_.joinsBefore = end_.joinable && end_.index == first && end_.point == start;
+    piece_.before = end_.before;
+    if (first == 0 && ends.loops) {
+      piece_.joinsBefore = true;
+      piece_.before = ends.loopBefore;
+    }
+    if (!piece_.joinsBefore) end_.joinable = false;
+    for (uint32_t i = 1; i < piece_.numPts; ++i) {
+      const Vek_pt_i2d from = piece_.point<Vek_pt_i2d>(i - 1), to = piece_.point<Vek_pt_i2d>(i);
+      if (piece_.ptType.hasFlag() && stroke_.isHidden(piece_.flags[i])) {
+        end_.joinable = false;
+      } else if (from != to) {
+        end_.joinable = true;
+        end_.before = from;
+      }
+    }
+    end_.index = last;
+    end_.point = piece_.point<Vek_pt_i2d>(piece_.numPts - 1);
   }
 
   VekSwpCtx2dDef& pipeline_;
   VekPrimData& primitive_;
   const VekOpTable& table_;
   VekSwpCtx2dDef::Transform VekSwpCtx2dDef::*transform_;
+  const StrokeView stroke_;
+  const swp::DeviceMap map_;
   Veki_point_list piece_;
   std::array<Vek_color, 2> endColors_;
+
+  // Of the list being drawn.
+  Veki_point_list list_;
+  LineEnd end_;
+  std::optional<ListEnds> ends_;
+  uint32_t phase_ = 0;  // at the start of the batch to come
+  std::array<uint32_t, kBatch> phases_;
+  std::array<Vek_pt_i2d, kBatch> pixels_;
 };
+
+// A wide line's points may lie up to half its width outside, and be inside.
+Vek_bounds_f2d boundsOf(const VekSwpCtx2dDef& pipeline) {
+  return swp::lineBounds(pipeline.viewGroup->getDcClipBounds(), pipeline.ctx->curStroke);
+}
 
 }  // namespace
 
 ClipStatus VekSwpCtx2dDef::transformPlineI2d(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolyline<Vek_pt_i2d>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolyline<Vek_pt_i2d>(swp::DeviceMap(*viewGroup), boundsOf(*this), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPlineI2dUseW(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolyline<Vek_pt_i2h>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolyline<Vek_pt_i2h>(swp::DeviceMap(*viewGroup), boundsOf(*this), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPlineF2d(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolyline<Vek_pt_f2d>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolyline<Vek_pt_f2d>(swp::DeviceMap(*viewGroup), boundsOf(*this), *in, *out);
 }
 
 ClipStatus VekSwpCtx2dDef::transformPlineF2dUseW(Veki_point_list* in, Veki_point_list* out) {
-  return transformPolyline<Vek_pt_f2h>(swp::DeviceMap(*viewGroup), *in, *out);
+  return transformPolyline<Vek_pt_f2h>(swp::DeviceMap(*viewGroup), boundsOf(*this), *in, *out);
 }
 
 void VekSwpCtx2dDef::li1MultiPolyline(Vek_bbox* bbox, unsigned long numLists, Vek_pt_list* lists,

@@ -39,7 +39,8 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
 
   // pipelib/Swp2dClipPline.cpp
   // Clips the segment between two model points into `out`'s own room for two pixels and, when the
-  // segment has them, two colours. The count is 2 or 0. With `centered`, it writes the dash offset.
+  // segment has them, two colours. The count is 2 or 0. With `centered`, it writes the dash offset;
+  // under a running pattern, it moves on the offset that `out` brings for the segment's start.
   void clipPline(const Veki_point_list* segment, Veki_point_list* out, bool centered,
                  const VekLinePattern* pattern, float width);
 

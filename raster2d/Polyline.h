@@ -23,9 +23,18 @@ class Polyline {
         flags_(list.ptType.hasFlag() ? list.flags : decltype(list.flags){}),
         test_(test),
         numPoints_(list.numPts),
-        closed_(closed) {}
+        closed_(closed),
+        joinsBefore_(list.joinsBefore && !closed),
+        joinsAfter_(list.joinsAfter && !closed),
+        before_(list.before) {}
 
   bool closed() const { return closed_; }
+
+  // A piece of a longer line: the point before its first one, if that segment is to be joined,
+  // and whether the line goes on after the last point.
+  const Vek_pt_i2d* before() const { return joinsBefore_ ? &before_ : nullptr; }
+  bool goesOn() const { return joinsAfter_; }
+  bool isPiece() const { return joinsBefore_ || joinsAfter_; }
   uint32_t numSegments() const { return numPoints_ < 2 ? 0 : numPoints_ - !closed_; }
 
   // The point at which a segment ends, and so the segment that follows it.
@@ -45,6 +54,8 @@ class Polyline {
   EdgeFlagTest test_;
   uint32_t numPoints_ = 0;
   bool closed_ = false;
+  bool joinsBefore_ = false, joinsAfter_ = false;
+  Vek_pt_i2d before_;
 };
 
 }  // namespace swp

@@ -28,13 +28,27 @@ SegmentWalk::SegmentWalk(const Polyline& line, const LineShape& shape, bool sing
       clip_(pixelBounds(viewGroup.getDcClipBounds(), kFarthestPoint)) {
   if (line.numSegments() == 0) return;
   lastWithLength_ = line.numSegments() - 1;
-  const bool joinsItself = line.from(0) == line.to(lastWithLength_);
+  const bool joinsItself = !line.isPiece() && line.from(0) == line.to(lastWithLength_);
   while (lastWithLength_ > 0 && !hasLength(lastWithLength_)) --lastWithLength_;
+  if (line.goesOn()) lineEnds_ = Tip::Join;
   if (!joinsItself) return;
 
   uint32_t first = 0;
   while (first < lastWithLength_ && !hasLength(first)) ++first;
   lineEnds_ = isHidden(first) || isHidden(lastWithLength_) ? Tip::Gap : Tip::Loop;
+  lineStarts_ = lineEnds_;
+}
+
+std::optional<WideSegment> SegmentWalk::segmentBefore() const {
+  const Vek_pt_i2d* before = line_.before();
+  if (!before || line_.numSegments() == 0 || *before == line_.from(0) || isTooFar(*before))
+    return std::nullopt;
+  return WideSegment{0, *before, line_.from(0)};
+}
+
+void SegmentWalk::joinAfter(const SegmentFaces& before) {
+  previousFace_ = before.end;
+  lineStarts_ = Tip::Join;
 }
 
 bool SegmentWalk::isHidden(uint32_t segment) const {
@@ -51,7 +65,9 @@ std::optional<WideSegment> SegmentWalk::next() {
     } else if (!hasLength(index)) {
       dot_ = segment;
     } else {
-      segment.start = anyDrawn_ ? start : lineEnds_;
+      // A hidden segment inside a piece parts it from the one before the piece.
+      const Tip first = lineStarts_ == Tip::Join ? start : lineStarts_;
+      segment.start = anyDrawn_ ? start : first;
       segment.end = index == lastWithLength_ ? lineEnds_ : Tip::Join;
       anyDrawn_ = true;
       return segment;

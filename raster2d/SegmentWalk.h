@@ -39,8 +39,18 @@ class SegmentWalk {
   // The next segment to be drawn.
   std::optional<WideSegment> next();
 
-  // After the walk: the last visible zero-length segment, if nothing longer was drawn.
-  std::optional<WideSegment> dot() const { return anyDrawn_ ? std::nullopt : dot_; }
+  // After the walk: the last visible zero-length segment, if nothing longer was drawn. A piece of
+  // a longer line has no dot of its own.
+  std::optional<WideSegment> dot() const {
+    return anyDrawn_ || line_.isPiece() ? std::nullopt : dot_;
+  }
+
+  // Of a piece of a longer line: the segment before it, which an earlier piece drew and this one
+  // joins. Null otherwise.
+  std::optional<WideSegment> segmentBefore() const;
+
+  // The faces that the segment before the piece had. Call before the walk.
+  void joinAfter(const SegmentFaces& before);
 
   Projection projectionOf(const WideSegment& segment) const;
 
@@ -67,7 +77,7 @@ class SegmentWalk {
   const Vek_bounds_i2d clip_;
 
   uint32_t lastWithLength_ = 0;
-  WideSegment::Tip lineEnds_ = WideSegment::Tip::Open;
+  WideSegment::Tip lineStarts_ = WideSegment::Tip::Open, lineEnds_ = WideSegment::Tip::Open;
 
   uint32_t nextIndex_ = 0;
   bool anyDrawn_ = false;

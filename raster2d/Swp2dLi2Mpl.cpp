@@ -42,8 +42,9 @@ struct PolylineCall {
 };
 
 // A vector leaves its end pixel to the next one. Only solid lines make up for a hidden successor.
+// A piece of a longer line leaves its last pixel to the piece that goes on from there.
 bool drawsLastPixel(const Polyline& line, uint32_t segment, bool dashed) {
-  if (!line.closed() && segment + 1 == line.numSegments()) return true;
+  if (!line.closed() && segment + 1 == line.numSegments()) return !line.goesOn();
   return !dashed && line.isHidden(line.after(segment));
 }
 
@@ -65,6 +66,7 @@ void drawThinPolyline(const PolylineCall& call, Veki_point_list& list, const Vek
   const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
 
   uint32_t phase = pattern ? swp::wholePixels(pattern->offset) : 0;
+  if (pattern && !centered && std::exchange(list.patternState, false)) phase = list.dashOffset;
   for (uint32_t segment = 0; segment < line.numSegments(); ++segment) {
     if (line.isHidden(segment)) {
       phase = 0;
@@ -100,14 +102,20 @@ swp::WidePen penOf(const PolylineCall& call) {
           .edgeFlags = call.edgeFlags()};
 }
 
+// A running pattern that a piece of a longer line carries on from an earlier piece is where the
+// walk along that line would be: a boundary is the start of the later dash.
 swp::DashPosition firstDashOf(const Veki_point_list& list, const VekLinePattern& pattern) {
-  uint32_t phase = swp::wholePixels(pattern.offset);
   if (swp::isCentered(&pattern)) {
-    phase = list.patternState
-                ? list.dashOffset
-                : swp::centeredPhase(pattern, list.point<Vek_pt_i2d>(0), list.point<Vek_pt_i2d>(1));
+    const uint32_t phase =
+        list.patternState
+            ? list.dashOffset
+            : swp::centeredPhase(pattern, list.point<Vek_pt_i2d>(0), list.point<Vek_pt_i2d>(1));
+    return swp::dashPositionAt(pattern.dashes, pattern.numDashes, phase);
   }
-  return swp::dashPositionAt(pattern.dashes, pattern.numDashes, phase);
+  if (!list.patternState) {
+    return swp::dashPositionAt(pattern.dashes, pattern.numDashes, swp::wholePixels(pattern.offset));
+  }
+  return swp::dashPositionAfter(pattern.dashes, pattern.numDashes, list.dashOffset);
 }
 
 swp::Overlaps overlapsUnder(uint32_t rasterOp) {

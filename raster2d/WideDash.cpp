@@ -203,6 +203,9 @@ void VekiWideDash(Veki_lspan_group* group, Veki_point_list* list, unsigned long 
   const LineShape shape(width, cap, join, miterLimit);
   SegmentWalk walk({*list, stride, closed != 0, {edgeFlagMask, edgeFlagValue}}, shape, singleColor,
                    *viewGroup);
+  if (const std::optional<WideSegment> before = walk.segmentBefore()) {
+    walk.joinAfter(DashPiece(before->from, before->to, shape.halfWidth(), false).faces());
+  }
   DashedLine line(walk, shape, *group, oddGroup);
   DashCursor cursor({dashes, static_cast<size_t>(numDashes)},
                     {static_cast<uint32_t>(dashIndex), static_cast<uint32_t>(dashOffset)});

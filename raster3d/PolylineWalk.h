@@ -132,6 +132,10 @@ class DashTracker {
     if (!pattern_) return;
     period_ = wholePixels(pattern_->length);
     if (period_ != 0) offset_ = static_cast<uint32_t>(vek::saturate(pattern_->offset));
+    // A piece of a longer line goes on where the line's running pattern has got to.
+    if (!isCentered(pattern_) && std::exchange(list_.patternState, false)) {
+      offset_ = list_.dashOffset;
+    }
   }
 
   // A centred pattern uses up the phase that a clipper has left with the list.

@@ -399,7 +399,7 @@ void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) 
   if (!isInside(piece, viewGroup->getDcClipBounds())) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
     planes.set(planes.saved() & vek::clip_plane::kSides);
-    clipPolygon(&piece, &wideClipList, wideClipPts, false, false);
+    clipPolygon(&piece, &wideClipList, wideClipPts, false, false, swp::ClipReach::PixelCentres);
     if (wideClipList.numPts < 3) return;
     visible = &wideClipList;
   }

@@ -26,8 +26,6 @@ constexpr float kCollapsedFacet = 1e-3f;
 int following(int corner) { return (corner + 1) % 3; }
 int preceding(int corner) { return (corner + 2) % 3; }
 
-Edge visibleIf(bool drawn) { return drawn ? Edge::Visible : Edge::None; }
-
 bool onSilhouette(const VekNuOutPoint& point) {
   return std::fabs(point.norm_dot_viewdir) < kOnSilhouette;
 }
@@ -136,9 +134,8 @@ void VekNuGenTriStrip::send_silh(Arrival& arrival) {
   const bool on_side1 = arrival.side != Side::Side0;
   const Edge from_side1 = on_side1 ? arrival.along : arrival.across;
   const Edge to_side0 = on_side1 ? arrival.across : arrival.along;
-  const Triangle triangle{
-      {&saved_[0], &saved_[1], &arrival.vertex},
-      {last_edge_ == Edge::Visible, from_side1 == Edge::Visible, to_side0 == Edge::Visible}};
+  const Triangle triangle{{&saved_[0], &saved_[1], &arrival.vertex},
+                          {last_edge_, from_side1, to_side0}};
 
   if (strip_count_ == 2) crossings_[0] = silh_interp(saved_[0], saved_[1]);
   crossings_[1] = silh_interp(saved_[1], arrival.vertex);
@@ -208,7 +205,7 @@ bool VekNuGenTriStrip::process_silh(const Triangle& triangle) {
 void VekNuGenTriStrip::send_whole(const Triangle& triangle,
                                   const std::array<bool, 3>& silhouette_edges) {
   const auto flag = [&](int edge) {
-    return visibleIf(triangle.drawn[edge] || silhouette_edges[edge]);
+    return silhouette_edges[edge] ? Edge::Visible : triangle.edges[edge];
   };
   send_vertex(Side::Side0, *triangle.corners[0], Edge::None, Edge::None);
   send_vertex(Side::Side1, *triangle.corners[1], Edge::None, flag(0));
@@ -217,7 +214,7 @@ void VekNuGenTriStrip::send_whole(const Triangle& triangle,
 
 // The silhouette runs from `edge` to the opposite corner, which is the fan's hub.
 void VekNuGenTriStrip::send_split_through_corner(const Triangle& triangle, int edge) {
-  const auto flag = [&](int k) { return visibleIf(triangle.drawn[k]); };
+  const auto flag = [&](int k) { return triangle.edges[k]; };
   const int next = following(edge);
   const int hub = preceding(edge);
   send_vertex(Side::Side0, *triangle.corners[hub], Edge::None, Edge::None);
@@ -228,7 +225,7 @@ void VekNuGenTriStrip::send_split_through_corner(const Triangle& triangle, int e
 
 // The silhouette runs from `first_edge` to the edge after it, where the fan's hub is.
 void VekNuGenTriStrip::send_split_across(const Triangle& triangle, int first_edge) {
-  const auto flag = [&](int k) { return visibleIf(triangle.drawn[k]); };
+  const auto flag = [&](int k) { return triangle.edges[k]; };
   const int second = following(first_edge);
   const int uncut = preceding(first_edge);
   send_vertex(Side::Side0, *crossings_[second], Edge::None, Edge::None);

@@ -58,7 +58,7 @@ class VekNuGenTriStrip : public swp::NurbsGenerator<VekNuTriGcache> {
   // Corners 0 and 1 are the saved vertices and corner 2 the new one. Edge k leaves corner k.
   struct Triangle {
     std::array<const Vertex*, 3> corners;
-    std::array<bool, 3> drawn;
+    std::array<Vek_nu_edge_flag, 3> edges;  // kept through a split, so a hidden trim still outlines
   };
 
   void send_silh_or_degen(Vek_nu_gts_op side, VekNuOutPoint& point, const Vek_pt_f2d& parameters,

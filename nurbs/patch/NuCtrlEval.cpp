@@ -232,12 +232,22 @@ void VekNuCtrlPatch::mc_eval(VekNuOutPoint& p) {
   eval_normal(p);
 }
 
+// A point brought from the model keeps the surface's own normal unless the hint is a plane or a
+// sphere. A cylinder or a cone only says which way the surface faces, inward or outward.
 void VekNuCtrlPatch::eval_from_mc(const VekNuOutPoint& from, VekNuOutPoint& to) {
   context().trans_point_mc_to_lc(from.point, to.point);
   if (!normals) return;
-  if (const VekNuSurfPrim* shape = hint_in_use()) return shape->set_normal(to);
+  const VekNuSurfPrim* shape = hint_in_use();
+  if (shape &&
+      (shape->type == Vek_nurbs_surf_type::Flat || shape->type == Vek_nurbs_surf_type::Sphere)) {
+    return shape->set_normal(to);
+  }
   Vek_pt_f3d normal;
   context().trans_vector_mc_to_lc(from.normal, normal);
+  if (shape) {
+    shape->set_normal(to);
+    if (vek::dot(to.normal, normal) < 0) normal = -normal;
+  }
   to.set_normal(normal);
 }
 

@@ -18,12 +18,13 @@ constexpr double kFineSize = 0.01;
 // Steps to each diagonal of a grid cell.
 constexpr float kDiagonalFactor = 1.5f;
 
-// A monotone piece within one patch is at most 2 long, so these steps are already as short as the
-// tolerance. Only the bound of a piece with a weight near zero asks for more.
-constexpr float kMostUsefulSteps = 2 / swp::kNuTolerance;
+// The first float that no int holds.
+constexpr float kBeyondInt = 2147483648.f;
 
+// A count grows with its bound as long as it can be counted at all; one that cannot, such as the
+// bound of a piece whose weight vanishes, gets the most steps the surface itself is allowed.
 int stepsAbove(float count) {
-  if (count >= 0 && count < kMostUsefulSteps) return static_cast<int>(count) + 1;
+  if (count >= 0 && count < kBeyondInt) return static_cast<int>(count) + 1;
   return VekNuGlobal::context->step_surf->get_clamped_num(INT_MAX);
 }
 

@@ -95,13 +95,14 @@ class Facets {
 
 class VekGcache::Record final : public VekGcacheData {
  public:
-  explicit Record(vek::Dimension dimension) : dimension_(dimension) {
+  explicit Record(vek::Dimension recordedIn) {
+    dimension = recordedIn;
     mainLists = pgonLists = &lists_;
     mainFacets = &facetLists;
   }
 
   bool checkContext(VekContext* context) const override {
-    if (context->dimension != dimension_) return false;
+    if (context->dimension != dimension) return false;
     // The same bits clip alike, so a record is reused only under a bitwise copy of its planes.
     static_assert(sizeof(Veki_plane) == 2 * sizeof(Vek_pt_d3d) &&
                   sizeof(Vek_pt_d3d) == 3 * sizeof(double));
@@ -141,7 +142,6 @@ class VekGcache::Record final : public VekGcacheData {
   Vek_facet_list_list facetLists;
 
  private:
-  vek::Dimension dimension_;
   Vek_pt_list_list lists_;
   std::vector<Veki_plane> planes_;
 };

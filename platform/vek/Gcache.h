@@ -50,6 +50,7 @@ class VekGcacheData {
   bool hasGeometry = false;
   bool replayOff = false;
   bool modelClipped = false;
+  vek::Dimension dimension = vek::Dimension::Two;  // of the context that recorded it
 
   Vek_gcache_nurbs_mode nurbsMode = Vek_gcache_nurbs_mode::Compiled;
   VekPlManager textPlm;

@@ -33,6 +33,11 @@ struct Veki_point_list {
   Vek_pt_type ptType;
   bool patternState = false;  // whether `dashOffset` is the dash phase at the first point
   uint32_t dashOffset = 0;
+  // A 2D piece of a longer wide line: the point before its first one, when the segment from there
+  // was drawn with an earlier piece and is to be joined, and whether the line goes on after its
+  // last.
+  bool joinsBefore = false, joinsAfter = false;
+  Vek_pt_i2d before;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
   vek::Strided<Vek_color> colors2;  // the gaps of depth-cued two-colour dashes

@@ -50,6 +50,16 @@ std::vector<ExactVertex> clipExactly(std::vector<ExactVertex> polygon, const Vek
   return polygon;
 }
 
+// Fills are clipped to the outer sides of the viewport's edge pixels.
+Vek_bounds_d3d fillBox(const VekContext3d& ctx) {
+  Vek_bounds_d3d box = ctx.getDcViewport();
+  box.xmin -= 0.5;
+  box.xmax += 0.5;
+  box.ymin -= 0.5;
+  box.ymax += 0.5;
+  return box;
+}
+
 struct PolygonClip : testing::Test, Stage3d {
   PolygonClip() : Stage3d(512, 512) {}
 
@@ -82,7 +92,7 @@ TEST_F(PolygonClip, ConvexPolygonsInPerspectiveAgreeWithAnExactClip) {
       points.push_back({x, y, z, {x / 16, y / 16, z / 16}, {x + y, z}});
       exact.push_back({{x, y, z, 1}, vek::Row{x, y, z, 1} * ctx.viewGroup.getDvmTrans()->matrix()});
     }
-    exact = clipExactly(exact, ctx.getDcViewport());
+    exact = clipExactly(exact, fillBox(ctx));
 
     Veki_point_list in = listOf(points, 2);
     in.hasLightComps = true;
@@ -109,7 +119,7 @@ TEST_F(PolygonClip, CutEdgesKeepTheirFlagAndTheBorderIsInternal) {
   out.ptType = Vek_pt_flag_f3d::kType;
   ASSERT_EQ(clip(listOf(triangle)), 4u);
   EXPECT_THAT(Piece(out).flags, ElementsAre(4, 8, kInternal, 12));
-  EXPECT_FLOAT_EQ(point(1).x, 511 + kBias);
+  EXPECT_FLOAT_EQ(point(1).x, 511.5 + kBias);
 }
 
 TEST_F(PolygonClip, OutputGrowsWithTheCrossingsOfAComb) {
@@ -164,8 +174,40 @@ TEST_F(PolygonClip, HugePolygonsStayInTheBox) {
     std::vector<Vek_pt_f3d> triangle(3);
     for (auto& p : triangle) p = {uniform(random, -1e9, 1e9), uniform(random, -1e9, 1e9), 0};
     for (uint32_t i = 0, count = clip(listOf(triangle), true); i < count; ++i) {
-      ASSERT_NEAR(point(i).x, 255.5, 255.51) << trial;
-      ASSERT_NEAR(point(i).y, 255.5, 255.51) << trial;
+      ASSERT_NEAR(point(i).x, 255.5, 256.01) << trial;
+      ASSERT_NEAR(point(i).y, 255.5, 256.01) << trial;
+    }
+  }
+}
+
+TEST_F(PolygonClip, CrossingsOfEdgesFromFarAwayAreExact) {
+  std::vector<std::vector<Vek_pt_f3d>> triangles{
+      // From near the middle to a side far away and back, at a fraction of the way close to 1.
+      {{0, 0, 0}, {1000, 0.5f, 0}, {1000, -100, 0}},
+      {{0, 0, 0}, {1e6f, 2e6f, 0}, {2e6f, -3e5f, 0}}};
+  std::mt19937 random(3);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<Vek_pt_f3d> triangle;
+    for (int i = 0; i < 3; ++i) {
+      const double distance = std::exp(uniform(random, std::log(1e5), std::log(1e6)));
+      const double bearing = 2 * std::numbers::pi * (i + uniform(random, 0, 0.6)) / 3;
+      triangle.push_back({float(distance * std::cos(bearing)), float(distance * std::sin(bearing)),
+                          uniform(random, -0.5, 0.5)});
+    }
+    triangles.push_back(triangle);
+  }
+  ctx.setModelTransform(vek::rotateZ(0.3) * vek::scale(0.75, 1, 1));
+  const vek::Matrix& toDevice = ctx.viewGroup.getDvmTrans()->matrix();
+  for (const auto& triangle : triangles) {
+    SCOPED_TRACE(&triangle - triangles.data());
+    std::vector<ExactVertex> exact;
+    for (const auto& [x, y, z] : triangle) exact.push_back({{x, y, z, 1}, {}});
+    for (ExactVertex& vertex : exact) vertex.device = vertex.model * toDevice;
+    exact = clipExactly(exact, fillBox(ctx));
+    ASSERT_EQ(clip(listOf(triangle), true), exact.size());
+    for (size_t i = 0; i < exact.size(); ++i) {
+      ASSERT_NEAR(point(i).x - kBias, exact[i].device[0], 0.01);
+      ASSERT_NEAR(point(i).y - kBias, exact[i].device[1], 0.01);
     }
   }
 }

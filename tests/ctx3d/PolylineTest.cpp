@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "ctx3d/Swp3dLi1Mpl.h"
 #include "tests/support/Pieces3d.h"
@@ -157,6 +158,31 @@ TEST_F(Polyline, HugeSegmentsStayInTheBox) {
   }
 }
 
+TEST_F(Polyline, SegmentsFromFarAwayAreClippedExactly) {
+  std::vector<std::vector<Vek_pt_f3h>> lines{{{1000, -100, 0, 1}, {0, 0, 0, 1}}};
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 300; ++trial) {
+    // Through a point of the view, from one far end to the other.
+    const Vek_pt_d3d through{uniform(random, -0.9, 0.9), uniform(random, -0.9, 0.9), 0};
+    const double bearing = uniform(random, 0, 2 * std::numbers::pi);
+    const Vek_pt_d3d way{std::cos(bearing), std::sin(bearing), 0};
+    const auto at = [&](double s) {
+      const Vek_pt_d3d p = through + way * s;
+      return Vek_pt_f3h{float(p.x), float(p.y), 0, 1};
+    };
+    const auto farAway = [&] { return std::exp(uniform(random, std::log(1e5), std::log(1e6))); };
+    lines.push_back({at(farAway()), at(-farAway())});
+    lines.push_back({at(-farAway()), at(0.01), at(farAway())});
+  }
+  ctx.setModelTransform(vek::scale(0.75, 1, 1));
+  for (const auto& points : lines) {
+    draw(points);
+    const std::vector<Segment> got = sentSegments(), expected = exactSegments(points);
+    ASSERT_TRUE(std::is_permutation(got.begin(), got.end(), expected.begin(), expected.end(), near))
+        << &points - lines.data();
+  }
+}
+
 TEST_F(Polyline, ClippedSegmentCarriesItsCentredPhaseAndARunDoesNot) {
   useDeviceCoordinates(ctx);
   const std::array dashes{10.0f, 10.0f};
@@ -203,6 +229,40 @@ TEST(PolylineDashes, ClippingMovesNoCentredDash) {
     for (int x = 42; x < 86; ++x) {
       ASSERT_THAT(std::span(&whole[x - 2], 5), testing::Contains(clipped[x])) << trial << " " << x;
     }
+  }
+}
+
+// A thin dashed line cut by a narrow viewport shows, inside it, the dashes that it shows whole,
+// wherever it leaves and enters the view. Its segments run along the axes, where a vector cut at
+// the edge takes the pixels of the whole one.
+TEST(PolylineDashes, ClippingMovesNoRunningDash) {
+  const std::array dashes{7.0f, 5.0f, 3.0f, 4.0f};
+  VekLinePattern pattern(dashes);
+  // Halfway between pixels, the points are truncated alike in every transform.
+  const Points line{{3.5f, 50.5f, 5},    {250.5f, 50.5f, 5}, {250.5f, 80.5f, 5},
+                    {20.5f, 80.5f, 5},   {20.5f, 120.5f, 5}, {200.5f, 120.5f, 5},
+                    {200.5f, 190.5f, 5}, {10.5f, 190.5f, 5}};
+  constexpr Vek_bounds_i2d kNarrow{40, 180, 0, 255};
+  for (const float offset : {0.0f, 9.0f, 30.0f}) {
+    pattern.offset = offset;
+    const auto drawn = [&](Vek_bounds_i2d viewport) {
+      auto stage = std::make_unique<Stage3d>(256, 256);
+      stage->ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
+      stage->ctx.setDcViewport(viewport);
+      useDeviceCoordinates(stage->ctx);
+      stage->ctx.polyline(vek::pointList(line));
+      return stage;
+    };
+    const auto cut = drawn(kNarrow), whole = drawn({0, 255, 0, 255});
+    int differ = 0, lit = 0;
+    for (int y = 0; y < 256; ++y) {
+      for (int x = kNarrow.xmin + 1; x < kNarrow.xmax; ++x) {
+        lit += cut->pixel(x, y) != 0;
+        differ += (cut->pixel(x, y) != 0) != (whole->pixel(x, y) != 0);
+      }
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_EQ(differ, 0) << "offset " << offset;
   }
 }
 

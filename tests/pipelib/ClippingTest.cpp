@@ -361,7 +361,7 @@ TEST(Polyline2d, GoesOnInBatchesRunsAndClippedSegments) {
     stage.ctx.line.width = width;
     stage.ctx.polyline(vek::pointList(std::array<Vek_pt_i2d, 2>{{{0, 20}, {20, 20}}}));
   }
-  EXPECT_THAT(pieces, ElementsAre(Piece{10, 20, 2}, Piece{8, 20, 2}));
+  EXPECT_THAT(pieces, ElementsAre(Piece{10, 20, 2}, Piece{0, 20, 2}));
 }
 
 }  // namespace

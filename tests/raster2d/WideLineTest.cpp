@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tests/raster2d/Li2Canvas.h"
+#include "tests/support/IdealStroke.h"
 
 namespace test::li2 {
 namespace {
@@ -13,56 +14,6 @@ using Style = Vek_line_style;
 using Flagged = std::vector<Vek_pt_flag_i2d>;
 
 constexpr double kTolerance = 0.001;
-
-struct Point {
-  double x, y;
-};
-using Convex = std::vector<Point>;
-
-// How far inside all sides a pixel centre lies; negative outside.
-double depthIn(const Convex& shape, double x, double y) {
-  double least = 1e9, most = -1e9;
-  Point p = shape.back();
-  for (Point q : shape) {
-    const double dx = q.x - p.x, dy = q.y - p.y;
-    const double side = (dx * (y - p.y) - dy * (x - p.x)) / std::sqrt(dx * dx + dy * dy);
-    least = std::min(least, side);
-    most = std::max(most, side);
-    p = q;
-  }
-  return std::max(least, -most);
-}
-
-Point direction(Vek_pt_i2d a, Vek_pt_i2d b) {
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
-  return {(b.x - a.x) / length, (b.y - a.y) / length};
-}
-
-// The part of a segment's band between two distances from its start.
-Convex band(Vek_pt_i2d a, Vek_pt_i2d b, double half, double first, double last) {
-  const Point d = direction(a, b);
-  const auto at = [&](double along, double across) {
-    return Point{a.x + along * d.x + across * d.y, a.y + along * d.y - across * d.x};
-  };
-  return {at(first, half), at(last, half), at(last, -half), at(first, -half)};
-}
-
-double lengthOf(Vek_pt_i2d a, Vek_pt_i2d b) { return std::hypot(b.x - a.x, b.y - a.y); }
-
-void addJoin(std::vector<Convex>& shapes, Vek_pt_i2d a, Vek_pt_i2d b, Vek_pt_i2d c,
-             const Veki_stroke& line) {
-  const int turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
-  if (turn == 0) return;
-  const Point u = direction(a, b), v = direction(b, c);
-  const double out = (turn > 0 ? 0.5 : -0.5) * line.width, onePlusCos = 1 + u.x * v.x + u.y * v.y;
-  Convex wedge{{b.x + out * v.y, b.y - out * v.x},
-               {1.0 * b.x, 1.0 * b.y},
-               {b.x + out * u.y, b.y - out * u.x}};
-  if (line.join == Join::Miter && std::sqrt(2 / onePlusCos) <= line.miterLimit) {
-    wedge.push_back({b.x + out * (u.y + v.y) / onePlusCos, b.y - out * (u.x + v.x) / onePlusCos});
-  }
-  shapes.push_back(wedge);
-}
 
 template <class Depth>
 testing::AssertionResult coversWhereDeep(const Coverage& coverage, Depth depth) {

@@ -67,11 +67,18 @@ double perimeterOf(const Points& points) {
   return length;
 }
 
-// What the view shows of a polygon in clip coordinates, on a square of 2 * `half` pixels.
-inline std::vector<Vek_pt_d3d> visiblePart(std::vector<vek::Row> kept, double half) {
+// Fills are clipped half a pixel beyond the centres of the view's edge pixels, to their outer
+// sides.
+inline constexpr double kFillMargin = 0.5;
+
+// What the view shows of a polygon in clip coordinates, on a square of 2 * `half` pixels between
+// the centres of its edge pixels, and `margin` pixels beyond them.
+inline std::vector<Vek_pt_d3d> visiblePart(std::vector<vek::Row> kept, double half,
+                                           double margin = kFillMargin) {
   for (size_t plane = 0; plane < 6; ++plane) {
+    const double reach = plane < 4 ? 1 + margin / half : 1;
     const auto inside = [&](const vek::Row& p) {
-      return p[3] + (plane % 2 ? 1 : -1) * p[plane / 2];
+      return reach * p[3] + (plane % 2 ? 1 : -1) * p[plane / 2];
     };
     const std::vector<vek::Row> before = std::exchange(kept, {});
     for (size_t i = 0; i < before.size(); ++i) {
@@ -219,12 +226,12 @@ struct Viewer : Stage3d {
   }
 
   // What is in view of a polygon, in pixels.
-  std::vector<Vek_pt_d3d> visiblePart(const Contour& polygon) const {
+  std::vector<Vek_pt_d3d> visiblePart(const Contour& polygon, double margin = kFillMargin) const {
     std::vector<vek::Row> kept;
     for (const auto& [p, color, normal, flag] : polygon) {
       kept.push_back(vek::Row{p.x, p.y, p.z, 1} * view);
     }
-    return faces::visiblePart(std::move(kept), (kSize - 1) / 2.0);
+    return faces::visiblePart(std::move(kept), (kSize - 1) / 2.0, margin);
   }
 
   // One white lamp, from the upper right of the viewer.

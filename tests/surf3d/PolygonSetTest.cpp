@@ -57,8 +57,10 @@ TEST(PolygonSet, EveryVisiblePolygonArrivesOnceWithItsClippedArea) {
         const double facing = viewer.facing(set[i]);
         if (std::abs(facing) < 1e-3) continue;
         const auto visible = viewer.visiblePart(culling && facing < 0 ? Contour{} : set[i]);
-        ASSERT_NEAR(arrived[i] ? areaOf(arrived[i]->points) : 0, areaOf(visible),
-                    0.002 * perimeterOf(visible))
+        const double area = arrived[i] ? areaOf(arrived[i]->points) : 0;
+        // Wholly beyond the centres of the edge pixels on one side, a polygon covers no pixel.
+        if (area == 0 && viewer.visiblePart(set[i], 0).empty()) continue;
+        ASSERT_NEAR(area, areaOf(visible), 0.002 * perimeterOf(visible))
             << "flags " << flags << ", case " << n << ", polygon " << i;
         ASSERT_TRUE(!arrived[i] || arrived[i]->isFront == (facing > 0));
       }

@@ -1,6 +1,7 @@
 // One mesh, sent along every road that a 3D surface can take.
 #include <algorithm>
 
+#include "tests/support/CountingRaster.h"
 #include "tests/surf3d/Faces.h"
 
 namespace {
@@ -289,6 +290,25 @@ TEST(SurfaceRoads, FacetsAreLitByTheCosineOfTheSideThatIsSeen) {
       const std::vector<const Face*> found = facesAt(faces, corners);
       ASSERT_EQ(found.size(), 1u) << road.name << ", triangle " << i;
       EXPECT_NEAR(found[0]->colors[0].g, light * mesh.triangleColors[i].g, 1e-5) << road.name;
+    }
+  }
+}
+
+// Four times the view, in cells of which the middle ones are wholly in view and the others not.
+Vek_pt_d3d coveringSheet(double s, double t) { return {4 * t - 2, 4 * s - 2, 0}; }
+
+TEST(SurfaceRoads, AFillThatCoversTheViewportLightsEachOfItsPixelsOnce) {
+  const Mesh mesh(6, 6, coveringSheet);
+  const Vek_bounds_i2d viewports[] = {{0, 39, 0, 29}, {7, 30, 4, 18}};
+  for (const Vek_bounds_i2d& viewport : viewports) {
+    for (const Road& road : kRoads) {
+      test::Stage3d stage(40, 30);
+      stage.ctx.setDcViewport(viewport);
+      const test::CountingRaster counts(stage.ctx);
+      road.send(stage.ctx, mesh);
+      EXPECT_THAT(counts.within(viewport), testing::Each(1))
+          << road.name << " in " << viewport.xmin << " to " << viewport.xmax;
+      EXPECT_EQ(counts.outside(viewport), 0) << road.name;
     }
   }
 }

@@ -289,23 +289,30 @@ TEST_F(NurbsOutputTest, TrianglesAreSplitAlongTheSilhouetteAndNowhereElse) {
       {"touching a corner", 1, 1, 0, 0},
   };
   stage.ctx.silhouetteEdges = true;
-  const VekNuQuadMesh::BorderEdges framed{
-      {Edge::Visible, Edge::Visible, Edge::Visible, Edge::Visible}};
-  for (const Case& line : cases) {
-    SCOPED_TRACE(line.name);
-    const auto facing = [&](double x, double y) { return (line.a * x + line.b * y - line.c) / 16; };
-    const NurbsOutput output = sendGrid(5, 4, framed, [&](int x, int y) {
-      return Vek_pt_f3d{1, 0, float(facing(x, y))};
-    });
-    EXPECT_NEAR(areaOf(output, 1), 12, 1e-5);
-    EXPECT_NEAR(edgeLength(output, EdgeKind::Drawn), 14 + line.length, 1e-4);
-    for (const NurbsTriangle& triangle : output.triangles) {
-      double least = 0, most = 0;
-      for (const NurbsVertex& corner : triangle.corners) {
-        least = std::min(least, facing(corner.position.x, corner.position.y));
-        most = std::max(most, facing(corner.position.x, corner.position.y));
+  // A hidden border still outlines a hollow surface, on either side of the silhouette.
+  for (const Edge border : {Edge::Visible, Edge::Hidden}) {
+    const VekNuQuadMesh::BorderEdges framed{{border, border, border, border}};
+    const double outline = 14;
+    for (const Case& line : cases) {
+      SCOPED_TRACE(testing::Message() << line.name << ", border " << int(border));
+      const auto facing = [&](double x, double y) {
+        return (line.a * x + line.b * y - line.c) / 16;
+      };
+      const NurbsOutput output = sendGrid(5, 4, framed, [&](int x, int y) {
+        return Vek_pt_f3d{1, 0, float(facing(x, y))};
+      });
+      EXPECT_NEAR(areaOf(output, 1), 12, 1e-5);
+      const bool hidden = border == Edge::Hidden;
+      EXPECT_NEAR(edgeLength(output, EdgeKind::Drawn), line.length + (hidden ? 0 : outline), 1e-4);
+      EXPECT_NEAR(edgeLength(output, EdgeKind::Outline), hidden ? outline : 0, 1e-4);
+      for (const NurbsTriangle& triangle : output.triangles) {
+        double least = 0, most = 0;
+        for (const NurbsVertex& corner : triangle.corners) {
+          least = std::min(least, facing(corner.position.x, corner.position.y));
+          most = std::max(most, facing(corner.position.x, corner.position.y));
+        }
+        EXPECT_LT(std::min(-least, most), 1e-6) << "a triangle on both sides";
       }
-      EXPECT_LT(std::min(-least, most), 1e-6) << "a triangle on both sides";
     }
   }
 }

@@ -1,0 +1,31 @@
+// How far beyond the clip rectangle a 2D line may lie and still show.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "vek/Attributes.h"
+#include "vek/Geometry.h"
+
+namespace swp {
+
+inline bool isWideLine(float width) {
+  constexpr float kThinnestWideLine = 2;
+  return width >= kThinnestWideLine;
+}
+
+inline Vek_bounds_f2d widened(const Vek_bounds_d2d& clip, double reach) {
+  return {static_cast<float>(clip.xmin - reach), static_cast<float>(clip.xmax + reach),
+          static_cast<float>(clip.ymin - reach), static_cast<float>(clip.ymax + reach)};
+}
+
+// A wide line of w whole pixels shows up to w / 2 beyond the rectangle, its spans being cut to the
+// rectangle later; a projecting cap's corners reach further, by up to the diagonal of a square of
+// that size. Nothing of a segment, cap or join beyond these bounds can show.
+inline Vek_bounds_f2d lineBounds(const Vek_bounds_d2d& clip, const Veki_stroke& stroke) {
+  if (!isWideLine(stroke.width)) return widened(clip, 0);
+  const double half = std::trunc(std::min(stroke.width, 1e9f)) * 0.5;
+  return widened(clip, stroke.cap == Vek_line_cap::Projecting ? half * std::sqrt(2.0) : half);
+}
+
+}  // namespace swp

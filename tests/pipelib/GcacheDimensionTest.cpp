@@ -1,0 +1,141 @@
+// A geometry cache holds points of the dimension that recorded it, and means nothing elsewhere.
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "tests/support/NurbsRecords.h"
+#include "tests/support/Stage.h"
+#include "tests/support/StateCheck.h"
+#include "vek/Gcache.h"
+
+namespace {
+
+using testing::Contains;
+using testing::Each;
+using testing::Ne;
+using Mode = Vek_gcache_nurbs_mode;
+
+template <class Context>
+struct Recording {
+  std::string name;
+  std::function<void(VekGcache&, Context*)> record;
+};
+
+// Shows the cache at home, then in the other context, then at home again: only home draws, and the
+// other context returns what it does for a cache that holds nothing.
+template <class Home, class Away>
+void expectOnlyHomeDraws(const std::vector<Recording<typename Home::Context>>& recordings) {
+  for (const auto& [name, record] : recordings) {
+    SCOPED_TRACE(name);
+    Home home;
+    Away away;
+    const test::StateCheck awayState(away.ctx);
+    VekGcache cache(home.system);
+    record(cache, &home.ctx);
+    EXPECT_EQ(home.ctx.displayGcache(cache), vekGcacheNotTested);
+    const std::vector<uint32_t> drawn = home.picture();
+    EXPECT_THAT(drawn, Contains(Ne(0u)));
+
+    VekGcache empty(away.system);
+    EXPECT_EQ(away.ctx.displayGcache(cache), away.ctx.displayGcache(empty));
+    EXPECT_EQ(away.ctx.displayGcache(cache, /*test=*/true), vekGcacheFailed);
+    EXPECT_THAT(away.picture(), Each(0u));
+    EXPECT_TRUE(away.system.reports.empty());
+
+    home.ctx.newFrame();
+    home.ctx.displayGcache(cache);
+    EXPECT_EQ(home.picture(), drawn);
+  }
+}
+
+struct Stage2d : test::Stage2d {
+  using Context = VekContext2d;
+};
+struct Stage3d : test::Stage3d {
+  using Context = VekContext3d;
+};
+
+TEST(GcacheDimension, ACacheRecordedIn2dDrawsNothingIn3d) {
+  const std::vector<Vek_pt_i2d> corners{{8, 8}, {50, 8}, {50, 40}, {8, 40}};
+  Vek_pt_list list = vek::pointList(corners);
+  test::CurveRecord circle{test::circleCurve({30, 30}, 20), 2};
+  std::vector<Recording<VekContext2d>> recordings{
+      {"markers", [&](auto& cache, auto* ctx) { cache.cacheMarkers(ctx, list); }},
+      {"polylines",
+       [&](auto& cache, auto* ctx) {
+         cache.cachePolylines(ctx, {&list, 1});
+       }},
+      {"outlines",
+       [&](auto& cache, auto* ctx) {
+         cache.cacheOutlines(ctx, {&list, 1}, {}, true);
+       }},
+      {"simple polygons",
+       [&](auto& cache, auto* ctx) {
+         cache.cacheSimplePolygons(ctx, 0, {&list, 1});
+       }},
+      {"polygon",
+       [&](auto& cache, auto* ctx) {
+         cache.setDoPolygonDecomp(true);
+         cache.cachePolygon(ctx, Vek_facet_type::None, nullptr, nullptr, 1, &list);
+       }},
+      {"stroke text", [](auto& cache, auto* ctx) {
+         cache.cacheStrokeText(ctx, "T", {20, 40});
+       }}};
+  for (const Mode mode : {Mode::Compiled, Mode::PerPiece, Mode::Whole}) {
+    recordings.push_back(
+        {"curve in mode " + std::to_string(int(mode)),
+         [&, mode](auto& cache, auto* ctx) { cache.cacheNurbsCurve(ctx, circle.data(), mode); }});
+  }
+  expectOnlyHomeDraws<Stage2d, Stage3d>(recordings);
+}
+
+TEST(GcacheDimension, ACacheRecordedIn3dDrawsNothingIn2d) {
+  const std::vector<Vek_pt_f3d> corners{{-0.8f, -0.7f}, {0.7f, -0.7f}, {0.7f, 0.6f}};
+  Vek_pt_list list = vek::pointList(corners);
+  const Vek_facet_list noFacets{};
+  test::CurveRecord circle{test::circleCurve({}, 0.7)};
+  const test::SplineBasis basis = test::clampedBasis(2, 2);
+  test::SurfaceRecord patch{
+      {basis, basis, {{{-0.5, -0.5}}, {{0.5, -0.6}}, {{-0.5, 0.5}}, {{0.6, 0.5, 0.3}}}}};
+  std::vector<Recording<VekContext3d>> recordings{
+      {"markers", [&](auto& cache, auto* ctx) { cache.cacheMarkers(ctx, list); }},
+      {"polylines",
+       [&](auto& cache, auto* ctx) {
+         cache.cachePolylines(ctx, {&list, 1});
+       }},
+      {"outlines",
+       [&](auto& cache, auto* ctx) {
+         cache.cacheOutlines(ctx, {&list, 1}, {}, true);
+       }},
+      {"simple polygons",
+       [&](auto& cache, auto* ctx) {
+         cache.cacheSimplePolygons(ctx, 0, {&list, 1});
+       }},
+      {"polygon",
+       [&](auto& cache, auto* ctx) {
+         cache.setDoPolygonDecomp(true);
+         cache.cachePolygon(ctx, Vek_facet_type::None, nullptr, nullptr, 1, &list);
+       }},
+      {"triangle lists",
+       [&](auto& cache, auto* ctx) {
+         cache.cacheTriangleLists(ctx, 0, {&list, 1});
+       }},
+      {"triangle strips",
+       [&](auto& cache, auto* ctx) {
+         cache.cacheTriangleStrips(ctx, {&list, 1}, {&noFacets, 1});
+       }},
+      {"stroke text", [](auto& cache, auto* ctx) {
+         cache.cacheStrokeText(ctx, "T", {-0.5f, -0.5f});
+       }}};
+  for (const Mode mode : {Mode::Compiled, Mode::PerPiece, Mode::Whole}) {
+    recordings.push_back(
+        {"curve in mode " + std::to_string(int(mode)),
+         [&, mode](auto& cache, auto* ctx) { cache.cacheNurbsCurve(ctx, circle.data(), mode); }});
+    recordings.push_back(
+        {"surface in mode " + std::to_string(int(mode)),
+         [&, mode](auto& cache, auto* ctx) { cache.cacheNurbsSurface(ctx, patch.data(), mode); }});
+  }
+  expectOnlyHomeDraws<Stage3d, Stage2d>(recordings);
+}
+
+}  // namespace

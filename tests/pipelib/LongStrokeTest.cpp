@@ -1,0 +1,261 @@
+// Polylines stay one stroke however many points they have and wherever the view cuts them: their
+// pixels against the exact shape, and against the same stroke drawn whole on a larger raster.
+#include <gmock/gmock.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Dice.h"
+#include "tests/support/IdealStroke.h"
+#include "tests/support/Stage.h"
+
+namespace {
+
+using Cap = Vek_line_cap;
+using Join = Vek_line_join;
+using Style = Vek_line_style;
+using Path = std::vector<Vek_pt_i2d>;
+
+constexpr uint32_t kBatch = 64;  // the points that are transformed at a time
+
+// The pixels that lie more than a pixel inside the stroke and are not lit, or more than a pixel
+// outside it and are lit; empty when there are none.
+std::string wrongPixels(const test::Stage2d& stage, const test::IdealStroke& ideal) {
+  int wrong = 0;
+  std::ostringstream first;
+  for (int y = 0; y < stage.raster.pixels.height; ++y) {
+    for (int x = 0; x < stage.raster.pixels.width; ++x) {
+      const double depth = ideal.depth(x, y);
+      if (std::abs(depth) <= 1 || (depth > 0) == (stage.pixel(x, y) != 0)) continue;
+      if (wrong++ < 4) first << ' ' << x << ',' << y << " at " << depth;
+    }
+  }
+  return wrong == 0 ? "" : std::to_string(wrong) + " wrong:" + first.str();
+}
+
+std::string describe(const Path& path) {
+  std::ostringstream text;
+  for (Vek_pt_i2d p : path) text << '{' << p.x << ',' << p.y << "},";
+  return text.str();
+}
+
+std::string describe(const Veki_stroke& line) {
+  std::ostringstream text;
+  text << "width " << line.width << " cap " << int(line.cap) << " join " << int(line.join)
+       << " style " << int(line.style);
+  if (line.pattern) text << " pattern style " << int(line.pattern->style);
+  return text.str();
+}
+
+void draw(test::Stage2d& stage, const Veki_stroke& line, const Path& path) {
+  stage.ctx.line = line;
+  stage.ctx.polyline(vek::pointList(path));
+}
+
+Path staircase(int points, Vek_pt_i2d from, int step) {
+  Path path{from};
+  while (path.size() < static_cast<size_t>(points)) {
+    const Vek_pt_i2d last = path.back();
+    path.push_back(path.size() % 2 ? Vek_pt_i2d{last.x + step, last.y}
+                                   : Vek_pt_i2d{last.x, last.y + step});
+  }
+  return path;
+}
+
+// Points at least `roomy` apart, and a loop now and then.
+Path randomPath(test::Dice& dice, int count, int low, int high, int roomy) {
+  Path path{{dice(low, high), dice(low, high)}};
+  while (path.size() < static_cast<size_t>(count)) {
+    const Vek_pt_i2d next{dice(low, high), dice(low, high)};
+    if (test::lengthOf(path.back(), next) > roomy) path.push_back(next);
+  }
+  if (dice(0, 3) == 0 && test::lengthOf(path.back(), path[1]) > roomy) path.back() = path.front();
+  return path;
+}
+
+class LongStroke : public testing::Test {
+ protected:
+  void setRandomStroke(int thinnest = 1) {
+    line = {};
+    line.width = dice(thinnest, 17) + (dice(0, 3) == 0 ? 0.5f : 0);
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(dice(0, 2));
+    line.miterLimit = 1 + dice(0, 40) * 0.1f;
+    line.color2 = test::kGreen;
+    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(0, 9)};
+    pattern = VekLinePattern(dashes);
+    pattern.offset = dice(0, 30);
+    pattern.style = Vek_lpat_style(dice(0, 1));
+    line.style = Style(dice(0, 2));
+    line.pattern = &pattern;
+  }
+
+  test::Dice dice{17};
+  Veki_stroke line;
+  std::vector<float> dashes;
+  VekLinePattern pattern;
+};
+
+TEST_F(LongStroke, JoinsAndCapsDoNotDependOnTheBatches) {
+  const Path stairs = staircase(70, {20, 20}, 6);
+  for (const Cap cap : {Cap::Butt, Cap::Projecting, Cap::Round}) {
+    for (const Join join : {Join::Miter, Join::Round, Join::Bevel}) {
+      test::Stage2d stage(256, 256);
+      line = {.width = 12, .cap = cap, .join = join};
+      draw(stage, line, stairs);
+      EXPECT_EQ(wrongPixels(stage, test::IdealStroke(stairs, line)), "")
+          << describe(line) << " corner pixel " << stage.pixel(214, 203);
+    }
+  }
+}
+
+TEST_F(LongStroke, RandomPolylinesOfManyPointsAreTheirExactShape) {
+  for (int trial = 0; trial < 40; ++trial) {
+    setRandomStroke(2);
+    line.style = Style::Solid;
+    const Path path = randomPath(dice, dice(kBatch + 1, 200), 10, 245, int(line.width) + 1);
+    test::Stage2d stage(256, 256);
+    draw(stage, line, path);
+    ASSERT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "")
+        << "trial " << trial << ' ' << describe(line) << '\n'
+        << describe(path);
+  }
+}
+
+// Repeating points moves the joints between batches and changes nothing else, so a line of many
+// points must show what the same line of a few, drawn in one batch, shows. The pieces of a long
+// line are handed over one by one, so the gaps of two-colour dashes may cover the dashes of an
+// earlier piece where the two overlap at the joint: they are held to the pixels they light.
+TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
+  for (int trial = 0; trial < 150; ++trial) {
+    setRandomStroke();
+    Path path = randomPath(dice, dice(3, 12), 0, 127, int(line.width) + 1);
+    // A dashed loop joins where its pattern ends, which one batch knows and several do not.
+    if (line.style != Style::Solid) path.back() = {dice(0, 127), dice(0, 127)};
+    Path repeated;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+      for (int copies = dice(1, 40); copies > 0; --copies) repeated.push_back(path[i]);
+    }
+    repeated.push_back(path.back());
+    if (repeated.size() <= kBatch) continue;
+
+    test::Stage2d few(128, 128), many(128, 128);
+    draw(few, line, path);
+    draw(many, line, repeated);
+    int differ = 0;
+    std::ostringstream where;
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const uint32_t a = many.pixel(x, y), b = few.pixel(x, y);
+        const bool same = line.style == Style::TwoColor ? (a != 0) == (b != 0) : a == b;
+        if (!same && differ++ < 4) where << ' ' << x << ',' << y;
+      }
+    }
+    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line) << '\n'
+                         << describe(path) << "\n"
+                         << repeated.size() << " points";
+  }
+}
+
+TEST_F(LongStroke, DashesRunOnAcrossTheBatches) {
+  Path row;
+  for (int x = 10; row.size() < 70; x += 3) row.push_back({x, 100});
+  dashes = {5, 5};
+  pattern = VekLinePattern(dashes);
+  for (const float width : {1.0f, 6.0f}) {
+    test::Stage2d stage(256, 256);
+    draw(stage, {.width = width, .style = Style::Dashed, .pattern = &pattern}, row);
+    std::string drawn, expected;
+    for (int x = 0; x < 256; ++x) {
+      drawn += stage.pixel(x, 100) ? '#' : '.';
+      expected += x >= 10 && x < row.back().x && (x - 10) % 10 < 5 ? '#' : '.';
+    }
+    EXPECT_EQ(drawn, expected) << "width " << width;
+  }
+}
+
+TEST_F(LongStroke, AJoinNextToASegmentThatLeavesTheViewIsDrawn) {
+  const Path path{{60, 100}, {180, 100}, {120, 400}};
+  test::Stage2d stage(256, 256);
+  line = {.width = 20, .join = Join::Miter};
+  draw(stage, line, path);
+  EXPECT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "");
+}
+
+TEST_F(LongStroke, AWideLineJustOutsideTheViewShowsItsWidth) {
+  for (const Cap cap : {Cap::Butt, Cap::Projecting}) {
+    const Path path{{100, -1}, {160, -1}};
+    test::Stage2d stage(256, 256);
+    line = {.width = 20, .cap = cap};
+    draw(stage, line, path);
+    EXPECT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "") << int(cap);
+    EXPECT_NE(stage.pixel(130, 8), 0u);
+  }
+  // The corner of a projecting cap reaches further out than half the width.
+  const Path diagonal{{-80, 120}, {-12, 52}};
+  test::Stage2d stage(256, 256);
+  line = {.width = 20, .cap = Cap::Projecting};
+  draw(stage, line, diagonal);
+  EXPECT_NE(stage.pixel(0, 52), 0u);
+  EXPECT_EQ(wrongPixels(stage, test::IdealStroke(diagonal, line)), "");
+}
+
+TEST_F(LongStroke, APatternThatStartsOutsideTheViewKeepsItsPhase) {
+  dashes = {7, 5};
+  pattern = VekLinePattern(dashes);
+  for (const float width : {1.0f, 6.0f}) {
+    test::Stage2d stage(256, 256);
+    draw(stage, {.width = width, .style = Style::Dashed, .pattern = &pattern},
+         {{-37, 50}, {300, 50}});
+    std::string drawn, expected;
+    for (int x = 0; x < 256; ++x) {
+      drawn += stage.pixel(x, 50) ? '#' : '.';
+      expected += (x + 37) % 12 < 7 ? '#' : '.';
+    }
+    EXPECT_EQ(drawn, expected) << "width " << width;
+  }
+}
+
+// Moved by whole pixels onto a raster that holds all of it, a stroke shows what it showed where
+// the smaller raster cut it. Thin lines run along the axes and diagonals, where a vector that
+// starts at the edge takes the pixels of the whole one. Two-colour dashes are held to the pixels
+// they light, as above.
+TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
+  constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
+  for (int trial = 0; trial < 400; ++trial) {
+    setRandomStroke();
+    Path path = randomPath(dice, dice(2, 8), -60, kSmall + 60, int(line.width) + 1);
+    // A dashed loop that the view cuts is joined where its pattern starts, not where it ends.
+    if (line.style != Style::Solid) path.back().x += path.back() == path.front();
+    if (line.width < 2) {
+      for (size_t i = 1; i < path.size(); ++i) {
+        const int dx = path[i].x - path[i - 1].x, dy = path[i].y - path[i - 1].y;
+        const int kind = dice(0, 2);
+        path[i] = kind == 0 ? Vek_pt_i2d{path[i].x, path[i - 1].y}
+                  : kind == 1
+                      ? Vek_pt_i2d{path[i - 1].x, path[i].y}
+                      : Vek_pt_i2d{path[i - 1].x + dx, path[i - 1].y + (dx * dy < 0 ? -dx : dx)};
+      }
+    }
+    Path shifted = path;
+    for (Vek_pt_i2d& p : shifted) p = {p.x + kShift, p.y + kShift};
+
+    test::Stage2d small(kSmall, kSmall), large(kLarge, kLarge);
+    draw(small, line, path);
+    draw(large, line, shifted);
+    int differ = 0;
+    std::ostringstream where;
+    for (int y = 0; y < kSmall; ++y) {
+      for (int x = 0; x < kSmall; ++x) {
+        const uint32_t a = small.pixel(x, y), b = large.pixel(x + kShift, y + kShift);
+        const bool wrong = line.style == Style::TwoColor ? (a != 0) != (b != 0) : a != b;
+        if (wrong && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+      }
+    }
+    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line) << '\n'
+                         << describe(path);
+  }
+}
+
+}  // namespace
