@@ -76,10 +76,10 @@ void clipPgonToEdges(const swp::DeviceMap& map, uint32_t edgeMask,
     return (side.axis() == 0 ? vertices[vertex].x : vertices[vertex].y) - bounds[side.index];
   };
   // The crossing lies on the bound exactly, since nothing clips the spans of a fill.
-  const auto crossing = [&](const swp::Crossing<uint32_t>& crossing, uint32_t flag) {
-    const ClipVertex2d from = vertices[crossing.from], to = vertices[crossing.to];
-    const bool onX = crossing.side.axis() == 0;
-    const float bound = bounds[crossing.side.index];
+  const auto crossing = [&](const swp::Crossing<uint32_t>& at, uint32_t flag) {
+    const ClipVertex2d from = vertices[at.from], to = vertices[at.to];
+    const bool onX = at.side.axis() == 0;
+    const float bound = bounds[at.side.index];
     vertices.push_back({onX ? bound : heightAt(bound, {from.y, from.x}, {to.y, to.x}),
                         onX ? heightAt(bound, {from.x, from.y}, {to.x, to.y}) : bound, flag});
     return static_cast<uint32_t>(vertices.size() - 1);
