@@ -31,11 +31,8 @@ ClipBox::ClipBox(const VekViewGrp3dItf& view, ClipReach reach)
 
 double ClipBox::crossingAt(const ExactPoint& from, const ExactPoint& to, BoxSide side,
                            double rounded) const {
-  const auto distance = [&](const ExactPoint& point) {
-    return coordinate(point, side.axis()) - double{clipBounds[side.index]} * point.w;
-  };
-  const double fromDistance = distance(from);
-  const double t = fromDistance / (fromDistance - distance(to));
+  const double fromDistance = distance(from, side);
+  const double t = fromDistance / (fromDistance - distance(to, side));
   return std::isnan(t) ? rounded : std::clamp(t, 0.0, 1.0);
 }
 

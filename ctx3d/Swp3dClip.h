@@ -71,6 +71,9 @@ struct ClipBox {
   float distance(const Vek_pt_f3h& point, BoxSide side) const {
     return coordinate(point, side.axis()) - clipBounds[side.index] * point.w;
   }
+  double distance(const ExactPoint& point, BoxSide side) const {
+    return coordinate(point, side.axis()) - double{clipBounds[side.index]} * point.w;
+  }
 
   // The fraction of the way from `from` to `to` at which the edge between them passes through a
   // side, which their single-precision distances put on either side of it. Where rounding has put
@@ -139,16 +142,21 @@ class PolygonClipper {
     uint32_t numPts;
   };
 
-  // Throws std::bad_alloc.
-  void clip(VekViewGrp3dItf& view, ClipReach reach, bool rgb, const Polygon& polygon,
-            bool transform, bool negate, Veki_point_list& out, ClipStorage& storage);
+  // With `edgesAtCentres`, a fill's edges end at the pixel centres all the same. Throws
+  // std::bad_alloc.
+  void clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCentres, bool rgb,
+            const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
+            ClipStorage& storage);
 
  private:
   using VertexIndex = uint32_t;  // into `clipVertBuf`
 
   void load(const Polygon& polygon, VekViewGrp3dItf* transformingView, bool negate);
   void clipPolygonToPlanes3d();
+  void endEdgesAtPixelCentres();
   VertexIndex addCrossing(const Crossing<VertexIndex>& crossing);
+  VertexIndex addVertexAt(VertexIndex from, VertexIndex to, double t, uint32_t flag);
+  VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out) const;
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
@@ -156,8 +164,10 @@ class PolygonClipper {
   std::vector<Veki_swp_clip_vert> clipVertBuf;  // the polygon's corners, then the crossings
   std::vector<float> clipDataBuf;
 
-  // Set by each clip.
+  // Set by each clip. A polygon is clipped to `box`; the parts of its edges beyond `edgeBox`, when
+  // there is one, are marked as internal.
   ClipBox box;
+  std::optional<ClipBox> edgeBox;
   Vek_pt_type clipPtType;
   size_t clipDataCount = 0;  // values per vertex
   bool clipRgb = true;

@@ -3,6 +3,7 @@
 // A flag word governs the edge that ends at its vertex. What is left of a cut edge keeps its word,
 // and an edge that the clip lays along a side of the box is marked as internal.
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "common/Failure.h"
@@ -17,6 +18,14 @@ namespace {
 constexpr double kBias = 0.0005;
 
 float biased(float value) { return static_cast<float>(value + kBias); }
+
+// Whether the outline of what is clipped may be drawn as lines: hollow, or as edges.
+bool outlineMayBeDrawn(const VekContext3d& ctx) {
+  using vek::InteriorStyle;
+  return ctx.surfEdgeFlag || ctx.silhouetteEdges ||
+         ctx.surfFrontAttr.interiorStyle == InteriorStyle::Hollow ||
+         ctx.surfBackAttr.interiorStyle == InteriorStyle::Hollow;
+}
 
 size_t dataValuesPerPoint(const Veki_point_list& list) {
   return list.ptType.hasData() ? list.numDataValues : 0;
@@ -37,9 +46,14 @@ void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_
   }
 }
 
-void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool rgb, const Polygon& polygon,
-                          bool transform, bool negate, Veki_point_list& out, ClipStorage& storage) {
+void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCentres, bool rgb,
+                          const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
+                          ClipStorage& storage) {
   box = ClipBox(view, reach);
+  edgeBox.reset();
+  if (edgesAtCentres && reach != ClipReach::PixelCentres) {
+    edgeBox.emplace(view, ClipReach::PixelCentres);
+  }
   clipPtType = polygon.in.ptType;
   clipDataCount = dataValuesPerPoint(polygon.in);
   clipRgb = rgb;
@@ -48,6 +62,7 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool rgb, cons
 
   load(polygon, transform ? &view : nullptr, negate);
   clipPolygonToPlanes3d();
+  if (edgeBox) endEdgesAtPixelCentres();
   storage.provide(out, clipPtrsA.size(), polygon.in);
   if (store(out)) out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
@@ -90,18 +105,57 @@ void PolygonClipper::clipPolygonToPlanes3d() {
       [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
 }
 
-PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexIndex>& crossing) {
-  const Veki_swp_clip_vert& from = clipVertBuf[crossing.from];
-  const Veki_swp_clip_vert& to = clipVertBuf[crossing.to];
-  const double t = box.crossingAt(from.exact, to.exact, crossing.side, crossing.t);
+// Walks the clipped contour once more for each side, keeping every vertex: an edge that passes
+// a pixel centre side is split there, and whatever lies beyond it, in the half pixel that only the
+// fill reaches, becomes internal. So an outline or an edge of the fill lights the pixels that the
+// same edge drawn as a line would, and none beyond the box.
+void PolygonClipper::endEdgesAtPixelCentres() {
+  const ClipBox& centres = *edgeBox;
+  for (uint32_t sides = centres.clipPlaneMask & kSidesXY; sides != 0 && !clipPtrsA.empty();
+       sides &= sides - 1) {
+    const BoxSide side{static_cast<unsigned>(std::countr_zero(sides))};
+    const auto beyond = [&](VertexIndex i) {
+      return side.excludes(static_cast<float>(centres.distance(clipVertBuf[i].exact, side)));
+    };
+    clipPtrsB.clear();
+    VertexIndex from = clipPtrsA.back();
+    bool fromBeyond = beyond(from);
+    for (const VertexIndex to : clipPtrsA) {
+      const bool toBeyond = beyond(to);
+      if (fromBeyond != toBeyond) {
+        const double t =
+            centres.crossingAt(clipVertBuf[from].exact, clipVertBuf[to].exact, side, 0.5);
+        const uint32_t flag = toBeyond ? clipVertBuf[to].flag : vek::vertex_flag::kInternal;
+        clipPtrsB.push_back(addVertexAt(from, to, t, flag));
+      }
+      clipPtrsB.push_back(toBeyond ? addInternalCopy(to) : to);
+      from = to;
+      fromBeyond = toBeyond;
+    }
+    std::swap(clipPtrsA, clipPtrsB);
+  }
+}
 
+PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexIndex>& crossing) {
+  const double t = box.crossingAt(clipVertBuf[crossing.from].exact, clipVertBuf[crossing.to].exact,
+                                  crossing.side, crossing.t);
+  const uint32_t flag =
+      crossing.enters ? vek::vertex_flag::kInternal : clipVertBuf[crossing.to].flag;
+  return addVertexAt(crossing.from, crossing.to, t, flag);
+}
+
+// The point a fraction t of the way along an edge, with everything that it carries.
+PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, VertexIndex toIndex,
+                                                        double t, uint32_t flag) {
+  const Veki_swp_clip_vert& from = clipVertBuf[fromIndex];
+  const Veki_swp_clip_vert& to = clipVertBuf[toIndex];
   Veki_swp_clip_vert vertex;
   vertex.exact = interpolate(from.exact, to.exact, t);
   const ExactPoint& p = vertex.exact;
   vertex.position = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
                      static_cast<float>(p.w)};
   vertex.atCrossing = true;
-  vertex.flag = crossing.enters ? vek::vertex_flag::kInternal : to.flag;
+  vertex.flag = flag;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
   for (size_t k = 0; k < clipDataCount; ++k) {
@@ -113,6 +167,15 @@ PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexInd
     vertex.lightComp2 = interpolateColor(from.lightComp2, to.lightComp2, t, /*rgb=*/true);
   }
   clipVertBuf.push_back(vertex);
+  return static_cast<VertexIndex>(clipVertBuf.size() - 1);
+}
+
+// The same vertex, whose edge is not drawn.
+PolygonClipper::VertexIndex PolygonClipper::addInternalCopy(VertexIndex index) {
+  if (clipVertBuf[index].flag == vek::vertex_flag::kInternal) return index;
+  Veki_swp_clip_vert copy = clipVertBuf[index];
+  copy.flag = vek::vertex_flag::kInternal;
+  clipVertBuf.push_back(copy);
   return static_cast<VertexIndex>(clipVertBuf.size() - 1);
 }
 
@@ -145,9 +208,13 @@ bool PolygonClipper::store(Veki_point_list& out) const {
 void VekSwpCtx3dDef::clipCorners(const swp::PolygonClipper::Polygon& polygon, Veki_point_list& out,
                                  swp::ClipStorage& storage, bool transform, bool negate,
                                  swp::ClipReach reach) {
+  // A pick finds a fill where its outline would be found.
+  if (ctx->pickMode) reach = swp::ClipReach::PixelCentres;
+  const bool edgesAtCentres = swp::outlineMayBeDrawn(*ctx);
   out.numPts = 0;
   swp::whileMemoryLasts([&] {
-    clipper.clip(*viewGroup, reach, ctx->device->isRgb(), polygon, transform, negate, out, storage);
+    clipper.clip(*viewGroup, reach, edgesAtCentres, ctx->device->isRgb(), polygon, transform,
+                 negate, out, storage);
   });
 }
 

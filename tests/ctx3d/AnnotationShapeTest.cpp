@@ -213,10 +213,11 @@ TEST_F(Annotation, DepthCueFadesEveryColourOnce) {
   for (const bool perVertex : {false, true}) {
     ctx.depthCuePerVertex = perVertex;
     const std::vector<Rectangle> clipped{{{0.75f, 0, 0}, 1, 0.5f, 0.5f}};
+    // Cut on the right, where its edges end half a pixel before the fill.
     const Piece face = piecesOf(clipped).at(0);
-    EXPECT_THAT(face.colors, AllOf(SizeIs(4), half(kBlue)));
-    EXPECT_THAT(face.edgeColors, AllOf(SizeIs(4), half(kWhite)));
-    EXPECT_THAT(face.colors2, AllOf(SizeIs(4), half(kGreen)));
+    EXPECT_THAT(face.colors, AllOf(SizeIs(6), half(kBlue)));
+    EXPECT_THAT(face.edgeColors, AllOf(SizeIs(6), half(kWhite)));
+    EXPECT_THAT(face.colors2, AllOf(SizeIs(6), half(kGreen)));
   }
 }
 

@@ -145,4 +145,71 @@ TEST(ClippedFill, RandomTrianglesFromFarAwayCoverTheExactTriangle) {
   }
 }
 
+// Where two pictures of a raster `width` pixels wide differ.
+std::string differingPixels(const std::vector<int>& got, const std::vector<int>& expected,
+                            size_t width) {
+  std::string where;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if ((got[i] > 0) == (expected[i] > 0)) continue;
+    where += " (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
+    where += got[i] > 0 ? " lit" : " dark";
+  }
+  return where;
+}
+
+// The outline of a hollow triangle is its three sides, so it lights the pixels that the closed
+// polyline through its corners lights, however much of it the view cuts away: the fill reaches
+// the outer sides of the viewport's edge pixels, its lines only their centres.
+TEST(ClippedFill, TheOutlineOfAClippedHollowTriangleIsItsSidesAsLines) {
+  const Vek_bounds_i2d viewports[] = {{0, 39, 0, 29}, {7, 30, 4, 18}};
+  const Triangle triangles[] = {{{{-0.6f, 0.4f, 0}, {0.7f, -0.3f, 0}, {0.2f, 0.6f, 0}}},
+                                {{{-1.6f, 1.4f, 0}, {1.7f, -1.3f, 0}, {0.2f, 0.1f, 0}}},
+                                {{{-0.5f, 1.3f, 0}, {-1.2f, -0.4f, 0}, {1.3f, -0.2f, 0}}},
+                                {{{-1.02f, -0.5f, 0}, {0.5f, 1.01f, 0}, {1.04f, -1.03f, 0}}}};
+  for (const Vek_bounds_i2d& viewport : viewports) {
+    for (const double angle : {0.0, 0.3, 1.1}) {
+      for (const Triangle& triangle : triangles) {
+        const auto drawn = [&](auto draw) {
+          Stage3d stage(40, 30);
+          stage.ctx.setDcViewport(viewport);
+          stage.ctx.setModelTransform(vek::rotateZ(angle));
+          stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Hollow;
+          const CountingRaster counts(stage.ctx);
+          draw(stage.ctx);
+          return counts.all();
+        };
+        const std::vector<int> sides = drawn([&](VekContext3d& ctx) {
+          const Vek_pt_f3d closed[] = {triangle[0], triangle[1], triangle[2], triangle[0]};
+          ctx.polyline(vek::pointList(closed));
+        });
+        for (const Road& road : kRoads) {
+          const std::vector<int> outline =
+              drawn([&](VekContext3d& ctx) { road.send(ctx, vek::pointList(triangle)); });
+          EXPECT_EQ(differingPixels(outline, sides, 40), "")
+              << road.name << " at " << angle << ", triangle " << &triangle - triangles
+              << ", viewport from " << viewport.xmin;
+        }
+      }
+    }
+  }
+}
+
+// A pick finds a fill within the viewport's pixel centres, as it finds lines: not by the half
+// pixel beyond them that the fill's clip reaches.
+TEST(ClippedFill, APickFindsAFillOnlyWithinThePixelCentres) {
+  // On a raster 40 pixels wide, the right edge pixels' centres lie at x = 39: this wedge crosses
+  // them below y = 2, and lies beyond them above.
+  const Triangle wedge{{{38.9f, 0, 0.5f}, {45, 20, 0.5f}, {45, 0, 0.5f}}};
+  for (const Road& road : kRoads) {
+    for (const double y : {0.1, 1.2}) {
+      Stage3d stage(40, 30);
+      useDeviceCoordinates(stage.ctx);
+      stage.ctx.pickMode = true;
+      stage.ctx.pickAperture = {38.5, 39.45, y, y + 0.3, 0, VekDevice::kMaxDepth};
+      road.send(stage.ctx, vek::pointList(wedge));
+      EXPECT_EQ(stage.ctx.pickHitCount, y < 1 ? 1u : 0u) << road.name << " at y " << y;
+    }
+  }
+}
+
 }  // namespace

@@ -146,10 +146,12 @@ TEST(PolygonSet, BuffersHoldWhatLightingAndClippingMake) {
 
   for (const size_t corners : {2000u, 2600u}) {
     Contour polygon = regularPolygon(corners, 0, 0, 0.9);
-    polygon[0].position.x = 1.5f;  // the clip makes two points of this one
+    // The clip makes two points of this one, and two more where the edges end, half a pixel
+    // before the fill.
+    polygon[0].position.x = 1.5f;
     FaceRecorder recorder(viewer.ctx);
     viewer.ctx.multiSimplePolygon(kConvex, listsOf(std::array{polygon}));
-    ASSERT_EQ(recorder.faces.at(0).colors.size(), corners + 1);
+    ASSERT_EQ(recorder.faces.at(0).colors.size(), corners + 3);
     for (const Vek_color& color : recorder.faces[0].colors) {
       ASSERT_NEAR(color.r, Viewer::kToLamp.z / 2, 1e-5);
     }

@@ -430,24 +430,13 @@ class EdgeLength {
   Replaced<decltype(VekOpTable3d::li2MultiPolyline)> lines_;
 };
 
-// Fills that leave the view on the right are cut half a pixel beyond the centres of the pixels at
-// its right edge, and so are their edges. A triangle wholly beyond those centres covers no pixel,
-// and is dropped with its edges.
-constexpr double kRightCentres = 1, kRightOuterSides = 1 + faces::kFillMargin / 100;
-
-// In pixels, of the part that is left of `border`.
-double lengthLeftOf(const Vek_pt_f3d& a, const Vek_pt_f3d& b, double border) {
+// In pixels, of the part that is left of the view's right border. Fills reach half a pixel
+// further, to the outer sides of the edge pixels; their outlines and edges end at the pixel
+// centres, as lines do.
+double visibleLength(const Vek_pt_f3d& a, const Vek_pt_f3d& b) {
   const double low = std::min(a.x, b.x), high = std::max(a.x, b.x);
-  const double share = high <= border ? 1 : low >= border ? 0 : (border - low) / (high - low);
+  const double share = high <= 1 ? 1 : low >= 1 ? 0 : (1 - low) / (high - low);
   return 100 * share * std::hypot(a.x - b.x, a.y - b.y);
-}
-
-// In pixels, of what is drawn of a side of `triangle`.
-double visibleLength(const Vek_pt_f3d& a, const Vek_pt_f3d& b,
-                     const std::vector<Vertex>& triangle) {
-  const bool dropped =
-      std::ranges::all_of(triangle, [](auto& v) { return v.at.x > kRightCentres; });
-  return dropped ? 0 : lengthLeftOf(a, b, kRightOuterSides);
 }
 
 TEST(TriangleEdges, FanDrawsItsFlaggedBoundaryAndNoSpoke) {
@@ -460,10 +449,9 @@ TEST(TriangleEdges, FanDrawsItsFlaggedBoundaryAndNoSpoke) {
     for (Vertex& vertex : v)
       vertex.at.x += variant & 1 ? 0.5f : 0, vertex.flag = kEdge | kFarInternal;
     v.back().flag = kEdge | kFarEdge;
-    // Every triangle has the centre in view.
     double boundary = 0;
     for (size_t i = 0; i < v.size(); ++i)
-      boundary += lengthLeftOf(v[i].at, v[(i + 1) % v.size()].at, kRightOuterSides);
+      boundary += visibleLength(v[i].at, v[(i + 1) % v.size()].at);
 
     Stage3d stage(kSize, kSize);
     VekContext3d& ctx = stage.ctx;
@@ -492,12 +480,7 @@ TEST(TriangleEdges, MeshDrawsItsFlaggedBoundaryAndNoDiagonal) {
     EdgeLength drawn(stage.ctx);
     stage.ctx.surfEdgeFlag = true;
     stage.ctx.quadrilateralMesh(kRows, kColumns, Packed(grid, Vek_pt_type::kFlag).points);
-    // Across, as far as the cells that cross the centres of the right edge pixels, cut at their
-    // outer sides; down, on the left and on the right side when it is in view.
-    int beyond = 0;
-    while (beyond + 1 < kColumns && grid[beyond].at.x <= kRightCentres) ++beyond;
-    const double right = std::min<double>(grid[beyond].at.x, kRightOuterSides);
-    EXPECT_NEAR(drawn.take(), 2 * 100 * (right - left) + (right < 1 ? 2 : 1) * 60, 0.01);
+    EXPECT_NEAR(drawn.take(), left < 0 ? 2 * 150 + 2 * 60 : 2 * 99.7 + 60, 0.01);
   }
 }
 
@@ -511,7 +494,7 @@ TEST(TriangleEdges, AFanAfterAStripDoesNotDrawTheirSharedSpokeAgain) {
   std::vector<Vertex> flagged = v;
   for (size_t i = 0; i < v.size(); ++i) flagged[i].flag = kEdge | classes[i];
   double expected = 0;
-  for (size_t i = 1; i < v.size(); ++i) expected += lengthLeftOf(v[i - 1].at, v[i].at, 1);
+  for (size_t i = 1; i < v.size(); ++i) expected += visibleLength(v[i - 1].at, v[i].at);
 
   Stage3d stage(kSize, kSize);
   EdgeLength drawn(stage.ctx);
@@ -530,9 +513,7 @@ TEST(TriangleEdges, AllEdgesAreDrawnInTrianglesThatTheBorderCutsToo) {
     double sides = 0;
     for (uint32_t i = 0; i < shape.size(); ++i) {
       const auto t = shape.triangle(i);
-      for (size_t k = 0; k < 3; ++k) {
-        sides += visibleLength(t[k].at, t[(k + 1) % 3].at, t);
-      }
+      for (size_t k = 0; k < 3; ++k) sides += visibleLength(t[k].at, t[(k + 1) % 3].at);
     }
     for (const Form form : kForms) {
       Stage3d stage(kSize, kSize);
@@ -551,15 +532,11 @@ TEST(TriangleEdges, SilhouetteRunsAlongTheLastPointsThatFaceTheViewer) {
   for (Shape shape : {ribbon(700), fan(50)}) {
     std::vector<Vertex>& v = shape.vertices;
     const size_t step = shape.isStar() ? 1 : 2;
+    double length = 0;
     for (size_t i = 0; i < v.size(); ++i) {
       v[i].at.x += 0.5f;
       v[i].normal.z = i > 0 && (shape.isStar() || i % 2) ? 1 : -1;
-    }
-    double length = 0;
-    for (size_t i = step + 1; i < v.size(); ++i) {
-      // A side of triangle i - 2, in a strip and in a fan.
-      if (v[i].normal.z > 0)
-        length += visibleLength(v[i - step].at, v[i].at, shape.triangle(i - 2));
+      if (i > step && v[i].normal.z > 0) length += visibleLength(v[i - step].at, v[i].at);
     }
     for (const Form form : kForms) {
       shape.has = Vek_pt_type::kNormal;
