@@ -32,6 +32,25 @@ int64_t pixelFloor(Real coordinate) {
   return truncated - (coordinate < static_cast<Real>(truncated));
 }
 
+// A side of a face, from its upper corner to its lower one. Its x on a row is worked out afresh
+// from the lower corner, x = lower x + (row - lower y) dx / dy with the division last, rather than
+// stepped down from the upper corner. So sides that meet at a corner meet there exactly, faces
+// that share a side find it at the same x on every row whichever road draws them, and where corners
+// lie on pixel centres or their halves, a side that passes through a pixel centre is found exactly
+// there. dx and dy are single-precision differences.
+class Side {
+ public:
+  Side() = default;
+  template <class Point>
+  Side(const Point& upper, const Point& lower)
+      : lowerX_(lower.x), lowerY_(lower.y), dx_(upper.x - lower.x), dy_(upper.y - lower.y) {}
+
+  double xAt(double row) const { return lowerX_ + (row - lowerY_) * dx_ / dy_; }
+
+ private:
+  double lowerX_ = 0, lowerY_ = 0, dx_ = 0, dy_ = 1;
+};
+
 inline void placeSpan(Veki_span_3d& span, int64_t x, int64_t y, int64_t length, int32_t dir) {
   span.length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
   span.y = static_cast<int32_t>(y);
