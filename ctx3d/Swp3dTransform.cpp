@@ -23,7 +23,7 @@ struct Projected {
 
 template <NegativeW kNegativeW, class Point>
 [[gnu::always_inline]] inline Projected project(const Projector& projector, const Point& model) {
-  const Vek_pt_f3h clip = projector.toClip(model);
+  const swp::ClipPoint clip = projector.toClip(model);
   Projected point{projector.toDevice(clip), projector.outcode<kNegativeW>(clip)};
   if (!swp::isFinite(point.device) && !(point.outcode & swp::outcode::kPlanes)) [[unlikely]] {
     point.outcode |= swp::outcode::kNotFinite;
@@ -40,7 +40,7 @@ unsigned long transformLists(const Projector projector, std::span<const Veki_poi
                              uint32_t* outcodes, ClipStatus* states, Vek_pt_f3d* dcPts,
                              unsigned long& insideCount) {
   constexpr uint32_t kBlock = 64;
-  std::array<Vek_pt_f3h, kBlock> clip;
+  std::array<swp::ClipPoint, kBlock> clip;
   insideCount = 0;
   for (const Veki_point_list& list : lists) {
     uint32_t some = 0, all = ~0u;
