@@ -18,6 +18,7 @@
 #include "common/FloatMatrix.h"
 #include "common/PolygonClip.h"
 #include "vek/Geometry.h"
+#include "vek/Strided.h"
 #include "vek/ViewGroup.h"
 
 namespace swp {
@@ -154,6 +155,52 @@ class Projector {
   uint32_t planes_;
   std::array<double, 16> modelToClip_{};  // by rows
   Vek_pt_d3d scale_, offset_;
+};
+
+// Clip coordinates of up to kSize points, coordinate by coordinate, so that the loops over a block
+// take neighbouring points abreast.
+class ClipBlock {
+ public:
+  static constexpr uint32_t kSize = 64;
+
+  ClipPoint operator[](size_t i) const { return {x_[i], y_[i], z_[i], w_[i]}; }
+  void set(size_t i, const ClipPoint& point) {
+    x_[i] = point.x;
+    y_[i] = point.y;
+    z_[i] = point.z;
+    w_[i] = point.w;
+  }
+
+  // Points `from` to `end` of `model`.
+  template <class Point>
+  [[gnu::always_inline]] void transform(const Projector& projector, vek::Strided<const Point> model,
+                                        size_t from, size_t end) {
+    for (size_t i = from; i < end; ++i) set(i, projector.toClip(model[i]));
+  }
+
+  // Whether all points from `from` to `end` are plainly inside: whether each leaves room to
+  // every plane. Not-a-number leaves none. Without a branch.
+  bool arePlainlyInside(size_t from, size_t end) const {
+    int64_t cramped = 0;
+    for (size_t i = from; i < end; ++i) {
+      const double w = w_[i];
+      const double room =
+          std::min(std::min(w - std::abs(x_[i]), w - std::abs(y_[i])), w - std::abs(z_[i]));
+      cramped |= room > 0 ? 0 : 1;
+    }
+    return cramped == 0;
+  }
+
+  // The first `end` points on the device, with the w of clip coordinates or without.
+  void toDevice(const Projector& projector, size_t end, Vek_pt_f3h* out) const {
+    for (size_t i = 0; i < end; ++i) out[i] = projector.toDeviceWithW((*this)[i]);
+  }
+  void toDevice(const Projector& projector, size_t end, Vek_pt_f3d* out) const {
+    for (size_t i = 0; i < end; ++i) out[i] = projector.toDevice((*this)[i]);
+  }
+
+ private:
+  std::array<double, kSize> x_, y_, z_, w_;
 };
 
 }  // namespace swp

@@ -33,7 +33,7 @@ struct Veki_swp_pgon_edge {
   int64_t lastY = 0;
   double x = 0, z = 0;
   std::array<double, 3> color{};  // an index is the first
-  swp::Side side;                 // gives x
+  swp::FillEdge side;             // gives x
   double dzdy = 0;
   std::array<double, 3> dcolor{};
   swp::VekiSwp3dUvEdgeInfo uvEdge;
@@ -72,7 +72,7 @@ void initPolygonEdge(Edge& edge, int64_t y, const Veki_point_list& contour, uint
   };
 
   edge.lastY = pixelFloor(bottom.y);
-  edge.side = swp::Side(top, bottom);
+  edge.side = swp::FillEdge(top, bottom);
   edge.x = edge.side.xAt(static_cast<double>(y));
   ramp(top.z, bottom.z, edge.z, edge.dzdy);
   edge.z += shading.zOffset;

@@ -19,7 +19,7 @@ namespace swp {
 
 // Whether a vertex can be scan-converted at all. Not-a-number cannot.
 template <class Point>
-bool isOnPixelGrid(const Point& point) {
+[[gnu::always_inline]] inline bool isOnPixelGrid(const Point& point) {
   constexpr float kGridLimit = 0x1p31f;
   return std::abs(point.x) < kGridLimit && std::abs(point.y) < kGridLimit;
 }
@@ -27,7 +27,7 @@ bool isOnPixelGrid(const Point& point) {
 // The floor of a coordinate on the grid, or of an edge's x, which rounding may take a little beyond
 // it. std::floor would be a library call on machines without a rounding instruction.
 template <std::floating_point Real>
-int64_t pixelFloor(Real coordinate) {
+[[gnu::always_inline]] inline int64_t pixelFloor(Real coordinate) {
   const auto truncated = static_cast<int64_t>(coordinate);
   return truncated - (coordinate < static_cast<Real>(truncated));
 }
@@ -38,14 +38,16 @@ int64_t pixelFloor(Real coordinate) {
 // that share a side find it at the same x on every row whichever road draws them, and where corners
 // lie on pixel centres or their halves, a side that passes through a pixel centre is found exactly
 // there. dx and dy are single-precision differences.
-class Side {
+class FillEdge {
  public:
-  Side() = default;
+  FillEdge() = default;
   template <class Point>
-  Side(const Point& upper, const Point& lower)
+  [[gnu::always_inline]] FillEdge(const Point& upper, const Point& lower)
       : lowerX_(lower.x), lowerY_(lower.y), dx_(upper.x - lower.x), dy_(upper.y - lower.y) {}
 
-  double xAt(double row) const { return lowerX_ + (row - lowerY_) * dx_ / dy_; }
+  [[gnu::always_inline]] double xAt(double row) const {
+    return lowerX_ + (row - lowerY_) * dx_ / dy_;
+  }
 
  private:
   double lowerX_ = 0, lowerY_ = 0, dx_ = 0, dy_ = 1;

@@ -13,8 +13,8 @@
 
 namespace {
 
+using swp::FillEdge;
 using swp::pixelFloor;
-using swp::Side;
 
 // Stands in for a width of 0.
 constexpr float kLeastExtent = 1e-5f;
@@ -56,7 +56,7 @@ class Shape {
 
   int64_t firstY = 0, lowerY = 0, endY = 0;  // lowerY is the lower edge's first scanline
   double prestepY = 0;                       // from P0 down to the first scanline
-  Side longEdge, upperEdge, lowerEdge;
+  FillEdge longEdge, upperEdge, lowerEdge;
   int32_t dir = 1;
 
  private:
@@ -76,9 +76,9 @@ class Shape {
                                          const Vek_pt_f3h& p2) {
     inverseHeight_ = 1.0 / (p0.y - p2.y);
     prestepY = static_cast<double>(firstY) - p0.y;
-    longEdge = Side(p0, p2);
-    upperEdge = Side(p0, p1);
-    lowerEdge = Side(p1, p2);
+    longEdge = FillEdge(p0, p2);
+    upperEdge = FillEdge(p0, p1);
+    lowerEdge = FillEdge(p1, p2);
 
     const float lowerHeight = p1.y - p2.y;
     const double oppositeX = p2.x + lowerHeight * stepPerScanline(p0.x - p2.x);
@@ -135,7 +135,7 @@ class DepthChannel {
     depth_.value += triangle.zOffset;
   }
 
-  void write(Veki_span_3d& span, double px) const {
+  [[gnu::always_inline]] void write(Veki_span_3d& span, double px) const {
     span.z = swp::fixedDepth(depth_.at(px));
     span.dz = step_;
   }
@@ -247,9 +247,9 @@ template <class Depth, class Color, class Texture>
                                         Texture& texture, const VekOpTable3d& table) {
   Depth depth(shape, triangle);
   Color color(shape, triangle);
-  const Side start = shape.longEdge;
+  const FillEdge start = shape.longEdge;
   // The upper and the lower edge, picked by index on each scanline.
-  const Side ends[] = {shape.upperEdge, shape.lowerEdge};
+  const FillEdge ends[] = {shape.upperEdge, shape.lowerEdge};
   const int32_t dir = shape.dir;
 
   swp::SpanBatch3d batch(table, triangle.flatColor);
@@ -282,7 +282,8 @@ template <class Depth, class Color, class Texture>
 }
 
 template <class Depth, class Color>
-void scanPlain(VekSwpCtx3dDef& pipeline, const Triangle& triangle, int tableSelector) {
+[[gnu::always_inline]] inline void scanPlain(VekSwpCtx3dDef& pipeline, const Triangle& triangle,
+                                             int tableSelector) {
   Shape shape;
   if (!shape.setUp(triangle.pts)) return;
   NoChannel texture;
