@@ -23,7 +23,7 @@ struct Projected {
 
 template <NegativeW kNegativeW, class Point>
 [[gnu::always_inline]] inline Projected project(const Projector& projector, const Point& model) {
-  const Vek_pt_f3h clip = projector.toClip(model);
+  const swp::ClipPoint clip = projector.toClip(model);
   Projected point{projector.toDevice(clip), projector.outcode<kNegativeW>(clip)};
   if (!swp::isFinite(point.device) && !(point.outcode & swp::outcode::kPlanes)) [[unlikely]] {
     point.outcode |= swp::outcode::kNotFinite;
@@ -39,16 +39,16 @@ template <class Point, NegativeW kNegativeW>
 unsigned long transformLists(const Projector projector, std::span<const Veki_point_list> lists,
                              uint32_t* outcodes, ClipStatus* states, Vek_pt_f3d* dcPts,
                              unsigned long& insideCount) {
-  constexpr uint32_t kBlock = 64;
-  std::array<Vek_pt_f3h, kBlock> clip;
+  constexpr uint32_t kBlock = swp::ClipBlock::kSize;
+  swp::ClipBlock clip;
   insideCount = 0;
   for (const Veki_point_list& list : lists) {
     uint32_t some = 0, all = ~0u;
     for (uint32_t start = 0; start < list.numPts; start += kBlock) {
       const size_t size = std::min(kBlock, list.numPts - start);
-      const vek::Strided<const Point> points = list.coords.as<Point>() + start;
-      for (size_t i = 0; i < size; ++i) clip[i] = projector.toClip(points[i]);
-      for (size_t i = 0; i < size; ++i) dcPts[i] = projector.toDevice(clip[i]);
+      clip.transform(projector, vek::Strided<const Point>(list.coords.as<Point>() + start), 0,
+                     size);
+      clip.toDevice(projector, size, dcPts);
       for (size_t i = 0; i < size; ++i) {
         uint32_t code = projector.outcode<kNegativeW>(clip[i]);
         if (!swp::isFinite(dcPts[i]) && !(code & swp::outcode::kPlanes)) [[unlikely]] {

@@ -1,7 +1,11 @@
 // The one way of a 3D point from model to device coordinates, behind every transform variant.
 //
 // A point goes to clip coordinates, where the view volume is -|w| to |w| on each axis, gets its
-// outcode there, and is then divided by w and mapped onto the device box.
+// outcode there, and is then divided by w and mapped onto the device box. The way is the same for
+// every primitive, so one model point lands on one device point whatever draws it. Clip
+// coordinates are formed in double precision from the view's exact matrices and classified as
+// single-precision values; the reciprocal of w is a float, and the mapping onto the device is
+// double, rounded to a float at the end. A window in whole pixels is thus exact.
 #pragma once
 
 #include <algorithm>
@@ -9,10 +13,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "common/FloatMatrix.h"
 #include "common/PolygonClip.h"
 #include "vek/Geometry.h"
+#include "vek/Strided.h"
 #include "vek/ViewGroup.h"
 
 namespace swp {
@@ -47,39 +53,63 @@ inline Vek_pt_f3h transformPoint(const Vek_pt_f3d& p, const std::array<float, 16
   return transformPoint(Vek_pt_f3h{p.x, p.y, p.z, 1}, m);
 }
 
+// A point in clip coordinates.
+struct ClipPoint {
+  double x = 0, y = 0, z = 0, w = 1;
+
+  Vek_pt_f3h rounded() const {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+            static_cast<float>(w)};
+  }
+};
+
 // The view as it is now, in the form that a loop over points wants.
 class Projector {
  public:
   explicit Projector(VekViewGrp3dItf& view)
-      : planes_((view.getClipPlaneMask() | kSidesXY) & outcode::kPlanes),
-        modelToClip_(floatMatrixOf(view.getCvmTrans())) {
-    const std::array<float, 16>& clipToDevice = floatMatrixOf(view.getDcInvTrans());
-    scale_ = {clipToDevice[0], clipToDevice[5], clipToDevice[10]};
-    offset_ = {clipToDevice[12], clipToDevice[13], clipToDevice[14]};
+      : planes_((view.getClipPlaneMask() | kSidesXY) & outcode::kPlanes) {
+    const vek::Matrix& modelToClip = view.getCvmTrans()->matrix();
+    for (size_t i = 0; i < modelToClip_.size(); ++i) modelToClip_[i] = modelToClip[i / 4][i % 4];
+    const vek::Matrix& clipToDevice = view.getDcInvTrans()->matrix();
+    scale_ = {clipToDevice[0][0], clipToDevice[1][1], clipToDevice[2][2]};
+    offset_ = {clipToDevice[3][0], clipToDevice[3][1], clipToDevice[3][2]};
   }
 
-  // `Point` is Vek_pt_f3d or Vek_pt_f3h.
+  // The row vector times the matrix, summed from left to right. `Point` is Vek_pt_f3d or
+  // Vek_pt_f3h; w is 1 unless the point has its own.
   template <class Point>
-  Vek_pt_f3h toClip(const Point& model) const {
-    return transformPoint(model, modelToClip_);
+  ClipPoint toClip(const Point& model) const {
+    const std::array<double, 16>& m = modelToClip_;
+    const double x = model.x, y = model.y, z = model.z;
+    const auto column = [&](size_t j) {
+      if constexpr (std::is_same_v<Point, Vek_pt_f3h>) {
+        return x * m[j] + y * m[4 + j] + z * m[8 + j] + double{model.w} * m[12 + j];
+      } else {
+        return x * m[j] + y * m[4 + j] + z * m[8 + j] + m[12 + j];
+      }
+    };
+    return {column(0), column(1), column(2), column(3)};
   }
 
   // Inside every plane with room to spare, and in front of the eye: every outcode is 0 for such a
   // point. Not-a-number is never plainly inside.
-  static bool isPlainlyInside(const Vek_pt_f3h& clip) {
+  static bool isPlainlyInside(const ClipPoint& clip) {
     // Without a branch, so that a loop can test several points abreast.
-    const auto within = [&](float coordinate) { return std::abs(coordinate) < clip.w ? 1u : 0u; };
+    const auto within = [&](double coordinate) { return std::abs(coordinate) < clip.w ? 1u : 0u; };
     return (within(clip.x) & within(clip.y) & within(clip.z)) != 0;
   }
 
   // The x and y planes always count, the z planes as the view enables them.
   template <NegativeW kNegativeW>
-  uint32_t outcode(const Vek_pt_f3h& clip) const {
-    // Most points are plainly inside, and need no bit worked out.
-    const float reach = std::max(std::max(std::abs(clip.x), std::abs(clip.y)), std::abs(clip.z));
-    if (reach < clip.w) [[likely]]
+  uint32_t outcode(const ClipPoint& point) const {
+    // Most points are plainly inside, and need no bit worked out. Rounding keeps the order of
+    // values, so they are inside as floats too.
+    const double reach =
+        std::max(std::max(std::abs(point.x), std::abs(point.y)), std::abs(point.z));
+    if (reach < point.w) [[likely]]
       return 0;
 
+    const Vek_pt_f3h clip = point.rounded();
     const bool negative = std::signbit(clip.w);
     const auto axisBits = [&](float coordinate) {
       const bool beyond =
@@ -93,7 +123,8 @@ class Projector {
 
   // As NegativeW::Ignored, with the magnitudes compared as integers. That differs only for
   // not-a-number, which is then greater than any number.
-  uint32_t outcodeByBits(const Vek_pt_f3h& clip) const {
+  uint32_t outcodeByBits(const ClipPoint& point) const {
+    const Vek_pt_f3h clip = point.rounded();
     const auto magnitude = [](float value) { return std::bit_cast<uint32_t>(value) << 1; };
     const uint32_t limit = magnitude(clip.w);
     if (std::max({magnitude(clip.x), magnitude(clip.y), magnitude(clip.z)}) <= limit) [[likely]]
@@ -105,12 +136,9 @@ class Projector {
     return (axisBits(clip.x) | axisBits(clip.y) << 2 | axisBits(clip.z) << 4) & planes_;
   }
 
-  // `Real` is the precision of the mapping: double for lines, markers and strips, float for
-  // polygons. The reciprocal of w is a float in both.
-  template <class Real = double>
-  Vek_pt_f3d toDevice(const Vek_pt_f3h& clip) const {
-    const Real reciprocal = 1 / clip.w;
-    const auto map = [reciprocal](Real coordinate, Real scale, Real offset) {
+  Vek_pt_f3d toDevice(const ClipPoint& clip) const {
+    const double reciprocal = static_cast<float>(1 / clip.w);
+    const auto map = [reciprocal](double coordinate, double scale, double offset) {
       return static_cast<float>(coordinate * reciprocal * scale + offset);
     };
     return {map(clip.x, scale_.x, offset_.x), map(clip.y, scale_.y, offset_.y),
@@ -118,16 +146,61 @@ class Projector {
   }
 
   // As surfaces hand their points on: with the w of clip coordinates.
-  template <class Real = double>
-  Vek_pt_f3h toDeviceWithW(const Vek_pt_f3h& clip) const {
-    const Vek_pt_f3d device = toDevice<Real>(clip);
-    return {device.x, device.y, device.z, clip.w};
+  Vek_pt_f3h toDeviceWithW(const ClipPoint& clip) const {
+    const Vek_pt_f3d device = toDevice(clip);
+    return {device.x, device.y, device.z, static_cast<float>(clip.w)};
   }
 
  private:
   uint32_t planes_;
-  std::array<float, 16> modelToClip_;
-  Vek_pt_f3d scale_, offset_;
+  std::array<double, 16> modelToClip_{};  // by rows
+  Vek_pt_d3d scale_, offset_;
+};
+
+// Clip coordinates of up to kSize points, coordinate by coordinate, so that the loops over a block
+// take neighbouring points abreast.
+class ClipBlock {
+ public:
+  static constexpr uint32_t kSize = 64;
+
+  ClipPoint operator[](size_t i) const { return {x_[i], y_[i], z_[i], w_[i]}; }
+  void set(size_t i, const ClipPoint& point) {
+    x_[i] = point.x;
+    y_[i] = point.y;
+    z_[i] = point.z;
+    w_[i] = point.w;
+  }
+
+  // Points `from` to `end` of `model`.
+  template <class Point>
+  [[gnu::always_inline]] void transform(const Projector& projector, vek::Strided<const Point> model,
+                                        size_t from, size_t end) {
+    for (size_t i = from; i < end; ++i) set(i, projector.toClip(model[i]));
+  }
+
+  // Whether all points from `from` to `end` are plainly inside: whether each leaves room to
+  // every plane. Not-a-number leaves none. Without a branch.
+  bool arePlainlyInside(size_t from, size_t end) const {
+    int64_t cramped = 0;
+    for (size_t i = from; i < end; ++i) {
+      const double w = w_[i];
+      const double room =
+          std::min(std::min(w - std::abs(x_[i]), w - std::abs(y_[i])), w - std::abs(z_[i]));
+      cramped |= room > 0 ? 0 : 1;
+    }
+    return cramped == 0;
+  }
+
+  // The first `end` points on the device, with the w of clip coordinates or without.
+  void toDevice(const Projector& projector, size_t end, Vek_pt_f3h* out) const {
+    for (size_t i = 0; i < end; ++i) out[i] = projector.toDeviceWithW((*this)[i]);
+  }
+  void toDevice(const Projector& projector, size_t end, Vek_pt_f3d* out) const {
+    for (size_t i = 0; i < end; ++i) out[i] = projector.toDevice((*this)[i]);
+  }
+
+ private:
+  std::array<double, kSize> x_, y_, z_, w_;
 };
 
 }  // namespace swp

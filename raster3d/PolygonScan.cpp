@@ -2,7 +2,8 @@
 //
 // Edges wait in buckets by their first scanline, then stay in an active list sorted by x until
 // their last. The fill rule pairs the active edges, and each pair gives one span from left to
-// right. Everything is stepped by addition in double precision.
+// right. An edge's x on each scanline is worked out from its lower end, and everything else is
+// stepped by addition, in double precision.
 #include <array>
 #include <cassert>
 #include <forward_list>
@@ -32,7 +33,8 @@ struct Veki_swp_pgon_edge {
   int64_t lastY = 0;
   double x = 0, z = 0;
   std::array<double, 3> color{};  // an index is the first
-  double dxdy = 0, dzdy = 0;
+  swp::FillEdge side;             // gives x
+  double dzdy = 0;
   std::array<double, 3> dcolor{};
   swp::VekiSwp3dUvEdgeInfo uvEdge;
   Veki_swp_pgon_edge* next = nullptr;  // in its bucket, and later in the active list
@@ -70,7 +72,8 @@ void initPolygonEdge(Edge& edge, int64_t y, const Veki_point_list& contour, uint
   };
 
   edge.lastY = pixelFloor(bottom.y);
-  ramp(top.x, bottom.x, edge.x, edge.dxdy);
+  edge.side = swp::FillEdge(top, bottom);
+  edge.x = edge.side.xAt(static_cast<double>(y));
   ramp(top.z, bottom.z, edge.z, edge.dzdy);
   edge.z += shading.zOffset;
   if (shading.colorKind == ColorKind::None) return;
@@ -204,8 +207,9 @@ class ActiveEdges {
   }
 
   void leaveScanline(int64_t y) {
+    const auto next = static_cast<double>(y + 1);
     for (Edge* edge = head_.next; edge; edge = edge->next) {
-      edge->lastY == y ? unlink(*edge) : advance(*edge);
+      edge->lastY == y ? unlink(*edge) : advance(*edge, next);
     }
     sortActiveEdges();
   }
@@ -243,8 +247,8 @@ class ActiveEdges {
     }
   }
 
-  void advance(Edge& edge) const {
-    edge.x += edge.dxdy;
+  void advance(Edge& edge, double row) const {
+    edge.x = edge.side.xAt(row);
     edge.z += edge.dzdy;
     if constexpr (kColor == ColorKind::Index) edge.color[0] += edge.dcolor[0];
     if constexpr (kColor == ColorKind::Rgb) {

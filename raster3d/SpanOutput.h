@@ -19,7 +19,7 @@ namespace swp {
 
 // Whether a vertex can be scan-converted at all. Not-a-number cannot.
 template <class Point>
-bool isOnPixelGrid(const Point& point) {
+[[gnu::always_inline]] inline bool isOnPixelGrid(const Point& point) {
   constexpr float kGridLimit = 0x1p31f;
   return std::abs(point.x) < kGridLimit && std::abs(point.y) < kGridLimit;
 }
@@ -27,10 +27,31 @@ bool isOnPixelGrid(const Point& point) {
 // The floor of a coordinate on the grid, or of an edge's x, which rounding may take a little beyond
 // it. std::floor would be a library call on machines without a rounding instruction.
 template <std::floating_point Real>
-int64_t pixelFloor(Real coordinate) {
+[[gnu::always_inline]] inline int64_t pixelFloor(Real coordinate) {
   const auto truncated = static_cast<int64_t>(coordinate);
   return truncated - (coordinate < static_cast<Real>(truncated));
 }
+
+// A side of a face, from its upper corner to its lower one. Its x on a row is worked out afresh
+// from the lower corner, x = lower x + (row - lower y) dx / dy with the division last, rather than
+// stepped down from the upper corner. So sides that meet at a corner meet there exactly, faces
+// that share a side find it at the same x on every row whichever road draws them, and where corners
+// lie on pixel centres or their halves, a side that passes through a pixel centre is found exactly
+// there. dx and dy are single-precision differences.
+class FillEdge {
+ public:
+  FillEdge() = default;
+  template <class Point>
+  [[gnu::always_inline]] FillEdge(const Point& upper, const Point& lower)
+      : lowerX_(lower.x), lowerY_(lower.y), dx_(upper.x - lower.x), dy_(upper.y - lower.y) {}
+
+  [[gnu::always_inline]] double xAt(double row) const {
+    return lowerX_ + (row - lowerY_) * dx_ / dy_;
+  }
+
+ private:
+  double lowerX_ = 0, lowerY_ = 0, dx_ = 0, dy_ = 1;
+};
 
 inline void placeSpan(Veki_span_3d& span, int64_t x, int64_t y, int64_t length, int32_t dir) {
   span.length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));

@@ -3,7 +3,8 @@
 // With the vertices sorted by y into P0, P1, P2, every span starts at the long edge P0-P2 and runs
 // to the upper edge P0-P1 or the lower edge P1-P2, to the right or to the left. Depth, colour and
 // texture are channels that ride on that one walk. Differences between vertices are single
-// precision; slopes and running values are double, and are stepped by addition.
+// precision; slopes and running values are double. The edges' x on each scanline is worked out
+// from their lower ends, the channels are stepped by addition.
 #include <array>
 
 #include "common/Failure.h"
@@ -12,17 +13,13 @@
 
 namespace {
 
+using swp::FillEdge;
 using swp::pixelFloor;
 
-// Stands in for a height or a width of 0.
+// Stands in for a width of 0.
 constexpr float kLeastExtent = 1e-5f;
 
 float nonZero(float extent) { return extent == 0 ? kLeastExtent : extent; }
-
-struct Edge {
-  double x = 0;
-  double slope = 0;
-};
 
 // The outline of a triangle, ready to be walked.
 class Shape {
@@ -59,7 +56,7 @@ class Shape {
 
   int64_t firstY = 0, lowerY = 0, endY = 0;  // lowerY is the lower edge's first scanline
   double prestepY = 0;                       // from P0 down to the first scanline
-  Edge longEdge, upperEdge, lowerEdge;       // each at its first scanline
+  FillEdge longEdge, upperEdge, lowerEdge;
   int32_t dir = 1;
 
  private:
@@ -72,26 +69,22 @@ class Shape {
     return kOrders[(y0 > y1) + 2 * (y1 > y2) + 4 * (y0 > y2)];
   }
 
-  // A flat top gives the upper edge no slope, but no scanline either.
+  // A flat top leaves the upper edge without height, and a flat bottom the lower edge, but neither
+  // has a scanline either. P1 is placed against the long edge at its own height, a flat bottom too,
+  // and in double precision, so that a sliver knows which way it spans however thin it is.
   [[gnu::always_inline]] void setUpEdges(const Vek_pt_f3h& p0, const Vek_pt_f3h& p1,
                                          const Vek_pt_f3h& p2) {
     inverseHeight_ = 1.0 / (p0.y - p2.y);
     prestepY = static_cast<double>(firstY) - p0.y;
-    longEdge = edgeFrom(p0.x, prestepY, stepPerScanline(p0.x - p2.x));
-    upperEdge = edgeFrom(p0.x, prestepY, static_cast<double>(p0.x - p1.x) / (p0.y - p1.y));
+    longEdge = FillEdge(p0, p2);
+    upperEdge = FillEdge(p0, p1);
+    lowerEdge = FillEdge(p1, p2);
 
-    const float lowerHeight = nonZero(p1.y - p2.y);
-    lowerEdge = edgeFrom(p1.x, static_cast<double>(lowerY) - p1.y,
-                         static_cast<double>(p1.x - p2.x) / lowerHeight);
-
-    const auto oppositeX = static_cast<float>(p2.x + lowerHeight * longEdge.slope);
-    width_ = nonZero(std::abs(p1.x - oppositeX));
+    const float lowerHeight = p1.y - p2.y;
+    const double oppositeX = p2.x + lowerHeight * stepPerScanline(p0.x - p2.x);
+    width_ = nonZero(std::abs(p1.x - static_cast<float>(oppositeX)));
     middleShare_ = static_cast<float>(lowerHeight * inverseHeight_);
     dir = p1.x > oppositeX ? 1 : -1;
-  }
-
-  static Edge edgeFrom(float x, double prestep, double slope) {
-    return {x + prestep * slope, slope};
   }
 
   Order order_{};
@@ -142,7 +135,7 @@ class DepthChannel {
     depth_.value += triangle.zOffset;
   }
 
-  void write(Veki_span_3d& span, double px) const {
+  [[gnu::always_inline]] void write(Veki_span_3d& span, double px) const {
     span.z = swp::fixedDepth(depth_.at(px));
     span.dz = step_;
   }
@@ -254,10 +247,9 @@ template <class Depth, class Color, class Texture>
                                         Texture& texture, const VekOpTable3d& table) {
   Depth depth(shape, triangle);
   Color color(shape, triangle);
-  Edge start = shape.longEdge;
+  const FillEdge start = shape.longEdge;
   // The upper and the lower edge, picked by index on each scanline.
-  double endX[] = {shape.upperEdge.x, shape.lowerEdge.x};
-  const double endSlope[] = {shape.upperEdge.slope, shape.lowerEdge.slope};
+  const FillEdge ends[] = {shape.upperEdge, shape.lowerEdge};
   const int32_t dir = shape.dir;
 
   swp::SpanBatch3d batch(table, triangle.flatColor);
@@ -267,10 +259,12 @@ template <class Depth, class Color, class Texture>
     for (; y < batchEnd; ++y) {
       if (y == shape.lowerY) texture.takeLowerEdge();
       const size_t end = y >= shape.lowerY;
-      const int64_t startColumn = pixelFloor(start.x);
-      const int64_t length = (pixelFloor(endX[end]) - startColumn) * dir;
+      const auto row = static_cast<double>(y);
+      const double startX = start.xAt(row);
+      const int64_t startColumn = pixelFloor(startX);
+      const int64_t length = (pixelFloor(ends[end].xAt(row)) - startColumn) * dir;
       const int64_t x = startColumn + (dir > 0);
-      const double px = std::abs(static_cast<double>(x) - start.x);
+      const double px = std::abs(static_cast<double>(x) - startX);
 
       Veki_span_3d& span = batch.addIf(length > 0);
       swp::placeSpan(span, x, y, length, dir);
@@ -278,8 +272,6 @@ template <class Depth, class Color, class Texture>
       color.write(span, px);
       if (length > 0) texture.write(span, px);
 
-      start.x += start.slope;
-      endX[end] += endSlope[end];
       depth.advance();
       color.advance();
       texture.advance();
@@ -290,7 +282,8 @@ template <class Depth, class Color, class Texture>
 }
 
 template <class Depth, class Color>
-void scanPlain(VekSwpCtx3dDef& pipeline, const Triangle& triangle, int tableSelector) {
+[[gnu::always_inline]] inline void scanPlain(VekSwpCtx3dDef& pipeline, const Triangle& triangle,
+                                             int tableSelector) {
   Shape shape;
   if (!shape.setUp(triangle.pts)) return;
   NoChannel texture;

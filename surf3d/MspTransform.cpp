@@ -13,7 +13,7 @@ template <class Point, uint32_t kCorners>
 ClipStatus transformPolygons(const Projector projector, const VekLevel& model, VekLevel& device,
                              uint32_t first, uint32_t end, uint32_t& start) {
   constexpr uint32_t kFewestPoints = kCorners == kAnyCorners ? kFewestConvexPoints : kCorners;
-  const auto outcodeOf = [&](const Vek_pt_f3h& clip) { return projector.outcodeByBits(clip); };
+  const auto outcodeOf = [&](const swp::ClipPoint& clip) { return projector.outcodeByBits(clip); };
 
   ClipStatus status = ClipStatus::Outside;
   uint32_t accepted = 0;

@@ -16,7 +16,7 @@ ClipStatus transformPolygon(VekViewGrp3dItf& view, const Veki_point_list& in,
   if (in.numPts == 0) return ClipStatus::Outside;
   const swp::Projector projector(view);
   const ClipStatus status = swp::transformContour<Point>(
-      projector, [&](const Vek_pt_f3h& clip) { return projector.outcode<kNegativeW>(clip); },
+      projector, [&](const swp::ClipPoint& clip) { return projector.outcode<kNegativeW>(clip); },
       in.coords.as<Point>(), in.numPts, out.coords.as<Vek_pt_f3h>().data());
   if (status == ClipStatus::Inside) out.numPts = in.numPts;
   return status;

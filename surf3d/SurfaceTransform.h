@@ -23,42 +23,31 @@ struct LeadingStretch {
   }
 };
 
-// How many of the points from `from` to `end` are plainly inside; counted without a branch, so that
-// the points go abreast.
-inline uint32_t plainlyInside(const Vek_pt_f3h* clip, size_t from, size_t end) {
-  uint32_t count = 0;
-  for (size_t i = from; i < end; ++i) count += Projector::isPlainlyInside(clip[i]) ? 1 : 0;
-  return count;
-}
-
 // `first` stands in for point 0, and `count` is at least 1. A stretch that is inside is written to
-// `out`. `outcodeOf` is 0 for a point that is plainly inside. `Real` is the precision of the
-// mapping: double for strips and stars, float for polygons.
+// `out`. `outcodeOf` is 0 for a point that is plainly inside.
 //
 // Points go to clip coordinates a block at a time, ahead of the test that may end the stretch, so
 // that the loops over a block are plain enough for the products of a point, or of neighbouring
 // points, to run abreast. A block that lies plainly inside needs no outcode worked out. Nothing
 // past the stretch is written.
-template <class Real, class Point, class Outcode>
+template <class Point, class Outcode>
 [[gnu::always_inline]] inline LeadingStretch transformStretch(const Projector& projector,
                                                               Outcode outcodeOf, const Point& first,
                                                               vek::Strided<const Point> points,
                                                               uint32_t count, Vek_pt_f3h* out) {
-  constexpr uint32_t kBlock = 64;
-  std::array<Vek_pt_f3h, kBlock> clip;
-  clip[0] = projector.toClip(first);
+  constexpr uint32_t kBlock = ClipBlock::kSize;
+  ClipBlock clip;
+  clip.set(0, projector.toClip(first));
   uint32_t shared = outcodeOf(clip[0]);  // of all points so far, while the first is outside
   const bool inside = shared == 0;
 
   for (uint32_t start = 0, from = 1; start < count; start += kBlock, from = 0) {
     const uint32_t size = std::min(kBlock, count - start);
-    const vek::Strided<const Point> model = points + start;
-    for (size_t i = from; i < size; ++i) clip[i] = projector.toClip(model[i]);
+    clip.transform(projector, points + start, from, size);
     if (inside) {
-      uint32_t end = plainlyInside(clip.data(), from, size) == size - from ? size : from;
+      uint32_t end = clip.arePlainlyInside(from, size) ? size : from;
       while (end < size && outcodeOf(clip[end]) == 0) ++end;
-      Vek_pt_f3h* const device = out + start;
-      for (size_t i = 0; i < end; ++i) device[i] = projector.toDeviceWithW<Real>(clip[i]);
+      clip.toDevice(projector, end, out + start);
       if (end < size) return {start + end, true};
     } else {
       for (uint32_t i = from; i < size; ++i) {
@@ -75,8 +64,7 @@ template <class Point, class Outcode>
                                                           Outcode outcodeOf,
                                                           vek::Strided<const Point> points,
                                                           uint32_t count, Vek_pt_f3h* out) {
-  return transformStretch<float>(projector, outcodeOf, points[0], points, count, out)
-      .statusOf(count);
+  return transformStretch(projector, outcodeOf, points[0], points, count, out).statusOf(count);
 }
 
 }  // namespace swp

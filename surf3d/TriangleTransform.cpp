@@ -15,13 +15,13 @@ template <class Point, NegativeW kNegativeW>
 [[gnu::flatten]] ClipStatus transformBatch(VekViewGrp3dItf& view, Veki_point_list& in,
                                            Veki_point_list& out, const Vek_pt_f3d* first) {
   const swp::Projector projector(view);
-  const auto outcodeOf = [&](const Vek_pt_f3h& clip) {
+  const auto outcodeOf = [&](const swp::ClipPoint& clip) {
     const bool behind = kNegativeW == NegativeW::Flagged && std::signbit(clip.w);
     return projector.outcodeByBits(clip) | (behind ? swp::outcode::kNegativeW : 0);
   };
   const vek::Strided<const Point> points = in.coords.as<Point>();
   const uint32_t count = in.numPts;
-  const swp::LeadingStretch stretch = swp::transformStretch<double>(
+  const swp::LeadingStretch stretch = swp::transformStretch(
       projector, outcodeOf, first ? *reinterpret_cast<const Point*>(first) : points[0], points,
       count, out.coords.as<Vek_pt_f3h>().data());
 

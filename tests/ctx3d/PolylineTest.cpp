@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "ctx3d/Swp3dLi1Mpl.h"
+#include "tests/support/CountingRaster.h"
 #include "tests/support/Pieces3d.h"
 #include "vek/Vector.h"
 
@@ -342,6 +343,34 @@ TEST_F(Polyline, SingleListTransformStopsAtTheFirstSegmentToClip) {
       SCOPED_TRACE(skipNegW ? "without w" : "without w, negative w clipped");
       expectCase({c.points, c.status, c.written, c.rest, skipNegW}, plain);
     }
+  }
+}
+
+// In a window of whole pixels a point at a pixel's centre lands on that pixel, so a level or
+// upright line through pixel centres lights its own row or column, and a diagonal its own pixels.
+TEST(PolylinePixels, ThinLinesThroughPixelCentresLightTheirOwnPixels) {
+  constexpr int kSize = 64;
+  Stage3d stage(kSize, kSize);
+  stage.ctx.setVdcWindow({0, kSize - 1, 0, kSize - 1, -1, 1}, vek::YAxis::Down);
+  CountingRaster counts(stage.ctx);
+  const auto expectLit = [&](Points line, auto onLine) {
+    counts.reset();
+    stage.ctx.polyline(vek::pointList(line));
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        ASSERT_TRUE(!counts.at(x, y) || onLine(x, y)) << "at " << x << ", " << y;
+      }
+    }
+    ASSERT_GE(counts.total(), 40);
+  };
+  for (int k = 0; k < kSize; ++k) {
+    SCOPED_TRACE(k);
+    const auto f = static_cast<float>(k);
+    expectLit({{2, f, 0}, {61, f, 0}}, [&](int x, int y) { return y == k && x >= 2 && x <= 61; });
+    expectLit({{f, 61, 0}, {f, 2, 0}}, [&](int x, int y) { return x == k && y >= 2 && y <= 61; });
+    const auto along = static_cast<float>(k * 23 / (kSize - 1));
+    expectLit({{along, 0, 0}, {along + 40, 40, 0}},
+              [&](int x, int y) { return x - y == static_cast<int>(along) && y <= 40; });
   }
 }
 

@@ -2,6 +2,7 @@
 #include <numbers>
 
 #include "tests/raster3d/Li2Stage.h"
+#include "tests/support/ExactCover.h"
 
 namespace test {
 namespace {
@@ -55,6 +56,78 @@ TEST(Fill, EveryRoadCoversExactlyThePixelsInsideATriangle) {
   }
 }
 
+// Corners on pixel centres and on halves and quarters of pixels, where every side passes through
+// pixel centres: the sides that meet at a corner must meet there exactly.
+TEST(Fill, CornersOnTheQuarterPixelGridCoverExactlyThePixelsOfTheRule) {
+  Li2Stage stage;
+  CountingRaster counts(stage.ctx);
+  for (uint32_t seed = 0; seed < 300; ++seed) {
+    Dice dice(seed);
+    const int steps = std::array{1, 2, 4}[seed % 3];
+    const float size = seed % 5 == 0 ? 6.0f : 70.0f;
+    Vertices triangle{{22, 32}, {50, 10}, {50, 30}};  // only its lowest corner is on row 32
+    if (seed > 0) {
+      for (Vertex& p : triangle) {
+        p = {std::round(dice(-8, size) * steps) / steps,
+             std::round(dice(-8, size) * steps) / steps};
+      }
+    }
+    const ExactTriangle exact({{{triangle[0].x, triangle[0].y},
+                                {triangle[1].x, triangle[1].y},
+                                {triangle[2].x, triangle[2].y}}});
+    for (const Road road : kRoads) {
+      counts.reset();
+      stage.draw(road, triangle);
+      for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          ASSERT_EQ(counts.at(x, y), exact.covers(x, y))
+              << road << ", seed " << seed << ", at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+// Thin triangles about a hub on a pixel centre, and so many that several meet on each of its rows.
+TEST(Fill, AFanOfSliversAboutAPixelCentreCoversEachPixelOnce) {
+  constexpr Vertex kHub{32, 32};
+  for (const int slivers : {64, 1000}) {
+    Dice dice(static_cast<uint32_t>(slivers));
+    Vertices rim;
+    for (int i = 0; i < slivers; ++i) {
+      const double angle = 2 * std::numbers::pi * (i + dice(-0.3, 0.3)) / slivers;
+      rim.push_back({static_cast<float>(kHub.x + 30 * std::cos(angle)),
+                     static_cast<float>(kHub.y + 30 * std::sin(angle))});
+    }
+    const auto sliver = [&](int i) { return Vertices{kHub, rim[i], rim[(i + 1) % slivers]}; };
+    Vertices star{kHub};
+    star.insert(star.end(), rim.begin(), rim.end());
+    star.push_back(rim[0]);
+    Vertices restart;
+    for (int i = 0; i < slivers; ++i) std::ranges::copy(sliver(i), back_inserter(restart));
+
+    Li2Stage stage;
+    CountingRaster counts(stage.ctx);
+    for (int way = 0; way < 4; ++way) {
+      SCOPED_TRACE(testing::Message() << slivers << " slivers, way " << way);
+      counts.reset();
+      if (way == 0) stage.draw(Road::Star, star);
+      if (way == 1) stage.draw(Road::Restart, restart);
+      for (int i = 0; way >= 2 && i < slivers; ++i) {
+        stage.draw(way == 2 ? Road::Polygon : kRoads[i % 4], sliver(i));
+      }
+      EXPECT_EQ(counts.at(32, 32), 1);
+      for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          if (std::hypot(x - kHub.x, y - kHub.y) < 29) {
+            ASSERT_EQ(counts.at(x, y), 1) << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Fill, ASquareOwnsItsRightAndBottomSides) {
   const Vertex a{2, 2}, b{6, 2}, c{6, 6}, d{2, 6};
   const std::pair<Road, Vertices> cases[] = {{Road::Strip, {a, b, d, c}},
@@ -71,24 +144,32 @@ TEST(Fill, ASquareOwnsItsRightAndBottomSides) {
   }
 }
 
+// With corners anywhere, or on pixel centres or their halves, where sides pass through pixel
+// centres.
 TEST(Fill, AMeshOfTrianglesAndPolygonsCoversEveryPixelOnce) {
   constexpr int kColumns = 6, kRows = 5;
-  Li2Stage stage(72, 640);
-  const CountingRaster counts(stage.ctx);
-  Dice dice(7);
-  Vertex grid[kRows + 1][kColumns + 1];
-  for (int j = 0; j <= kRows; ++j) {
-    for (int i = 0; i <= kColumns; ++i)
-      grid[j][i] = {dice(0, 4) + 11.f * i, dice(0, 9) + 125.f * j};
-  }
-  for (int j = 0; j < kRows; ++j) {
-    for (int i = 0; i < kColumns; ++i) {
-      const Vertex a = grid[j][i], b = grid[j][i + 1], c = grid[j + 1][i + 1], d = grid[j + 1][i];
-      const Vertices cells[] = {{a, b, d, c}, {a, b, c, d}, {a, b, c, c, d, a}, {a, b, c, d}};
-      stage.draw(kRoads[(i + j) % 4], cells[(i + j) % 4]);
+  for (const float grain : {0.0f, 1.0f, 0.5f}) {
+    Li2Stage stage(72, 640);
+    const CountingRaster counts(stage.ctx);
+    Dice dice(7);
+    const auto jitter = [&](double reach) {
+      const float offset = dice(0, reach);
+      return grain == 0 ? offset : grain * std::round(offset / grain);
+    };
+    Vertex grid[kRows + 1][kColumns + 1];
+    for (int j = 0; j <= kRows; ++j) {
+      for (int i = 0; i <= kColumns; ++i)
+        grid[j][i] = {jitter(4) + 11.f * i, jitter(9) + 125.f * j};
     }
+    for (int j = 0; j < kRows; ++j) {
+      for (int i = 0; i < kColumns; ++i) {
+        const Vertex a = grid[j][i], b = grid[j][i + 1], c = grid[j + 1][i + 1], d = grid[j + 1][i];
+        const Vertices cells[] = {{a, b, d, c}, {a, b, c, d}, {a, b, c, c, d, a}, {a, b, c, d}};
+        stage.draw(kRoads[(i + j) % 4], cells[(i + j) % 4]);
+      }
+    }
+    EXPECT_THAT(counts.within({5, 66, 10, 625}), Each(1)) << "grain " << grain;
   }
-  EXPECT_THAT(counts.within({4, 66, 9, 625}), Each(1));
 }
 
 Vertices star(int points, int step, float radius, bool clockwise) {

@@ -1,0 +1,439 @@
+// How often surfaces write each pixel, on every road from model coordinates and on mixtures of
+// roads: as often as there are layers of surface over the pixel's centre, by the rule that pixel
+// (X, Y) belongs to a face when top < Y <= bottom and left < X <= right.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <numbers>
+#include <numeric>
+#include <random>
+
+#include "tests/support/CountingRaster.h"
+#include "tests/support/ExactCover.h"
+#include "tests/support/Stage.h"
+#include "vek/Matrix.h"
+
+namespace test {
+namespace {
+
+using testing::Each;
+using vek::CullMode;
+
+constexpr double kFullTurn = 2 * std::numbers::pi;
+
+enum class Road { Strip, Mesh, Star, List, Polygon, Triangles, Convex };
+constexpr Road kRoads[] = {Road::Strip,   Road::Mesh,      Road::Star,  Road::List,
+                           Road::Polygon, Road::Triangles, Road::Convex};
+
+std::ostream& operator<<(std::ostream& out, Road road) {
+  return out << std::array{"strip", "mesh", "star", "list", "polygon", "triangles", "convex"}
+             [static_cast<size_t>(road)];
+}
+
+using Points = std::vector<Vek_pt_f3d>;
+using Corners = std::array<Vek_pt_f3d, 3>;  // wound as the face that they make
+
+// A pixel window: one unit of model coordinates is one pixel, and y runs down.
+struct PixelStage : Stage3d {
+  static constexpr int kSize = 64;
+
+  PixelStage() : Stage3d(kSize, kSize) {
+    ctx.setVdcWindow({0, kSize - 1, 0, kSize - 1, -kSize, kSize}, vek::YAxis::Down);
+  }
+};
+
+std::vector<Vek_pt_list> listsOf(const std::vector<Points>& polygons) {
+  std::vector<Vek_pt_list> lists;
+  for (const Points& polygon : polygons) lists.push_back(vek::pointList(polygon));
+  return lists;
+}
+
+// Draws triangles, each wound as the face it makes, on a road that takes them one by one.
+void drawTriangles(VekContext3d& ctx, Road road, const std::vector<Corners>& triangles) {
+  std::vector<Points> polygons;
+  Points list;
+  for (const Corners& t : triangles) {
+    polygons.push_back({t.begin(), t.end()});
+    list.insert(list.end(), t.begin(), t.end());
+  }
+  switch (road) {
+    case Road::List:
+      return ctx.triangleList(vek::triangle_flag::kIndependent, vek::pointList(list));
+    case Road::Polygon:
+      for (const Points& polygon : polygons) ctx.polygon(vek::pointList(polygon));
+      return;
+    case Road::Triangles:
+      return ctx.multiSimplePolygon(vek::polygon_flag::kTriangles, listsOf(polygons));
+    case Road::Convex: return ctx.multiSimplePolygon(vek::polygon_flag::kConvex, listsOf(polygons));
+    default: throw std::invalid_argument("not a road of single triangles");
+  }
+}
+
+// The faces of a strip: each odd one is wound against the order of its points.
+std::vector<Corners> stripFaces(const Points& strip) {
+  std::vector<Corners> faces;
+  for (size_t i = 0; i + 2 < strip.size(); ++i) {
+    faces.push_back(i % 2 ? Corners{strip[i + 1], strip[i], strip[i + 2]}
+                          : Corners{strip[i], strip[i + 1], strip[i + 2]});
+  }
+  return faces;
+}
+
+// A grid of points, row after row, whose quadrilaterals (j, i), (j, i + 1), (j + 1, i + 1),
+// (j + 1, i) are all wound alike.
+struct Grid {
+  uint32_t rows = 0, columns = 0;  // of points
+  Points points;
+
+  const Vek_pt_f3d& at(uint32_t j, uint32_t i) const { return points[j * columns + i]; }
+  Points row(uint32_t j) const {
+    return {points.begin() + j * columns, points.begin() + (j + 1) * columns};
+  }
+
+  // Draws the quadrilaterals between rows j and j + 1, and gives the faces that it drew. A mesh is
+  // drawn as strips, and a strip cuts each quadrilateral from its first corner to its third; the
+  // other roads cut it from its second to its fourth.
+  std::vector<Corners> drawBand(VekContext3d& ctx, Road road, uint32_t j) const {
+    const Points upper = row(j), lower = row(j + 1);
+    Points strip;
+    for (uint32_t i = 0; i < columns; ++i) strip.insert(strip.end(), {lower[i], upper[i]});
+    if (road == Road::Mesh) {
+      Points band = lower;
+      band.insert(band.end(), upper.begin(), upper.end());
+      ctx.quadrilateralMesh(2, columns, vek::pointList(band));
+      return stripFaces(strip);
+    }
+    if (road == Road::Strip) {
+      ctx.triangleStrip(vek::pointList(strip));
+      return stripFaces(strip);
+    }
+    std::vector<Corners> faces;
+    for (uint32_t i = 0; i + 1 < columns; ++i) {
+      faces.push_back({upper[i], upper[i + 1], lower[i]});
+      faces.push_back({upper[i + 1], lower[i + 1], lower[i]});
+      if (road == Road::Star) {
+        const Points star{upper[i + 1], lower[i + 1], lower[i], upper[i]};
+        ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(star));
+      }
+    }
+    if (road != Road::Star) drawTriangles(ctx, road, faces);
+    return faces;
+  }
+};
+
+// A closed surface as a grid of points: a sphere, whose first and last rows are its poles, or a
+// torus, whose last row and column repeat its first.
+struct Surface {
+  enum class Kind { Sphere, Torus } kind = Kind::Sphere;
+  uint32_t bands = 0, segments = 0;
+
+  // On the unit sphere, or on a torus about the z axis that reaches out to 1.
+  Vek_pt_d3d at(uint32_t j, uint32_t i) const {
+    const double around = kFullTurn * (i % segments) / segments;
+    if (kind == Kind::Torus) {
+      constexpr double kTube = 0.35;
+      const double across = kFullTurn * (j % bands) / bands;
+      const double reach = 1 - kTube + kTube * std::cos(across);
+      return {reach * std::cos(around), reach * std::sin(around), kTube * std::sin(across)};
+    }
+    if (j == 0 || j == bands) return {0, 0, j == 0 ? -1.0 : 1.0};
+    const double latitude = std::numbers::pi * j / bands - std::numbers::pi / 2;
+    return {std::cos(latitude) * std::cos(around), std::cos(latitude) * std::sin(around),
+            std::sin(latitude)};
+  }
+
+  template <class Place>
+  Grid grid(Place place) const {
+    Grid grid{bands + 1, segments + 1, {}};
+    for (uint32_t j = 0; j <= bands; ++j) {
+      for (uint32_t i = 0; i <= segments; ++i) grid.points.push_back(place(at(j, i)));
+    }
+    return grid;
+  }
+
+  // A star about each pole draws the band next to it.
+  std::vector<Corners> draw(VekContext3d& ctx, const Grid& grid, Road road, uint32_t j) const {
+    const bool south = j == 0, north = j + 1 == bands;
+    if (road != Road::Star || kind != Kind::Sphere || !(south || north)) {
+      return grid.drawBand(ctx, road, j);
+    }
+    Points rim = grid.row(south ? 1 : j);
+    if (south) std::ranges::reverse(rim);
+    Points star{grid.at(south ? 0 : bands, 0)};
+    star.insert(star.end(), rim.begin(), rim.end());
+    ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(star));
+    std::vector<Corners> faces;
+    for (size_t k = 1; k + 1 < star.size(); ++k) faces.push_back({star[0], star[k], star[k + 1]});
+    return faces;
+  }
+};
+
+// A stage and the model points of a surface on it. In a parallel view the window is in pixels, and
+// the surface a circle of 28 pixels across; in perspective it lies 3.2 from the eye. A grain of 1
+// puts the points on pixel centres, 0.5 on halves too, and 0 leaves them where they fall.
+class Scene {
+ public:
+  static constexpr int kSize = 64;
+
+  Scene(bool perspective, float grain, const vek::Matrix& turn)
+      : perspective_(perspective), grain_(grain), turn_(turn) {
+    if (perspective) {
+      stage.ctx.setViewTransform(vek::lookAt({0, 0, 3.2}, {}, {0, 1, 0}) *
+                                 vek::perspective(0.75, 1, 1, 10));
+    } else {
+      stage.ctx.setVdcWindow({0, kSize - 1, 0, kSize - 1, -kSize, kSize}, vek::YAxis::Down);
+    }
+    toDevice_ = stage.ctx.viewGroup.getDvmTrans()->matrix();
+    toModel_ = inverse(toDevice_);
+  }
+
+  bool isExact() const { return !perspective_ && grain_ != 0; }
+
+  // A face takes its side from its normal in model coordinates. Where points that rounding has
+  // moved off a pixel centre make a sliver between two that lie on one, that need not be its side
+  // on the device.
+  bool hasTrueSides() const { return grain_ == 0; }
+
+  Vek_pt_f3d modelPoint(Vek_pt_d3d onSurface) const {
+    vek::Row p = vek::Row{onSurface.x, onSurface.y, onSurface.z, 1} * turn_;
+    if (!perspective_) {
+      const double middle = grain_ == 0 ? 31.37 : 32;
+      p = {middle + 28 * p[0], middle + 0.83 + 28 * p[1], 28 * p[2], 1};
+    }
+    if (grain_ != 0) {
+      vek::Row d = p * toDevice_;
+      for (const size_t axis : {0, 1})
+        d[axis] = grain_ * std::round(d[axis] / d[3] / grain_) * d[3];
+      p = d * toModel_;
+    }
+    return {static_cast<float>(p[0] / p[3]), static_cast<float>(p[1] / p[3]),
+            static_cast<float>(p[2] / p[3])};
+  }
+
+  friend std::ostream& operator<<(std::ostream& out, const Scene& scene) {
+    return out << (scene.perspective_ ? "perspective" : "parallel") << ", grain " << scene.grain_;
+  }
+
+  Stage3d stage{kSize, kSize};
+
+ private:
+  bool perspective_;
+  float grain_;
+  vek::Matrix turn_, toDevice_, toModel_;
+};
+
+// Counts the writes of each pixel with each side culled and with none.
+struct Writes {
+  std::vector<int> all, front, back;
+};
+
+template <class Draw>
+Writes countWrites(Stage3d& stage, Draw draw) {
+  CountingRaster counts(stage.ctx);
+  Writes writes;
+  for (const CullMode cull : {CullMode::None, CullMode::Back, CullMode::Front}) {
+    counts.reset();
+    stage.ctx.faceCullMode = cull;
+    draw();
+    EXPECT_EQ(counts.beyondRaster(), 0);
+    (cull == CullMode::None   ? writes.all
+     : cull == CullMode::Back ? writes.front
+                              : writes.back) = counts.all();
+  }
+  return writes;
+}
+
+// Where two pictures of counts first differ, as "x, y: a and b", or nothing.
+std::string firstDifference(const std::vector<int>& a, const std::vector<int>& b, int width) {
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (a[k] != b[k]) {
+      return testing::PrintToString(k % width) + ", " + testing::PrintToString(k / width) + ": " +
+             testing::PrintToString(a[k]) + " and " + testing::PrintToString(b[k]);
+    }
+  }
+  return "";
+}
+
+// Faces that wind clockwise on the device, where y runs down, face the viewer.
+void addExactCover(std::vector<int>& all, std::vector<int>& front, const Corners& c, int width) {
+  const double turn =
+      (double{c[1].x} - c[0].x) * (c[2].y - c[0].y) - (double{c[1].y} - c[0].y) * (c[2].x - c[0].x);
+  const ExactTriangle exact({{{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}}});
+  const auto [left, right] = std::minmax({c[0].x, c[1].x, c[2].x});
+  const auto [top, bottom] = std::minmax({c[0].y, c[1].y, c[2].y});
+  for (auto y = static_cast<int>(std::floor(top)); y <= static_cast<int>(bottom); ++y) {
+    for (auto x = static_cast<int>(std::floor(left)); x <= static_cast<int>(right); ++x) {
+      if (x < 0 || y < 0 || x >= width || y >= width || !exact.covers(x, y)) continue;
+      all[y * width + x] += 1;
+      front[y * width + x] += turn > 0;
+    }
+  }
+}
+
+}  // namespace
+
+// A quadrilateral as one face: a polygon, or a set of simple polygons of one of its kinds.
+void drawQuadrilateral(VekContext3d& ctx, uint32_t kind, const Points& corners) {
+  if (kind == ~0u) return ctx.polygon(vek::pointList(corners));
+  ctx.multiSimplePolygon(kind, listsOf({corners}));
+}
+constexpr uint32_t kQuadrilateralKinds[] = {~0u, vek::polygon_flag::kQuadrilaterals,
+                                            vek::polygon_flag::kConvex, 0};
+
+TEST(Watertight, SquaresInAPixelWindowOwnTheirRightAndLowerSidesOnEveryRoad) {
+  struct Square {
+    float left, top, right, bottom;
+  };
+  // As two triangles on a road, or, past the roads, as a quadrilateral of a kind.
+  const auto draw = [](VekContext3d& ctx, size_t way, const Square& s) {
+    const Vek_pt_f3d a{s.left, s.top, 0}, b{s.right, s.top, 0}, c{s.right, s.bottom, 0},
+        d{s.left, s.bottom, 0};
+    if (way >= std::size(kRoads)) {
+      return drawQuadrilateral(ctx, kQuadrilateralKinds[way - std::size(kRoads)], {a, b, c, d});
+    }
+    Grid{2, 2, {a, b, d, c}}.drawBand(ctx, kRoads[way], 0);
+  };
+  constexpr size_t kWays = std::size(kRoads) + std::size(kQuadrilateralKinds);
+  const auto expectCover = [](const CountingRaster& counts, std::initializer_list<Square> union_) {
+    for (int y = 0; y < PixelStage::kSize; ++y) {
+      for (int x = 0; x < PixelStage::kSize; ++x) {
+        const bool inside = std::ranges::any_of(union_, [&](const Square& s) {
+          return s.left < x && x <= s.right && s.top < y && y <= s.bottom;
+        });
+        ASSERT_EQ(counts.at(x, y), inside) << "at " << x << ", " << y;
+      }
+    }
+  };
+
+  const Square squares[] = {
+      {5, 5, 15, 15}, {20.5f, 30, 41, 33.5f}, {0.5f, 40.5f, 7.5f, 62.5f}, {50, 2, 50.5f, 60}};
+  for (const Square& square : squares) {
+    for (size_t way = 0; way < kWays; ++way) {
+      SCOPED_TRACE(testing::Message() << "square at " << square.left << ", way " << way);
+      PixelStage stage;
+      const CountingRaster counts(stage.ctx);
+      draw(stage.ctx, way, square);
+      expectCover(counts, {square});
+    }
+  }
+  // Two squares that share a side, on any two roads.
+  for (size_t first = 0; first < kWays; ++first) {
+    for (size_t second = 0; second < kWays; ++second) {
+      SCOPED_TRACE(testing::Message() << "ways " << first << " and " << second);
+      PixelStage stage;
+      const CountingRaster counts(stage.ctx);
+      const Square square{5, 5, 15, 15}, right{15, 5, 25, 15}, below{5, 15, 15, 22};
+      draw(stage.ctx, first, square);
+      draw(stage.ctx, second, right);
+      draw(stage.ctx, second, below);
+      expectCover(counts, {square, right, below});
+    }
+  }
+}
+
+// Corners on pixel centres, halves and quarters, where every side passes through pixel centres.
+TEST(Watertight, TrianglesOnTheQuarterPixelGridCoverThePixelsOfTheRuleOnEveryRoad) {
+  PixelStage stage;
+  CountingRaster counts(stage.ctx);
+  std::mt19937 random(11);
+  for (int seed = 0; seed < 200; ++seed) {
+    const float steps = std::array{1.0f, 2.0f, 4.0f}[seed % 3];
+    const float size = seed % 5 == 0 ? 6.0f : 63.0f;
+    std::uniform_int_distribution<int> grid(0, static_cast<int>(size * steps));
+    Corners corners{Vek_pt_f3d{22, 32, 0}, {50, 10, 0}, {50, 30, 0}};  // only a corner on row 32
+    if (seed > 0) {
+      for (Vek_pt_f3d& p : corners) p = {grid(random) / steps, grid(random) / steps, 0};
+    }
+    const ExactTriangle exact({{{corners[0].x, corners[0].y},
+                                {corners[1].x, corners[1].y},
+                                {corners[2].x, corners[2].y}}});
+    const Points points(corners.begin(), corners.end());
+    for (const Road road : kRoads) {
+      if (road == Road::Mesh) continue;
+      counts.reset();
+      if (road == Road::Strip) {
+        stage.ctx.triangleStrip(vek::pointList(points));
+      } else if (road == Road::Star) {
+        stage.ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(points));
+      } else {
+        drawTriangles(stage.ctx, road, {corners});
+      }
+      for (int y = 0; y < PixelStage::kSize; ++y) {
+        for (int x = 0; x < PixelStage::kSize; ++x) {
+          ASSERT_EQ(counts.at(x, y), exact.covers(x, y))
+              << road << ", seed " << seed << ", at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+// Spheres and tori of a few large faces to many smaller than a pixel, seen from a pole or along the
+// axis and from the side. Over a closed surface the faces that face the viewer are as many as
+// those that face away, pixel by pixel, and over a convex one there is one of each; with corners
+// on pixel centres or halves in a parallel view, the faces that cover a pixel are known exactly.
+TEST(Watertight, ClosedSurfacesWriteEachPixelOnceForEachLayerOnEveryRoad) {
+  using Kind = Surface::Kind;
+  struct View {
+    Kind kind;
+    double tilt;                                       // of the axis away from the line of sight
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;  // bands and segments
+  };
+  const View views[] = {
+      {Kind::Sphere, 0, {{2, 3}, {5, 8}, {16, 30}, {60, 200}}},
+      {Kind::Sphere, 1.1, {{3, 4}, {10, 14}, {40, 70}}},
+      {Kind::Torus, 0, {{3, 5}, {8, 16}, {30, 90}}},
+      {Kind::Torus, 0.9, {{6, 10}, {20, 40}}},
+  };
+  const std::pair<bool, float> placements[] = {
+      {false, 1}, {false, 0.5f}, {false, 0}, {true, 1}, {true, 0}};
+  constexpr int kMixed = -1;
+  std::mt19937 random(5);
+
+  for (const View& view : views) {
+    const bool convex = view.kind == Kind::Sphere || view.tilt == 0;
+    for (const auto& [bands, segments] : view.sizes) {
+      const Surface surface{view.kind, bands, segments};
+      for (const auto& [perspective, grain] : placements) {
+        const double spin = grain == 0 ? std::uniform_real_distribution(0.0, 1.0)(random) : 0;
+        Scene scene(perspective, grain, vek::rotateZ(spin) * vek::rotateX(view.tilt));
+        const Grid grid = surface.grid([&](Vek_pt_d3d q) { return scene.modelPoint(q); });
+
+        for (int road = kMixed; road < static_cast<int>(std::size(kRoads)); ++road) {
+          SCOPED_TRACE(testing::Message()
+                       << (view.kind == Kind::Sphere ? "sphere" : "torus") << " tilted "
+                       << view.tilt << ", " << bands << " by " << segments << ", " << scene << ", "
+                       << (road == kMixed ? "mixed" : testing::PrintToString(kRoads[road])));
+          std::vector<Corners> faces;
+          const Writes writes = countWrites(scene.stage, [&] {
+            faces.clear();
+            for (uint32_t j = 0; j < bands; ++j) {
+              const Road on = road == kMixed ? kRoads[j % std::size(kRoads)] : kRoads[road];
+              std::ranges::copy(surface.draw(scene.stage.ctx, grid, on, j), back_inserter(faces));
+            }
+          });
+
+          std::vector<int> both(writes.all.size());
+          std::ranges::transform(writes.front, writes.back, both.begin(), std::plus());
+          ASSERT_EQ(firstDifference(writes.all, both, Scene::kSize), "");
+          ASSERT_EQ(std::ranges::count_if(writes.all, [](int n) { return n % 2; }), 0);
+          if (scene.isExact()) {
+            std::vector<int> all(writes.all.size()), front(writes.all.size());
+            for (const Corners& face : faces) addExactCover(all, front, face, Scene::kSize);
+            ASSERT_EQ(firstDifference(writes.all, all, Scene::kSize), "");
+            ASSERT_EQ(firstDifference(writes.front, front, Scene::kSize), "");
+          } else if (scene.hasTrueSides()) {
+            ASSERT_EQ(firstDifference(writes.front, writes.back, Scene::kSize), "");
+            if (convex) {
+              ASSERT_LE(std::ranges::max(writes.front), 1);
+            }
+          }
+          ASSERT_GT(std::reduce(writes.front.begin(), writes.front.end()), 300);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace test
