@@ -94,9 +94,7 @@ class PolylineRoad {
   void followPattern(const Veki_point_list& list, const Vek_pt_f3d* points) {
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
-    phases_.clear();
-    if (ctx_.curStroke.style == Vek_line_style::Solid || swp::isCentered(pattern) || period == 0)
-      return;
+    if (swp::isCentered(pattern) || period == 0) return;
     const bool wide = swp::isWide(ctx_, ctx_.curStroke.width);
     phases_.resize(list.numPts);
     phases_[0] = static_cast<uint32_t>(vek::saturate(pattern->offset));
@@ -114,7 +112,7 @@ class PolylineRoad {
 
   // A segment that leaves the view goes out before the run that led up to it.
   bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
-    followPattern(list, points);
+    if (ctx_.curStroke.style != Vek_line_style::Solid) followPattern(list, points);
     uint32_t runStart = 0;
     const auto sendRunUpTo = [&](uint32_t last) {
       if (last == runStart) return false;

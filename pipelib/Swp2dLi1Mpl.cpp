@@ -120,16 +120,17 @@ class PolylineRoad {
                                     &VekSwpCtx2dDef::transformPlineI2dUseW,
                                     &VekSwpCtx2dDef::transformPlineF2d,
                                     &VekSwpCtx2dDef::transformPlineF2dUseW)),
-        stroke_(pipeline.ctx->curStroke, primitive.apiPtType),
-        map_(*pipeline.viewGroup) {
-    static std::array<Vek_pt_i2d, kBatch> pixels;
+        stroke_(pipeline.ctx->curStroke, primitive.apiPtType) {
+    // The first pixel is the point before a piece, for its rasterizer to join to.
+    static std::array<Vek_pt_i2d, 1 + kBatch> pixels;
     piece_.ptType = primitive.apiPtType;
-    piece_.coords = pixels.data();
+    piece_.coords = pixels.data() + 1;
     *primitive.newLevel(false) = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
   }
 
-  bool drawList(Veki_point_list list) {
-    list_ = list;
+  bool drawList(const Veki_point_list& given) {
+    list_ = &given;
+    Veki_point_list list = given;
     end_ = {};
     ends_.reset();
     phase_ = stroke_.running ? swp::wholePixels(pipeline_.ctx->curStroke.pattern->offset) : 0;
@@ -144,10 +145,12 @@ class PolylineRoad {
   }
 
  private:
-  Vek_pt_i2d pixelAt(const Veki_point_list& list, uint32_t index) const {
+  // Most lines never need it.
+  Vek_pt_i2d pixelAt(const Veki_point_list& list, uint32_t index) {
+    if (!map_) map_.emplace(*pipeline_.viewGroup);
     Vek_pt_i2d pixel;
     swp::withPointRecord(list.ptType, [&]<class Point>(Point) {
-      pixel = swp::pixelOf(map_.toDeviceForLine(list.point<Point>(index)));
+      pixel = swp::pixelOf(map_->toDeviceForLine(list.point<Point>(index)));
     });
     return pixel;
   }
@@ -160,15 +163,15 @@ class PolylineRoad {
   const ListEnds& ends() {
     if (ends_) return *ends_;
     ListEnds& ends = ends_.emplace();
-    const uint32_t last = list_.numPts - 1;
-    const Vek_pt_i2d end = pixelAt(list_, last);
+    const uint32_t last = list_->numPts - 1;
+    const Vek_pt_i2d end = pixelAt(*list_, last);
     ends.still = last;
-    while (ends.still > 0 && pixelAt(list_, ends.still - 1) == end) --ends.still;
-    if (!stroke_.wide || ends.still < 2 || isHidden(list_, last) || pixelAt(list_, 0) != end) {
+    while (ends.still > 0 && pixelAt(*list_, ends.still - 1) == end) --ends.still;
+    if (!stroke_.wide || ends.still < 2 || isHidden(*list_, last) || pixelAt(*list_, 0) != end) {
       return ends;
     }
     ends.loops = true;
-    ends.loopBefore = pixelAt(list_, ends.still - 1);
+    ends.loopBefore = pixelAt(*list_, ends.still - 1);
     return ends;
   }
 
@@ -232,7 +235,7 @@ class PolylineRoad {
     if (pipeline_.ctx->pickMode) return pipeline_.pickPolyline(&piece_, /*closed=*/false);
     const uint32_t last = first + piece_.numPts - 1;
     piece_.joinsBefore = piece_.joinsAfter = false;
-    if (first > 0 || last + 1 < list_.numPts) {
+    if (first > 0 || last + 1 < list_->numPts) {
       // Points that only repeat the end add nothing to the line.
       if (first > 0 && first >= ends().still) return false;
       link(first, last, endMoved);
@@ -247,15 +250,16 @@ class PolylineRoad {
     const ListEnds& ends = this->ends();
     const bool loops = ends.loops && last >= ends.still;
     piece_.joinsAfter =
-        loops || (last < ends.still && !endMoved && !(!stroke_.wide && isHidden(list_, last + 1)));
+        loops || (last < ends.still && !endMoved && !(!stroke_.wide && isHidden(*list_, last + 1)));
     if (!stroke_.wide) return;
 
     const Vek_pt_i2d start = piece_.point<Vek_pt_i2d>(0);
     piece_.joinsBefore = end_.joinable && end_.index == first && end_.point == start;
-    piece_.before = end_.before;
+    Vek_pt_i2d& before = *(&piece_.point<Vek_pt_i2d>(0) - 1);
+    before = end_.before;
     if (first == 0 && ends.loops) {
       piece_.joinsBefore = true;
-      piece_.before = ends.loopBefore;
+      before = ends.loopBefore;
     }
     if (!piece_.joinsBefore) end_.joinable = false;
     for (uint32_t i = 1; i < piece_.numPts; ++i) {
@@ -276,12 +280,12 @@ class PolylineRoad {
   const VekOpTable& table_;
   VekSwpCtx2dDef::Transform VekSwpCtx2dDef::*transform_;
   const StrokeView stroke_;
-  const swp::DeviceMap map_;
+  std::optional<swp::DeviceMap> map_;
   Veki_point_list piece_;
   std::array<Vek_color, 2> endColors_;
 
   // Of the list being drawn.
-  Veki_point_list list_;
+  const Veki_point_list* list_ = nullptr;
   LineEnd end_;
   std::optional<ListEnds> ends_;
   uint32_t phase_ = 0;  // at the start of the batch to come

@@ -25,14 +25,17 @@ class Polyline {
         numPoints_(list.numPts),
         closed_(closed),
         joinsBefore_(list.joinsBefore && !closed),
-        joinsAfter_(list.joinsAfter && !closed),
-        before_(list.before) {}
+        joinsAfter_(list.joinsAfter && !closed) {}
 
   bool closed() const { return closed_; }
 
   // A piece of a longer line: the point before its first one, if that segment is to be joined,
   // and whether the line goes on after the last point.
-  const Vek_pt_i2d* before() const { return joinsBefore_ ? &before_ : nullptr; }
+  const Vek_pt_i2d* before() const {
+    if (!joinsBefore_) return nullptr;
+    return reinterpret_cast<const Vek_pt_i2d*>(reinterpret_cast<const char*>(points_.data()) -
+                                               points_.stride());
+  }
   bool goesOn() const { return joinsAfter_; }
   bool isPiece() const { return joinsBefore_ || joinsAfter_; }
   uint32_t numSegments() const { return numPoints_ < 2 ? 0 : numPoints_ - !closed_; }
@@ -55,7 +58,6 @@ class Polyline {
   uint32_t numPoints_ = 0;
   bool closed_ = false;
   bool joinsBefore_ = false, joinsAfter_ = false;
-  Vek_pt_i2d before_;
 };
 
 }  // namespace swp

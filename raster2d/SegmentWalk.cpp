@@ -13,10 +13,14 @@ namespace {
 
 using Tip = WideSegment::Tip;
 
-bool isTooFar(Vek_pt_i2d point) {
-  return std::min(point.x, point.y) < -kFarthestPoint ||
-         std::max(point.x, point.y) > kFarthestPoint;
+// Whether a coordinate lies outside [-kFarthestPoint, kFarthestPoint], with one unsigned
+// comparison.
+bool isTooFar(int32_t coordinate) {
+  constexpr uint32_t kReach = kFarthestPoint;
+  return static_cast<uint32_t>(coordinate) + kReach > 2 * kReach;
 }
+
+bool isTooFar(Vek_pt_i2d point) { return isTooFar(point.x) || isTooFar(point.y); }
 
 }  // namespace
 
@@ -66,8 +70,7 @@ std::optional<WideSegment> SegmentWalk::next() {
       dot_ = segment;
     } else {
       // A hidden segment inside a piece parts it from the one before the piece.
-      const Tip first = lineStarts_ == Tip::Join ? start : lineStarts_;
-      segment.start = anyDrawn_ ? start : first;
+      segment.start = anyDrawn_ || lineStarts_ == Tip::Join ? start : lineStarts_;
       segment.end = index == lastWithLength_ ? lineEnds_ : Tip::Join;
       anyDrawn_ = true;
       return segment;

@@ -17,25 +17,35 @@ void fillRectangle(const SpanSink& sink, RowRange rows, Columns columns) {
   if (!visible.empty()) sink.appendRows(visible, [columns] { return columns; });
 }
 
+SegmentFaces horizontalFaces(Vek_pt_i2d from, Vek_pt_i2d to, double half) {
+  return facesOf(from, to, {0, -half}, -half * static_cast<double>(to.x - from.x));
+}
+
+SegmentFaces verticalFaces(Vek_pt_i2d from, Vek_pt_i2d to, double half) {
+  return facesOf(from, to, {half, 0}, half * static_cast<double>(to.y - from.y));
+}
+
 // Along the axes a projecting end grows by whole pixels.
-void horizontalSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to, Projection projects,
-                     int64_t width) {
+SegmentFaces horizontalSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to,
+                             Projection projects, int64_t width) {
   const int64_t half = width / 2;
   fillRectangle(sink, {from.y - half, from.y - half + width},
                 {from.x - half * projects.start, to.x - 1 + half * projects.end});
+  return horizontalFaces(from, to, 0.5 * static_cast<double>(width));
 }
 
-void verticalSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to, Projection projects,
-                   int64_t width) {
+SegmentFaces verticalSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to,
+                           Projection projects, int64_t width) {
   const int64_t half = width / 2;
   fillRectangle(sink, {from.y - half * projects.start, to.y + half * projects.end},
                 {from.x - half, from.x - half + width - 1});
+  return verticalFaces(from, to, 0.5 * static_cast<double>(width));
 }
 
 // The rectangle stands on a corner. Its top end and its leading side meet in the highest corner;
 // its trailing side and its bottom end meet in the lowest one.
-void obliqueSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to, Projection projects,
-                  double halfWidth) {
+SegmentFaces obliqueSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to, Projection projects,
+                          double halfWidth) {
   const int64_t dx = to.x - from.x, dy = to.y - from.y;
   const double length = std::hypot(dx, dy);
   const double scale = halfWidth / length, k = halfWidth * length;
@@ -67,46 +77,44 @@ void obliqueSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to, Projecti
   lead[0].height = bottomEndRow - top;
   lead[1].height = bottom - bottomEndRow;
   emitEdgePairSpans(sink, top, rightward ? trail : lead, rightward ? lead : trail);
+  return facesOf(from, to, corner, k);
 }
 
 bool runsBackward(Vek_pt_i2d from, Vek_pt_i2d to) {
   return to.y < from.y || (to.y == from.y && to.x < from.x);
 }
 
-// The faces that the fillers above leave.
-SegmentFaces solidFacesOf(Vek_pt_i2d from, Vek_pt_i2d to, const LineShape& shape) {
+// The fillers above take segments that run downward, or else rightward.
+SegmentFaces wideSegmentSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to,
+                              Projection projects, const LineShape& shape) {
   const bool reversed = runsBackward(from, to);
-  if (reversed) std::swap(from, to);
-  const int64_t dx = to.x - from.x, dy = to.y - from.y;
-  const double half = shape.halfWidth();
-  SegmentFaces faces;
-  if (dy == 0) {
-    faces = facesOf(from, to, {0, -half}, -half * static_cast<double>(dx));
-  } else if (dx == 0) {
-    faces = facesOf(from, to, {half, 0}, half * static_cast<double>(dy));
-  } else {
-    const double length = std::hypot(dx, dy), scale = half / length;
-    faces = facesOf(from, to, {scale * dy, -scale * dx}, half * length);
+  if (reversed) {
+    std::swap(from, to);
+    std::swap(projects.start, projects.end);
   }
+  SegmentFaces faces = from.y == to.y   ? horizontalSpans(sink, from, to, projects, shape.width)
+                       : from.x == to.x ? verticalSpans(sink, from, to, projects, shape.width)
+                                        : obliqueSpans(sink, from, to, projects, shape.halfWidth());
   if (reversed) std::swap(faces.start, faces.end);
   return faces;
 }
 
-// The fillers above take segments that run downward, or else rightward.
-SegmentFaces wideSegmentSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to,
-                              Projection projects, const LineShape& shape) {
-  const SegmentFaces faces = solidFacesOf(from, to, shape);
-  if (runsBackward(from, to)) {
-    std::swap(from, to);
-    std::swap(projects.start, projects.end);
-  }
+// The faces that the fillers above leave, without drawing.
+SegmentFaces solidFacesOf(Vek_pt_i2d from, Vek_pt_i2d to, const LineShape& shape) {
+  const bool reversed = runsBackward(from, to);
+  if (reversed) std::swap(from, to);
+  const double half = shape.halfWidth();
+  SegmentFaces faces;
   if (from.y == to.y) {
-    horizontalSpans(sink, from, to, projects, shape.width);
+    faces = horizontalFaces(from, to, half);
   } else if (from.x == to.x) {
-    verticalSpans(sink, from, to, projects, shape.width);
+    faces = verticalFaces(from, to, half);
   } else {
-    obliqueSpans(sink, from, to, projects, shape.halfWidth());
+    const int64_t dx = to.x - from.x, dy = to.y - from.y;
+    const double length = std::hypot(dx, dy), scale = half / length;
+    faces = facesOf(from, to, {scale * dy, -scale * dx}, half * length);
   }
+  if (reversed) std::swap(faces.start, faces.end);
   return faces;
 }
 

@@ -32,12 +32,11 @@ struct Veki_point_list {
   uint32_t numDataValues = 0;
   Vek_pt_type ptType;
   bool patternState = false;  // whether `dashOffset` is the dash phase at the first point
-  uint32_t dashOffset = 0;
-  // A 2D piece of a longer wide line: the point before its first one, when the segment from there
-  // was drawn with an earlier piece and is to be joined, and whether the line goes on after its
-  // last.
+  // A 2D piece of a longer wide line: whether the segment that ends at the first point was drawn
+  // with an earlier piece and is to be joined, its start being the point that the coordinates hold
+  // one stride before the first; and whether the line goes on after the last point.
   bool joinsBefore = false, joinsAfter = false;
-  Vek_pt_i2d before;
+  uint32_t dashOffset = 0;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
   vek::Strided<Vek_color> colors2;  // the gaps of depth-cued two-colour dashes
