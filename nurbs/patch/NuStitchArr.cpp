@@ -1,12 +1,17 @@
 #include "nurbs/patch/NuStitchArr.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
+#include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGenTriStrip.h"
 #include "nurbs/driver/NuGlobal.h"
 #include "nurbs/patch/NuBorder.h"
+#include "nurbs/patch/NuCtrlPatch.h"
 #include "nurbs/patch/NuOutPtRowCol.h"
 #include "nurbs/patch/NuPatch.h"
+#include "nurbs/patch/NuSurfPrim.h"
 
 namespace {
 
@@ -125,6 +130,113 @@ Vek_nu_gts_op sideOpposite(Kind kind) {
   return kind == Kind::Point ? Vek_nu_gts_op::Side1 : Vek_nu_gts_op::Side0;
 }
 
+// A stitch triangle whose height across the surface is less than this part of its length faces no
+// way but rounding's. One that stands up from the surface, where the border bends out of it, is
+// seen edge on and faces no way either.
+constexpr float kRoundingHeight = 1e-4f;
+// How far inside the patch the way into it is taken, where there are no normals to tell the side.
+constexpr float kInward = 1.f / 64;
+
+// Which way the surface faces along a seam, as Su x Sv says. From the points' own normals, or else,
+// where there are none or a hint may have turned them round, from the points beside them on the
+// line and just inside the patch.
+class SeamFacing {
+ public:
+  SeamFacing(VekNuCtrlPatch& ctrl, const VekNuOutPtRowCol& line, Vek_nu_uv_dir dir)
+      : line_(line), dir_(dir), normals_(ctrl.normals && !(ctrl.hint && ctrl.hint->use_optim())) {
+    if (normals_) return;
+    static swp::Scratch<VekNuOutPtArr> scratch;
+    inside_ = scratch.get();
+    inside_->set_dim(line.count);
+    for (int k = 0; k < line.count; ++k) {
+      VekNuOutPoint& point = (*inside_)[k];
+      point.uv = line[k].uv;
+      point.param(dir == Vek_nu_uv_dir::U ? Vek_nu_uv_dir::V : Vek_nu_uv_dir::U) = kInward;
+      ctrl.eval_pt_only(point);
+    }
+  }
+
+  // Whether the triangle that `next` makes with the latest points of sides 0 and 1 winds against
+  // the surface, by more than rounding.
+  bool backward(int side0, int side1, int next) const {
+    // Points as close as this are one, and a triangle on them is only an edge.
+    const auto apart = [&](int i, int j) {
+      return std::fabs(line_[i].param(dir_) - line_[j].param(dir_)) >= kNuTolerance;
+    };
+    if (!apart(side0, side1) || !apart(side1, next) || !apart(next, side0)) return false;
+    const Vek_pt_f3d& a = line_[side0].point;
+    const Vek_pt_f3d& b = line_[side1].point;
+    const Vek_pt_f3d& c = line_[next].point;
+    // A strip turns side 0 into side 1 and on to the next point, seen from its front.
+    const Vek_pt_f3d winding = vek::cross(a - b, c - b);
+    // The normals face the front of a mirrored patch too, where Su x Sv faces its back.
+    Vek_pt_f3d surface = normals_ ? sumOfNormals({side0, side1, next})
+                                  : tangentCross(std::min({side0, side1, next}), next);
+    if (VekNuGlobal::context->mirrored && normals_) surface = -surface;
+    const float size = vek::length(surface);
+    if (!(size > 0)) return false;
+    const float longest = std::max({vek::length(a - b), vek::length(c - b), vek::length(c - a)});
+    return vek::dot(winding, surface) < -kRoundingHeight * longest * longest * size;
+  }
+
+ private:
+  Vek_pt_f3d sumOfNormals(std::initializer_list<int> corners) const {
+    Vek_pt_f3d sum{};
+    for (const int k : corners) {
+      if (!line_[k].invalid_normal) sum = sum + line_[k].normal;
+    }
+    return sum;
+  }
+
+  // Su x Sv over the stretch from one point to a later one.
+  Vek_pt_f3d tangentCross(int low, int high) const {
+    const Vek_pt_f3d along = line_[high].point - line_[low].point;
+    const Vek_pt_f3d into = (*inside_)[low].point - line_[low].point;
+    return dir_ == Vek_nu_uv_dir::U ? vek::cross(along, into) : vek::cross(into, along);
+  }
+
+  const VekNuOutPtRowCol& line_;
+  Vek_nu_uv_dir dir_;
+  bool normals_;
+  VekNuOutPtArr* inside_ = nullptr;
+};
+
+// The generator's strips for one run of a seam. A triangle that would wind against the surface is
+// left out, and the strip starts again from the two points it would have joined: such a triangle
+// lies where the two sides' chords overlap, which both sides already cover.
+class SeamStrips {
+ public:
+  SeamStrips(VekNuOutPtRowCol& line, const SeamFacing& facing) : line_(line), facing_(facing) {}
+
+  void add(int k, Vek_nu_gts_op side) {
+    const bool skip =
+        latest_[0] >= 0 && latest_[1] >= 0 && facing_.backward(latest_[0], latest_[1], k);
+    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = k;
+    if (skip) {
+      generator().submit_proc();
+      generator().init_proc(true);
+      line_[latest_[0]].send(Vek_nu_gts_op::Side0);
+      line_[latest_[1]].send(Vek_nu_gts_op::Side1);
+      return;
+    }
+    if (!open_) generator().init_proc(true);
+    open_ = true;
+    line_[k].send(side);
+  }
+
+  void close() {
+    if (open_) generator().submit_proc();
+  }
+
+ private:
+  static VekNuGenTriStrip& generator() { return *VekNuGlobal::primitive->tri_strip; }
+
+  VekNuOutPtRowCol& line_;
+  const SeamFacing& facing_;
+  std::array<int, 2> latest_{-1, -1};
+  bool open_ = false;
+};
+
 }  // namespace
 
 VekNuStitchArr::VekNuStitchArr(Vek_nu_uv_dir dir) : dir_(dir) { VekNuStitchArr::reset(); }
@@ -203,14 +315,14 @@ void VekNuStitchArr::tessellate(VekNuPatch* patch) {
   set_param(line);
   patch->ctrl->eval(line);
 
-  VekNuGenTriStrip& strip = *VekNuGlobal::primitive->tri_strip;
+  const SeamFacing facing(*patch->ctrl, *line, dir_);
   for (int k = 1; k < count; ++k) {
     if (isEnd((*this)[k])) continue;
-    strip.init_proc(true);
-    (*line)[k - 1].send(sideOpposite((*this)[k].kind));
-    for (; !isEnd((*this)[k]); ++k) (*line)[k].send(sideOf((*this)[k].kind));
-    (*line)[k].send(Vek_nu_gts_op::Side0);
-    strip.submit_proc();
+    SeamStrips strips(*line, facing);
+    strips.add(k - 1, sideOpposite((*this)[k].kind));
+    for (; !isEnd((*this)[k]); ++k) strips.add(k, sideOf((*this)[k].kind));
+    strips.add(k, Vek_nu_gts_op::Side0);
+    strips.close();
   }
 }
 
