@@ -143,7 +143,10 @@ constexpr float kInward = 1.f / 64;
 class SeamFacing {
  public:
   SeamFacing(VekNuCtrlPatch& ctrl, const VekNuOutPtRowCol& line, Vek_nu_uv_dir dir)
-      : line_(line), dir_(dir), normals_(ctrl.normals && !(ctrl.hint && ctrl.hint->use_optim())) {
+      : line_(line),
+        dir_(dir),
+        normals_(ctrl.normals && !(ctrl.hint && ctrl.hint->use_optim())),
+        flip_(normals_ && VekNuGlobal::context->mirrored) {
     if (normals_) return;
     static swp::Scratch<VekNuOutPtArr> scratch;
     inside_ = scratch.get();
@@ -157,8 +160,9 @@ class SeamFacing {
   }
 
   // Whether the triangle that `next` makes with the latest points of sides 0 and 1 winds against
-  // the surface, by more than rounding.
-  bool backward(int side0, int side1, int next) const {
+  // the surface, by more than rounding. Out of line: inlined here, it grows the library enough that
+  // the optimiser stops inlining the normalisation of every evaluated normal (measured).
+  [[gnu::noinline]] bool backward(int side0, int side1, int next) const {
     // Points as close as this are one, and a triangle on them is only an edge.
     const auto apart = [&](int i, int j) {
       return std::fabs(line_[i].param(dir_) - line_[j].param(dir_)) >= kNuTolerance;
@@ -169,23 +173,24 @@ class SeamFacing {
     const Vek_pt_f3d& c = line_[next].point;
     // A strip turns side 0 into side 1 and on to the next point, seen from its front.
     const Vek_pt_f3d winding = vek::cross(a - b, c - b);
-    // The normals face the front of a mirrored patch too, where Su x Sv faces its back.
-    Vek_pt_f3d surface = normals_ ? sumOfNormals({side0, side1, next})
-                                  : tangentCross(std::min({side0, side1, next}), next);
-    if (VekNuGlobal::context->mirrored && normals_) surface = -surface;
-    const float size = vek::length(surface);
-    if (!(size > 0)) return false;
-    const float longest = std::max({vek::length(a - b), vek::length(c - b), vek::length(c - a)});
-    return vek::dot(winding, surface) < -kRoundingHeight * longest * longest * size;
+    Vek_pt_f3d surface =
+        normals_ ? sumOfNormals(side0, side1, next) : tangentCross(std::min(side0, side1), next);
+    if (flip_) surface = -surface;
+    const float facing = vek::dot(winding, surface);
+    if (!(facing < 0)) return false;
+    // facing < -kRoundingHeight * longest^2 * |surface|, squared.
+    const float longest2 =
+        std::max({vek::dot(a - b, a - b), vek::dot(c - b, c - b), vek::dot(c - a, c - a)});
+    const double bound = double{kRoundingHeight} * longest2;
+    return double{facing} * facing > bound * bound * vek::dot(surface, surface);
   }
 
  private:
-  Vek_pt_f3d sumOfNormals(std::initializer_list<int> corners) const {
-    Vek_pt_f3d sum{};
-    for (const int k : corners) {
-      if (!line_[k].invalid_normal) sum = sum + line_[k].normal;
-    }
-    return sum;
+  Vek_pt_f3d sumOfNormals(int a, int b, int c) const {
+    const auto valid = [&](int k) {
+      return line_[k].invalid_normal ? Vek_pt_f3d{} : line_[k].normal;
+    };
+    return valid(a) + valid(b) + valid(c);
   }
 
   // Su x Sv over the stretch from one point to a later one.
@@ -198,12 +203,12 @@ class SeamFacing {
   const VekNuOutPtRowCol& line_;
   Vek_nu_uv_dir dir_;
   bool normals_;
+  bool flip_;  // the normals face the front of a mirrored patch, where Su x Sv faces its back
   VekNuOutPtArr* inside_ = nullptr;
 };
 
 // The generator's strips for one run of a seam. A triangle that would wind against the surface is
-// left out, and the strip starts again from the two points it would have joined: such a triangle
-// lies where the two sides' chords overlap, which both sides already cover.
+// left out: it lies where the two sides' chords overlap, which both sides already cover.
 class SeamStrips {
  public:
   SeamStrips(VekNuOutPtRowCol& line, const SeamFacing& facing) : line_(line), facing_(facing) {}
@@ -211,17 +216,19 @@ class SeamStrips {
   void add(int k, Vek_nu_gts_op side) {
     const bool skip =
         latest_[0] >= 0 && latest_[1] >= 0 && facing_.backward(latest_[0], latest_[1], k);
-    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = k;
     if (skip) {
-      generator().submit_proc();
+      if (open_) generator().submit_proc();
+      open_ = false;
+    } else if (!open_) {
+      // After a triangle left out, the strip starts again from the two points it would have
+      // joined, once another point follows.
       generator().init_proc(true);
-      line_[latest_[0]].send(Vek_nu_gts_op::Side0);
-      line_[latest_[1]].send(Vek_nu_gts_op::Side1);
-      return;
+      open_ = true;
+      if (latest_[0] >= 0) line_[latest_[0]].send(Vek_nu_gts_op::Side0);
+      if (latest_[1] >= 0) line_[latest_[1]].send(Vek_nu_gts_op::Side1);
     }
-    if (!open_) generator().init_proc(true);
-    open_ = true;
-    line_[k].send(side);
+    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = k;
+    if (!skip) line_[k].send(side);
   }
 
   void close() {
