@@ -31,6 +31,11 @@ struct ExactPoint {
 // a crossing next to a near point keeps its precision however far the other end lies.
 struct EdgeFraction {
   double t = 0, rest = 1;
+
+  // Nearer to the start. Near the end, where t rounds to 1, the rests tell.
+  bool operator<(const EdgeFraction& other) const {
+    return t < other.t || (t == other.t && rest > other.rest);
+  }
 };
 
 }  // namespace swp
