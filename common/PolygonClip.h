@@ -21,10 +21,7 @@ struct BoxSide {
   constexpr uint32_t bit() const { return 1u << index; }
 
   // `distance` is a coordinate minus this side's bound. Zero and not-a-number are inside.
-  template <class Real>
-  constexpr bool excludes(Real distance) const {
-    return index % 2 ? distance > 0 : distance < 0;
-  }
+  constexpr bool excludes(float distance) const { return index % 2 ? distance > 0 : distance < 0; }
 };
 
 inline constexpr unsigned kBoxSides = 6;

@@ -117,7 +117,7 @@ void PolygonClipper::endEdgesAtPixelCentres() {
        sides &= sides - 1) {
     const BoxSide side{static_cast<unsigned>(std::countr_zero(sides))};
     const auto beyond = [&](VertexIndex i) {
-      return side.excludes(centres.distance(clipVertBuf[i].exact, side));
+      return side.excludes(static_cast<float>(centres.distance(clipVertBuf[i].exact, side)));
     };
     clipPtrsB.clear();
     VertexIndex from = clipPtrsA.back();

@@ -29,7 +29,9 @@ std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Ends& ends)
     if (!(box.clipPlaneMask & side.bit())) continue;
     const double fromDistance = box.distance(ends.exactFrom, side);
     const double toDistance = box.distance(ends.exactTo, side);
-    const bool fromOutside = side.excludes(fromDistance), toOutside = side.excludes(toDistance);
+    // Rounded to single precision, a distance keeps its sign or becomes 0, which is inside.
+    const bool fromOutside = side.excludes(static_cast<float>(fromDistance));
+    const bool toOutside = side.excludes(static_cast<float>(toDistance));
     if (!fromOutside && !toOutside) continue;
 
     const double t = fromDistance / (fromDistance - toDistance);
