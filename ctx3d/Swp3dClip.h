@@ -31,6 +31,11 @@ struct ExactPoint {
 // a crossing next to a near point keeps its precision however far the other end lies.
 struct EdgeFraction {
   double t = 0, rest = 1;
+
+  // Nearer to the start. Near the end, where t rounds to 1, the rests tell.
+  bool operator<(const EdgeFraction& other) const {
+    return t < other.t || (t == other.t && rest > other.rest);
+  }
 };
 
 }  // namespace swp
@@ -65,7 +70,8 @@ BoxBounds boundsOf(const Vek_bounds_d3d& box, double margin = 0);
 // and the row on the box's low side. Fills are therefore clipped half a pixel further out, to the
 // outer sides of the edge pixels: a fill that covers the box lights each of its pixels and none
 // beyond it, and no other pixel changes, since no pixel centre lies in that half pixel. Depth is
-// clipped at its bounds either way.
+// clipped at its bounds either way. What of a fill is drawn or found as lines keeps to the centres:
+// where its outline or its edges may be drawn, they end there, and a pick clips it there.
 enum class ClipReach {
   PixelCentres,
   PixelOuterSides,  // for fills

@@ -29,27 +29,29 @@ std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Ends& ends)
   Stretch visible;
   for (swp::BoxSide side; side.index < swp::kBoxSides; ++side.index) {
     if (!(box.clipPlaneMask & side.bit())) continue;
-    const auto fromDistance = static_cast<float>(box.distance(ends.exactFrom, side));
-    const auto toDistance = static_cast<float>(box.distance(ends.exactTo, side));
-    const bool fromOutside = side.excludes(fromDistance), toOutside = side.excludes(toDistance);
+    const double fromDistance = box.distance(ends.exactFrom, side);
+    const double toDistance = box.distance(ends.exactTo, side);
+    // Rounded to single precision, a distance keeps its sign or becomes 0, which is inside.
+    const bool fromOutside = side.excludes(static_cast<float>(fromDistance));
+    const bool toOutside = side.excludes(static_cast<float>(toDistance));
     if (!fromOutside && !toOutside) continue;
 
-    const double rounded = fromDistance / (double{fromDistance} - toDistance);
-    if ((fromOutside && toOutside) || std::isnan(rounded)) return std::nullopt;
-    const swp::EdgeFraction place = box.crossingAt(ends.exactFrom, ends.exactTo, side, rounded);
+    const double t = fromDistance / (fromDistance - toDistance);
+    if ((fromOutside && toOutside) || std::isnan(t)) return std::nullopt;
+    const swp::EdgeFraction place = box.crossingAt(ends.exactFrom, ends.exactTo, side, t);
     if (toOutside) {
-      if (place.t < visible.leave.t) visible.leave = place;
+      visible.leave = std::min(visible.leave, place);
     } else {
-      if (place.t > visible.enter.t) visible.enter = place;
+      visible.enter = std::max(visible.enter, place);
     }
-    if (visible.enter.t >= visible.leave.t) return std::nullopt;
+    if (!(visible.enter < visible.leave)) return std::nullopt;
   }
   return visible;
 }
 
 Vek_pt_f3d devicePointAt(const Ends& ends, swp::EdgeFraction place) {
   if (place.t == 0) return swp::divideByW(ends.from);
-  if (place.t == 1) return swp::divideByW(ends.to);
+  if (place.rest == 0) return swp::divideByW(ends.to);
   return swp::divideByW(swp::interpolate(ends.exactFrom, ends.exactTo, place));
 }
 
