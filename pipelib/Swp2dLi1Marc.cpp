@@ -45,7 +45,6 @@ struct DeviceArc {
   double a1 = 0, a2 = kTwoPi;  // the directions of its ends from the centre
   double t1 = 0, t2 = kTwoPi;  // their parameters in the ellipse's own frame
   bool whole = true;
-  swp::ParametricArc exact;  // by the model's angle, in double precision
 
   bool isDrawable() const {
     return radius >= 0 &&
@@ -235,11 +234,7 @@ class ConicRoad {
         batch_.push_back(recordOf(arc, outline));
       } else {
         flush();
-        if (outline.step > 1) {
-          drawVisiblePart(arc);
-        } else {
-          drawByPoints(outline);
-        }
+        drawByPoints(outline, i, arc);
       }
     }
     flush();
@@ -252,7 +247,6 @@ class ConicRoad {
     const auto [x, y] = toDevice_.transPt(Vek_pt_f2d{element.center.x, element.center.y});
     DeviceArc arc{{x, y, element.center.flag}, element.radius};
     if (isArcs_) findEnds(arc, element, ellipse_, toDevice_);
-    arc.exact = exactImage(element, arc, toDevice_, isArcs_);
     return arc;
   }
 
@@ -313,7 +307,13 @@ class ConicRoad {
     batch_.clear();
   }
 
-  void drawByPoints(const swp::ArcOutline& outline) {
+  // The element's index serves to find it again in the list.
+  void drawByPoints(const swp::ArcOutline& outline, uint32_t index, const DeviceArc& arc) {
+    if (outline.step > 1) {
+      const swp::ParametricArc exact =
+          exactImage(conics_.apiElement(index), arc, toDevice_, isArcs_);
+      return drawVisiblePart(exact, arc.center.flag);
+    }
     Vek_pt_list points = pipeline_.traceOutline(outline);
     const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
     if (isOpen()) {
@@ -325,13 +325,12 @@ class ConicRoad {
 
   // An outline too large to follow whole with points a pixel or two apart: only what the clip
   // rectangle can show, and what a wide line along it might, is followed.
-  void drawVisiblePart(const DeviceArc& arc) {
+  void drawVisiblePart(const swp::ParametricArc& exact, uint32_t centerFlag) {
     const double reach = 4 + (isOpen() ? usefulHalfWidth() : 0);
     const swp::Window window{std::floor(clip_.xmin) - reach, std::ceil(clip_.xmax) + reach,
                              std::floor(clip_.ymin) - reach, std::ceil(clip_.ymax) + reach};
-    const uint32_t flag = isOpen() ? vek::vertex_flag::kEdge : arc.center.flag;
-    const std::vector<swp::Contour> contours =
-        swp::visibleOutline(arc.exact, fillStyle_, window, flag);
+    const uint32_t flag = isOpen() ? vek::vertex_flag::kEdge : centerFlag;
+    const std::vector<swp::Contour> contours = swp::visibleOutline(exact, fillStyle_, window, flag);
     if (contours.empty()) return;
     // A wide line at LI-2 keeps to the clip rectangle, and joins its segments there too.
     if (isOpen() && !pipeline_.ctx->pickMode && pipeline_.ctx->curStroke.width >= kWideLine) {

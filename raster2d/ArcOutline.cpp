@@ -291,12 +291,12 @@ void aimStart(Points& points, PlanePoint exactStart, PlanePoint forward, double 
   if (!(length > 0) || reach < 2) return;
   const auto [end, next] = aimedFrom(exactStart, forward, reach);
   const double passed = dot(stepBetween(end, next), forward) + length;
-  // Only the points nearer the end than the aimed one go, up to where the ellipse turns back.
-  const double reached = chessboardLength(stepBetween(end, next));
+  // The points before the aimed one along the tangent go, up to where the ellipse turns back.
   size_t beyond = 1;
-  while (beyond + 1 < points.size() && dot(stepBetween(end, points[beyond]), forward) < passed &&
-         chessboardLength(stepBetween(end, points[beyond])) <= reached) {
-    ++beyond;
+  for (double previous = 0; beyond + 1 < points.size(); ++beyond) {
+    const double along = dot(stepBetween(end, points[beyond]), forward);
+    if (along >= passed || along < previous) break;
+    previous = along;
   }
   const uint32_t flag = points[1].flag;
   points.front() = {end.x, end.y, points.front().flag};

@@ -182,7 +182,7 @@ void polyArc(int numArcs, Veki_arc* arcs, unsigned long lineWidth, Vek_line_styl
              const float* dashes, VekLinePattern* pattern, Vek_arc_fill_style fillStyle,
              VekDpCtx2d* dpCtx, int tableSelector, Veki_span_list_2d* spanList,
              const Vek_color* colour, const Vek_color* altColour, VekViewGrp2dItf* viewGroup) {
-  std::span<const Veki_arc> batch(arcs, static_cast<size_t>(std::max(numArcs, 0)));
+  const std::span<const Veki_arc> batch(arcs, static_cast<size_t>(std::max(numArcs, 0)));
 
   const bool dashed =
       lineStyle != Vek_line_style::Solid && hasDashes(pattern) && dashSum(dashes, numDashes) > 0;
@@ -202,10 +202,11 @@ void polyArc(int numArcs, Veki_arc* arcs, unsigned long lineWidth, Vek_line_styl
   whileMemoryLasts([&] {
     // An arc that no raster could show is left out, and the others are drawn as one batch.
     std::vector<Veki_arc> scannable;
+    std::span<const Veki_arc> drawn = batch;
     if (!std::ranges::all_of(batch, isScannable)) {
       std::ranges::copy_if(batch, std::back_inserter(scannable), isScannable);
-      batch = scannable;
+      drawn = scannable;
     }
-    outline.draw(batch);
+    outline.draw(drawn);
   });
 }

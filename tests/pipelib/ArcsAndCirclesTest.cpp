@@ -497,6 +497,44 @@ TEST(Circles2d, FarCentredAreRightWhereTheyCrossTheRaster) {
   }
 }
 
+// A pie far larger than the raster covers all of it but the wedge it leaves out, whether the
+// wedge's tip is in the picture or the wedge cuts the covered part in two.
+TEST(Arcs2d, PiesOfHugeRadiusLeaveOutOnlyTheirWedge) {
+  constexpr int32_t kSize = 128;
+  const struct {
+    Vek_pt_f2d tip;
+    float wedge, toward;  // the wedge's angle, and the direction of its middle
+  } cases[] = {{{64, 64}, 1, 0.3f}, {{-60, 70}, 0.3f, 0}, {{200, 10}, 0.4f, 2.9f}};
+  for (const auto& [tip, wedge, toward] : cases) {
+    for (const float sense : {1.0f, -1.0f}) {
+      Stage2d stage(kSize, kSize);
+      stage.ctx.arcFillStyle = Fill::Pie;
+      stage.ctx.setModelTransform(vek::scale(1, sense));
+      draw<Arc>(stage, {{{tip.x, tip.y * sense},
+                         1,
+                         1e6f,
+                         toward + wedge / 2,
+                         toward - wedge / 2 + float(2 * kPi)}});
+      // The last row and column wait for fills to reach the viewport's far edges.
+      for (int32_t y = 0; y < kSize - 1; ++y) {
+        for (int32_t x = 0; x < kSize - 1; ++x) {
+          const Xy d = Xy{double(x), double(y)} - xy(tip);
+          // How far the pixel lies outside the wedge, negative inside, by its turn from the
+          // wedge's middle in the model.
+          const double half = wedge / 2;
+          const double turn = std::remainder(std::atan2(d.y * sense, d.x) - toward, 2 * kPi);
+          const double outside = std::abs(turn) > half + kPi / 2
+                                     ? d.length()
+                                     : d.length() * std::sin(std::abs(turn) - half);
+          if (std::abs(outside) <= 1.5) continue;
+          ASSERT_EQ(stage.pixel(x, y) != 0, outside > 0)
+              << tip.x << ", " << tip.y << " sense " << sense << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(Arcs2d, LeaveEverythingAsItWasWhenMemoryRunsOut) {
   const std::vector<Arc> arcs{{{}, 1, 20, 1, 5}, {{}, 1, 50, 0, 0}, {{}, 1, 9, 0, 0}};
   for (const double turn : {0.0, 0.5}) {

@@ -153,7 +153,7 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsBand) {
   const auto between = [&](double low, double high) {
     return low + (high - low) * double(random()) / double(std::mt19937::max());
   };
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 60; ++round) {
     Conic conic{.center = {80.5f, 79.5f, 1}};
     conic.rx = uint32_t(between(18, 60));
     conic.ry = uint32_t(between(0.55, 1) * conic.rx);
