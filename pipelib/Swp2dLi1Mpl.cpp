@@ -97,15 +97,18 @@ struct StrokeView {
 // Where the drawn part of a wide line ends, and the point before that end, for the next piece to
 // join. Zero-length segments leave it as it is.
 struct LineEnd {
+  bool drawn = false;  // any segment of the list so far
   bool joinable = false;
   uint32_t index = 0;  // in the application's list
   Vek_pt_i2d point, before;
 };
 
-// What a list that goes out in pieces needs to know of its ends.
+// What a list that goes out in pieces needs to know of its ends. A wide line that ends where it
+// began is joined there, or, when a segment next to that point is hidden, neither joined nor
+// capped.
 struct ListEnds {
   uint32_t still = 0;  // from this point on, the list stays where it is
-  bool loops = false;  // a wide line that ends where it began is joined there
+  bool loops = false, gapped = false;
   Vek_pt_i2d loopBefore;
 };
 
@@ -134,6 +137,7 @@ class PolylineRoad {
     end_ = {};
     ends_.reset();
     phase_ = stroke_.running ? swp::wholePixels(pipeline_.ctx->curStroke.pattern->offset) : 0;
+    walkedSoFar_ = false;
     for (uint32_t remaining = list.numPts, first = 0; remaining >= 2;) {
       list.numPts = std::min(remaining, kBatch);
       if (drawBatch(list, first)) return true;
@@ -167,25 +171,31 @@ class PolylineRoad {
     const Vek_pt_i2d end = pixelAt(*list_, last);
     ends.still = last;
     while (ends.still > 0 && pixelAt(*list_, ends.still - 1) == end) --ends.still;
-    if (!stroke_.wide || ends.still < 2 || isHidden(*list_, last) || pixelAt(*list_, 0) != end) {
-      return ends;
-    }
-    ends.loops = true;
+    if (!stroke_.wide || ends.still < 2 || pixelAt(*list_, 0) != end) return ends;
+    uint32_t moves = 1;  // where the first segment with a length ends
+    while (moves < ends.still && pixelAt(*list_, moves) == end) ++moves;
+    ends.gapped = isHidden(*list_, moves) || isHidden(*list_, ends.still);
+    ends.loops = !ends.gapped;
     ends.loopBefore = pixelAt(*list_, ends.still - 1);
     return ends;
   }
 
-  // The phase at each point of the batch, from the one that the batch starts with.
+  // The phase at each point of the batch, from the one that the batch starts with, and whether
+  // the pattern has been walked along a drawn segment by then.
   void followPattern(const Veki_point_list& batch) {
     Vek_pt_i2d from = pixelAt(batch, 0);
     phases_[0] = phase_;
+    walked_[0] = walkedSoFar_;
     pixels_[0] = from;
     for (uint32_t i = 1; i < batch.numPts; ++i) {
       const Vek_pt_i2d to = pixelAt(batch, i);
-      phases_[i] = stroke_.phaseAfter(phases_[i - 1], from, to, isHidden(batch, i));
+      const bool hidden = isHidden(batch, i);
+      phases_[i] = stroke_.phaseAfter(phases_[i - 1], from, to, hidden);
+      walked_[i] = walked_[i - 1] || (!hidden && from != to);
       pixels_[i] = from = to;
     }
     phase_ = phases_[batch.numPts - 1];
+    walkedSoFar_ = walked_[batch.numPts - 1];
   }
 
   bool drawBatch(Veki_point_list rest, uint32_t first) {
@@ -196,7 +206,8 @@ class PolylineRoad {
       const ClipStatus status = (pipeline_.*transform_)(&rest, &piece_);
       piece_.colors = rest.colors;
       piece_.flags = rest.flags;
-      piece_.patternState = stroke_.running && first > 0;
+      // Until a drawn segment walks it, the pattern is where the line starts it.
+      piece_.patternState = stroke_.running && walked_[first - batchFirst];
       if (piece_.patternState) piece_.dashOffset = phases_[first - batchFirst];
       if (send(first)) return true;
       if (status != ClipStatus::Crossing) break;
@@ -220,8 +231,7 @@ class PolylineRoad {
     if (stroke_.running) piece_.dashOffset = phases_[inBatch];
     pipeline_.clipPline(&segment, &piece_, stroke_.centered,
                         stroke_.dashed ? stroke.pattern : nullptr, stroke.width);
-    // A piece that starts the line where it begins starts the pattern as the line does.
-    if (stroke_.running && first == 0 && piece_.point<Vek_pt_i2d>(0) == pixels_[0]) {
+    if (stroke_.running && !walked_[inBatch] && piece_.point<Vek_pt_i2d>(0) == pixels_[inBatch]) {
       piece_.patternState = false;
     }
     // A thin line draws the pixel where it leaves the rectangle.
@@ -248,7 +258,7 @@ class PolylineRoad {
   // so that the pixel at the joint is drawn once.
   void link(uint32_t first, uint32_t last, bool endMoved) {
     const ListEnds& ends = this->ends();
-    const bool loops = ends.loops && last >= ends.still;
+    const bool loops = (ends.loops || ends.gapped) && last >= ends.still;
     piece_.joinsAfter =
         loops || (last < ends.still && !endMoved && !(!stroke_.wide && isHidden(*list_, last + 1)));
     if (!stroke_.wide) return;
@@ -257,17 +267,22 @@ class PolylineRoad {
     piece_.joinsBefore = end_.joinable && end_.index == first && end_.point == start;
     Vek_pt_i2d& before = *(&piece_.point<Vek_pt_i2d>(0) - 1);
     before = end_.before;
-    if (first == 0 && ends.loops) {
+    // The line's first drawn segment is where a loop is joined.
+    if (!end_.drawn && ends.loops) {
       piece_.joinsBefore = true;
       before = ends.loopBefore;
+    } else if (!piece_.joinsBefore && (end_.drawn || ends.gapped)) {
+      // After a gap in the line, or a part that does not show, the piece has no cap.
+      piece_.joinsBefore = true;
+      before = start;
     }
-    if (!piece_.joinsBefore) end_.joinable = false;
+    if (!piece_.joinsBefore || before == start) end_.joinable = false;
     for (uint32_t i = 1; i < piece_.numPts; ++i) {
       const Vek_pt_i2d from = piece_.point<Vek_pt_i2d>(i - 1), to = piece_.point<Vek_pt_i2d>(i);
       if (piece_.ptType.hasFlag() && stroke_.isHidden(piece_.flags[i])) {
         end_.joinable = false;
       } else if (from != to) {
-        end_.joinable = true;
+        end_.drawn = end_.joinable = true;
         end_.before = from;
       }
     }
@@ -289,7 +304,9 @@ class PolylineRoad {
   LineEnd end_;
   std::optional<ListEnds> ends_;
   uint32_t phase_ = 0;  // at the start of the batch to come
+  bool walkedSoFar_ = false;
   std::array<uint32_t, kBatch> phases_;
+  std::array<bool, kBatch> walked_;
   std::array<Vek_pt_i2d, kBatch> pixels_;
 };
 

@@ -29,8 +29,9 @@ class Polyline {
 
   bool closed() const { return closed_; }
 
-  // A piece of a longer line: the point before its first one, if that segment is to be joined,
-  // and whether the line goes on after the last point.
+  // A piece of a longer line: the point before its first one, if that segment is to be joined (the
+  // first point itself when the line comes from a gap), and whether the line goes on after the last
+  // point.
   const Vek_pt_i2d* before() const {
     if (!joinsBefore_) return nullptr;
     return reinterpret_cast<const Vek_pt_i2d*>(reinterpret_cast<const char*>(points_.data()) -

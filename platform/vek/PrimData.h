@@ -34,7 +34,8 @@ struct Veki_point_list {
   bool patternState = false;  // whether `dashOffset` is the dash phase at the first point
   // A 2D piece of a longer wide line: whether the segment that ends at the first point was drawn
   // with an earlier piece and is to be joined, its start being the point that the coordinates hold
-  // one stride before the first; and whether the line goes on after the last point.
+  // one stride before the first (the first point itself after a hidden segment, which is neither
+  // joined nor capped); and whether the line goes on after the last point.
   bool joinsBefore = false, joinsAfter = false;
   uint32_t dashOffset = 0;
   vek::Strided<void> coords;

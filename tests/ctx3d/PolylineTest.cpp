@@ -184,6 +184,30 @@ TEST_F(Polyline, SegmentsFromFarAwayAreClippedExactly) {
   }
 }
 
+// A point far behind the eye, at s times a direction, ends the segments that the point at infinity
+// in that direction ends, however great s is, whichever end of them it is.
+TEST_F(Polyline, SegmentsToAPointFarBehindTheEyeEndWhereItsDirectionEnds) {
+  usePerspective(ctx);
+  const Vek_pt_f3h directions[] = {{0, 1, 1, 0}, {1, 0, 1, 0}, {-0.7f, -0.4f, 1, 0}};
+  for (const Vek_pt_f3h& direction : directions) {
+    for (const double s : {1e9, 1e15, 1e17, 1e20, 3e38}) {
+      for (const bool behindToo : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "direction " << &direction - directions << ", s " << s);
+        ctx.skipNegWClip = !behindToo;
+        const Vek_pt_f3h away{float(0.3 + s * direction.x), float(s * direction.y),
+                              float(s * direction.z), 1};
+        const Vek_pt_f3h a{-0.5f, -0.5f, -3, 1}, b{0.4f, 0.1f, -4, 1};
+        draw(std::vector{away, a, b, away});
+        const std::vector<Segment> got = sentSegments(),
+                                   expected = exactSegments({direction, a, b, direction});
+        ASSERT_TRUE(
+            std::is_permutation(got.begin(), got.end(), expected.begin(), expected.end(), near))
+            << got.size() << " segments where " << expected.size() << " are due";
+      }
+    }
+  }
+}
+
 TEST_F(Polyline, ClippedSegmentCarriesItsCentredPhaseAndARunDoesNot) {
   useDeviceCoordinates(ctx);
   const std::array dashes{10.0f, 10.0f};

@@ -48,7 +48,8 @@ std::string describe(const Veki_stroke& line) {
   return text.str();
 }
 
-void draw(test::Stage2d& stage, const Veki_stroke& line, const Path& path) {
+template <class Points>
+void draw(test::Stage2d& stage, const Veki_stroke& line, const Points& path) {
   stage.ctx.line = line;
   stage.ctx.polyline(vek::pointList(path));
 }
@@ -83,7 +84,8 @@ class LongStroke : public testing::Test {
     line.join = Join(dice(0, 2));
     line.miterLimit = 1 + dice(0, 40) * 0.1f;
     line.color2 = test::kGreen;
-    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(0, 9)};
+    // A dash of no length would move the edge of the next by rounding alone.
+    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(1, 9)};
     pattern = VekLinePattern(dashes);
     pattern.offset = dice(0, 30);
     pattern.style = Vek_lpat_style(dice(0, 1));
@@ -128,20 +130,27 @@ TEST_F(LongStroke, RandomPolylinesOfManyPointsAreTheirExactShape) {
 // line are handed over one by one, so the gaps of two-colour dashes may cover the dashes of an
 // earlier piece where the two overlap at the joint: they are held to the pixels they light.
 TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
-  for (int trial = 0; trial < 150; ++trial) {
+  for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
     Path path = randomPath(dice, dice(3, 12), 0, 127, int(line.width) + 1);
     // A dashed loop joins where its pattern ends, which one batch knows and several do not.
     if (line.style != Style::Solid) path.back() = {dice(0, 127), dice(0, 127)};
-    Path repeated;
-    for (size_t i = 0; i + 1 < path.size(); ++i) {
-      for (int copies = dice(1, 40); copies > 0; --copies) repeated.push_back(path[i]);
+    // Now and then some segments of a wide line are hidden by the flag words of their end points
+    // (a thin one draws the end pixel of a repeat before a hidden segment). The first point ends no
+    // segment, and its repeats are left visible: a loop that goes out in pieces is joined by the
+    // first of them, which would see a hidden repeat as a gap.
+    const bool flagged = trial % 3 == 0 && line.width >= 2;
+    std::vector<Vek_pt_flag_i2d> flags, repeated;
+    for (Vek_pt_i2d p : path) flags.push_back({p.x, p.y, !flagged || dice(0, 3) != 0});
+    flags.front().flag = 1;
+    for (size_t i = 0; i + 1 < flags.size(); ++i) {
+      for (int copies = dice(1, 40); copies > 0; --copies) repeated.push_back(flags[i]);
     }
-    repeated.push_back(path.back());
+    repeated.push_back(flags.back());
     if (repeated.size() <= kBatch) continue;
 
     test::Stage2d few(128, 128), many(128, 128);
-    draw(few, line, path);
+    draw(few, line, flags);
     draw(many, line, repeated);
     int differ = 0;
     std::ostringstream where;
@@ -154,7 +163,12 @@ TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
     }
     ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line) << '\n'
                          << describe(path) << "\n"
-                         << repeated.size() << " points";
+                         << repeated.size() << " points" << [&] {
+                              std::ostringstream t;
+                              for (auto p : repeated)
+                                t << p.x << ',' << p.y << ',' << p.flag << ' ';
+                              return t.str();
+                            }();
   }
 }
 
@@ -207,7 +221,7 @@ TEST_F(LongStroke, APatternThatStartsOutsideTheViewKeepsItsPhase) {
   for (const float width : {1.0f, 6.0f}) {
     test::Stage2d stage(256, 256);
     draw(stage, {.width = width, .style = Style::Dashed, .pattern = &pattern},
-         {{-37, 50}, {300, 50}});
+         Path{{-37, 50}, {300, 50}});
     std::string drawn, expected;
     for (int x = 0; x < 256; ++x) {
       drawn += stage.pixel(x, 50) ? '#' : '.';
