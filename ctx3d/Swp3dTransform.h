@@ -178,22 +178,34 @@ class ClipBlock {
     for (size_t i = from; i < end; ++i) set(i, projector.toClip(model[i]));
   }
 
-  // Whether all points from `from` to `end` are plainly inside: whether each leaves room to
-  // every plane. Not-a-number leaves none. Without a branch.
+  // Whether all points from `from` to `end` are plainly inside, as Projector::isPlainlyInside
+  // tells: not-a-number in any coordinate fails its comparison. Without a branch, and with the
+  // verdict kept as a double, so that the loop takes neighbouring points abreast.
   bool arePlainlyInside(size_t from, size_t end) const {
-    int64_t cramped = 0;
+    double roomy = 1;
     for (size_t i = from; i < end; ++i) {
       const double w = w_[i];
-      const double room =
-          std::min(std::min(w - std::abs(x_[i]), w - std::abs(y_[i])), w - std::abs(z_[i]));
-      cramped |= room > 0 ? 0 : 1;
+      const bool within = (std::abs(x_[i]) < w) & (std::abs(y_[i]) < w) & (std::abs(z_[i]) < w);
+      roomy = within ? roomy : 0;
     }
-    return cramped == 0;
+    return roomy != 0;
   }
 
   // The first `end` points on the device, with the w of clip coordinates or without.
+  //
+  // With w, the points are mapped coordinate by coordinate into floats first, and then interleaved,
+  // so that both loops take neighbouring points abreast. Plainly:
+  //   for (size_t i = 0; i < end; ++i) out[i] = projector.toDeviceWithW((*this)[i]);
   void toDevice(const Projector& projector, size_t end, Vek_pt_f3h* out) const {
-    for (size_t i = 0; i < end; ++i) out[i] = projector.toDeviceWithW((*this)[i]);
+    std::array<float, kSize> x, y, z, w;
+    for (size_t i = 0; i < end; ++i) {
+      const Vek_pt_f3h device = projector.toDeviceWithW((*this)[i]);
+      x[i] = device.x;
+      y[i] = device.y;
+      z[i] = device.z;
+      w[i] = device.w;
+    }
+    for (size_t i = 0; i < end; ++i) out[i] = {x[i], y[i], z[i], w[i]};
   }
   void toDevice(const Projector& projector, size_t end, Vek_pt_f3d* out) const {
     for (size_t i = 0; i < end; ++i) out[i] = projector.toDevice((*this)[i]);
