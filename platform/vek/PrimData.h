@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,12 @@ struct Veki_point_list {
   template <class Point>
   Point& point(size_t index) const {
     return coords.as<Point>()[index];
+  }
+
+  // The point one stride before the first, which `joinsBefore` names.
+  template <class Point>
+  Point& pointBefore() const {
+    return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
   }
 
   // Moves every component on by `count` points. `numPts` stays.

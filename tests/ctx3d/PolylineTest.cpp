@@ -258,18 +258,23 @@ TEST(PolylineDashes, ClippingMovesNoCentredDash) {
 }
 
 // A thin dashed line cut by a narrow viewport shows, inside it, the dashes that it shows whole,
-// wherever it leaves and enters the view. Its segments run along the axes, where a vector cut at
-// the edge takes the pixels of the whole one.
+// wherever it leaves and enters the view, and after a hidden segment outside the view too. Its
+// segments run along the axes, where a vector cut at the edge takes the pixels of the whole one.
 TEST(PolylineDashes, ClippingMovesNoRunningDash) {
   const std::array dashes{7.0f, 5.0f, 3.0f, 4.0f};
   VekLinePattern pattern(dashes);
-  // Halfway between pixels, the points are truncated alike in every transform.
-  const Points line{{3.5f, 50.5f, 5},    {250.5f, 50.5f, 5}, {250.5f, 80.5f, 5},
-                    {20.5f, 80.5f, 5},   {20.5f, 120.5f, 5}, {200.5f, 120.5f, 5},
-                    {200.5f, 190.5f, 5}, {10.5f, 190.5f, 5}};
+  // Halfway between pixels, the points are truncated alike in every transform. A point without
+  // the edge flag hides the segment that ends at it.
+  constexpr uint32_t kShown = vek::vertex_flag::kEdge;
+  std::vector<Vek_pt_flag_f3d> line{{3.5f, 50.5f, 5, kShown},    {250.5f, 50.5f, 5, kShown},
+                                    {250.5f, 80.5f, 5, kShown},  {20.5f, 80.5f, 5, kShown},
+                                    {20.5f, 120.5f, 5, kShown},  {200.5f, 120.5f, 5, kShown},
+                                    {200.5f, 190.5f, 5, kShown}, {10.5f, 190.5f, 5, kShown}};
   constexpr Vek_bounds_i2d kNarrow{40, 180, 0, 255};
-  for (const float offset : {0.0f, 9.0f, 30.0f}) {
+  for (const auto& [offset, hidden] : {std::pair(0.0f, false), std::pair(9.0f, false),
+                                       std::pair(30.0f, false), std::pair(9.0f, true)}) {
     pattern.offset = offset;
+    line[4].flag = hidden ? 0 : kShown;
     const auto drawn = [&](Vek_bounds_i2d viewport) {
       auto stage = std::make_unique<Stage3d>(256, 256);
       stage->ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
@@ -287,7 +292,7 @@ TEST(PolylineDashes, ClippingMovesNoRunningDash) {
       }
     }
     EXPECT_GT(lit, 200);
-    EXPECT_EQ(differ, 0) << "offset " << offset;
+    EXPECT_EQ(differ, 0) << "offset " << offset << (hidden ? " after a hidden segment" : "");
   }
 }
 

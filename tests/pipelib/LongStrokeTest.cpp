@@ -19,6 +19,9 @@ using Path = std::vector<Vek_pt_i2d>;
 
 constexpr uint32_t kBatch = 64;  // the points that are transformed at a time
 
+// Copying, and a raster operation under which pixels drawn twice would show.
+uint32_t rasterOpOf(int trial) { return trial % 2 ? vek::raster_op::kXor : vek::raster_op::kCopy; }
+
 // The pixels that lie more than a pixel inside the stroke and are not lit, or more than a pixel
 // outside it and are lit; empty when there are none.
 std::string wrongPixels(const test::Stage2d& stage, const test::IdealStroke& ideal) {
@@ -126,9 +129,8 @@ TEST_F(LongStroke, RandomPolylinesOfManyPointsAreTheirExactShape) {
 }
 
 // Repeating points moves the joints between batches and changes nothing else, so a line of many
-// points must show what the same line of a few, drawn in one batch, shows. The pieces of a long
-// line are handed over one by one, so the gaps of two-colour dashes may cover the dashes of an
-// earlier piece where the two overlap at the joint: they are held to the pixels they light.
+// points must show what the same line of a few, drawn in one batch, shows, in every colour and
+// under exclusive-or too.
 TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
   for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
@@ -150,18 +152,18 @@ TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
     if (repeated.size() <= kBatch) continue;
 
     test::Stage2d few(128, 128), many(128, 128);
+    few.ctx.rasterOp = many.ctx.rasterOp = rasterOpOf(trial);
     draw(few, line, flags);
     draw(many, line, repeated);
     int differ = 0;
     std::ostringstream where;
     for (int y = 0; y < 128; ++y) {
       for (int x = 0; x < 128; ++x) {
-        const uint32_t a = many.pixel(x, y), b = few.pixel(x, y);
-        const bool same = line.style == Style::TwoColor ? (a != 0) == (b != 0) : a == b;
-        if (!same && differ++ < 4) where << ' ' << x << ',' << y;
+        if (many.pixel(x, y) != few.pixel(x, y) && differ++ < 4) where << ' ' << x << ',' << y;
       }
     }
-    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line) << '\n'
+    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line)
+                         << " raster op " << few.ctx.rasterOp << '\n'
                          << describe(path) << "\n"
                          << repeated.size() << " points" << [&] {
                               std::ostringstream t;
@@ -233,8 +235,7 @@ TEST_F(LongStroke, APatternThatStartsOutsideTheViewKeepsItsPhase) {
 
 // Moved by whole pixels onto a raster that holds all of it, a stroke shows what it showed where
 // the smaller raster cut it. Thin lines run along the axes and diagonals, where a vector that
-// starts at the edge takes the pixels of the whole one. Two-colour dashes are held to the pixels
-// they light, as above.
+// starts at the edge takes the pixels of the whole one.
 TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
   constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
   for (int trial = 0; trial < 400; ++trial) {
@@ -256,6 +257,7 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
     for (Vek_pt_i2d& p : shifted) p = {p.x + kShift, p.y + kShift};
 
     test::Stage2d small(kSmall, kSmall), large(kLarge, kLarge);
+    small.ctx.rasterOp = large.ctx.rasterOp = rasterOpOf(trial);
     draw(small, line, path);
     draw(large, line, shifted);
     int differ = 0;
@@ -263,12 +265,30 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
     for (int y = 0; y < kSmall; ++y) {
       for (int x = 0; x < kSmall; ++x) {
         const uint32_t a = small.pixel(x, y), b = large.pixel(x + kShift, y + kShift);
-        const bool wrong = line.style == Style::TwoColor ? (a != 0) != (b != 0) : a != b;
-        if (wrong && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+        if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
       }
     }
-    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line) << '\n'
+    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line)
+                         << " raster op " << small.ctx.rasterOp << '\n'
                          << describe(path);
+  }
+}
+
+// Where two pieces of one line overlap, exclusive-or lights the pixel once, as copying does.
+TEST_F(LongStroke, ExclusiveOrLightsTheJointsOfPiecesOnce) {
+  const Path stairs = staircase(70, {20, 20}, 6), leaving{{60, 100}, {180, 100}, {120, 400}};
+  for (const Path& path : {stairs, leaving}) {
+    for (const Join join : {Join::Miter, Join::Round, Join::Bevel}) {
+      test::Stage2d copied(256, 256), merged(256, 256);
+      merged.ctx.rasterOp = vek::raster_op::kXor;
+      line = {.width = 12, .cap = Cap::Round, .join = join};
+      draw(copied, line, path);
+      draw(merged, line, path);
+      const std::vector<uint32_t> once = copied.picture(), drawn = merged.picture();
+      int differ = 0;
+      for (size_t i = 0; i < once.size(); ++i) differ += once[i] != drawn[i];
+      EXPECT_EQ(differ, 0) << describe(path) << ' ' << describe(line);
+    }
   }
 }
 
