@@ -94,6 +94,30 @@ testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loop
   return testing::AssertionSuccess();
 }
 
+// The same for curved loops, which the mesh meets in chords: its area within `slack` of theirs, and
+// probes and open edges judged only further than that from the loops.
+testing::AssertionResult coversOnceWithin(const NurbsOutput& output, const Loops& loops,
+                                          std::span<const Vec3d> probes, double slack) {
+  const double drawn = parameterCover(output.triangles).area;
+  if (std::abs(drawn - area(loops)) > slack) {
+    return testing::AssertionFailure() << "area " << drawn << " for " << area(loops);
+  }
+  for (const Vec3d& point : probes) {
+    if (!encloses(loops, point) || distanceTo(loops, point) < slack) continue;
+    const Holders holders = holdersOf(output, point);
+    if (holders.closed < 1 || holders.open > 1) {
+      return testing::AssertionFailure() << point << " lies in " << holders.open << " triangles";
+    }
+  }
+  for (const MeshEdge& edge : meshEdges(output.triangles, kSameVertex).open) {
+    const Vec3d from = edge.from.position, to = edge.to.position;
+    if (distanceTo(loops, from) > slack || distanceTo(loops, (from + to) * 0.5) > slack) {
+      return testing::AssertionFailure() << "crack " << edge;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 // Probes across the kept area at these heights, and seeded ones all over it.
 std::vector<Vec3d> probesAt(std::initializer_list<double> heights, int seed) {
   std::vector<Vec3d> probes;
@@ -218,13 +242,83 @@ TEST_F(Cover, StarsWithHoles) {
   std::mt19937 random(18);
   forEachApproximation([&] {
     for (int trial = 0; trial < sweepCases(50); ++trial) {
-      const int patches = 1 + random() % 3;
+      const int patches = 1 + random() % 5;
       const Loops loops = starWithHole(random, patches);
       if (loops.empty()) continue;
       EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probesAt({}, 3)))
           << patches << " patches" << loops;
     }
   });
+}
+
+// Corners on the knot lines in u and in v, or clearly off them, on sheets of several spans each
+// way.
+TEST_F(Cover, CornersOnAndBesideKnotLines) {
+  for (const double offset : {0.0, -3e-6, -9e-6, 1.1e-5, -1.1e-5, 2e-5, -2e-5}) {
+    for (const auto& [patchesU, patchesV] : {std::pair{3, 3}, std::pair{5, 2}}) {
+      const double u = 1.0 / patchesU, v = 1.0 / patchesV;
+      const Loops loops{
+          polygon({{u + offset, 0.1}, {0.9, v + offset}, {0.7, 0.9}, {0.1, v - offset}})};
+      const auto probes = probesAt({v + offset / 2, v, v - offset / 2, 0.1 + offset / 2}, 5);
+      forEachApproximation([&] {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patchesU, patchesV), loops), loops, probes))
+            << offset << ", " << patchesU << " x " << patchesV << " patches";
+      });
+    }
+  }
+}
+
+// A saw-tooth top whose corners lie level or a few tolerances apart in v, at random.
+TEST_F(Cover, ManyCornersLevelOrAFewTolerancesApart) {
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 10; ++trial) {
+    for (const double rise : {0.0, 2e-5, 5e-5}) {
+      Polygon corners{{0.1, 0.1}, {0.9, 0.1}};
+      for (int k = 1; k <= 9; ++k) {
+        corners.push_back({0.9 - 0.08 * k, 0.6 + rise * (static_cast<int>(random() % 5) - 2)});
+      }
+      const Loops loops{polygon(corners)};
+      forEachApproximation([&] {
+        for (const int patches : {1, 3}) {
+          EXPECT_TRUE(
+              coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probesAt({0.6}, 6)))
+              << patches << " patches" << loops;
+        }
+      });
+    }
+  }
+}
+
+// An island in a hole, touching it at a corner and level with it along its top.
+TEST_F(Cover, IslandTouchingItsHole) {
+  const Loops loops{fullSquare(),
+                    reversed(polygon({{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}})),
+                    polygon({{0.2, 0.2}, {0.5, 0.3}, {0.5, 0.5}, {0.3, 0.5}})};
+  forEachApproximation([&] {
+    for (const int patches : {1, 2, 3}) {
+      EXPECT_TRUE(
+          coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probesAt({0.5, 0.3}, 8)))
+          << patches << " patches";
+    }
+  });
+}
+
+// A quadratic and a cubic Bezier piece meeting in corners nearly level with each other.
+TEST_F(Cover, BezierLoopWithCornersNearlyLevel) {
+  constexpr double kChords = 2e-3;
+  for (const double tie : {0.0, 1e-6, 5e-6, 1.1e-5, 2e-5}) {
+    const Loop island = beziers({{{0.2, 0.5 + tie}, {0.5, 0.1}, {0.8, 0.5}},
+                                 {{0.8, 0.5}, {0.8, 0.9}, {0.5, 0.9}, {0.2, 0.5 + tie}}});
+    for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+      for (const int patches : {1, 3}) {
+        forEachApproximation([&] {
+          const NurbsOutput output = drawFlat(unitPlane(patches, patches), loops);
+          EXPECT_TRUE(coversOnceWithin(output, loops, probesAt({0.5}, 9), kChords))
+              << tie << ", " << patches << " patches" << loops;
+        });
+      }
+    }
+  }
 }
 
 }  // namespace
