@@ -41,9 +41,8 @@ struct EdgeFraction {
 }  // namespace swp
 
 struct Veki_swp_clip_vert {
-  Vek_pt_f3h position;
-  swp::ExactPoint exact;  // the same point, where crossings are formed
-  bool atCrossing = false;
+  swp::ExactPoint exact;  // in homogeneous device coordinates, where crossings are formed
+  Vek_pt_f3h device;      // where the point lands on the device, with its w
   Vek_color color;
   uint32_t flag = vek::vertex_flag::kEdge;
   size_t firstDataValue = 0;  // in the clipper's `clipDataBuf`

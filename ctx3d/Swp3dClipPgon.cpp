@@ -7,17 +7,12 @@
 #include <numeric>
 
 #include "common/Failure.h"
-#include "common/FloatMatrix.h"
 #include "ctx3d/Swp3dClip.h"
+#include "ctx3d/Swp3dTransform.h"
 #include "ctx3d/SwpCtx3dDef.h"
 
 namespace swp {
 namespace {
-
-// Keeps a point on a side of the box from being truncated into the pixel before it.
-constexpr double kBias = 0.0005;
-
-float biased(float value) { return static_cast<float>(value + kBias); }
 
 // Whether the outline of what is clipped may be drawn as lines: hollow, or as edges.
 bool outlineMayBeDrawn(const VekContext3d& ctx) {
@@ -67,11 +62,13 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCe
   if (store(out)) out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
+// A corner that the clip keeps lands where every other way of a model point to the device puts
+// it, since it is mapped there the same way; only the crossings come from the clip.
 void PolygonClipper::load(const Polygon& polygon, VekViewGrp3dItf* transformingView, bool negate) {
-  const std::array<float, 16>* matrix = nullptr;
+  std::optional<Projector> projector;
   const vek::Matrix* exactMatrix = nullptr;
   if (transformingView) {
-    matrix = &floatMatrixOf(transformingView->getDvmTrans());
+    projector.emplace(*transformingView);
     exactMatrix = &transformingView->getDvmTrans()->matrix();
   }
   const Veki_point_list& in = polygon.in;
@@ -80,8 +77,20 @@ void PolygonClipper::load(const Polygon& polygon, VekViewGrp3dItf* transformingV
   for (uint32_t i = 0; i < polygon.numPts; ++i) {
     Veki_swp_clip_vert& vertex = clipVertBuf.emplace_back();
     const Veki_point_list& source = i == 0 ? polygon.first : in;
-    vertex.position = loadClipPoint(clipPtType, source.coords, i, matrix, negate);
     vertex.exact = loadExactPoint(clipPtType, source.coords, i, exactMatrix, negate);
+    if (projector) {
+      const ClipPoint clip = clipPtType.hasW()
+                                 ? projector->toClip(source.coords.as<Vek_pt_f3h>()[i])
+                                 : projector->toClip(source.coords.as<Vek_pt_f3d>()[i]);
+      // Negating all four coordinates leaves the quotients as they are.
+      const Vek_pt_f3d onDevice = projector->toDevice(clip);
+      vertex.device = {onDevice.x, onDevice.y, onDevice.z,
+                       static_cast<float>(negate ? -clip.w : clip.w)};
+    } else {
+      const Vek_pt_f3h given = loadClipPoint(clipPtType, source.coords, i, nullptr, false);
+      const Vek_pt_f3d onDevice = divideByW(given);
+      vertex.device = {onDevice.x, onDevice.y, onDevice.z, given.w};
+    }
     if (clipPtType.hasColor()) vertex.color = in.colors[i];
     if (clipPtType.hasFlag()) vertex.flag = in.flags[i];
     if (clipDataCount > 0) {
@@ -154,10 +163,8 @@ PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, V
   const double t = place.t;
   Veki_swp_clip_vert vertex;
   vertex.exact = interpolate(from.exact, to.exact, place);
-  const ExactPoint& p = vertex.exact;
-  vertex.position = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
-                     static_cast<float>(p.w)};
-  vertex.atCrossing = true;
+  const Vek_pt_f3d onDevice = divideByW(vertex.exact);
+  vertex.device = {onDevice.x, onDevice.y, onDevice.z, static_cast<float>(vertex.exact.w)};
   vertex.flag = flag;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
@@ -187,12 +194,11 @@ bool PolygonClipper::store(Veki_point_list& out) const {
   for (size_t i = 0; i < clipPtrsA.size(); ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
     const std::optional<Vek_pt_f3d> device =
-        box.settle(vertex.atCrossing ? divideByW(vertex.exact) : divideByW(vertex.position));
+        box.settle({vertex.device.x, vertex.device.y, vertex.device.z});
     if (!device) return false;
 
-    out.point<Vek_pt_f3h>(i) = {biased(device->x), biased(device->y),
-                                std::max(biased(device->z), 0.0f),
-                                clipKeepW ? vertex.position.w : 1};
+    out.point<Vek_pt_f3h>(i) = {device->x, device->y, std::max(device->z, 0.0f),
+                                clipKeepW ? vertex.device.w : 1};
     out.flags[i] = vertex.flag;
     if (clipPtType.hasColor()) out.colors[i] = vertex.color;
     if (clipDataCount > 0) {

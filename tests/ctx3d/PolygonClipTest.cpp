@@ -1,10 +1,12 @@
 // The polygon clipper against an exact clip, with every component of its points.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
 
+#include "ctx3d/Swp3dTransform.h"
 #include "tests/support/Pieces3d.h"
 
 namespace {
@@ -12,8 +14,6 @@ namespace {
 using namespace test;
 using testing::ElementsAre;
 using vek::vertex_flag::kInternal;
-
-constexpr double kBias = 0.0005;
 
 struct RichPoint {
   static constexpr Vek_pt_type kType = Vek_pt_color_f3d::kType.with(Vek_pt_type::kData);
@@ -100,10 +100,21 @@ TEST_F(PolygonClip, ConvexPolygonsInPerspectiveAgreeWithAnExactClip) {
     in.lightComp1 = in.lightComp2 = in.colors;
     ASSERT_EQ(clip(in, true), exact.size());
     cut += !exact.empty() && exact.size() != points.size();
+    const swp::Projector projector(ctx.viewGroup);
     for (size_t i = 0; i < exact.size(); ++i) {
       const auto& [model, device] = exact[i];
-      ASSERT_NEAR(point(i).x - kBias, device[0] / device[3], 0.01);
-      ASSERT_NEAR(point(i).y - kBias, device[1] / device[3], 0.01);
+      // A kept corner lands where every other way to the device puts it.
+      const Vek_pt_f3d corner{float(model[0]), float(model[1]), float(model[2])};
+      if (std::ranges::any_of(points, [&](const RichPoint& p) {
+            return p.x == corner.x && p.y == corner.y && p.z == corner.z;
+          })) {
+        const Vek_pt_f3d there = projector.toDevice(projector.toClip(corner));
+        ASSERT_EQ(point(i).x, there.x);
+        ASSERT_EQ(point(i).y, there.y);
+        ASSERT_EQ(point(i).z, std::max(there.z, 0.0f));
+      }
+      ASSERT_NEAR(point(i).x, device[0] / device[3], 0.01);
+      ASSERT_NEAR(point(i).y, device[1] / device[3], 0.01);
       ASSERT_NEAR(point(i).z, device[2] / device[3], 1e-4 * VekDevice::kMaxDepth);
       ASSERT_NEAR(point(i).w, device[3], 1e-3);
       ASSERT_NEAR(out.colors[i].r, model[0] / 16, 1e-4);
@@ -120,7 +131,7 @@ TEST_F(PolygonClip, CutEdgesKeepTheirFlagAndTheBorderIsInternal) {
   out.ptType = Vek_pt_flag_f3d::kType;
   ASSERT_EQ(clip(listOf(triangle)), 4u);
   EXPECT_THAT(Piece(out).flags, ElementsAre(4, 8, kInternal, 12));
-  EXPECT_FLOAT_EQ(point(1).x, 511.5 + kBias);
+  EXPECT_EQ(point(1).x, 511.5f);
 }
 
 TEST_F(PolygonClip, OutputGrowsWithTheCrossingsOfAComb) {
@@ -133,7 +144,7 @@ TEST_F(PolygonClip, OutputGrowsWithTheCrossingsOfAComb) {
   ASSERT_EQ(clip(listOf(plain)), 4u);  // the storage has served points without data values
   ASSERT_EQ(clip(listOf(comb, 2)), 400u);
   for (uint32_t i = 0; i < out.numPts; ++i) {
-    ASSERT_NEAR(out.dataValues[i], point(i).x - kBias, 1e-3) << i;
+    ASSERT_NEAR(out.dataValues[i], point(i).x, 1e-3) << i;
   }
 }
 
@@ -207,8 +218,8 @@ TEST_F(PolygonClip, CrossingsOfEdgesFromFarAwayAreExact) {
     exact = clipExactly(exact, fillBox(ctx));
     ASSERT_EQ(clip(listOf(triangle), true), exact.size());
     for (size_t i = 0; i < exact.size(); ++i) {
-      ASSERT_NEAR(point(i).x - kBias, exact[i].device[0], 0.01);
-      ASSERT_NEAR(point(i).y - kBias, exact[i].device[1], 0.01);
+      ASSERT_NEAR(point(i).x, exact[i].device[0], 0.01);
+      ASSERT_NEAR(point(i).y, exact[i].device[1], 0.01);
     }
   }
 }
@@ -243,8 +254,8 @@ TEST_F(PolygonClip, ACornerFarBehindTheEyeCutsWhatItsDirectionCuts) {
         ASSERT_EQ(clip(listOf(triangle), true, negate), exact.size());
         for (size_t i = 0; i < exact.size(); ++i) {
           const vek::Row& device = exact[i].device;
-          EXPECT_NEAR(point(i).x - kBias, device[0] / device[3], 0.01) << i;
-          EXPECT_NEAR(point(i).y - kBias, device[1] / device[3], 0.01) << i;
+          EXPECT_NEAR(point(i).x, device[0] / device[3], 0.01) << i;
+          EXPECT_NEAR(point(i).y, device[1] / device[3], 0.01) << i;
         }
       }
     }
@@ -258,9 +269,9 @@ TEST_F(PolygonClip, StarTriangleStartsAtTheHubWithTheWindowsColour) {
   const Veki_point_list windowList = listOf(window), hubList = listOf(hub);
   pipelineOf(ctx).clipTstar(&windowList, &hubList, &out, storage, false, false);
   ASSERT_EQ(out.numPts, 3u);
-  EXPECT_FLOAT_EQ(point(0).x, 10 + kBias);
+  EXPECT_EQ(point(0).x, 10.0f);
   EXPECT_EQ(out.colors[0].g, 0);
-  EXPECT_FLOAT_EQ(point(2).y, 50 + kBias);
+  EXPECT_EQ(point(2).y, 50.0f);
 }
 
 TEST(PolygonClipOnIndexDevice, StepsInAnIndexAreTruncatedTowardZero) {

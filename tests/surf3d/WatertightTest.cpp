@@ -171,13 +171,14 @@ struct Surface {
 
 // A stage and the model points of a surface on it. In a parallel view the window is in pixels, and
 // the surface a circle of 28 pixels across; in perspective it lies 3.2 from the eye. A grain of 1
-// puts the points on pixel centres, 0.5 on halves too, and 0 leaves them where they fall.
+// puts the points on pixel centres, 0.5 on halves too, and 0 leaves them where they fall. A shift,
+// in radii of the surface, moves it across the view, out over its sides.
 class Scene {
  public:
   static constexpr int kSize = 64;
 
-  Scene(bool perspective, float grain, const vek::Matrix& turn)
-      : perspective_(perspective), grain_(grain), turn_(turn) {
+  Scene(bool perspective, float grain, const vek::Matrix& turn, Vek_pt_d3d shift = {})
+      : perspective_(perspective), grain_(grain), turn_(turn), shift_(shift) {
     if (perspective) {
       stage.ctx.setViewTransform(vek::lookAt({0, 0, 3.2}, {}, {0, 1, 0}) *
                                  vek::perspective(0.75, 1, 1, 10));
@@ -197,6 +198,7 @@ class Scene {
 
   Vek_pt_f3d modelPoint(Vek_pt_d3d onSurface) const {
     vek::Row p = vek::Row{onSurface.x, onSurface.y, onSurface.z, 1} * turn_;
+    p = {p[0] + shift_.x, p[1] + shift_.y, p[2] + shift_.z, 1};
     if (!perspective_) {
       const double middle = grain_ == 0 ? 31.37 : 32;
       p = {middle + 28 * p[0], middle + 0.83 + 28 * p[1], 28 * p[2], 1};
@@ -221,6 +223,7 @@ class Scene {
   bool perspective_;
   float grain_;
   vek::Matrix turn_, toDevice_, toModel_;
+  Vek_pt_d3d shift_;
 };
 
 // Counts the writes of each pixel with each side culled and with none.
@@ -306,8 +309,11 @@ TEST(Watertight, SquaresInAPixelWindowOwnTheirRightAndLowerSidesOnEveryRoad) {
     }
   };
 
+  // The last ones reach out over the sides of the view, and are clipped.
   const Square squares[] = {
-      {5, 5, 15, 15}, {20.5f, 30, 41, 33.5f}, {0.5f, 40.5f, 7.5f, 62.5f}, {50, 2, 50.5f, 60}};
+      {5, 5, 15, 15},         {20.5f, 30, 41, 33.5f}, {0.5f, 40.5f, 7.5f, 62.5f},
+      {50, 2, 50.5f, 60},     {-10, 5, 15, 15},       {-7.5f, -3, 9.5f, 20},
+      {50, 40.5f, 80, 75.5f}, {40, -20, 63, 63},      {-1, -1, 64, 64}};
   for (const Square& square : squares) {
     for (size_t way = 0; way < kWays; ++way) {
       SCOPED_TRACE(testing::Message() << "square at " << square.left << ", way " << way);
@@ -373,6 +379,43 @@ TEST(Watertight, TrianglesOnTheQuarterPixelGridCoverThePixelsOfTheRuleOnEveryRoa
 // axis and from the side. Over a closed surface the faces that face the viewer are as many as
 // those that face away, pixel by pixel, and over a convex one there is one of each; with corners
 // on pixel centres or halves in a parallel view, the faces that cover a pixel are known exactly.
+constexpr int kMixedRoads = -1;
+
+// Draws a closed surface on a road, or on the roads in turn band by band, and checks the layers
+// over each pixel; with `exact`, against the pixels that the rule gives each face.
+void expectLayers(const Surface& surface, Scene& scene, bool convex, int road, bool exact) {
+  const Grid grid = surface.grid([&](Vek_pt_d3d q) { return scene.modelPoint(q); });
+  std::vector<Corners> faces;
+  const Writes writes = countWrites(scene.stage, [&] {
+    faces.clear();
+    for (uint32_t j = 0; j < surface.bands; ++j) {
+      const Road on = road == kMixedRoads ? kRoads[j % std::size(kRoads)] : kRoads[road];
+      std::ranges::copy(surface.draw(scene.stage.ctx, grid, on, j), back_inserter(faces));
+    }
+  });
+
+  std::vector<int> both(writes.all.size());
+  std::ranges::transform(writes.front, writes.back, both.begin(), std::plus());
+  ASSERT_EQ(firstDifference(writes.all, both, Scene::kSize), "");
+  ASSERT_EQ(std::ranges::count_if(writes.all, [](int n) { return n % 2; }), 0);
+  if (exact) {
+    std::vector<int> all(writes.all.size()), front(writes.all.size());
+    for (const Corners& face : faces) addExactCover(all, front, face, Scene::kSize);
+    ASSERT_EQ(firstDifference(writes.all, all, Scene::kSize), "");
+    ASSERT_EQ(firstDifference(writes.front, front, Scene::kSize), "");
+  } else if (scene.hasTrueSides()) {
+    ASSERT_EQ(firstDifference(writes.front, writes.back, Scene::kSize), "");
+    if (convex) {
+      ASSERT_LE(std::ranges::max(writes.front), 1);
+    }
+  }
+  ASSERT_GT(std::reduce(writes.front.begin(), writes.front.end()), 300);
+}
+
+std::string roadName(int road) {
+  return road == kMixedRoads ? "mixed" : testing::PrintToString(kRoads[road]);
+}
+
 TEST(Watertight, ClosedSurfacesWriteEachPixelOnceForEachLayerOnEveryRoad) {
   using Kind = Surface::Kind;
   struct View {
@@ -388,7 +431,6 @@ TEST(Watertight, ClosedSurfacesWriteEachPixelOnceForEachLayerOnEveryRoad) {
   };
   const std::pair<bool, float> placements[] = {
       {false, 1}, {false, 0.5f}, {false, 0}, {true, 1}, {true, 0}};
-  constexpr int kMixed = -1;
   std::mt19937 random(5);
 
   for (const View& view : views) {
@@ -398,38 +440,40 @@ TEST(Watertight, ClosedSurfacesWriteEachPixelOnceForEachLayerOnEveryRoad) {
       for (const auto& [perspective, grain] : placements) {
         const double spin = grain == 0 ? std::uniform_real_distribution(0.0, 1.0)(random) : 0;
         Scene scene(perspective, grain, vek::rotateZ(spin) * vek::rotateX(view.tilt));
-        const Grid grid = surface.grid([&](Vek_pt_d3d q) { return scene.modelPoint(q); });
+        for (int road = kMixedRoads; road < static_cast<int>(std::size(kRoads)); ++road) {
+          SCOPED_TRACE(testing::Message() << (view.kind == Kind::Sphere ? "sphere" : "torus")
+                                          << " tilted " << view.tilt << ", " << bands << " by "
+                                          << segments << ", " << scene << ", " << roadName(road));
+          expectLayers(surface, scene, convex, road, scene.isExact());
+        }
+      }
+    }
+  }
+}
 
-        for (int road = kMixed; road < static_cast<int>(std::size(kRoads)); ++road) {
-          SCOPED_TRACE(testing::Message()
-                       << (view.kind == Kind::Sphere ? "sphere" : "torus") << " tilted "
-                       << view.tilt << ", " << bands << " by " << segments << ", " << scene << ", "
-                       << (road == kMixed ? "mixed" : testing::PrintToString(kRoads[road])));
-          std::vector<Corners> faces;
-          const Writes writes = countWrites(scene.stage, [&] {
-            faces.clear();
-            for (uint32_t j = 0; j < bands; ++j) {
-              const Road on = road == kMixed ? kRoads[j % std::size(kRoads)] : kRoads[road];
-              std::ranges::copy(surface.draw(scene.stage.ctx, grid, on, j), back_inserter(faces));
-            }
-          });
-
-          std::vector<int> both(writes.all.size());
-          std::ranges::transform(writes.front, writes.back, both.begin(), std::plus());
-          ASSERT_EQ(firstDifference(writes.all, both, Scene::kSize), "");
-          ASSERT_EQ(std::ranges::count_if(writes.all, [](int n) { return n % 2; }), 0);
-          if (scene.isExact()) {
-            std::vector<int> all(writes.all.size()), front(writes.all.size());
-            for (const Corners& face : faces) addExactCover(all, front, face, Scene::kSize);
-            ASSERT_EQ(firstDifference(writes.all, all, Scene::kSize), "");
-            ASSERT_EQ(firstDifference(writes.front, front, Scene::kSize), "");
-          } else if (scene.hasTrueSides()) {
-            ASSERT_EQ(firstDifference(writes.front, writes.back, Scene::kSize), "");
-            if (convex) {
-              ASSERT_LE(std::ranges::max(writes.front), 1);
-            }
+// A surface that reaches out over the sides of the view: the faces that cross a side are clipped,
+// and their kept corners land where their unclipped neighbours put the same points. Where a face's
+// side is cut, the crossing is rounded, and a pixel centre that lies on that side exactly may fall
+// on either face of it; so the faces are held to the layers, not to the pixels of the rule.
+TEST(Watertight, SurfacesClippedAtTheSidesOfTheViewMeetTheirUnclippedNeighbours) {
+  using Kind = Surface::Kind;
+  const Vek_pt_d3d shifts[] = {{1.02, 0.13, 0}, {-0.71, -0.93, 0}, {0.2, 0.97, 0}};
+  const std::pair<bool, float> placements[] = {{false, 1}, {false, 0.5f}, {false, 0}, {true, 0}};
+  std::mt19937 random(7);
+  for (const Kind kind : {Kind::Sphere, Kind::Torus}) {
+    for (const auto& [bands, segments] : {std::pair{6u, 10u}, {24u, 40u}}) {
+      const Surface surface{kind, bands, segments};
+      for (const Vek_pt_d3d& shift : shifts) {
+        for (const auto& [perspective, grain] : placements) {
+          const double spin = grain == 0 ? std::uniform_real_distribution(0.0, 1.0)(random) : 0;
+          Scene scene(perspective, grain, vek::rotateZ(spin) * vek::rotateX(0.6), shift);
+          for (int road = kMixedRoads; road < static_cast<int>(std::size(kRoads)); ++road) {
+            SCOPED_TRACE(testing::Message()
+                         << (kind == Kind::Sphere ? "sphere" : "torus") << ", " << bands << " by "
+                         << segments << ", shifted " << shift.x << ", " << shift.y << ", " << scene
+                         << ", " << roadName(road));
+            expectLayers(surface, scene, kind == Kind::Sphere, road, /*exact=*/false);
           }
-          ASSERT_GT(std::reduce(writes.front.begin(), writes.front.end()), 300);
         }
       }
     }
