@@ -29,11 +29,15 @@ ClipBox::ClipBox(const VekViewGrp3dItf& view, ClipReach reach)
   clipBounds = boundsOf(box);
 }
 
-double ClipBox::crossingAt(const ExactPoint& from, const ExactPoint& to, BoxSide side,
-                           double rounded) const {
-  const double fromDistance = distance(from, side);
-  const double t = fromDistance / (fromDistance - distance(to, side));
-  return std::isnan(t) ? rounded : std::clamp(t, 0.0, 1.0);
+EdgeFraction ClipBox::crossingAt(const ExactPoint& from, const ExactPoint& to, BoxSide side,
+                                 double rounded) const {
+  const double fromDistance = distance(from, side), toDistance = distance(to, side);
+  const double t = fromDistance / (fromDistance - toDistance);
+  const double rest = toDistance / (toDistance - fromDistance);
+  if (std::isnan(t) || std::isnan(rest)) return {rounded, 1 - rounded};
+  if (t < 0) return {0, 1};
+  if (rest < 0) return {1, 0};
+  return {t, rest};
 }
 
 std::optional<Vek_pt_f3d> ClipBox::settle(Vek_pt_f3d point) const {
@@ -70,9 +74,14 @@ Vek_pt_f3d divideByW(const ExactPoint& p) {
           static_cast<float>(p.z / p.w)};
 }
 
-ExactPoint interpolate(const ExactPoint& p, const ExactPoint& q, double t) {
+ExactPoint interpolate(const ExactPoint& p, const ExactPoint& q, EdgeFraction place) {
+  const bool nearerP = place.t <= place.rest;
+  const ExactPoint& start = nearerP ? p : q;
+  const ExactPoint& end = nearerP ? q : p;
+  const double t = nearerP ? place.t : place.rest;
   const auto along = [t](double a, double b) { return a + t * (b - a); };
-  return {along(p.x, q.x), along(p.y, q.y), along(p.z, q.z), along(p.w, q.w)};
+  return {along(start.x, end.x), along(start.y, end.y), along(start.z, end.z),
+          along(start.w, end.w)};
 }
 
 Vek_color interpolateColor(const Vek_color& a, const Vek_color& b, double t, bool rgb) {

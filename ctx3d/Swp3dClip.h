@@ -2,10 +2,11 @@
 //
 // A point (x, y, z, w) lies c - b w from a side whose bound on its coordinate c is b. Only what is
 // in front of the eye can be inside; what is behind it is found by clipping again with all four
-// coordinates negated. Whether a point is inside is judged by its single-precision distances, but
-// a crossing is formed in double precision from the points in double precision: a point far
-// outside, a million view units away, is many pixels off in single precision, and so would be the
-// edge through it.
+// coordinates negated. Points are judged and crossings formed in double precision, from the points
+// transformed in double precision: a point far outside, a million view units away, is many pixels
+// off in single precision, and so would be the edge through it. A crossing is formed from the end
+// of its edge that is nearer to the side, which holds it to a small fraction of a pixel however
+// far the other end lies, even far behind the eye.
 #pragma once
 
 #include <array>
@@ -23,6 +24,18 @@ namespace swp {
 // A point in homogeneous device coordinates, in double precision.
 struct ExactPoint {
   double x = 0, y = 0, z = 0, w = 1;
+};
+
+// A place on an edge: the fraction t of the way from its start, and 1 - t, the fraction of the
+// way back from its end, each formed on its own. The point is formed from the nearer end, so that
+// a crossing next to a near point keeps its precision however far the other end lies.
+struct EdgeFraction {
+  double t = 0, rest = 1;
+
+  // Nearer to the start. Near the end, where t rounds to 1, the rests tell.
+  bool operator<(const EdgeFraction& other) const {
+    return t < other.t || (t == other.t && rest > other.rest);
+  }
 };
 
 }  // namespace swp
@@ -57,7 +70,8 @@ BoxBounds boundsOf(const Vek_bounds_d3d& box, double margin = 0);
 // and the row on the box's low side. Fills are therefore clipped half a pixel further out, to the
 // outer sides of the edge pixels: a fill that covers the box lights each of its pixels and none
 // beyond it, and no other pixel changes, since no pixel centre lies in that half pixel. Depth is
-// clipped at its bounds either way.
+// clipped at its bounds either way. What of a fill is drawn or found as lines keeps to the centres:
+// where its outline or its edges may be drawn, they end there, and a pick clips it there.
 enum class ClipReach {
   PixelCentres,
   PixelOuterSides,  // for fills
@@ -68,19 +82,15 @@ struct ClipBox {
   ClipBox() = default;
   ClipBox(const VekViewGrp3dItf& view, ClipReach reach);
 
-  float distance(const Vek_pt_f3h& point, BoxSide side) const {
-    return coordinate(point, side.axis()) - clipBounds[side.index] * point.w;
-  }
   double distance(const ExactPoint& point, BoxSide side) const {
     return coordinate(point, side.axis()) - double{clipBounds[side.index]} * point.w;
   }
 
-  // The fraction of the way from `from` to `to` at which the edge between them passes through a
-  // side, which their single-precision distances put on either side of it. Where rounding has put
-  // both exact points on one side, it is the end nearer to the side; where the exact points lie
-  // at one distance, it is `rounded`, the fraction from the single-precision distances.
-  double crossingAt(const ExactPoint& from, const ExactPoint& to, BoxSide side,
-                    double rounded) const;
+  // Where the edge from `from` to `to` passes through a side, which the clip has put them on either
+  // side of. Where rounding has put both on one side, it is the end nearer to the side; where they
+  // lie at one distance, or at none, it is `rounded`, the fraction that the clip has found.
+  EdgeFraction crossingAt(const ExactPoint& from, const ExactPoint& to, BoxSide side,
+                          double rounded) const;
 
   // Takes the rounding error out of a clipped and divided point, which can put it just beyond the
   // box. A point that is not finite, such as the eye itself, has no place in it.
@@ -95,8 +105,8 @@ inline Vek_pt_f3d divideByW(const Vek_pt_f3h& p) { return {p.x / p.w, p.y / p.w,
 // The quotients in double precision, rounded once.
 Vek_pt_f3d divideByW(const ExactPoint& p);
 
-// The point a fraction t of the way from p to q.
-ExactPoint interpolate(const ExactPoint& p, const ExactPoint& q, double t);
+// The point at `place` on the edge from p to q, formed from the nearer end.
+ExactPoint interpolate(const ExactPoint& p, const ExactPoint& q, EdgeFraction place);
 
 // Point `index` of a list with w = 1 unless it has its own, times `matrix` unless that is null.
 // `negate` changes the sign of all four coordinates of a transformed point.
@@ -155,7 +165,7 @@ class PolygonClipper {
   void clipPolygonToPlanes3d();
   void endEdgesAtPixelCentres();
   VertexIndex addCrossing(const Crossing<VertexIndex>& crossing);
-  VertexIndex addVertexAt(VertexIndex from, VertexIndex to, double t, uint32_t flag);
+  VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out) const;
 

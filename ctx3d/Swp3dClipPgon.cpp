@@ -101,7 +101,9 @@ void PolygonClipper::clipPolygonToPlanes3d() {
   std::iota(clipPtrsA.begin(), clipPtrsA.end(), VertexIndex{0});
   clipContour<ClosingEdge::Last>(
       clipPtrsA, clipPtrsB, box.clipPlaneMask,
-      [this](VertexIndex i, BoxSide side) { return box.distance(clipVertBuf[i].position, side); },
+      [this](VertexIndex i, BoxSide side) {
+        return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
+      },
       [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
 }
 
@@ -123,10 +125,10 @@ void PolygonClipper::endEdgesAtPixelCentres() {
     for (const VertexIndex to : clipPtrsA) {
       const bool toBeyond = beyond(to);
       if (fromBeyond != toBeyond) {
-        const double t =
+        const EdgeFraction place =
             centres.crossingAt(clipVertBuf[from].exact, clipVertBuf[to].exact, side, 0.5);
         const uint32_t flag = toBeyond ? clipVertBuf[to].flag : vek::vertex_flag::kInternal;
-        clipPtrsB.push_back(addVertexAt(from, to, t, flag));
+        clipPtrsB.push_back(addVertexAt(from, to, place, flag));
       }
       clipPtrsB.push_back(toBeyond ? addInternalCopy(to) : to);
       from = to;
@@ -137,20 +139,21 @@ void PolygonClipper::endEdgesAtPixelCentres() {
 }
 
 PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexIndex>& crossing) {
-  const double t = box.crossingAt(clipVertBuf[crossing.from].exact, clipVertBuf[crossing.to].exact,
-                                  crossing.side, crossing.t);
+  const EdgeFraction place = box.crossingAt(
+      clipVertBuf[crossing.from].exact, clipVertBuf[crossing.to].exact, crossing.side, crossing.t);
   const uint32_t flag =
       crossing.enters ? vek::vertex_flag::kInternal : clipVertBuf[crossing.to].flag;
-  return addVertexAt(crossing.from, crossing.to, t, flag);
+  return addVertexAt(crossing.from, crossing.to, place, flag);
 }
 
-// The point a fraction t of the way along an edge, with everything that it carries.
+// The point at `place` on an edge, with everything that it carries.
 PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, VertexIndex toIndex,
-                                                        double t, uint32_t flag) {
+                                                        EdgeFraction place, uint32_t flag) {
   const Veki_swp_clip_vert& from = clipVertBuf[fromIndex];
   const Veki_swp_clip_vert& to = clipVertBuf[toIndex];
+  const double t = place.t;
   Veki_swp_clip_vert vertex;
-  vertex.exact = interpolate(from.exact, to.exact, t);
+  vertex.exact = interpolate(from.exact, to.exact, place);
   const ExactPoint& p = vertex.exact;
   vertex.position = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
                      static_cast<float>(p.w)};

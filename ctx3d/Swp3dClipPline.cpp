@@ -15,7 +15,7 @@ namespace {
 
 // A stretch of a segment, in fractions of the way from its start to its end.
 struct Stretch {
-  double enter = 0, leave = 1;
+  swp::EdgeFraction enter{0, 1}, leave{1, 0};
 };
 
 // The ends of a segment, in single and in double precision.
@@ -29,28 +29,30 @@ std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Ends& ends)
   Stretch visible;
   for (swp::BoxSide side; side.index < swp::kBoxSides; ++side.index) {
     if (!(box.clipPlaneMask & side.bit())) continue;
-    const float fromDistance = box.distance(ends.from, side);
-    const float toDistance = box.distance(ends.to, side);
-    const bool fromOutside = side.excludes(fromDistance), toOutside = side.excludes(toDistance);
+    const double fromDistance = box.distance(ends.exactFrom, side);
+    const double toDistance = box.distance(ends.exactTo, side);
+    // Rounded to single precision, a distance keeps its sign or becomes 0, which is inside.
+    const bool fromOutside = side.excludes(static_cast<float>(fromDistance));
+    const bool toOutside = side.excludes(static_cast<float>(toDistance));
     if (!fromOutside && !toOutside) continue;
 
-    const double rounded = fromDistance / (double{fromDistance} - toDistance);
-    if ((fromOutside && toOutside) || std::isnan(rounded)) return std::nullopt;
-    const double t = box.crossingAt(ends.exactFrom, ends.exactTo, side, rounded);
+    const double t = fromDistance / (fromDistance - toDistance);
+    if ((fromOutside && toOutside) || std::isnan(t)) return std::nullopt;
+    const swp::EdgeFraction place = box.crossingAt(ends.exactFrom, ends.exactTo, side, t);
     if (toOutside) {
-      visible.leave = std::min(visible.leave, t);
+      visible.leave = std::min(visible.leave, place);
     } else {
-      visible.enter = std::max(visible.enter, t);
+      visible.enter = std::max(visible.enter, place);
     }
-    if (visible.enter >= visible.leave) return std::nullopt;
+    if (!(visible.enter < visible.leave)) return std::nullopt;
   }
   return visible;
 }
 
-Vek_pt_f3d devicePointAt(const Ends& ends, double t) {
-  if (t == 0) return swp::divideByW(ends.from);
-  if (t == 1) return swp::divideByW(ends.to);
-  return swp::divideByW(swp::interpolate(ends.exactFrom, ends.exactTo, t));
+Vek_pt_f3d devicePointAt(const Ends& ends, swp::EdgeFraction place) {
+  if (place.t == 0) return swp::divideByW(ends.from);
+  if (place.rest == 0) return swp::divideByW(ends.to);
+  return swp::divideByW(swp::interpolate(ends.exactFrom, ends.exactTo, place));
 }
 
 Vek_color colorAt(const Vek_color& from, const Vek_color& to, double t, bool rgb) {
@@ -98,13 +100,13 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   out->point<Vek_pt_f3d>(1) = *end;
   if (segment->ptType.hasColor()) {
     const bool rgb = ctx->device->isRgb();
-    out->colors[0] = colorAt(segment->colors[0], segment->colors[1], visible->enter, rgb);
-    out->colors[1] = colorAt(segment->colors[0], segment->colors[1], visible->leave, rgb);
+    out->colors[0] = colorAt(segment->colors[0], segment->colors[1], visible->enter.t, rgb);
+    out->colors[1] = colorAt(segment->colors[0], segment->colors[1], visible->leave.t, rgb);
   }
   if (centered) {
     out->dashOffset = dashOffsetOf(*pattern, swp::divideByW(from), swp::divideByW(to),
-                                   visible->enter > 0 ? &*start : nullptr);
-  } else if (pattern && out->patternState && visible->enter > 0) {
+                                   visible->enter.t > 0 ? &*start : nullptr);
+  } else if (pattern && out->patternState && visible->enter.t > 0) {
     // The running phase that the caller brings for the segment's start moves on by the part that
     // is cut off, as the rasterizer would have walked it.
     const uint64_t hidden =

@@ -90,15 +90,21 @@ class PolylineRoad {
 
  private:
   // Under a running pattern every piece starts where the pattern has got to along the whole list,
-  // as the rasterizer would walk it.
+  // as the rasterizer would walk it: a hidden segment starts the pattern afresh.
   void followPattern(const Veki_point_list& list, const Vek_pt_f3d* points) {
+    phases_.clear();
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
     if (swp::isCentered(pattern) || period == 0) return;
     const bool wide = swp::isWide(ctx_, ctx_.curStroke.width);
+    const bool flagged = list.ptType.hasFlag();
     phases_.resize(list.numPts);
     phases_[0] = static_cast<uint32_t>(vek::saturate(pattern->offset));
     for (uint32_t k = 1; k < list.numPts; ++k) {
+      if (flagged && !ctx_.curStroke.draws(list.flags[k])) {
+        phases_[k] = 0;
+        continue;
+      }
       phases_[k] = swp::advancePhase(phases_[k - 1],
                                      swp::patternRun3d(points[k - 1], points[k], wide), period);
     }

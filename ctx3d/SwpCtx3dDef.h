@@ -94,7 +94,8 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   // and its components are pointed into `storage`: device points with w, flag words, and the
   // colours, data values and lighting components that `in` has. Its type is the caller's to set.
   // The count is 0 when nothing is left, when a point is not finite, and when memory runs out.
-  // What is clipped is taken for a fill unless `reach` says otherwise.
+  // What is clipped is taken for a fill unless `reach` says otherwise. In pick mode it is clipped
+  // at the edge pixels' centres; where an outline may be drawn, what lies beyond them is no edge.
   void clipPolygon(const Veki_point_list* in, Veki_point_list* out, swp::ClipStorage& storage,
                    bool transform, bool negate,
                    swp::ClipReach reach = swp::ClipReach::PixelOuterSides);

@@ -25,6 +25,7 @@ inline DeviceMap polygonMap(VekViewGrp2dItf& view, const VekContext2d& ctx) {
   return DeviceMap(view, clipUseOf(ctx));
 }
 
+// Whether the interior and the edges are clipped to different sides, and so go on apart.
 inline bool clipsApart(const VekContext2d& ctx) {
   return clipUseOf(ctx) == ClipUse::Interior && ctx.surfEdgeFlag;
 }

@@ -13,6 +13,7 @@
 #include "common/Scopes.h"
 #include "pipelib/DeviceEllipse.h"
 #include "pipelib/SwpCtx2dDef.h"
+#include "pipelib/VisibleArc.h"
 #include "raster2d/ArcOutline.h"
 #include "vek/BoundingBox.h"
 #include "vek/ConicData.h"
@@ -25,6 +26,7 @@ using Box = Vek_bounds_f2d;
 
 constexpr double kPi = kTwoPi / 2;
 constexpr double kNegligible = 1e-5;
+constexpr float kWideLine = 2;  // thinner lines go to the device as vectors
 
 // What LI-2 gets for one element. A circle's angles and end points are not handed on.
 struct ConicRecord {
@@ -119,6 +121,28 @@ void findEnds(DeviceArc& arc, const Veki_conic_element& element, const Veki_elli
   }
 }
 
+// The device image of the model's circle or arc, C' + r (cos a) M0 + r (sin a) M1 for the rows M0,
+// M1 of the transform's linear part and the model's angles a.
+swp::ParametricArc exactImage(const Veki_conic_element& element, const DeviceArc& arc,
+                              VekTransform& toDevice, bool isArc) {
+  const auto& m = swp::floatMatrixOf(&toDevice);
+  const double x = element.center.x, y = element.center.y, r = element.radius;
+  const double w = x * m[2] + y * m[5] + m[8], scale = w != 0 ? 1 / w : 1;
+  swp::ParametricArc image{
+      .centre = {(x * m[0] + y * m[3] + m[6]) * scale, (x * m[1] + y * m[4] + m[7]) * scale},
+      .u = {r * m[0] * scale, r * m[1] * scale},
+      .v = {r * m[3] * scale, r * m[4] * scale},
+      .from = 0,
+      .to = kTwoPi,
+      .whole = !isArc || arc.whole};
+  if (!image.whole) {
+    const double extent = std::fmod(double{element.endAngle} - element.startAngle, kTwoPi);
+    image.from = element.startAngle;
+    image.to = image.from + (extent > 0 ? extent : extent + kTwoPi);
+  }
+  return image;
+}
+
 // Whether an arc from a1 to a2 passes an angle, give or take whole turns.
 bool passes(double a1, double a2, double angle) {
   return angle + kTwoPi * std::floor((a2 - angle) / kTwoPi) >= a1;
@@ -210,7 +234,7 @@ class ConicRoad {
         batch_.push_back(recordOf(arc, outline));
       } else {
         flush();
-        drawByPoints(outline);
+        drawByPoints(outline, i, arc);
       }
     }
     flush();
@@ -283,7 +307,13 @@ class ConicRoad {
     batch_.clear();
   }
 
-  void drawByPoints(const swp::ArcOutline& outline) {
+  // The element's index serves to find it again in the list.
+  void drawByPoints(const swp::ArcOutline& outline, uint32_t index, const DeviceArc& arc) {
+    if (outline.step > 1) {
+      const swp::ParametricArc exact =
+          exactImage(conics_.apiElement(index), arc, toDevice_, isArcs_);
+      return drawVisiblePart(exact, arc.center.flag);
+    }
     Vek_pt_list points = pipeline_.traceOutline(outline);
     const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
     if (isOpen()) {
@@ -291,6 +321,47 @@ class ConicRoad {
     } else {
       table_.li1Polygon(Vek_facet_type::None, nullptr, nullptr, 1, &points, 0);
     }
+  }
+
+  // An outline too large to follow whole with points a pixel or two apart: only what the clip
+  // rectangle can show, and what a wide line along it might, is followed.
+  void drawVisiblePart(const swp::ParametricArc& exact, uint32_t centerFlag) {
+    const double reach = 4 + (isOpen() ? usefulHalfWidth() : 0);
+    const swp::Window window{std::floor(clip_.xmin) - reach, std::ceil(clip_.xmax) + reach,
+                             std::floor(clip_.ymin) - reach, std::ceil(clip_.ymax) + reach};
+    const uint32_t flag = isOpen() ? vek::vertex_flag::kEdge : centerFlag;
+    const std::vector<swp::Contour> contours = swp::visibleOutline(exact, fillStyle_, window, flag);
+    if (contours.empty()) return;
+    // A wide line at LI-2 keeps to the clip rectangle, and joins its segments there too.
+    if (isOpen() && !pipeline_.ctx->pickMode && pipeline_.ctx->curStroke.width >= kWideLine) {
+      std::vector<Veki_point_list> lists;
+      for (const swp::Contour& contour : contours) {
+        lists.push_back(Veki_point_list::of(vek::pointList(contour)));
+      }
+      VekPrimData primitive;
+      const swp::LevelScope scope(primitive);
+      *primitive.newLevel(false) = {.numPtLists = static_cast<uint32_t>(lists.size()),
+                                    .ptLists = lists.data(),
+                                    .listFlag = true,
+                                    .facets = {}};
+      return table_.li2MultiPolyline(&primitive, 0);
+    }
+    std::vector<Vek_pt_list> lists;
+    for (const swp::Contour& contour : contours) lists.push_back(vek::pointList(contour));
+    const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
+    if (isOpen()) {
+      table_.li1MultiPolyline(nullptr, lists.size(), lists.data(), 0);
+    } else {
+      table_.li1Polygon(Vek_facet_type::None, nullptr, nullptr, lists.size(), lists.data(), 0);
+    }
+  }
+
+  // Half the line's width, or of a width several times the clip rectangle's, whose edges would
+  // be out of sight all the same.
+  double usefulHalfWidth() const {
+    const double across = (clip_.xmax - clip_.xmin) + (clip_.ymax - clip_.ymin);
+    const double width = pipeline_.ctx->curStroke.width;
+    return std::isfinite(width) ? std::clamp(width, 0.0, 4 * across) / 2 : 0;
   }
 
   VekSwpCtx2dDef& pipeline_;

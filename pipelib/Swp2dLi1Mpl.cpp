@@ -1,16 +1,21 @@
 // 2D polylines, from model coordinates to LI-2 or the pick test.
 //
 // Points are transformed in batches of 64, each sharing its last point with the next. A batch goes
-// on as runs that lie inside the clip rectangle and single clipped segments, each a hand-over of
-// its own. A run's colours and flag words are a stretch of the application's, and are never copied.
+// on as runs that lie inside the clip rectangle and single clipped segments. A thin line hands each
+// piece over on its own; a wide one hands all pieces of a list over in one call, so that the
+// rasterizer makes one span list of them, and pixels where pieces overlap are drawn once. A run's
+// colours and flag words are a stretch of the application's, and are never copied.
 //
 // The pieces still draw one line: each tells a wide line's rasterizer the point before it, so that
 // the corner there is joined as the stroke says, and whether the line goes on after it, so that it
 // gets no cap there; and under a running pattern each starts where the pattern has got to.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "common/Dashes.h"
 #include "common/Failure.h"
@@ -18,6 +23,7 @@
 #include "pipelib/DeviceMap.h"
 #include "pipelib/LineBounds.h"
 #include "pipelib/SwpCtx2dDef.h"
+#include "raster2d/Polyline.h"
 
 using swp::ClipStatus;
 
@@ -89,24 +95,77 @@ struct StrokeView {
   bool wide, dashed, centered, running;
   uint32_t period;
   bool flags;  // whether flag words hide segments
-  struct {
-    unsigned long mask, value;
-  } edgeFlags;
+  swp::EdgeFlagTest edgeFlags;
 };
 
 // Where the drawn part of a wide line ends, and the point before that end, for the next piece to
 // join. Zero-length segments leave it as it is.
 struct LineEnd {
+  bool drawn = false;  // any segment of the list so far
   bool joinable = false;
   uint32_t index = 0;  // in the application's list
   Vek_pt_i2d point, before;
 };
 
-// What a list that goes out in pieces needs to know of its ends.
+// What a list that goes out in pieces needs to know of its ends. A wide line that ends where it
+// began is joined there, or, when a segment next to that point is hidden, neither joined nor
+// capped.
 struct ListEnds {
   uint32_t still = 0;  // from this point on, the list stays where it is
-  bool loops = false;  // a wide line that ends where it began is joined there
+  bool loops = false, gapped = false;
   Vek_pt_i2d loopBefore;
+};
+
+// The pieces of one wide list, kept until the list has gone out. Each piece's pixels are preceded
+// by a room for the point before it. A piece's storage may move while later pieces are kept, so
+// the pieces learn where their points and colours are only when they are handed over.
+class WidePieces {
+ public:
+  // Room for a piece of up to a batch of points, and the point before it. Throws std::bad_alloc.
+  vek::Strided<void> room() {
+    start_ = end_ + 1;
+    pixels_.resize(start_ + kBatch);
+    return pixels_.data() + start_;
+  }
+
+  // The piece in the room, with colours of its own when it brings `ownColors`. Throws
+  // std::bad_alloc.
+  void keep(const Veki_point_list& piece, const Vek_color* ownColors) {
+    pixels_.resize(start_ + piece.numPts);
+    end_ = pixels_.size();
+    kept_.push_back({start_, ownColors ? colors_.size() : kNone});
+    if (ownColors) colors_.insert(colors_.end(), ownColors, ownColors + 2);
+    pieces_.push_back(piece);
+  }
+
+  // All pieces, pointing into the store, until the next `clear`.
+  std::span<Veki_point_list> pieces() {
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      pieces_[i].coords = {pixels_.data() + kept_[i].pixels, pieces_[i].coords.stride()};
+      if (kept_[i].colors != kNone) pieces_[i].colors = colors_.data() + kept_[i].colors;
+    }
+    return pieces_;
+  }
+
+  void clear() {
+    end_ = 0;
+    pixels_.clear();
+    colors_.clear();
+    pieces_.clear();
+    kept_.clear();
+  }
+
+ private:
+  static constexpr size_t kNone = ~size_t{0};
+  struct Kept {
+    size_t pixels = 0, colors = kNone;  // where the piece's points and own colours start
+  };
+
+  std::vector<Vek_pt_i2d> pixels_;
+  std::vector<Vek_color> colors_;
+  std::vector<Veki_point_list> pieces_;
+  std::vector<Kept> kept_;
+  size_t start_ = 0, end_ = 0;  // of the room, and of the pieces kept
 };
 
 // One call's road. Each step says whether it met a pick hit, which ends the call.
@@ -120,12 +179,14 @@ class PolylineRoad {
                                     &VekSwpCtx2dDef::transformPlineI2dUseW,
                                     &VekSwpCtx2dDef::transformPlineF2d,
                                     &VekSwpCtx2dDef::transformPlineF2dUseW)),
-        stroke_(pipeline.ctx->curStroke, primitive.apiPtType) {
+        stroke_(pipeline.ctx->curStroke, primitive.apiPtType),
+        kept_(stroke_.wide && !pipeline.ctx->pickMode ? &keptPieces() : nullptr) {
     // The first pixel is the point before a piece, for its rasterizer to join to.
     static std::array<Vek_pt_i2d, 1 + kBatch> pixels;
     piece_.ptType = primitive.apiPtType;
     piece_.coords = pixels.data() + 1;
-    *primitive.newLevel(false) = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
+    level_ = primitive.newLevel(false);
+    *level_ = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
   }
 
   bool drawList(const Veki_point_list& given) {
@@ -134,6 +195,8 @@ class PolylineRoad {
     end_ = {};
     ends_.reset();
     phase_ = stroke_.running ? swp::wholePixels(pipeline_.ctx->curStroke.pattern->offset) : 0;
+    walkedSoFar_ = false;
+    if (kept_) kept_->clear();  // of a list that ran out of memory
     for (uint32_t remaining = list.numPts, first = 0; remaining >= 2;) {
       list.numPts = std::min(remaining, kBatch);
       if (drawBatch(list, first)) return true;
@@ -141,6 +204,7 @@ class PolylineRoad {
       first += list.numPts - 1;
       remaining -= list.numPts - 1;
     }
+    if (kept_) handOverKept();
     return false;
   }
 
@@ -167,25 +231,31 @@ class PolylineRoad {
     const Vek_pt_i2d end = pixelAt(*list_, last);
     ends.still = last;
     while (ends.still > 0 && pixelAt(*list_, ends.still - 1) == end) --ends.still;
-    if (!stroke_.wide || ends.still < 2 || isHidden(*list_, last) || pixelAt(*list_, 0) != end) {
-      return ends;
-    }
-    ends.loops = true;
+    if (!stroke_.wide || ends.still < 2 || pixelAt(*list_, 0) != end) return ends;
+    uint32_t moves = 1;  // where the first segment with a length ends
+    while (moves < ends.still && pixelAt(*list_, moves) == end) ++moves;
+    ends.gapped = isHidden(*list_, moves) || isHidden(*list_, ends.still);
+    ends.loops = !ends.gapped;
     ends.loopBefore = pixelAt(*list_, ends.still - 1);
     return ends;
   }
 
-  // The phase at each point of the batch, from the one that the batch starts with.
+  // The phase at each point of the batch, from the one that the batch starts with, and whether
+  // the pattern has been walked along a drawn segment by then.
   void followPattern(const Veki_point_list& batch) {
     Vek_pt_i2d from = pixelAt(batch, 0);
     phases_[0] = phase_;
+    walked_[0] = walkedSoFar_;
     pixels_[0] = from;
     for (uint32_t i = 1; i < batch.numPts; ++i) {
       const Vek_pt_i2d to = pixelAt(batch, i);
-      phases_[i] = stroke_.phaseAfter(phases_[i - 1], from, to, isHidden(batch, i));
+      const bool hidden = isHidden(batch, i);
+      phases_[i] = stroke_.phaseAfter(phases_[i - 1], from, to, hidden);
+      walked_[i] = walked_[i - 1] || (!hidden && from != to);
       pixels_[i] = from = to;
     }
     phase_ = phases_[batch.numPts - 1];
+    walkedSoFar_ = walked_[batch.numPts - 1];
   }
 
   bool drawBatch(Veki_point_list rest, uint32_t first) {
@@ -193,10 +263,12 @@ class PolylineRoad {
     const uint32_t batchFirst = first;
     while (rest.numPts >= 2) {
       const uint32_t before = rest.numPts;
+      if (kept_) piece_.coords = kept_->room();
       const ClipStatus status = (pipeline_.*transform_)(&rest, &piece_);
       piece_.colors = rest.colors;
       piece_.flags = rest.flags;
-      piece_.patternState = stroke_.running && first > 0;
+      // Until a drawn segment walks it, the pattern is where the line starts it.
+      piece_.patternState = stroke_.running && walked_[first - batchFirst];
       if (piece_.patternState) piece_.dashOffset = phases_[first - batchFirst];
       if (send(first)) return true;
       if (status != ClipStatus::Crossing) break;
@@ -214,14 +286,14 @@ class PolylineRoad {
   bool drawClipped(Veki_point_list segment, uint32_t first, uint32_t inBatch) {
     const Veki_stroke& stroke = pipeline_.ctx->curStroke;
     segment.numPts = 2;
+    if (kept_) piece_.coords = kept_->room();
     piece_.colors = segment.colors ? endColors_.data() : nullptr;
     piece_.flags = segment.flags;
     piece_.patternState = stroke_.dashed;
     if (stroke_.running) piece_.dashOffset = phases_[inBatch];
     pipeline_.clipPline(&segment, &piece_, stroke_.centered,
                         stroke_.dashed ? stroke.pattern : nullptr, stroke.width);
-    // A piece that starts the line where it begins starts the pattern as the line does.
-    if (stroke_.running && first == 0 && piece_.point<Vek_pt_i2d>(0) == pixels_[0]) {
+    if (stroke_.running && !walked_[inBatch] && piece_.point<Vek_pt_i2d>(0) == pixels_[inBatch]) {
       piece_.patternState = false;
     }
     // A thin line draws the pixel where it leaves the rectangle.
@@ -240,34 +312,63 @@ class PolylineRoad {
       if (first > 0 && first >= ends().still) return false;
       link(first, last, endMoved);
     }
-    table_.li2MultiPolyline(&primitive_, 0);
+    if (kept_) {
+      const bool ownColors = piece_.colors.data() == endColors_.data();
+      kept_->keep(piece_, ownColors ? endColors_.data() : nullptr);
+    } else {
+      table_.li2MultiPolyline(&primitive_, 0);
+    }
     return false;
+  }
+
+  // One span list for all pieces of the list, one set of spans each.
+  void handOverKept() {
+    const std::span<Veki_point_list> pieces = kept_->pieces();
+    if (!pieces.empty()) {
+      *level_ = {.numPtLists = static_cast<uint32_t>(pieces.size()),
+                 .ptLists = pieces.data(),
+                 .listFlag = true};
+      table_.li2MultiPolyline(&primitive_, 0);
+      *level_ = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
+    }
+    kept_->clear();
+  }
+
+  // Used by one operation at a time in the whole process; it keeps its room from call to call.
+  static WidePieces& keptPieces() {
+    static WidePieces pieces;
+    return pieces;
   }
 
   // How the piece meets the rest of the line. A thin line only needs to know whether it goes on,
   // so that the pixel at the joint is drawn once.
   void link(uint32_t first, uint32_t last, bool endMoved) {
     const ListEnds& ends = this->ends();
-    const bool loops = ends.loops && last >= ends.still;
+    const bool loops = (ends.loops || ends.gapped) && last >= ends.still;
     piece_.joinsAfter =
         loops || (last < ends.still && !endMoved && !(!stroke_.wide && isHidden(*list_, last + 1)));
     if (!stroke_.wide) return;
 
     const Vek_pt_i2d start = piece_.point<Vek_pt_i2d>(0);
     piece_.joinsBefore = end_.joinable && end_.index == first && end_.point == start;
-    Vek_pt_i2d& before = *(&piece_.point<Vek_pt_i2d>(0) - 1);
+    Vek_pt_i2d& before = piece_.pointBefore<Vek_pt_i2d>();
     before = end_.before;
-    if (first == 0 && ends.loops) {
+    // The line's first drawn segment is where a loop is joined.
+    if (!end_.drawn && ends.loops) {
       piece_.joinsBefore = true;
       before = ends.loopBefore;
+    } else if (!piece_.joinsBefore && (end_.drawn || ends.gapped)) {
+      // After a gap in the line, or a part that does not show, the piece has no cap.
+      piece_.joinsBefore = true;
+      before = start;
     }
-    if (!piece_.joinsBefore) end_.joinable = false;
+    if (!piece_.joinsBefore || before == start) end_.joinable = false;
     for (uint32_t i = 1; i < piece_.numPts; ++i) {
       const Vek_pt_i2d from = piece_.point<Vek_pt_i2d>(i - 1), to = piece_.point<Vek_pt_i2d>(i);
       if (piece_.ptType.hasFlag() && stroke_.isHidden(piece_.flags[i])) {
         end_.joinable = false;
       } else if (from != to) {
-        end_.joinable = true;
+        end_.drawn = end_.joinable = true;
         end_.before = from;
       }
     }
@@ -281,6 +382,8 @@ class PolylineRoad {
   VekSwpCtx2dDef::Transform VekSwpCtx2dDef::*transform_;
   const StrokeView stroke_;
   std::optional<swp::DeviceMap> map_;
+  VekLevel* level_ = nullptr;
+  WidePieces* const kept_;  // null when each piece goes out on its own
   Veki_point_list piece_;
   std::array<Vek_color, 2> endColors_;
 
@@ -289,8 +392,10 @@ class PolylineRoad {
   LineEnd end_;
   std::optional<ListEnds> ends_;
   uint32_t phase_ = 0;  // at the start of the batch to come
-  std::array<uint32_t, kBatch> phases_;
-  std::array<Vek_pt_i2d, kBatch> pixels_;
+  bool walkedSoFar_ = false;
+  std::array<uint32_t, kBatch> phases_{};
+  std::array<bool, kBatch> walked_{};
+  std::array<Vek_pt_i2d, kBatch> pixels_{};
 };
 
 // A wide line's points may lie up to half its width outside, and be inside.

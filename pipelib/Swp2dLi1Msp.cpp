@@ -124,6 +124,7 @@ void drawInChunks(VekSwpCtx2dDef& pipeline, VekPrimData& primitive, uint32_t cor
     copyMspFacetData(1, number, model, device);
     device.levelFlags &= ~primitive.apiFlags;
     device.ptLists->ptType = polygon.ptType.without(Vek_pt_type::kColor);
+    // A clipped polygon goes on even when nothing of it is left.
     const auto clip = [&] {
       pipeline.clipPolygon(&polygon, device.ptLists, clipped);
       return true;

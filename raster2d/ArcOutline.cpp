@@ -2,11 +2,16 @@
 //
 // They are made in the ellipse's own frame (origin at the centre, x along the first radius, y up)
 // in order of increasing angle, and placed on the device afterwards. Partial arcs, and full turns
-// that are thinned hard, are walked quadrant by quadrant; other full turns go by conic pieces.
+// that are thinned hard, are walked quadrant by quadrant; other full turns go by conic pieces. A
+// placed point never repeats the one before it or goes back; those of a rotated outline are
+// rounded to the nearest pixel, and kept a few pixels apart with ends aimed along the tangents.
 #include "raster2d/ArcOutline.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/Failure.h"
@@ -17,6 +22,7 @@
 namespace {
 
 using swp::clampToInt32;
+using swp::PlanePoint;
 using Point = Vek_pt_flag_i2d;
 using Points = std::vector<Point>;
 
@@ -134,30 +140,258 @@ void walkArc(Vek_pt_i2d radii, ArcEnd start, ArcEnd end, uint32_t flag, Points& 
   }
 }
 
-// From the ellipse's frame to the device, whose y grows downward.
-void placePoints(Points& points, const Vek_pt_flag_f2d& center, float rotation, float scale) {
-  using vek::saturate;
-  const bool rotated = std::abs(rotation) >= kLeastRotation;
-  const float c = rotated ? std::cos(-rotation) * scale : scale;
-  const float n = rotated ? std::sin(-rotation) * scale : 0;
-  for (Point& point : points) {
-    const auto x = static_cast<float>(point.x), y = static_cast<float>(point.y);
-    if (!rotated && scale != 1) {
-      point.x = saturate(scale * x + center.x);
-      point.y = saturate(center.y - scale * y);
-    } else {
-      point.x = clampToInt32(int64_t{saturate(center.x)} + saturate(x * c - y * n));
-      point.y = clampToInt32(int64_t{saturate(center.y)} - saturate(x * n + y * c));
-    }
-  }
+bool isRotated(float rotation) { return std::abs(rotation) >= kLeastRotation; }
+
+// The pixel of a centre: a rotated outline's points are rounded to the nearest one.
+Vek_pt_i2d centerPixel(const Vek_pt_flag_f2d& center, float rotation) {
+  if (!isRotated(rotation)) return {vek::saturate(center.x), vek::saturate(center.y)};
+  return {vek::saturate(std::round(center.x)), vek::saturate(std::round(center.y))};
 }
 
-// Makes the points in the ellipse's frame. A thinned walk goes round a smaller ellipse; the result
-// is the factor that brings it back to size.
-float generateArc(Vek_pt_i2d radii, float startAngle, float endAngle, uint32_t step, uint32_t flag,
+// The ellipse that the points were made on, and the factor that brings it back to size: a thinned
+// walk goes round a smaller one. The ends of a partial arc are there too, before their rounding.
+struct Frame {
+  Vek_pt_i2d radii;
+  float scale = 1;
+  std::optional<std::pair<PlanePoint, PlanePoint>> ends;
+};
+
+// From the ellipse's frame to the device, whose y grows downward.
+class Placement {
+ public:
+  Placement(Vek_pt_i2d radii, const Vek_pt_flag_f2d& center, float rotation, float scale)
+      : center_(center),
+        rotated_(::isRotated(rotation)),
+        scale_(scale),
+        c_(rotated_ ? std::cos(-rotation) * scale : scale),
+        n_(rotated_ ? std::sin(-rotation) * scale : 0),
+        a2_(std::pow(radii.x, 2)),
+        b2_(std::pow(radii.y, 2)) {}
+
+  bool isRotated() const { return rotated_; }
+
+  // A rotated point goes to the nearest pixel.
+  PlanePoint deviceAt(PlanePoint p) const {
+    const PlanePoint offset = turned(p.x, p.y);
+    return {center_.x + offset.x, center_.y + offset.y};
+  }
+  Vek_pt_i2d pixelOf(PlanePoint p) const {
+    const PlanePoint at = deviceAt(p);
+    return {vek::saturate(std::round(at.x)), vek::saturate(std::round(at.y))};
+  }
+  Vek_pt_i2d pixelOf(const Point& p) const {
+    using vek::saturate;
+    if (rotated_) return pixelOf(PlanePoint{double(p.x), double(p.y)});
+    if (scale_ != 1) {
+      const auto x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+      return {saturate(scale_ * x + center_.x), saturate(center_.y - scale_ * y)};
+    }
+    return {clampToInt32(int64_t{saturate(center_.x)} + p.x),
+            clampToInt32(int64_t{saturate(center_.y)} - p.y)};
+  }
+
+  // The direction of increasing angle at a point of the frame, (-a^2 y, b^2 x) there, on the
+  // device.
+  PlanePoint forwardAt(PlanePoint p) const { return turned(-a2_ * p.y, b2_ * p.x); }
+
+  // About how far a pixel lies from the ellipse: the value of x^2 / a^2 + y^2 / b^2 - 1 over the
+  // length of its gradient, at the pixel taken back into the frame.
+  double distanceTo(Vek_pt_i2d pixel) const {
+    const auto [x, y] = frameAt(pixel);
+    const double gx = x / a2_, gy = y / b2_;
+    return std::abs(x * gx + y * gy - 1) / (2 * std::hypot(gx, gy)) * scale_;
+  }
+
+  // Whether the ellipse has an inside: a flat one has neither curvature nor a distance to it.
+  bool isRound() const { return a2_ > 0 && b2_ > 0; }
+
+  // The radius of curvature of the ellipse through a point of the frame, on the device:
+  // |(-a^2 y, b^2 x)|^3 / (a^4 b^4) for the ellipse x^2 / a^2 + y^2 / b^2 = 1.
+  double curvatureRadiusNear(Vek_pt_i2d pixel) const { return curvatureRadiusAt(frameAt(pixel)); }
+  double curvatureRadiusAt(PlanePoint p) const {
+    const double tangent = std::hypot(a2_ * p.y, b2_ * p.x);
+    return std::pow(tangent, 3) / (a2_ * a2_ * b2_ * b2_) * scale_;
+  }
+
+ private:
+  PlanePoint turned(double x, double y) const { return {x * c_ - y * n_, -(x * n_ + y * c_)}; }
+  PlanePoint frameAt(Vek_pt_i2d pixel) const {
+    const double dx = pixel.x - double{center_.x}, dy = double{center_.y} - pixel.y;
+    const double norm = double{c_} * c_ + double{n_} * n_;
+    return {(dx * c_ + dy * n_) / norm, (dy * c_ - dx * n_) / norm};
+  }
+
+  Vek_pt_flag_f2d center_;
+  bool rotated_;
+  float scale_, c_, n_;
+  double a2_, b2_;
+};
+
+// From one pixel to another, exactly.
+template <class From, class To>
+PlanePoint stepBetween(const From& from, const To& to) {
+  return {static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y};
+}
+
+double dot(PlanePoint a, PlanePoint b) { return a.x * b.x + a.y * b.y; }
+
+double chessboardLength(PlanePoint step) { return std::max(std::abs(step.x), std::abs(step.y)); }
+
+// A wide line through a staircase of pixels shows a spike at each stair, and its butt cap follows
+// the last one. So the points of a rotated outline are kept this far apart, and the second and the
+// last but one are aimed along the tangents at the ends.
+constexpr int32_t kRotatedSpacing = 3;
+
+// Half the width of the wide lines whose butt caps the ends are aimed for.
+constexpr double kAimedHalfWidth = 6;
+
+struct AimedEnd {
+  Vek_pt_i2d end, next;
+};
+
+// The pixel next to the exact end of an arc, and one between half and all of `reach` from it in a
+// direction, that give a butt cap nearest to the exact one: a cap across that direction through
+// the exact end.
+AimedEnd aimedFrom(PlanePoint exactEnd, PlanePoint direction, double reach) {
+  constexpr double kNearEnd = 0.8;
+  const double length = std::hypot(direction.x, direction.y);
+  const PlanePoint unit{direction.x / length, direction.y / length};
+  AimedEnd best{{vek::saturate(std::round(exactEnd.x)), vek::saturate(std::round(exactEnd.y))}};
+  best.next = best.end;
+  double bestMiss = INFINITY;
+  for (int32_t i = 0; i < 4; ++i) {
+    const Vek_pt_i2d end{vek::saturate(std::floor(exactEnd.x) + i % 2),
+                         vek::saturate(std::floor(exactEnd.y) + i / 2)};
+    const PlanePoint offset = stepBetween(exactEnd, end);
+    if (std::hypot(offset.x, offset.y) > kNearEnd) continue;
+    for (double along = std::ceil(reach / 2); along <= reach; along += 0.5) {
+      const Vek_pt_i2d next{vek::saturate(std::round(exactEnd.x + unit.x * along)),
+                            vek::saturate(std::round(exactEnd.y + unit.y * along))};
+      const PlanePoint step = stepBetween(end, next);
+      const double stepLength = std::hypot(step.x, step.y);
+      if (stepLength == 0) continue;
+      // How far the cap's corners move: the end's offset, and the turn of the half width.
+      const PlanePoint turn{(unit.y - step.y / stepLength) * kAimedHalfWidth,
+                            (step.x / stepLength - unit.x) * kAimedHalfWidth};
+      const double miss = std::max(std::hypot(offset.x + turn.x, offset.y + turn.y),
+                                   std::hypot(offset.x - turn.x, offset.y - turn.y));
+      if (miss < bestMiss) {
+        bestMiss = miss;
+        best = {end, next};
+      }
+    }
+  }
+  return best;
+}
+
+// Aims the first point and the one after it, in place of those that lie before that along the
+// tangent.
+void aimStart(Points& points, PlanePoint exactStart, PlanePoint forward, double reach) {
+  const double length = std::hypot(forward.x, forward.y);
+  if (!(length > 0) || reach < 2) return;
+  const auto [end, next] = aimedFrom(exactStart, forward, reach);
+  const double passed = dot(stepBetween(end, next), forward) + length;
+  // The points before the aimed one along the tangent go, up to where the ellipse turns back.
+  size_t beyond = 1;
+  for (double previous = 0; beyond + 1 < points.size(); ++beyond) {
+    const double along = dot(stepBetween(end, points[beyond]), forward);
+    if (along >= passed || along < previous) break;
+    previous = along;
+  }
+  const uint32_t flag = points[1].flag;
+  points.front() = {end.x, end.y, points.front().flag};
+  points.erase(points.begin() + 1, points.begin() + static_cast<ptrdiff_t>(beyond));
+  points.insert(points.begin() + 1, {next.x, next.y, flag});
+}
+
+void aimEnds(Points& points, const Placement& placement, std::pair<PlanePoint, PlanePoint> ends) {
+  const auto [x1, y1] = placement.pixelOf(ends.first);
+  const auto [x2, y2] = placement.pixelOf(ends.second);
+  points.front() = {x1, y1, points.front().flag};
+  points.back() = {x2, y2, points.back().flag};
+
+  // The tangent stays within a quarter pixel of the ellipse for sqrt(0.5 r) along it. The aimed
+  // points of a short arc leave a third of it between them.
+  const double third = chessboardLength(stepBetween(points.front(), points.back())) / 3;
+  const auto reachAt = [&](PlanePoint frame) {
+    return std::min(
+        {3.0 * kRotatedSpacing, third, std::sqrt(0.5 * placement.curvatureRadiusAt(frame))});
+  };
+  aimStart(points, placement.deviceAt(ends.first), placement.forwardAt(ends.first),
+           reachAt(ends.first));
+  std::ranges::reverse(points);
+  aimStart(points, placement.deviceAt(ends.second), -placement.forwardAt(ends.second),
+           reachAt(ends.second));
+  std::ranges::reverse(points);
+}
+
+// Keeps a point every few pixels, where the ellipse is flat enough, the one nearest the ellipse
+// among a few. The ends stay.
+void spaceOut(Points& points, const Placement& placement) {
+  // A chord of length d keeps within d^2 / 8r of an arc of radius r: a quarter pixel here.
+  const auto spacingAt = [&](const Point& p) {
+    return std::min<double>(kRotatedSpacing,
+                            std::sqrt(2 * placement.curvatureRadiusNear({p.x, p.y})));
+  };
+  const auto nearness = [&](const Point& p) {
+    const double distance = placement.distanceTo({p.x, p.y});
+    return std::isnan(distance) ? std::numeric_limits<double>::max() : distance;
+  };
+  size_t kept = 1;
+  for (size_t i = 1; i + 1 < points.size();) {
+    const Point& last = points[kept - 1];
+    double spacing = spacingAt(last);
+    size_t next = i;
+    std::optional<double> nearest;
+    for (size_t j = i; j + 1 < points.size(); ++j) {
+      spacing = std::min(spacing, spacingAt(points[j]));
+      const double apart = chessboardLength(stepBetween(last, points[j]));
+      if (apart >= 2 * spacing) break;
+      const double distance = nearness(points[j]);
+      if (apart >= spacing && (!nearest || distance < *nearest)) {
+        nearest = distance;
+        next = j;
+      }
+    }
+    points[kept++] = points[next];
+    i = next + 1;
+  }
+  const Point end = points.back();
+  while (kept > 1 && chessboardLength(stepBetween(points[kept - 1], end)) < spacingAt(end)) {
+    --kept;
+  }
+  points[kept++] = end;
+  points.resize(kept);
+}
+
+// Places the points, and leaves out every one that would not move forward along the ellipse, as
+// rounding may make a rotated one do.
+void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& center,
+                 float rotation) {
+  if (points.empty()) return;
+  const Placement placement(frame.radii, center, rotation, frame.scale);
+  size_t kept = 0;
+  for (const Point& inFrame : points) {
+    const auto [x, y] = placement.pixelOf(inFrame);
+    const Point placed{x, y, inFrame.flag};
+    if (kept > 0) {
+      const PlanePoint step = stepBetween(points[kept - 1], placed);
+      const PlanePoint forward = placement.forwardAt({double(inFrame.x), double(inFrame.y)});
+      if (step == PlanePoint{} || dot(step, forward) < 0) continue;
+    }
+    points[kept++] = placed;
+  }
+  points.resize(kept);
+  if (!placement.isRotated() || !placement.isRound() || kept < 3) return;
+  spaceOut(points, placement);
+  if (frame.ends) aimEnds(points, placement, *frame.ends);
+}
+
+// Makes the points in the ellipse's frame.
+Frame generateArc(Vek_pt_i2d radii, float startAngle, float endAngle, uint32_t step, uint32_t flag,
                   Points& points) {
   const double from = wholeDegrees(startAngle), to = wholeDegrees(endAngle);
-  if (from == to || !std::isfinite(to - from) || std::min(radii.x, radii.y) < 0) return 1;
+  if (from == to || !std::isfinite(to - from) || std::min(radii.x, radii.y) < 0) return {radii};
   const bool fullTurn = std::abs(to - from) >= kTurnDegrees;
   const bool byPieces = fullTurn && step < kFirstWalkedStep;
 
@@ -170,7 +404,7 @@ float generateArc(Vek_pt_i2d radii, float startAngle, float endAngle, uint32_t s
     radii = {thinnedX,
              radii.y <= radii.x ? radii.y / divisor : vek::saturate(radii.y / scale + 0.5)};
   }
-  if (std::max(radii.x, radii.y) > kMaxSteppedRadius) return 1;
+  if (std::max(radii.x, radii.y) > kMaxSteppedRadius) return {radii};
 
   if (byPieces) {
     swp::genFullEllipse(radii.x, radii.y, 0, step, flag, points);
@@ -179,8 +413,12 @@ float generateArc(Vek_pt_i2d radii, float startAngle, float endAngle, uint32_t s
   } else {
     walkArc(radii, {withinOneTurn(from) % kTurnDegrees, pointAt(radii, startAngle)},
             {withinOneTurn(to), pointAt(radii, endAngle)}, flag, points);
+    const auto exactlyAt = [&](double angle) {
+      return PlanePoint{radii.x * std::cos(angle), radii.y * std::sin(angle)};
+    };
+    return {radii, scale, std::pair{exactlyAt(startAngle), exactlyAt(endAngle)}};
   }
-  return scale;
+  return {radii, scale};
 }
 
 // An arc just short of a turn may have ends that round to a full one, which begins at angle 0
@@ -205,10 +443,10 @@ void VekSwpCtx2dDef::createEllipticalArc(Vek_pt_flag_f2d* center, int xRadius, i
                                          Veki_point_list* out, unsigned long step) {
   arcPoints.clear();
   const bool made = swp::whileMemoryLasts([&] {
-    const float scale =
+    const Frame frame =
         generateArc({xRadius, yRadius}, startAngle, endAngle,
                     std::max(static_cast<uint32_t>(step), 1u), center->flag, arcPoints);
-    placePoints(arcPoints, *center, rotation, scale);
+    placePoints(arcPoints, frame, *center, rotation);
   });
   if (!made) arcPoints.clear();
   *out = Veki_point_list::of(vek::pointList(arcPoints));
@@ -233,8 +471,8 @@ Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc) {
   if (list.numPts > 0) {
     if (open && whole) arcPoints.push_back(arcPoints.front());
     if (arc.fillStyle == Vek_arc_fill_style::Pie && !whole) {
-      arcPoints.push_back(
-          {vek::saturate(arc.center.x), vek::saturate(arc.center.y), arc.center.flag});
+      const auto [x, y] = centerPixel(arc.center, arc.rotation);
+      arcPoints.push_back({x, y, arc.center.flag});
     }
   }
   return vek::pointList(arcPoints);

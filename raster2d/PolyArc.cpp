@@ -3,7 +3,9 @@
 #include "raster2d/PolyArc.h"
 
 #include <array>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "common/Dashes.h"
 #include "common/Failure.h"
@@ -181,7 +183,6 @@ void polyArc(int numArcs, Veki_arc* arcs, unsigned long lineWidth, Vek_line_styl
              VekDpCtx2d* dpCtx, int tableSelector, Veki_span_list_2d* spanList,
              const Vek_color* colour, const Vek_color* altColour, VekViewGrp2dItf* viewGroup) {
   const std::span<const Veki_arc> batch(arcs, static_cast<size_t>(std::max(numArcs, 0)));
-  if (!std::ranges::all_of(batch, isScannable)) return;
 
   const bool dashed =
       lineStyle != Vek_line_style::Solid && hasDashes(pattern) && dashSum(dashes, numDashes) > 0;
@@ -198,5 +199,14 @@ void polyArc(int numArcs, Veki_arc* arcs, unsigned long lineWidth, Vek_line_styl
       .pattern = pattern,
       .fillStyle = fillStyle,
       .viewGroup = *viewGroup};
-  whileMemoryLasts([&] { outline.draw(batch); });
+  whileMemoryLasts([&] {
+    // An arc that no raster could show is left out, and the others are drawn as one batch.
+    std::vector<Veki_arc> scannable;
+    std::span<const Veki_arc> drawn = batch;
+    if (!std::ranges::all_of(batch, isScannable)) {
+      std::ranges::copy_if(batch, std::back_inserter(scannable), isScannable);
+      drawn = scannable;
+    }
+    outline.draw(drawn);
+  });
 }

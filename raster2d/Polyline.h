@@ -24,20 +24,17 @@ class Polyline {
         test_(test),
         numPoints_(list.numPts),
         closed_(closed),
-        joinsBefore_(list.joinsBefore && !closed),
+        before_(list.joinsBefore && !closed ? &list.pointBefore<Vek_pt_i2d>() : nullptr),
         joinsAfter_(list.joinsAfter && !closed) {}
 
   bool closed() const { return closed_; }
 
-  // A piece of a longer line: the point before its first one, if that segment is to be joined,
-  // and whether the line goes on after the last point.
-  const Vek_pt_i2d* before() const {
-    if (!joinsBefore_) return nullptr;
-    return reinterpret_cast<const Vek_pt_i2d*>(reinterpret_cast<const char*>(points_.data()) -
-                                               points_.stride());
-  }
+  // A piece of a longer line: the point before its first one, if that segment is to be joined (the
+  // first point itself when the line comes from a gap), and whether the line goes on after the last
+  // point.
+  const Vek_pt_i2d* before() const { return before_; }
   bool goesOn() const { return joinsAfter_; }
-  bool isPiece() const { return joinsBefore_ || joinsAfter_; }
+  bool isPiece() const { return before_ || joinsAfter_; }
   uint32_t numSegments() const { return numPoints_ < 2 ? 0 : numPoints_ - !closed_; }
 
   // The point at which a segment ends, and so the segment that follows it.
@@ -57,7 +54,8 @@ class Polyline {
   EdgeFlagTest test_;
   uint32_t numPoints_ = 0;
   bool closed_ = false;
-  bool joinsBefore_ = false, joinsAfter_ = false;
+  const Vek_pt_i2d* before_ = nullptr;
+  bool joinsAfter_ = false;
 };
 
 }  // namespace swp

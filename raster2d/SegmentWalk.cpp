@@ -35,6 +35,9 @@ SegmentWalk::SegmentWalk(const Polyline& line, const LineShape& shape, bool sing
   const bool joinsItself = !line.isPiece() && line.from(0) == line.to(lastWithLength_);
   while (lastWithLength_ > 0 && !hasLength(lastWithLength_)) --lastWithLength_;
   if (line.goesOn()) lineEnds_ = Tip::Join;
+  if (const Vek_pt_i2d* before = line.before(); before && *before == line.from(0)) {
+    lineStarts_ = Tip::Gap;
+  }
   if (!joinsItself) return;
 
   uint32_t first = 0;

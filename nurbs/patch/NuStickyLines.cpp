@@ -47,7 +47,9 @@ void Vek_nu_sticky_state::start(float lo, float hi, float wanted_step) {
   lo_ = current_ = lo;
   hi_ = next_line_ = hi;
   wanted_step_ = wanted_step;
-  start_pending_ = swp::nearlyEqual(lo, hi);
+  // The start comes out of a step only where `next` can step from it. A range too short for that,
+  // however the rounding of its length falls, gives its start here, so that both ends appear.
+  start_pending_ = !(lo < hi - kNuTolerance);
   done_ = end_on_line_ = false;
   if (exists) {
     line_index_ = first_line_from(lo);

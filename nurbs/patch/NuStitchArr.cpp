@@ -1,12 +1,17 @@
 #include "nurbs/patch/NuStitchArr.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
+#include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGenTriStrip.h"
 #include "nurbs/driver/NuGlobal.h"
 #include "nurbs/patch/NuBorder.h"
+#include "nurbs/patch/NuCtrlPatch.h"
 #include "nurbs/patch/NuOutPtRowCol.h"
 #include "nurbs/patch/NuPatch.h"
+#include "nurbs/patch/NuSurfPrim.h"
 
 namespace {
 
@@ -125,6 +130,120 @@ Vek_nu_gts_op sideOpposite(Kind kind) {
   return kind == Kind::Point ? Vek_nu_gts_op::Side1 : Vek_nu_gts_op::Side0;
 }
 
+// A stitch triangle whose height across the surface is less than this part of its length faces no
+// way but rounding's. One that stands up from the surface, where the border bends out of it, is
+// seen edge on and faces no way either.
+constexpr float kRoundingHeight = 1e-4f;
+// How far inside the patch the way into it is taken, where there are no normals to tell the side.
+constexpr float kInward = 1.f / 64;
+
+// Which way the surface faces along a seam, as Su x Sv says. From the points' own normals, or else,
+// where there are none or a hint may have turned them round, from the points beside them on the
+// line and just inside the patch.
+class SeamFacing {
+ public:
+  SeamFacing(VekNuCtrlPatch& ctrl, const VekNuOutPtRowCol& line, Vek_nu_uv_dir dir)
+      : line_(line),
+        dir_(dir),
+        normals_(ctrl.normals && !(ctrl.hint && ctrl.hint->use_optim())),
+        flip_(normals_ && VekNuGlobal::context->mirrored) {
+    if (normals_) return;
+    static swp::Scratch<VekNuOutPtArr> scratch;
+    inside_ = scratch.get();
+    inside_->set_dim(line.count);
+    for (int k = 0; k < line.count; ++k) {
+      VekNuOutPoint& point = (*inside_)[k];
+      point.uv = line[k].uv;
+      point.param(dir == Vek_nu_uv_dir::U ? Vek_nu_uv_dir::V : Vek_nu_uv_dir::U) = kInward;
+      ctrl.eval_pt_only(point);
+    }
+  }
+
+  // Whether the triangle that `next` makes with the latest points of sides 0 and 1 winds against
+  // the surface, by more than rounding. Out of line: inlined here, it grows the library enough that
+  // the optimiser stops inlining the normalisation of every evaluated normal (measured).
+  [[gnu::noinline]] bool backward(int side0, int side1, int next) const {
+    // Points as close as this are one, and a triangle on them is only an edge.
+    const auto apart = [&](int i, int j) {
+      return std::fabs(line_[i].param(dir_) - line_[j].param(dir_)) >= kNuTolerance;
+    };
+    if (!apart(side0, side1) || !apart(side1, next) || !apart(next, side0)) return false;
+    const Vek_pt_f3d& a = line_[side0].point;
+    const Vek_pt_f3d& b = line_[side1].point;
+    const Vek_pt_f3d& c = line_[next].point;
+    // A strip turns side 0 into side 1 and on to the next point, seen from its front.
+    const Vek_pt_f3d winding = vek::cross(a - b, c - b);
+    Vek_pt_f3d surface =
+        normals_ ? sumOfNormals(side0, side1, next) : tangentCross(std::min(side0, side1), next);
+    if (flip_) surface = -surface;
+    const float facing = vek::dot(winding, surface);
+    if (!(facing < 0)) return false;
+    // facing < -kRoundingHeight * longest^2 * |surface|, squared.
+    const float longest2 =
+        std::max({vek::dot(a - b, a - b), vek::dot(c - b, c - b), vek::dot(c - a, c - a)});
+    const double bound = double{kRoundingHeight} * longest2;
+    return double{facing} * facing > bound * bound * vek::dot(surface, surface);
+  }
+
+ private:
+  Vek_pt_f3d sumOfNormals(int a, int b, int c) const {
+    const auto valid = [&](int k) {
+      return line_[k].invalid_normal ? Vek_pt_f3d{} : line_[k].normal;
+    };
+    return valid(a) + valid(b) + valid(c);
+  }
+
+  // Su x Sv over the stretch from one point to a later one.
+  Vek_pt_f3d tangentCross(int low, int high) const {
+    const Vek_pt_f3d along = line_[high].point - line_[low].point;
+    const Vek_pt_f3d into = (*inside_)[low].point - line_[low].point;
+    return dir_ == Vek_nu_uv_dir::U ? vek::cross(along, into) : vek::cross(into, along);
+  }
+
+  const VekNuOutPtRowCol& line_;
+  Vek_nu_uv_dir dir_;
+  bool normals_;
+  bool flip_;  // the normals face the front of a mirrored patch, where Su x Sv faces its back
+  VekNuOutPtArr* inside_ = nullptr;
+};
+
+// The generator's strips for one run of a seam. A triangle that would wind against the surface is
+// left out: it lies where the two sides' chords overlap, which both sides already cover.
+class SeamStrips {
+ public:
+  SeamStrips(VekNuOutPtRowCol& line, const SeamFacing& facing) : line_(line), facing_(facing) {}
+
+  void add(int k, Vek_nu_gts_op side) {
+    const bool skip =
+        latest_[0] >= 0 && latest_[1] >= 0 && facing_.backward(latest_[0], latest_[1], k);
+    if (skip) {
+      if (open_) generator().submit_proc();
+      open_ = false;
+    } else if (!open_) {
+      // After a triangle left out, the strip starts again from the two points it would have
+      // joined, once another point follows.
+      generator().init_proc(true);
+      open_ = true;
+      if (latest_[0] >= 0) line_[latest_[0]].send(Vek_nu_gts_op::Side0);
+      if (latest_[1] >= 0) line_[latest_[1]].send(Vek_nu_gts_op::Side1);
+    }
+    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = k;
+    if (!skip) line_[k].send(side);
+  }
+
+  void close() {
+    if (open_) generator().submit_proc();
+  }
+
+ private:
+  static VekNuGenTriStrip& generator() { return *VekNuGlobal::primitive->tri_strip; }
+
+  VekNuOutPtRowCol& line_;
+  const SeamFacing& facing_;
+  std::array<int, 2> latest_{-1, -1};
+  bool open_ = false;
+};
+
 }  // namespace
 
 VekNuStitchArr::VekNuStitchArr(Vek_nu_uv_dir dir) : dir_(dir) { VekNuStitchArr::reset(); }
@@ -203,14 +322,14 @@ void VekNuStitchArr::tessellate(VekNuPatch* patch) {
   set_param(line);
   patch->ctrl->eval(line);
 
-  VekNuGenTriStrip& strip = *VekNuGlobal::primitive->tri_strip;
+  const SeamFacing facing(*patch->ctrl, *line, dir_);
   for (int k = 1; k < count; ++k) {
     if (isEnd((*this)[k])) continue;
-    strip.init_proc(true);
-    (*line)[k - 1].send(sideOpposite((*this)[k].kind));
-    for (; !isEnd((*this)[k]); ++k) (*line)[k].send(sideOf((*this)[k].kind));
-    (*line)[k].send(Vek_nu_gts_op::Side0);
-    strip.submit_proc();
+    SeamStrips strips(*line, facing);
+    strips.add(k - 1, sideOpposite((*this)[k].kind));
+    for (; !isEnd((*this)[k]); ++k) strips.add(k, sideOf((*this)[k].kind));
+    strips.add(k, Vek_nu_gts_op::Side0);
+    strips.close();
   }
 }
 

@@ -29,7 +29,8 @@ VekNuMonotone::VekNuMonotone(VekNuVertex* start, VekNuVertex* end, Vek_nu_trim_s
 VekNuMonotone::~VekNuMonotone() = default;
 
 VekNuMonotone::Shape VekNuMonotone::inq_degenerate() const {
-  const bool flat = swp::nearlyEqual(start->position().y, end->position().y);
+  // Ends a hair apart in v still enclose area with the chain beside, which must be drawn.
+  const bool flat = start->position().y == end->position().y;
   const bool point = swp::coincide(start->position(), end->position());
   return {flat, point, point || inq_is_one_line()};
 }

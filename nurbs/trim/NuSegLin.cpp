@@ -41,12 +41,13 @@ bool VekNuSegLin::run_to(const Vek_pt_f2d& point) {
 }
 
 // Measured from the start, not from an intercept, which a steep slope would make huge and inexact.
+// A value a hair from the start is measured too: a cut there lies on the segment.
 float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
   const Vek_nu_uv_dir other = swp::across(dir);
   const float from = swp::along(other, start.uv);
   const float to = swp::along(other, end);
   const float offset = value - swp::along(dir, start.uv);
-  if (swp::nearlyZero(offset) || isInfinite(slopes_[other])) return from;
+  if (isInfinite(slopes_[other])) return from;
   return swp::clampBetween(from + slopes_[other] * offset, from, to);
 }
 

@@ -1,5 +1,7 @@
 #include "nurbs/trim/NuSegTrim.h"
 
+#include <algorithm>
+
 #include "nurbs/core/SortItemList.h"
 #include "nurbs/patch/NuCtrlPatch.h"
 #include "nurbs/patch/NuParamPatch.h"
@@ -10,15 +12,11 @@ using enum Vek_nu_trim_state;
 
 namespace {
 
+// Exact, so that a cut a hair before a segment's start falls in the segment before it.
 int compareAlong(Vek_nu_uv_dir dir, const VekNuSegTrim::Key& key, const VekNuSegTrim& segment) {
-  const int order = swp::compareWithTolerance(key.value, swp::along(dir, segment.start.uv));
+  const float start = swp::along(dir, segment.start.uv);
+  const int order = key.value > start ? 1 : key.value < start ? -1 : 0;
   return key.state == Increasing ? order : -order;
-}
-
-// `size` is the patch's extent in the surface's parameters, in which the tolerance holds.
-float snapToBorder(float local, float size) {
-  if (swp::compareWithTolerance(local * size, 0) <= 0) return 0;
-  return swp::compareWithTolerance(local * size, size) >= 0 ? 1 : local;
 }
 
 // What was on the cut within the tolerance must be on the new border, although distances double.
@@ -84,8 +82,7 @@ VekNuSegTrim::Frame VekNuSegTrim::frame_of(const VekNuParamPatch& patch) {
 Vek_pt_f2d VekNuSegTrim::xform_local_point(const VekNuParamPatch& patch, const Vek_pt_f2d& point) {
   Vek_pt_f2d local;
   patch.xform_local(point, local);
-  const Vek_pt_f2d size = frame_of(patch).size;
-  return {snapToBorder(local.x, size.x), snapToBorder(local.y, size.y)};
+  return {std::clamp(local.x, 0.f, 1.f), std::clamp(local.y, 0.f, 1.f)};
 }
 
 void VekNuSegTrim::xform_param(const VekNuParamPatch& patch) {

@@ -97,8 +97,9 @@ class VekNuSegTrim {
   };
   static Frame frame_of(const VekNuParamPatch& patch);
 
-  // A point of the surface's parameter square in a patch's own parameters. Whatever is on a border
-  // within the tolerance comes out exactly on it, since the mapping magnifies the difference.
+  // A point of the surface's parameter square in a patch's own parameters. What lies beyond a
+  // border, within the tolerance, comes out on it. A point just inside stays where it is, as the
+  // chains around it do: a cut beside a knot line moved onto it would shift a whole trim edge.
   static Vek_pt_f2d xform_local_point(const VekNuParamPatch& patch, const Vek_pt_f2d& point);
   // A monotone segment in a patch's own parameters, reversed if need be so that v rises along it.
   virtual Owner new_xform_param(const VekNuParamPatch& patch) const = 0;

@@ -1,6 +1,5 @@
 // Drawing a region row by row, and the cells of a strip that at most one side passes.
 #include "common/ScopeExit.h"
-#include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGenTriStrip.h"
 #include "nurbs/patch/NuPatch.h"
 #include "nurbs/trim/NuTVregion.h"
@@ -20,10 +19,6 @@ VekNuTVRow* VekNuTVregion::bot_row = nullptr;
 VekNuTVRow* VekNuTVregion::top_row = nullptr;
 
 // ---- Row by row
-
-bool VekNuTVregion::do_tessellate() const {
-  return !flat_ || top_base.has_gap() || bottom_base.has_gap() || VekNuGlobal::context->do_edges();
-}
 
 void VekNuTVregion::tessellate_sides(VekNuSegLinArr& left, VekNuSegLinArr& right) {
   sides_[Left]->tessellate(left, patch_, VekNuSegTrim::Into::Lighting);

@@ -87,12 +87,11 @@ VekNuTVregion::Owner VekNuTVregion::new_instance(Vek_nu_tv_side_tp left, Vek_nu_
   return std::make_unique<VekNuTVIncInc>();
 }
 
-void VekNuTVregion::init(Outline outline, bool in_degenerate_strip, bool flat, VekNuPatch* patch) {
+void VekNuTVregion::init(Outline outline, bool in_degenerate_strip, VekNuPatch* patch) {
   sides_ = {{std::move(outline.left), std::move(outline.right)}};
   bottom_base = outline.bottom;
   top_base = outline.top;
   degenerate_strip = in_degenerate_strip;
-  flat_ = flat;
   patch_ = patch;
 }
 
@@ -100,7 +99,7 @@ VekNuTVregion::Owner VekNuTVregion::new_instance(Sides sides, const VekNuTVBase&
                                                  const VekNuTVBase& top) const {
   Owner region = new_instance(sides[Left]->kind, sides[Right]->kind);
   region->init({std::move(sides[Left]), std::move(sides[Right]), bottom, top}, degenerate_strip,
-               flat_, patch_);
+               patch_);
   return region;
 }
 

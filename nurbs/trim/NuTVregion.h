@@ -59,7 +59,7 @@ class VekNuTVregion {
 
   // An empty region, of the class that draws sides of these kinds.
   static Owner new_instance(Vek_nu_tv_side_tp left, Vek_nu_tv_side_tp right);
-  void init(Outline outline, bool in_degenerate_strip, bool flat, VekNuPatch* patch);
+  void init(Outline outline, bool in_degenerate_strip, VekNuPatch* patch);
   Owner new_copy() const;
 
   const VekNuTVSide& side(swp::Hand hand) const { return *sides_[hand]; }
@@ -76,7 +76,6 @@ class VekNuTVregion {
 
   // ---- NuTVStrips.cpp
 
-  virtual bool do_tessellate() const;
   // Steps both sides into the given storage, which must last until the region is drawn.
   void tessellate_sides(VekNuSegLinArr& left, VekNuSegLinArr& right);
   // The two rows are work space, and may come back exchanged: `bottom` is then the last row drawn.
@@ -137,7 +136,6 @@ class VekNuTVregion {
   VekNuSegLin* trimmed_cells(swp::Hand hand, int from, int to) const;
 
   Sides sides_;
-  bool flat_ = false;  // it has no height
 };
 
 // Between the two borders. Its bases can adapt to a finer neighbour, like an untrimmed patch's.

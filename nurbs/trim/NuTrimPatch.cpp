@@ -91,7 +91,7 @@ void VekNuTrimPatch::create_complete_tvregion(const swp::PerBorder<Vek_nu_edge_f
                                  VekNuTVBase(Vek_nu_tv_base_tp::Cut, edges[VMax])};
   outline.right = sideAt(1, UMax);
   VekNuTVregion::Owner region = VekNuTVregion::new_instance(kKind, kKind);
-  region->init(std::move(outline), false, false, owner_);
+  region->init(std::move(outline), false, owner_);
   regions_.add_last(std::move(region));
 }
 
@@ -316,8 +316,8 @@ void VekNuTrimPatch::tessellate() {
     row->fresh = true;
   }
 
+  // A region of no height is drawn too: it joins the rows above and below it, whose points differ.
   for (VekNuTVregion* region : regions_) {
-    if (!region->do_tessellate()) continue;
     const swp::ScopedValue degenerate(VekNuOutPoint::degen_flag, region->degenerate_strip);
     region->tessellate_sides(*leftSteps, *rightSteps);
     region->tessellate(bottom, top);

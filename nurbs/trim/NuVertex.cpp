@@ -186,6 +186,10 @@ int VekNuVertExtreme::compare_v(const VekNuVertex* a, const VekNuVertex* b) {
   if (const int order = VekNuVertex::compare_v(a, b)) return order;
   const int inU = VekNuVertex::compare_u(a, b);
   if (inU == 0) return asExtreme(a).compare_coincident(asExtreme(b));
+  // Heights that count as one can still differ. Taken in their true order, the vertices cut the
+  // chains beside them within reach, so that the regions between keep level bases.
+  const float va = a->position().y, vb = b->position().y;
+  if (va != vb) return va > vb ? kBefore : kAfter;
 
   const Vek_nu_extreme_tp typeA = asExtreme(a).extreme_type;
   const Vek_nu_extreme_tp typeB = asExtreme(b).extreme_type;

@@ -105,6 +105,6 @@ std::unique_ptr<VekNuTVregion> VekNuVregion::create_tvregion() const {
                                  create_base(bottom), create_base(top)};
   std::unique_ptr<VekNuTVregion> region =
       VekNuTVregion::new_instance(outline.left->kind, outline.right->kind);
-  region->init(std::move(outline), false, is_flat(), left->patch);
+  region->init(std::move(outline), false, left->patch);
   return region;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,7 +35,8 @@ struct Veki_point_list {
   bool patternState = false;  // whether `dashOffset` is the dash phase at the first point
   // A 2D piece of a longer wide line: whether the segment that ends at the first point was drawn
   // with an earlier piece and is to be joined, its start being the point that the coordinates hold
-  // one stride before the first; and whether the line goes on after the last point.
+  // one stride before the first (the first point itself after a hidden segment, which is neither
+  // joined nor capped); and whether the line goes on after the last point.
   bool joinsBefore = false, joinsAfter = false;
   uint32_t dashOffset = 0;
   vek::Strided<void> coords;
@@ -54,6 +56,12 @@ struct Veki_point_list {
   template <class Point>
   Point& point(size_t index) const {
     return coords.as<Point>()[index];
+  }
+
+  // The point one stride before the first, which `joinsBefore` names.
+  template <class Point>
+  Point& pointBefore() const {
+    return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
   }
 
   // Moves every component on by `count` points. `numPts` stays.

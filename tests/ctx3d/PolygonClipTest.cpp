@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "tests/support/Pieces3d.h"
 
@@ -208,6 +209,44 @@ TEST_F(PolygonClip, CrossingsOfEdgesFromFarAwayAreExact) {
     for (size_t i = 0; i < exact.size(); ++i) {
       ASSERT_NEAR(point(i).x - kBias, exact[i].device[0], 0.01);
       ASSERT_NEAR(point(i).y - kBias, exact[i].device[1], 0.01);
+    }
+  }
+}
+
+// A corner far behind the eye, at s times a direction, cuts the polygon that the point at infinity
+// in that direction cuts, however great s is. Where the triangle's edges meet the sides, the
+// crossings lie within a small fraction of a pixel of the exact ones, in front of the eye and
+// behind it.
+TEST_F(PolygonClip, ACornerFarBehindTheEyeCutsWhatItsDirectionCuts) {
+  usePerspective(ctx);
+  const vek::Matrix& toDevice = ctx.viewGroup.getDvmTrans()->matrix();
+  const Vek_pt_d3d directions[] = {{0, 1, 1}, {1, 0, 1}, {-0.7, -0.4, 1}, {0.2, 0.9, 0.3}};
+  for (const Vek_pt_d3d& direction : directions) {
+    for (const double s : {1e7, 1e9, 1e12, 1e15, 1e17, 1e20, 1e30, 3e38}) {
+      for (const bool negate : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "direction " << &direction - directions << ", s " << s
+                                        << (negate ? ", behind the eye" : ""));
+        const std::vector<Vek_pt_f3d> triangle{
+            {-0.5f, -0.5f, -3},
+            {2, 0.2f, -3},
+            {float(0.3 + s * direction.x), float(s * direction.y), float(s * direction.z)}};
+        const double sign = negate ? -1 : 1;
+        std::vector<ExactVertex> exact;
+        for (const auto& [x, y, z] : std::span(triangle).first(2)) {
+          exact.push_back({{x, y, z, 1}, vek::Row{x, y, z, 1} * toDevice});
+        }
+        exact.push_back({{}, vek::Row{direction.x, direction.y, direction.z, 0} * toDevice});
+        for (ExactVertex& vertex : exact) {
+          for (double& coordinate : vertex.device) coordinate *= sign;
+        }
+        exact = clipExactly(exact, fillBox(ctx));
+        ASSERT_EQ(clip(listOf(triangle), true, negate), exact.size());
+        for (size_t i = 0; i < exact.size(); ++i) {
+          const vek::Row& device = exact[i].device;
+          EXPECT_NEAR(point(i).x - kBias, device[0] / device[3], 0.01) << i;
+          EXPECT_NEAR(point(i).y - kBias, device[1] / device[3], 0.01) << i;
+        }
+      }
     }
   }
 }

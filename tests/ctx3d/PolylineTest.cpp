@@ -184,6 +184,30 @@ TEST_F(Polyline, SegmentsFromFarAwayAreClippedExactly) {
   }
 }
 
+// A point far behind the eye, at s times a direction, ends the segments that the point at infinity
+// in that direction ends, however great s is, whichever end of them it is.
+TEST_F(Polyline, SegmentsToAPointFarBehindTheEyeEndWhereItsDirectionEnds) {
+  usePerspective(ctx);
+  const Vek_pt_f3h directions[] = {{0, 1, 1, 0}, {1, 0, 1, 0}, {-0.7f, -0.4f, 1, 0}};
+  for (const Vek_pt_f3h& direction : directions) {
+    for (const double s : {1e9, 1e15, 1e17, 1e20, 3e38}) {
+      for (const bool behindToo : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "direction " << &direction - directions << ", s " << s);
+        ctx.skipNegWClip = !behindToo;
+        const Vek_pt_f3h away{float(0.3 + s * direction.x), float(s * direction.y),
+                              float(s * direction.z), 1};
+        const Vek_pt_f3h a{-0.5f, -0.5f, -3, 1}, b{0.4f, 0.1f, -4, 1};
+        draw(std::vector{away, a, b, away});
+        const std::vector<Segment> got = sentSegments(),
+                                   expected = exactSegments({direction, a, b, direction});
+        ASSERT_TRUE(
+            std::is_permutation(got.begin(), got.end(), expected.begin(), expected.end(), near))
+            << got.size() << " segments where " << expected.size() << " are due";
+      }
+    }
+  }
+}
+
 TEST_F(Polyline, ClippedSegmentCarriesItsCentredPhaseAndARunDoesNot) {
   useDeviceCoordinates(ctx);
   const std::array dashes{10.0f, 10.0f};
@@ -234,18 +258,23 @@ TEST(PolylineDashes, ClippingMovesNoCentredDash) {
 }
 
 // A thin dashed line cut by a narrow viewport shows, inside it, the dashes that it shows whole,
-// wherever it leaves and enters the view. Its segments run along the axes, where a vector cut at
-// the edge takes the pixels of the whole one.
+// wherever it leaves and enters the view, and after a hidden segment outside the view too. Its
+// segments run along the axes, where a vector cut at the edge takes the pixels of the whole one.
 TEST(PolylineDashes, ClippingMovesNoRunningDash) {
   const std::array dashes{7.0f, 5.0f, 3.0f, 4.0f};
   VekLinePattern pattern(dashes);
-  // Halfway between pixels, the points are truncated alike in every transform.
-  const Points line{{3.5f, 50.5f, 5},    {250.5f, 50.5f, 5}, {250.5f, 80.5f, 5},
-                    {20.5f, 80.5f, 5},   {20.5f, 120.5f, 5}, {200.5f, 120.5f, 5},
-                    {200.5f, 190.5f, 5}, {10.5f, 190.5f, 5}};
+  // Halfway between pixels, the points are truncated alike in every transform. A point without
+  // the edge flag hides the segment that ends at it.
+  constexpr uint32_t kShown = vek::vertex_flag::kEdge;
+  std::vector<Vek_pt_flag_f3d> line{{3.5f, 50.5f, 5, kShown},    {250.5f, 50.5f, 5, kShown},
+                                    {250.5f, 80.5f, 5, kShown},  {20.5f, 80.5f, 5, kShown},
+                                    {20.5f, 120.5f, 5, kShown},  {200.5f, 120.5f, 5, kShown},
+                                    {200.5f, 190.5f, 5, kShown}, {10.5f, 190.5f, 5, kShown}};
   constexpr Vek_bounds_i2d kNarrow{40, 180, 0, 255};
-  for (const float offset : {0.0f, 9.0f, 30.0f}) {
+  for (const auto& [offset, hidden] : {std::pair(0.0f, false), std::pair(9.0f, false),
+                                       std::pair(30.0f, false), std::pair(9.0f, true)}) {
     pattern.offset = offset;
+    line[4].flag = hidden ? 0 : kShown;
     const auto drawn = [&](Vek_bounds_i2d viewport) {
       auto stage = std::make_unique<Stage3d>(256, 256);
       stage->ctx.line = {.style = Vek_line_style::Dashed, .pattern = &pattern};
@@ -263,7 +292,7 @@ TEST(PolylineDashes, ClippingMovesNoRunningDash) {
       }
     }
     EXPECT_GT(lit, 200);
-    EXPECT_EQ(differ, 0) << "offset " << offset;
+    EXPECT_EQ(differ, 0) << "offset " << offset << (hidden ? " after a hidden segment" : "");
   }
 }
 

@@ -359,12 +359,11 @@ TEST(Arcs2d, LookTheSameInEveryElementType) {
   EXPECT_EQ(ints.picture(), floats.picture());
   EXPECT_EQ(doubles.picture(), floats.picture());
 
-  // An integer radius is unsigned.
-  Replaced huge(ints.table().li1Polygon, [](auto, auto, auto, auto, Vek_pt_list* list, int) {
-    EXPECT_GT(static_cast<Vek_pt_flag_i2d*>(list->pts)->x, 2000000000);
-  });
-  draw<Vek_circle_2d<int32_t>>(ints, {{{30, 31}, 1, 0xffffffff}});
-  EXPECT_EQ(huge.calls, 1u);
+  // An integer radius is unsigned: with all bits set, the disc covers the raster.
+  Stage2d huge;
+  CountingRaster writes(huge.ctx);
+  draw<Vek_circle_2d<int32_t>>(huge, {{{30, 31}, 1, 0xffffffff}});
+  EXPECT_THAT(writes.within({0, 62, 0, 62}), testing::Each(1));
 }
 
 TEST(Circles2d, ArePickedInTheVisiblePartOfTheApertureAndArcsByTheirPoints) {
@@ -419,6 +418,120 @@ TEST(Arcs2d, SurviveAnyNumbers) {
               {{{any(), any()}, 1, any(), any(), any()}, {{30, 30}, 1, any(), any(), any()}});
     draw<Circle>(stage, {{{any(), any()}, 1, any()}});
     ASSERT_EQ(writes.outside(clip), 0) << round;
+  }
+}
+
+// A circle whose rim passes through the middle of the raster, its centre far away along a
+// diagonal, and arcs, pies and chords of it: every pixel more than 1.5 pixels from the exact
+// outline is right, filled, thin or wide. One radius of the pie and the chord pass through the
+// middle too.
+TEST(Circles2d, FarCentredAreRightWhereTheyCrossTheRaster) {
+  constexpr int32_t kSize = 256;
+  constexpr double kNear = 1.5;
+  // A wide edge of a polygon stops square where the polygon is cut at the raster's border.
+  constexpr int32_t kBorder = 8;
+  enum class Shape { Disc, Ring, WideRing, Arc, WideArc, Pie, Chord };
+  const double radii[] = {3e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const Shape shapes[] = {Shape::Disc,    Shape::Ring, Shape::WideRing, Shape::Arc,
+                          Shape::WideArc, Shape::Pie,  Shape::Chord};
+  constexpr float kWide = 9;
+  for (const double radius : radii) {
+    for (const Xy away : {Xy{1, 1}, Xy{-1, 1}}) {
+      const Circle circle{{float(128 + away.x * radius / std::sqrt(2)),
+                           float(128 + away.y * radius / std::sqrt(2))},
+                          1,
+                          float(radius)};
+      const Xy centre = xy(circle.center);
+      const double r = circle.radius;
+      const auto towardMiddle = float(std::atan2(128 - centre.y, 128 - centre.x));
+      for (const Shape shape : shapes) {
+        Stage2d stage(kSize, kSize);
+        stage.ctx.surfFrontAttr.interiorStyle = shape == Shape::Ring ? vek::InteriorStyle::Hollow
+                                                : shape == Shape::WideRing
+                                                    ? vek::InteriorStyle::Empty
+                                                    : vek::InteriorStyle::Solid;
+        stage.ctx.surfEdgeFlag = shape == Shape::WideRing;
+        stage.ctx.surfEdgeWidth = kWide;
+        stage.ctx.line.width = shape == Shape::WideArc ? kWide : 1;
+        Arc arc{circle.center, 1, circle.radius, towardMiddle - 0.2f, towardMiddle + 0.2f};
+        if (shape == Shape::Pie)
+          arc = {circle.center, 1, circle.radius, towardMiddle - 0.3f, towardMiddle};
+        if (shape == Shape::Chord)
+          arc = {circle.center, 1, circle.radius, towardMiddle, towardMiddle + 1};
+        stage.ctx.arcFillStyle = shape == Shape::Pie     ? Fill::Pie
+                                 : shape == Shape::Chord ? Fill::Chord
+                                                         : Fill::Open;
+        const bool isCircle =
+            shape == Shape::Disc || shape == Shape::Ring || shape == Shape::WideRing;
+        isCircle ? draw<Circle>(stage, {circle}) : draw<Arc>(stage, {arc});
+
+        const double last = arc.stop_angle, half = (double{arc.stop_angle} - arc.start_angle) / 2;
+        const Xy lastNormal{std::sin(last), -std::cos(last)};
+        const Xy middle{std::cos(last - half), std::sin(last - half)};
+        const double chordReach = r * std::cos(half);
+        int lit = 0;
+        for (int32_t y = kBorder; y < kSize - kBorder; ++y) {
+          for (int32_t x = kBorder; x < kSize - kBorder; ++x) {
+            const Xy p{double(x), double(y)};
+            const double rim = (p - centre).length() - r;
+            // How far inside the shape p lies, negative outside.
+            double depth = -rim;
+            if (shape == Shape::Ring || shape == Shape::Arc) depth = 0.5 - std::abs(rim);
+            if (shape == Shape::WideRing || shape == Shape::WideArc)
+              depth = kWide / 2 - std::abs(rim);
+            // The pie's last radius and the chord pass by; the other ends are far away.
+            if (shape == Shape::Pie) depth = std::min(depth, dot(p - centre, lastNormal));
+            if (shape == Shape::Chord)
+              depth = std::min(depth, dot(p - centre, middle) - chordReach);
+            const bool drawn = stage.pixel(x, y) != 0;
+            lit += drawn;
+            if (std::abs(depth) <= kNear) continue;
+            ASSERT_EQ(drawn, depth > 0)
+                << "radius " << radius << " away " << away << " shape " << int(shape) << " at " << x
+                << ", " << y << " depth " << depth;
+          }
+        }
+        EXPECT_GT(lit, 100) << "radius " << radius << " shape " << int(shape);
+      }
+    }
+  }
+}
+
+// A pie far larger than the raster covers all of it but the wedge it leaves out, whether the
+// wedge's tip is in the picture or the wedge cuts the covered part in two.
+TEST(Arcs2d, PiesOfHugeRadiusLeaveOutOnlyTheirWedge) {
+  constexpr int32_t kSize = 128;
+  const struct {
+    Vek_pt_f2d tip;
+    float wedge, toward;  // the wedge's angle, and the direction of its middle
+  } cases[] = {{{64, 64}, 1, 0.3f}, {{-60, 70}, 0.3f, 0}, {{200, 10}, 0.4f, 2.9f}};
+  for (const auto& [tip, wedge, toward] : cases) {
+    for (const float sense : {1.0f, -1.0f}) {
+      Stage2d stage(kSize, kSize);
+      stage.ctx.arcFillStyle = Fill::Pie;
+      stage.ctx.setModelTransform(vek::scale(1, sense));
+      draw<Arc>(stage, {{{tip.x, tip.y * sense},
+                         1,
+                         1e6f,
+                         toward + wedge / 2,
+                         toward - wedge / 2 + float(2 * kPi)}});
+      // The last row and column wait for fills to reach the viewport's far edges.
+      for (int32_t y = 0; y < kSize - 1; ++y) {
+        for (int32_t x = 0; x < kSize - 1; ++x) {
+          const Xy d = Xy{double(x), double(y)} - xy(tip);
+          // How far the pixel lies outside the wedge, negative inside, by its turn from the
+          // wedge's middle in the model.
+          const double half = wedge / 2;
+          const double turn = std::remainder(std::atan2(d.y * sense, d.x) - toward, 2 * kPi);
+          const double outside = std::abs(turn) > half + kPi / 2
+                                     ? d.length()
+                                     : d.length() * std::sin(std::abs(turn) - half);
+          if (std::abs(outside) <= 1.5) continue;
+          ASSERT_EQ(stage.pixel(x, y) != 0, outside > 0)
+              << tip.x << ", " << tip.y << " sense " << sense << " at " << x << ", " << y;
+        }
+      }
+    }
   }
 }
 

@@ -133,8 +133,8 @@ TEST(Clipping2d, AClippedPolygonIsTheCropOfTheWholeOne) {
       stage->ctx.setModelTransform(model);
       stage->ctx.polygon(vek::pointList(contour));
     }
-    for (int y = kWindow.ymin; y < kWindow.ymax; ++y) {
-      for (int x = kWindow.xmin; x < kWindow.xmax; ++x) {
+    for (int y = kWindow.ymin; y <= kWindow.ymax; ++y) {
+      for (int x = kWindow.xmin; x <= kWindow.xmax; ++x) {
         ASSERT_TRUE(whole.pixel(x, y) == cropped.pixel(x, y) || distanceToOutline(image, x, y) <= 2)
             << "seed " << seed;
       }

@@ -19,6 +19,9 @@ using Path = std::vector<Vek_pt_i2d>;
 
 constexpr uint32_t kBatch = 64;  // the points that are transformed at a time
 
+// Copying, and a raster operation under which pixels drawn twice would show.
+uint32_t rasterOpOf(int trial) { return trial % 2 ? vek::raster_op::kXor : vek::raster_op::kCopy; }
+
 // The pixels that lie more than a pixel inside the stroke and are not lit, or more than a pixel
 // outside it and are lit; empty when there are none.
 std::string wrongPixels(const test::Stage2d& stage, const test::IdealStroke& ideal) {
@@ -48,7 +51,8 @@ std::string describe(const Veki_stroke& line) {
   return text.str();
 }
 
-void draw(test::Stage2d& stage, const Veki_stroke& line, const Path& path) {
+template <class Points>
+void draw(test::Stage2d& stage, const Veki_stroke& line, const Points& path) {
   stage.ctx.line = line;
   stage.ctx.polyline(vek::pointList(path));
 }
@@ -83,7 +87,8 @@ class LongStroke : public testing::Test {
     line.join = Join(dice(0, 2));
     line.miterLimit = 1 + dice(0, 40) * 0.1f;
     line.color2 = test::kGreen;
-    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(0, 9)};
+    // A dash of no length would move the edge of the next by rounding alone.
+    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(1, 9)};
     pattern = VekLinePattern(dashes);
     pattern.offset = dice(0, 30);
     pattern.style = Vek_lpat_style(dice(0, 1));
@@ -124,37 +129,48 @@ TEST_F(LongStroke, RandomPolylinesOfManyPointsAreTheirExactShape) {
 }
 
 // Repeating points moves the joints between batches and changes nothing else, so a line of many
-// points must show what the same line of a few, drawn in one batch, shows. The pieces of a long
-// line are handed over one by one, so the gaps of two-colour dashes may cover the dashes of an
-// earlier piece where the two overlap at the joint: they are held to the pixels they light.
+// points must show what the same line of a few, drawn in one batch, shows, in every colour and
+// under exclusive-or too.
 TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
-  for (int trial = 0; trial < 150; ++trial) {
+  for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
     Path path = randomPath(dice, dice(3, 12), 0, 127, int(line.width) + 1);
     // A dashed loop joins where its pattern ends, which one batch knows and several do not.
     if (line.style != Style::Solid) path.back() = {dice(0, 127), dice(0, 127)};
-    Path repeated;
-    for (size_t i = 0; i + 1 < path.size(); ++i) {
-      for (int copies = dice(1, 40); copies > 0; --copies) repeated.push_back(path[i]);
+    // Now and then some segments of a wide line are hidden by the flag words of their end points
+    // (a thin one draws the end pixel of a repeat before a hidden segment). The first point ends no
+    // segment, and its repeats are left visible: a loop that goes out in pieces is joined by the
+    // first of them, which would see a hidden repeat as a gap.
+    const bool flagged = trial % 3 == 0 && line.width >= 2;
+    std::vector<Vek_pt_flag_i2d> flags, repeated;
+    for (Vek_pt_i2d p : path) flags.push_back({p.x, p.y, !flagged || dice(0, 3) != 0});
+    flags.front().flag = 1;
+    for (size_t i = 0; i + 1 < flags.size(); ++i) {
+      for (int copies = dice(1, 40); copies > 0; --copies) repeated.push_back(flags[i]);
     }
-    repeated.push_back(path.back());
+    repeated.push_back(flags.back());
     if (repeated.size() <= kBatch) continue;
 
     test::Stage2d few(128, 128), many(128, 128);
-    draw(few, line, path);
+    few.ctx.rasterOp = many.ctx.rasterOp = rasterOpOf(trial);
+    draw(few, line, flags);
     draw(many, line, repeated);
     int differ = 0;
     std::ostringstream where;
     for (int y = 0; y < 128; ++y) {
       for (int x = 0; x < 128; ++x) {
-        const uint32_t a = many.pixel(x, y), b = few.pixel(x, y);
-        const bool same = line.style == Style::TwoColor ? (a != 0) == (b != 0) : a == b;
-        if (!same && differ++ < 4) where << ' ' << x << ',' << y;
+        if (many.pixel(x, y) != few.pixel(x, y) && differ++ < 4) where << ' ' << x << ',' << y;
       }
     }
-    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line) << '\n'
+    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line)
+                         << " raster op " << few.ctx.rasterOp << '\n'
                          << describe(path) << "\n"
-                         << repeated.size() << " points";
+                         << repeated.size() << " points" << [&] {
+                              std::ostringstream t;
+                              for (auto p : repeated)
+                                t << p.x << ',' << p.y << ',' << p.flag << ' ';
+                              return t.str();
+                            }();
   }
 }
 
@@ -207,7 +223,7 @@ TEST_F(LongStroke, APatternThatStartsOutsideTheViewKeepsItsPhase) {
   for (const float width : {1.0f, 6.0f}) {
     test::Stage2d stage(256, 256);
     draw(stage, {.width = width, .style = Style::Dashed, .pattern = &pattern},
-         {{-37, 50}, {300, 50}});
+         Path{{-37, 50}, {300, 50}});
     std::string drawn, expected;
     for (int x = 0; x < 256; ++x) {
       drawn += stage.pixel(x, 50) ? '#' : '.';
@@ -219,8 +235,7 @@ TEST_F(LongStroke, APatternThatStartsOutsideTheViewKeepsItsPhase) {
 
 // Moved by whole pixels onto a raster that holds all of it, a stroke shows what it showed where
 // the smaller raster cut it. Thin lines run along the axes and diagonals, where a vector that
-// starts at the edge takes the pixels of the whole one. Two-colour dashes are held to the pixels
-// they light, as above.
+// starts at the edge takes the pixels of the whole one.
 TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
   constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
   for (int trial = 0; trial < 400; ++trial) {
@@ -242,6 +257,7 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
     for (Vek_pt_i2d& p : shifted) p = {p.x + kShift, p.y + kShift};
 
     test::Stage2d small(kSmall, kSmall), large(kLarge, kLarge);
+    small.ctx.rasterOp = large.ctx.rasterOp = rasterOpOf(trial);
     draw(small, line, path);
     draw(large, line, shifted);
     int differ = 0;
@@ -249,12 +265,30 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
     for (int y = 0; y < kSmall; ++y) {
       for (int x = 0; x < kSmall; ++x) {
         const uint32_t a = small.pixel(x, y), b = large.pixel(x + kShift, y + kShift);
-        const bool wrong = line.style == Style::TwoColor ? (a != 0) != (b != 0) : a != b;
-        if (wrong && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+        if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
       }
     }
-    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line) << '\n'
+    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line)
+                         << " raster op " << small.ctx.rasterOp << '\n'
                          << describe(path);
+  }
+}
+
+// Where two pieces of one line overlap, exclusive-or lights the pixel once, as copying does.
+TEST_F(LongStroke, ExclusiveOrLightsTheJointsOfPiecesOnce) {
+  const Path stairs = staircase(70, {20, 20}, 6), leaving{{60, 100}, {180, 100}, {120, 400}};
+  for (const Path& path : {stairs, leaving}) {
+    for (const Join join : {Join::Miter, Join::Round, Join::Bevel}) {
+      test::Stage2d copied(256, 256), merged(256, 256);
+      merged.ctx.rasterOp = vek::raster_op::kXor;
+      line = {.width = 12, .cap = Cap::Round, .join = join};
+      draw(copied, line, path);
+      draw(merged, line, path);
+      const std::vector<uint32_t> once = copied.picture(), drawn = merged.picture();
+      int differ = 0;
+      for (size_t i = 0; i < once.size(); ++i) differ += once[i] != drawn[i];
+      EXPECT_EQ(differ, 0) << describe(path) << ' ' << describe(line);
+    }
   }
 }
 

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "tests/support/CountingRaster.h"
 #include "tests/support/Stage.h"
 #include "tests/support/StateCheck.h"
+#include "vek/Gcache.h"
+#include "vek/Matrix.h"
 
 using testing::Each;
 namespace promise = vek::polygon_flag;
@@ -19,7 +22,14 @@ using Drawing = std::function<void(VekContext2d&)>;
 
 constexpr Vek_bounds_i2d kWholeRaster{0, 63, 0, 47};
 constexpr Vek_bounds_i2d kSmallViewport{10, 39, 5, 29};
+// Viewports one pixel wide, one pixel high, and of one pixel.
+constexpr Vek_bounds_i2d kNarrowViewports[] = {{20, 20, 3, 40}, {5, 50, 20, 20}, {39, 39, 29, 29}};
 constexpr double kPi = 3.14159265358979;
+
+std::string described(const Vek_bounds_i2d& area) {
+  return "x " + std::to_string(area.xmin) + " to " + std::to_string(area.xmax) + ", y " +
+         std::to_string(area.ymin) + " to " + std::to_string(area.ymax);
+}
 
 // Pixels of the area that were not drawn exactly once.
 int64_t notOnce(const test::CountingRaster& counts, const Vek_bounds_i2d& area) {
@@ -39,6 +49,11 @@ std::vector<std::pair<std::string, Drawing>> coveringShapes() {
   static const Vek_pt_f2d realSquare[] = {
       {-9.5f, -9.7f}, {73.2f, -9.1f}, {73.6f, 57.3f}, {-9.3f, 57.8f}};
   static const Vek_pt_f2h withW[] = {{-20, -20, 2}, {148, -20, 2}, {148, 116, 2}, {-20, 116, 2}};
+  static const Vek_pt_i2h wholeWithW[] = {
+      {-20, -20, 2}, {148, -20, 2}, {148, 116, 2}, {-20, 116, 2}};
+  static const Vek_pt_f2d distant[] = {{-1e9f, -1e9f}, {1e9f, -2e9f}, {3e9f, 1e9f}, {-1e6f, 2e6f}};
+  static const Vek_pt_i2d wholeDistant[] = {
+      {-2000000000, -5}, {30, -2000000000}, {2000000000, 40}, {20, 2000000000}};
   // Their shared side meets the centre of the last column at a whole row, (63, 8).
   static const std::array<Vek_pt_f2d, 3> halves[] = {{{{-10, -10}, {80, -5}, {-5, 60}}},
                                                      {{{80, -5}, {75, 65}, {-5, 60}}}};
@@ -67,6 +82,11 @@ std::vector<std::pair<std::string, Drawing>> coveringShapes() {
       {"integer polygon", [](VekContext2d& ctx) { ctx.polygon(vek::pointList(square)); }},
       {"float polygon", [](VekContext2d& ctx) { ctx.polygon(vek::pointList(realSquare)); }},
       {"polygon with w", [](VekContext2d& ctx) { ctx.polygon(vek::pointList(withW)); }},
+      {"integer polygon with w",
+       [](VekContext2d& ctx) { ctx.polygon(vek::pointList(wholeWithW)); }},
+      {"distant polygon", [](VekContext2d& ctx) { ctx.polygon(vek::pointList(distant)); }},
+      {"distant integer polygon",
+       [](VekContext2d& ctx) { ctx.polygon(vek::pointList(wholeDistant)); }},
       {"triangles",
        [](VekContext2d& ctx) { ctx.multiSimplePolygon(promise::kTriangles, listsOf(halves)); }},
       {"quadrilaterals",
@@ -94,14 +114,98 @@ std::vector<std::pair<std::string, Drawing>> coveringShapes() {
 }
 
 TEST(ViewportEdges2d, AFillThatCoversTheViewportLightsEachOfItsPixelsOnce) {
+  std::vector<Vek_bounds_i2d> viewports{kWholeRaster, kSmallViewport};
+  viewports.insert(viewports.end(), std::begin(kNarrowViewports), std::end(kNarrowViewports));
   for (const auto& [name, draw] : coveringShapes()) {
-    for (const Vek_bounds_i2d viewport : {kWholeRaster, kSmallViewport}) {
+    for (const Vek_bounds_i2d viewport : viewports) {
       test::Stage2d stage(64, 48);
       stage.ctx.setDcViewport(viewport);
       const test::CountingRaster counts(stage.ctx);
       draw(stage.ctx);
-      EXPECT_EQ(notOnce(counts, viewport), 0) << name << " in x " << viewport.xmax;
-      EXPECT_EQ(counts.outside(viewport), 0) << name << " in x " << viewport.xmax;
+      EXPECT_EQ(notOnce(counts, viewport), 0) << name << " in " << described(viewport);
+      EXPECT_EQ(counts.outside(viewport), 0) << name << " in " << described(viewport);
+    }
+  }
+}
+
+// Turned, stretched and mirrored views, on every road that fills.
+TEST(ViewportEdges2d, AFillThatCoversTheViewportUnderATurnedViewLightsEachOfItsPixelsOnce) {
+  static const Vek_pt_f2d square[] = {{-300, -300}, {400, -300}, {400, 300}, {-300, 300}};
+  static const Vek_pt_i2h withW[] = {
+      {-600, -600, 2}, {800, -600, 2}, {800, 600, 2}, {-600, 600, 2}};
+  static const Vek_pt_f2d triangle[] = {{-500, -500}, {2000, 30}, {30, 2000}};
+  static const Vek_rect_2d<float> rectangle[] = {{-1e4f, -1e4f, 1, 1e4f, 1e4f}};
+  static const Vek_circle_2d<float> circle[] = {{{32, 24}, 0, 500}};
+  const std::pair<std::string, Drawing> shapes[] = {
+      {"polygon", [](VekContext2d& ctx) { ctx.polygon(vek::pointList(square)); }},
+      {"polygon with w", [](VekContext2d& ctx) { ctx.polygon(vek::pointList(withW)); }},
+      {"triangle",
+       [](VekContext2d& ctx) {
+         ctx.multiSimplePolygon(promise::kTriangles, {{vek::pointList(triangle)}});
+       }},
+      {"rectangle", [](VekContext2d& ctx) { ctx.multiRectangle(vek::shapeList(rectangle)); }},
+      {"circle", [](VekContext2d& ctx) { ctx.multiCircle(vek::shapeList(circle)); }},
+  };
+  const vek::Matrix aboutTheMiddle = vek::translate(-32, -24), back = vek::translate(32, 24);
+  const vek::Matrix views[] = {aboutTheMiddle * vek::rotateZ(0.3) * vek::scale(1.3, 0.9) * back,
+                               aboutTheMiddle * vek::rotateZ(-2.1) * vek::scale(0.5, -0.4) * back};
+  for (const auto& [name, draw] : shapes) {
+    for (const vek::Matrix& view : views) {
+      for (const Vek_bounds_i2d viewport : {kWholeRaster, kSmallViewport, kNarrowViewports[0]}) {
+        test::Stage2d stage(64, 48);
+        stage.ctx.setDcViewport(viewport);
+        stage.ctx.setModelTransform(view);
+        const test::CountingRaster counts(stage.ctx);
+        draw(stage.ctx);
+        const std::string where =
+            name + " view " + std::to_string(&view - views) + " in " + described(viewport);
+        EXPECT_EQ(notOnce(counts, viewport), 0) << where;
+        EXPECT_EQ(counts.outside(viewport), 0) << where;
+      }
+    }
+  }
+}
+
+// A band whose side lies near the last pixel centre, on it, between it and the outer side of its
+// pixel, or beyond, lights what a larger raster lights there, and nothing beyond the viewport.
+TEST(ViewportEdges2d, ASideNearTheLastColumnOrRowEndsAsItWouldFartherIn) {
+  const float fromLast[] = {-0.5f, 0, 0.2f, 0.5f, 0.99f, 1, 1.01f, 1.5f, 7};
+  const auto band = [](VekContext2d& ctx, int road, float near, float far, bool alongX) {
+    const auto at = [alongX](float across, float along) {
+      return alongX ? Vek_pt_f2d{across, along} : Vek_pt_f2d{along, across};
+    };
+    const Vek_pt_f2d corners[] = {at(near, 10), at(far, 10), at(far, 20), at(near, 20)};
+    const Vek_rect_2d<float> rectangle[] = {
+        {corners[0].x, corners[0].y, 0, corners[2].x, corners[2].y}};
+    if (road == 0) ctx.polygon(vek::pointList(corners));
+    if (road == 1) {
+      ctx.multiSimplePolygon(promise::kQuadrilaterals | promise::kConvex,
+                             {{vek::pointList(corners)}});
+    }
+    if (road == 2) ctx.multiRectangle(vek::shapeList(rectangle));
+  };
+  for (const bool alongX : {true, false}) {
+    const float last = alongX ? 63 : 47;
+    for (const float nearOffset : {-30.0f, 0.0f, 0.5f, 1.0f}) {
+      for (const float farOffset : fromLast) {
+        if (farOffset <= nearOffset) continue;
+        for (int road = 0; road < 3; ++road) {
+          test::Stage2d stage(64, 48), larger(96, 72);
+          const test::CountingRaster counts(stage.ctx);
+          for (test::Stage2d* each : {&stage, &larger})
+            band(each->ctx, road, last + nearOffset, last + farOffset, alongX);
+          std::ostringstream where;
+          where << (alongX ? "columns " : "rows ") << nearOffset << " to " << farOffset
+                << " from the last, road " << road;
+          EXPECT_EQ(counts.outside(kWholeRaster), 0) << where.str();
+          for (int32_t y = 0; y < 48; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+              ASSERT_EQ(counts.at(x, y), larger.pixel(x, y) != 0 ? 1 : 0)
+                  << where.str() << " at " << x << ", " << y;
+            }
+          }
+        }
+      }
     }
   }
 }
@@ -163,6 +267,37 @@ TEST(ViewportEdges2d, NeighbouringFillsMeetWithoutGapOrOverlapAcrossTheSides) {
   }
 }
 
+// Thin wedges about a point near or beyond the last column and row: their shared sides cross the
+// edge pixels' centres and outer sides at every slope, the nearly level and upright ones too.
+TEST(ViewportEdges2d, WedgesAboutAPointNearTheCornerMeetWithoutGapOrOverlap) {
+  constexpr int kWedges = 180;
+  for (const Vek_pt_f2d centre :
+       {Vek_pt_f2d{63.5f, 10}, Vek_pt_f2d{64, 47.5f}, Vek_pt_f2d{64.5f, 47}, Vek_pt_f2d{70, 48},
+        Vek_pt_f2d{1e5f, 60}}) {
+    const double reach = 2.0 * centre.x + 5000;
+    const auto rim = [&](int i) {
+      const double angle = 2 * kPi * i / kWedges;
+      return Vek_pt_f2d{static_cast<float>(centre.x + reach * std::cos(angle)),
+                        static_cast<float>(centre.y + reach * std::sin(angle))};
+    };
+    std::vector<std::array<Vek_pt_f2d, 3>> wedges;
+    for (int i = 0; i < kWedges; ++i) wedges.push_back({centre, rim(i), rim(i + 1)});
+    for (const uint32_t flags : {0u, promise::kTriangles}) {
+      for (const Vek_bounds_i2d viewport : {kWholeRaster, kSmallViewport}) {
+        test::Stage2d stage(64, 48);
+        stage.ctx.setDcViewport(viewport);
+        const test::CountingRaster counts(stage.ctx);
+        stage.ctx.multiSimplePolygon(flags, listsOf(wedges));
+        std::ostringstream where;
+        where << "about " << centre.x << ", " << centre.y << " flags " << flags << " in "
+              << described(viewport);
+        EXPECT_EQ(notOnce(counts, viewport), 0) << where.str();
+        EXPECT_EQ(counts.outside(viewport), 0) << where.str();
+      }
+    }
+  }
+}
+
 // Tiles that meet halfway across the last column and row: a tile that lies beyond the edge pixels'
 // centres still has its share of them.
 TEST(ViewportEdges2d, TilesThatMeetWithinTheLastColumnAndRowLeaveNoGap) {
@@ -210,6 +345,30 @@ TEST(ViewportEdges2d, OutlinesAndEdgesOfAClippedFillStopAtTheLastColumn) {
       EXPECT_THAT(counts.within({63, 63, 11, 19}), Each(solid ? 1 : 0));
       EXPECT_EQ(counts.at(63, 20), solid ? 1 : 2);
     }
+  }
+}
+
+// A filled polygon with edges, cached whole or as its triangles, shows what it draws itself: the
+// interior to the last column and row, the edges stopping at their pixels.
+TEST(ViewportEdges2d, ACachedFilledAndEdgedPolygonDrawsAsThePolygonDoes) {
+  const Vek_pt_i2d corners[] = {{8, 8}, {90, 12}, {40, 24}, {80, 70}, {5, 40}};
+  for (const bool decomposed : {false, true}) {
+    test::Stage2d direct(64, 48), replayed(64, 48);
+    for (test::Stage2d* stage : {&direct, &replayed}) {
+      stage->ctx.surfEdgeFlag = true;
+      stage->ctx.surfEdgeColor = test::kGreen;
+      stage->ctx.surfFrontAttr.color = test::kRed;
+    }
+    Vek_pt_list contour = vek::pointList(corners);
+    direct.ctx.polygon(contour);
+    VekGcache cache(replayed.system);
+    cache.setDoPolygonDecomp(decomposed);
+    cache.cachePolygon(&replayed.ctx, Vek_facet_type::None, nullptr, nullptr, 1, &contour);
+    const test::StateCheck state(replayed.ctx);
+    replayed.ctx.displayGcache(cache);
+    EXPECT_EQ(replayed.picture(), direct.picture()) << "decomposed " << decomposed;
+    EXPECT_EQ(direct.pixel(63, 14), vek::packPixel(test::kRed));
+    EXPECT_EQ(direct.pixel(40, 47), vek::packPixel(test::kRed));
   }
 }
 

@@ -14,25 +14,6 @@ using Cap = Vek_line_cap;
 using Join = Vek_line_join;
 using Style = Vek_line_style;
 
-// How far p lies inside the band with round caps. Far points are not searched for.
-double roundBandDepth(const ExactArc& arc, double width, Xy p) {
-  const Xy d = p - arc.centre;
-  const double reach = width / 2 + 1, a = arc.u.length(), b = arc.v.length();
-  if (std::abs(d.x) > a + reach || std::abs(d.y) > b + reach) return -1;
-  return width / 2 - arc.distanceTo(p);
-}
-
-// The same with butt ends, for a band that does not fold.
-double bandDepth(const ExactArc& arc, double width, Xy p) {
-  const double depth = roundBandDepth(arc, width, p);
-  if (depth < -0.5) return depth;
-  const double t = arc.nearest(p);
-  const double fromStart = dot(p - arc.at(arc.from), arc.tangent(arc.from));
-  const double fromEnd = dot(arc.at(arc.to) - p, arc.tangent(arc.to));
-  return std::min(
-      {depth, t - arc.from < 0.5 ? fromStart : depth, arc.to - t < 0.5 ? fromEnd : depth});
-}
-
 struct Ring {
   int32_t width, height, lineWidth;
 };
@@ -325,6 +306,25 @@ TEST(WideArc, UnderAClipRectangleIsThePictureCutToIt) {
     clipped.outline(outline.arcs, outline.pen, outline.fill);
     ASSERT_EQ(clipped.writes.outside(clip), 0) << round;
     ASSERT_TRUE(clipped.writes.within(clip) == whole.writes.within(clip)) << round;
+  }
+}
+
+// An arc with a negative size, or a corner or size out of any raster's reach, is left out alone.
+TEST(WideArc, OneUnscannableArcLeavesTheOthersDrawn) {
+  const Veki_arc quarter{12, 12, 40, 40, 0, degrees(90)};
+  const Veki_arc unscannable[] = {{-5000000, 12, 40, 40, 0, degrees(90)},
+                                  {12, 12, -40, 40, 0, degrees(90)},
+                                  {12, 12, 40, 1 << 23, 0, degrees(90)},
+                                  {12, 5000000, 40, 40, 0, degrees(90)}};
+  for (const Veki_stroke& pen : {Veki_stroke{.width = 3}, Veki_stroke{.width = 0}}) {
+    ArcStage alone;
+    alone.outline({quarter}, pen);
+    EXPECT_GT(alone.writes.total(), 20);
+    for (const Veki_arc& bad : unscannable) {
+      ArcStage stage;
+      stage.outline({bad, quarter, bad}, pen);
+      EXPECT_TRUE(stage.writes.all() == alone.writes.all()) << describe(bad);
+    }
   }
 }
 

@@ -65,4 +65,24 @@ struct ExactArc {
   double distanceTo(Xy p) const { return (at(nearest(p)) - p).length(); }
 };
 
+// How far p lies inside the band of this width along the arc, with round caps. Far points are not
+// searched for.
+inline double roundBandDepth(const ExactArc& arc, double width, Xy p) {
+  const Xy d = p - arc.centre;
+  const double reach = width / 2 + 1, a = arc.u.length() + arc.v.length();
+  if (std::abs(d.x) > a + reach || std::abs(d.y) > a + reach) return -1;
+  return width / 2 - arc.distanceTo(p);
+}
+
+// The same with butt ends, for a band that does not fold.
+inline double bandDepth(const ExactArc& arc, double width, Xy p) {
+  const double depth = roundBandDepth(arc, width, p);
+  if (depth < -0.5) return depth;
+  const double t = arc.nearest(p);
+  const double fromStart = dot(p - arc.at(arc.from), arc.tangent(arc.from));
+  const double fromEnd = dot(arc.at(arc.to) - p, arc.tangent(arc.to));
+  return std::min(
+      {depth, t - arc.from < 0.5 ? fromStart : depth, arc.to - t < 0.5 ? fromEnd : depth});
+}
+
 }  // namespace test

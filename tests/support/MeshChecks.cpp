@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 
 namespace test {
@@ -45,6 +46,91 @@ struct Use {
   size_t corner;  // at which the edge starts
 };
 
+// An open edge, between welded corners, the way its unpaired use runs.
+struct OpenEdge {
+  size_t from, to;
+  MeshEdge edge;
+};
+
+// Open edges along one parameter line that run back over one another are a seam whose stitch
+// leaves out slivers where its two sides overlap. What they cover more often one way than the other
+// stays open, as edges between their ends; the rest is omitted. A line is followed through welded
+// corners too, so that a surface closed on itself has one line where it meets.
+void reduceAlongLines(const std::vector<OpenEdge>& open, MeshEdges& edges) {
+  // Parameters this close are one; a trimmed patch's own points may differ from a seam's by so
+  // much.
+  constexpr double kSameLine = 1e-5;
+  std::vector<bool> onLine(open.size());
+  for (const double NurbsVertex::*fixed : {&NurbsVertex::u, &NurbsVertex::v}) {
+    const double NurbsVertex::*along = fixed == &NurbsVertex::u ? &NurbsVertex::v : &NurbsVertex::u;
+    std::map<size_t, size_t> parent;
+    const std::function<size_t(size_t)> root = [&](size_t corner) {
+      const auto [place, added] = parent.try_emplace(corner, corner);
+      return place->second == corner ? corner : place->second = root(place->second);
+    };
+    std::vector<size_t> lying;
+    for (size_t k = 0; k < open.size(); ++k) {
+      const MeshEdge& edge = open[k].edge;
+      if (onLine[k] || std::abs(edge.from.*fixed - edge.to.*fixed) >= kSameLine) continue;
+      onLine[k] = true;
+      lying.push_back(k);
+      parent[root(open[k].from)] = root(open[k].to);
+    }
+    // Welding is greedy, so one place may have two corners: the parameter joins them too.
+    std::ranges::sort(lying, {}, [&](size_t k) { return open[k].edge.from.*fixed; });
+    for (size_t i = 1; i < lying.size(); ++i) {
+      if (open[lying[i]].edge.from.*fixed - open[lying[i - 1]].edge.from.*fixed < kSameLine) {
+        parent[root(open[lying[i]].from)] = root(open[lying[i - 1]].from);
+      }
+    }
+    std::map<size_t, std::vector<size_t>> lines;
+    for (const size_t k : lying) lines[root(open[k].from)].push_back(k);
+
+    for (const auto& [corner, members] : lines) {
+      // The ends of the edges, and how often the edges run over each stretch between them, up
+      // less down.
+      std::vector<std::pair<double, NurbsVertex>> stops;
+      for (const size_t k : members) {
+        stops.emplace_back(open[k].edge.from.*along, open[k].edge.from);
+        stops.emplace_back(open[k].edge.to.*along, open[k].edge.to);
+      }
+      std::ranges::sort(stops, {}, &std::pair<double, NurbsVertex>::first);
+      stops.erase(
+          std::unique(stops.begin(), stops.end(),
+                      [&](const auto& a, const auto& b) { return b.first - a.first < kSameLine; }),
+          stops.end());
+      std::vector<int> runs(stops.size());
+      std::vector<EdgeKind> kinds(stops.size(), EdgeKind::Inner);
+      for (const size_t k : members) {
+        const double from = open[k].edge.from.*along, to = open[k].edge.to.*along;
+        auto stop = std::ranges::lower_bound(stops, std::min(from, to) - kSameLine, {},
+                                             &std::pair<double, NurbsVertex>::first);
+        for (; stop->first < std::max(from, to) - kSameLine; ++stop) {
+          const auto at = static_cast<size_t>(stop - stops.begin());
+          runs[at] += from < to ? 1 : -1;
+          kinds[at] = std::max(kinds[at], open[k].edge.kind);
+        }
+      }
+      std::vector<MeshEdge> loop;
+      for (const size_t k : members) loop.push_back(open[k].edge);
+      bool cancelled = true;
+      for (size_t at = 0; at + 1 < stops.size(); ++at) {
+        const NurbsVertex& low = stops[at].second;
+        const NurbsVertex& high = stops[at + 1].second;
+        for (int n = 0; n < std::abs(runs[at]); ++n) {
+          edges.open.push_back(runs[at] > 0 ? MeshEdge{low, high, kinds[at]}
+                                            : MeshEdge{high, low, kinds[at]});
+        }
+        cancelled = cancelled && runs[at] == 0;
+      }
+      if (cancelled) edges.omitted.push_back(std::move(loop));
+    }
+  }
+  for (size_t k = 0; k < open.size(); ++k) {
+    if (!onLine[k]) edges.open.push_back(open[k].edge);
+  }
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const MeshEdge& edge) {
@@ -69,17 +155,23 @@ MeshEdges meshEdges(std::span<const NurbsTriangle> triangles, double weld) {
   };
   const auto flagged = [&](const Use& use) { return edgeOf(use).kind != EdgeKind::Inner; };
   MeshEdges edges;
+  std::vector<OpenEdge> open;
   for (auto first = uses.begin(), last = first; first != uses.end(); first = last) {
     last = std::find_if(first, uses.end(), [&](const Use& use) { return use.ends != first->ends; });
     const auto forward = std::count_if(first, last, std::mem_fn(&Use::forward));
     const auto backward = last - first - forward;
     if (std::max(forward, backward) > 1) edges.repeated.push_back(edgeOf(*first));
     if (forward != backward) {
-      edges.open.push_back(edgeOf(*first));
+      const auto unpaired = std::find_if(
+          first, last, [&](const Use& use) { return use.forward == (forward > backward); });
+      const auto [low, high] = first->ends;
+      open.push_back(
+          {forward > backward ? low : high, forward > backward ? high : low, edgeOf(*unpaired)});
     } else if (std::any_of(first, last, flagged)) {
       edges.flaggedInside.push_back(edgeOf(*first));
     }
   }
+  reduceAlongLines(open, edges);
   return edges;
 }
 

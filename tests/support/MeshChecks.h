@@ -23,6 +23,10 @@ struct MeshEdges {
   std::vector<MeshEdge> repeated;
   // Shared by two triangles, yet flagged by one.
   std::vector<MeshEdge> flaggedInside;
+  // Open edges on one parameter line that run back over one another: where a seam's stitch leaves
+  // out slivers, since its two sides overlap. Each set closes up; `open` has instead what is left
+  // of a line where they do not, as edges between their ends.
+  std::vector<std::vector<MeshEdge>> omitted;
 };
 
 // Vertices closer than `weld` in every coordinate are one, and triangles that collapse are dropped.

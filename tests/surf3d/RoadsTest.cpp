@@ -297,18 +297,32 @@ TEST(SurfaceRoads, FacetsAreLitByTheCosineOfTheSideThatIsSeen) {
 // Four times the view, in cells of which the middle ones are wholly in view and the others not.
 Vek_pt_d3d coveringSheet(double s, double t) { return {4 * t - 2, 4 * s - 2, 0}; }
 
+// With a hollow back, the outlines of the cells that the view cuts could be drawn, and their edges
+// are split where they pass the edge pixels' centres: the fill of the front is the same.
 TEST(SurfaceRoads, AFillThatCoversTheViewportLightsEachOfItsPixelsOnce) {
   const Mesh mesh(6, 6, coveringSheet);
   const Vek_bounds_i2d viewports[] = {{0, 39, 0, 29}, {7, 30, 4, 18}};
   for (const Vek_bounds_i2d& viewport : viewports) {
-    for (const Road& road : kRoads) {
-      test::Stage3d stage(40, 30);
-      stage.ctx.setDcViewport(viewport);
-      const test::CountingRaster counts(stage.ctx);
-      road.send(stage.ctx, mesh);
-      EXPECT_THAT(counts.within(viewport), testing::Each(1))
-          << road.name << " in " << viewport.xmin << " to " << viewport.xmax;
-      EXPECT_EQ(counts.outside(viewport), 0) << road.name;
+    for (const int variant : {0, 1, 2}) {
+      const bool hollowBack = variant == 1, perspective = variant == 2;
+      for (const Road& road : kRoads) {
+        test::Stage3d stage(40, 30);
+        stage.ctx.setDcViewport(viewport);
+        if (hollowBack) stage.ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Hollow;
+        if (perspective) {
+          // At a slant, reaching past the plane of the eye.
+          test::usePerspective(stage.ctx);
+          stage.ctx.setModelTransform(vek::scale(4, 4, 1) * vek::rotateX(0.5) *
+                                      vek::translate(0, 0, -3));
+          stage.ctx.skipNegWClip = false;
+        }
+        const test::CountingRaster counts(stage.ctx);
+        road.send(stage.ctx, mesh);
+        EXPECT_THAT(counts.within(viewport), testing::Each(1))
+            << road.name << " in " << viewport.xmin << " to " << viewport.xmax
+            << (hollowBack ? ", hollow back" : "") << (perspective ? ", in perspective" : "");
+        EXPECT_EQ(counts.outside(viewport), 0) << road.name;
+      }
     }
   }
 }

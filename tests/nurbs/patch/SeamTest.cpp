@@ -14,8 +14,43 @@ using testing::Each;
 using testing::IsEmpty;
 using Kind = Vek_nu_stitch_kind;
 
+// A stitch leaves out only slivers that would face away. Over a stretch of a seam where one open
+// edge runs up and one runs back, the sliver left out lies between them: seen along the surface's
+// normal, the edge back lies to the left of the edge up, where a crack would leave it to the right.
+void expectOmittedOnlyWhereSidesOverlap(const MeshEdges& edges) {
+  for (const std::vector<MeshEdge>& loop : edges.omitted) {
+    const bool alongV = std::abs(loop.front().from.u - loop.front().to.u) < 1e-5;
+    const auto along = [&](const NurbsVertex& p) { return alongV ? p.v : p.u; };
+    const auto pointAt = [&](const MeshEdge& edge, double t) {
+      const double s = (t - along(edge.from)) / (along(edge.to) - along(edge.from));
+      return edge.from.position + (edge.to.position - edge.from.position) * s;
+    };
+    std::vector<double> stops;
+    for (const MeshEdge& edge : loop) stops.insert(stops.end(), {along(edge.from), along(edge.to)});
+    std::ranges::sort(stops);
+    for (size_t k = 0; k + 1 < stops.size(); ++k) {
+      if (stops[k + 1] - stops[k] < 1e-5) continue;
+      const double middle = (stops[k] + stops[k + 1]) / 2;
+      std::vector<const MeshEdge*> up, down;
+      for (const MeshEdge& edge : loop) {
+        const double from = along(edge.from), to = along(edge.to);
+        if (std::min(from, to) < middle && middle < std::max(from, to)) {
+          (from < to ? up : down).push_back(&edge);
+        }
+      }
+      if (up.size() != 1 || down.size() != 1) continue;
+      const Vec3d across = pointAt(*down[0], middle) - pointAt(*up[0], middle);
+      const Vec3d onward = up[0]->to.position - up[0]->from.position;
+      // A sliver that stands up from the surface is seen edge on, and may lean either way.
+      const Vec3d sliver = cross(onward, across);
+      EXPECT_GE(dot(sliver, up[0]->from.normal), -1e-3 * length(sliver)) << *up[0];
+    }
+  }
+}
+
 void expectClosedButForItsRim(const NurbsOutput& output, bool hasRim) {
   const MeshEdges edges = meshEdges(output.triangles, 2e-5);
+  expectOmittedOnlyWhereSidesOverlap(edges);
   EXPECT_THAT(edges.repeated, IsEmpty());
   EXPECT_THAT(edges.open, Each(testing::Truly(onRim)));
   EXPECT_EQ(!edges.open.empty(), hasRim);
@@ -64,6 +99,14 @@ TEST(Seams, AreClosedBetweenUnequalStepsAndIsoLines) {
   }
 }
 
+// At a pole every u is one place, so an edge from there may be told by any of them.
+bool onRimThroughPoles(const MeshEdge& edge) {
+  const auto atPole = [](const NurbsVertex& p) { return std::abs(p.v - 1) < 1e-4 || p.v < 1e-4; };
+  const auto onUBorder = [](const NurbsVertex& p) { return p.u < 1e-4 || p.u > 1 - 1e-4; };
+  return onRim(edge) || (atPole(edge.from) && onUBorder(edge.to)) ||
+         (atPole(edge.to) && onUBorder(edge.from));
+}
+
 // Children out of view are dropped, so the mesh is open there, but nowhere in the picture.
 TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
   struct View {
@@ -97,8 +140,9 @@ TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
       })) << "nothing was stitched";
 
       const MeshEdges edges = meshEdges(output.triangles, 2e-5);
+      expectOmittedOnlyWhereSidesOverlap(edges);
       EXPECT_THAT(edges.repeated, IsEmpty());
-      EXPECT_THAT(edges.flaggedInside, Each(testing::Truly(onRim)));
+      EXPECT_THAT(edges.flaggedInside, Each(testing::Truly(onRimThroughPoles)));
       for (const MeshEdge& edge : edges.open) {
         if (!inPicture(edge.from) || !inPicture(edge.to)) continue;
         ASSERT_TRUE(view < 2 && onRim(edge)) << edge;
@@ -106,6 +150,73 @@ TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
       }
     }
   }
+}
+
+// The top of a teapot's lid: a bicubic quarter from the pole out over the knob.
+SplineSurface lidTop(int quarter) {
+  const double ring[4][2] = {{1, 0}, {1, -0.5625}, {0.5625, -1}, {0, -1}};
+  const double rows[4][2] = {{0, 3.15}, {0.8, 3.15}, {0, 2.85}, {0.2, 2.7}};
+  SplineSurface patch{clampedBasis(4, 4), clampedBasis(4, 4), {}};
+  for (const auto& [radius, z] : rows) {
+    for (const auto& [x, y] : ring) {
+      double turnedX = x * radius, turnedY = y * radius;
+      for (int k = 0; k < quarter; ++k) std::tie(turnedX, turnedY) = std::pair(-turnedY, turnedX);
+      patch.points.push_back({{turnedX, turnedY, z}});
+    }
+  }
+  return patch;
+}
+
+// A stitch lies on one border, so it is a sliver, but a curved border gives it an area. Where the
+// two sides' chords overlap it would be seen from behind, and lit so.
+TEST(Seams, AreClosedWithoutATriangleFacingAgainstTheSurface) {
+  struct View {
+    SplineSurface surface;
+    Vek_pt_d3d eye, target;
+  };
+  std::vector<View> views;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    for (const Vek_pt_d3d eye : {Vek_pt_d3d{0.01, 0.02, 3.6}, {0.3, 0.2, 6}, {-1, 0.5, 5}}) {
+      views.push_back({lidTop(quarter), eye, {0, 0, 3}});
+    }
+  }
+  views.push_back({torus(), {0.7, -0.2, 0.33}, {0.5, 0.5, 0.1}});
+  views.push_back({sphere(), {0.02, -0.15, 1.05}, {0, 0.3, 0.9}});
+  views.push_back({wavySheet(6), {0.1, -0.45, 0.13}, {0, 0.5, 0}});
+  const std::pair<vek::Matrix, double> transforms[] = {{vek::scale(1, 1, 1), 1},
+                                                       {vek::scale(-1, 1, 1), -1}};
+  size_t stitches = 0;
+  for (size_t view = 0; view < views.size(); ++view) {
+    for (const auto& [transform, handedness] : transforms) {
+      for (const bool lit : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << "view " << view << ", hand " << handedness << ", lit " << lit);
+        SurfaceStage stage;
+        if (!lit) stage.ctx.setLights({});
+        stage.lookFrom(views[view].eye, views[view].target);
+        stage.ctx.setModelTransform(transform);
+        const SplineSurface& surface = views[view].surface;
+        for (const NurbsTriangle& triangle : stage.draw(surface).triangles) {
+          double u = 0, v = 0, longest = 0;
+          for (int k = 0; k < 3; ++k) {
+            u += triangle.corners[k].u / 3;
+            v += triangle.corners[k].v / 3;
+            longest = std::max(longest, length(triangle.corners[k].position -
+                                               triangle.corners[(k + 1) % 3].position));
+          }
+          stitches += triangle.parameterArea() == 0 && length(triangle.areaVector()) > 0;
+          // A hair inside, where the normal of a pole is defined.
+          const double inside = std::clamp(v, 1e-4, 1 - 1e-4);
+          const Vec3d normal =
+              surface.normalAt(rawParameter(surface.u, u), rawParameter(surface.v, inside));
+          const double facing = dot(triangle.areaVector(), normal) * handedness;
+          // Rounding's: across the surface, less than 1e-4 of its length.
+          ASSERT_GE(facing, -1e-4 * longest * longest / 2) << triangle.corners[0].position;
+        }
+      }
+    }
+  }
+  EXPECT_GT(stitches, 100u);
 }
 
 // The lines, in patch widths, along which stitches lie: children's seams, and the borders between
@@ -167,6 +278,7 @@ TEST(Seams, MeetPointForPointWhereSubdivisionDepthsDiffer) {
       }
       for (const auto& [triangles, weld] : {std::pair{&output.triangles, 1e-5}, {&flat, 1e-6}}) {
         const MeshEdges edges = meshEdges(*triangles, weld);
+        if (triangles == &output.triangles) expectOmittedOnlyWhereSidesOverlap(edges);
         EXPECT_THAT(edges.repeated, IsEmpty());
         for (const MeshEdge& edge : edges.open) {
           if (!inPicture(edge.from) || !inPicture(edge.to)) continue;

@@ -1,0 +1,325 @@
+// Corners of a loop that lie nearly level with one another, or with the points where the loop
+// crosses a knot line: the kept area is covered once all the same, without a hairline between the
+// pieces that the trimming cuts it into.
+#include <functional>
+#include <numbers>
+
+#include "tests/nurbs/trim/TrimStage.h"
+
+namespace test {
+namespace {
+
+// Float parameters of points near 1 are rounded to 6e-8, which moves an area of 1 by about 1e-7.
+constexpr double kRounding = 2e-7;
+// Where the two sides of a seam meet, their points are the same float; the points of one side may
+// also lie on the other side's edges, or miss its points by so little that no crack can open there.
+constexpr double kSameVertex = 1e-7;
+constexpr double kOnEdge = 1e-9;
+constexpr double kSameSeamPoint = 2e-5;
+// A step of a loop that rises less than this is taken as level, so the mesh may meet the loop
+// only so closely.
+constexpr double kLevel = 1e-5;
+
+// Counts of the triangles that hold a point, on their border or strictly inside.
+struct Holders {
+  int closed = 0;
+  int open = 0;
+};
+
+Holders holdersOf(const NurbsOutput& output, Vec3d point) {
+  Holders holders;
+  for (const NurbsTriangle& triangle : output.triangles) {
+    const auto& [a, b, c] = triangle.corners;
+    const double turns[] = {cross(b.position - a.position, point - a.position).z,
+                            cross(c.position - b.position, point - b.position).z,
+                            cross(a.position - c.position, point - c.position).z};
+    holders.closed += std::ranges::all_of(turns, [](double turn) { return turn >= 0; });
+    holders.open += std::ranges::all_of(turns, [](double turn) { return turn > 0; });
+  }
+  return holders;
+}
+
+// An open edge inside the kept area is harmless only where edges the other way cover it, from
+// points that each lie close to one of its own.
+bool liesOnTheOtherSide(const MeshEdge& edge, std::span<const MeshEdge> open) {
+  const Vec3d a = edge.from.position, b = edge.to.position;
+  const auto offLine = [&](Vec3d point) {
+    return std::abs(cross(b - a, point - a).z) / length(b - a);
+  };
+  const auto backwards = [&](const MeshEdge& other) {
+    const Vec3d c = other.from.position, d = other.to.position;
+    return dot(d - c, b - a) < 0 && offLine(c) < kOnEdge && offLine(d) < kOnEdge;
+  };
+  const auto covered = [&](Vec3d point) {
+    return std::ranges::any_of(open, [&](const MeshEdge& other) {
+      return backwards(other) &&
+             distanceToSegment(point, other.from.position, other.to.position) < kOnEdge;
+    });
+  };
+  const auto partnered = [&](Vec3d point) {
+    return std::ranges::any_of(open, [&](const MeshEdge& other) {
+      return backwards(other) && std::min(length(other.from.position - point),
+                                          length(other.to.position - point)) < kSameSeamPoint;
+    });
+  };
+  return covered(a * 0.75 + b * 0.25) && covered((a + b) * 0.5) && covered(a * 0.25 + b * 0.75) &&
+         partnered(a) && partnered(b);
+}
+
+// The triangles have the loops' area; each probe inside lies in one triangle and in no two; and the
+// mesh is open only along the loops.
+testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loops,
+                                    std::span<const Vec3d> probes) {
+  const double drawn = parameterCover(output.triangles).area;
+  if (std::abs(drawn - area(loops)) > kRounding) {
+    return testing::AssertionFailure() << "area " << drawn << " for " << area(loops);
+  }
+  for (const Vec3d& point : probes) {
+    if (!encloses(loops, point) || distanceTo(loops, point) < 1e-6) continue;
+    const Holders holders = holdersOf(output, point);
+    if (holders.closed < 1 || holders.open > 1) {
+      return testing::AssertionFailure() << point << " lies in " << holders.open << " triangles";
+    }
+  }
+  std::vector<MeshEdge> inside;
+  for (const MeshEdge& edge : meshEdges(output.triangles, kSameVertex).open) {
+    const Vec3d from = edge.from.position, to = edge.to.position;
+    if (distanceTo(loops, from) > kLevel || distanceTo(loops, (from + to) * 0.5) > kLevel) {
+      inside.push_back(edge);
+    }
+  }
+  for (const MeshEdge& edge : inside) {
+    if (!liesOnTheOtherSide(edge, inside)) return testing::AssertionFailure() << "crack " << edge;
+  }
+  return testing::AssertionSuccess();
+}
+
+// The same for curved loops, which the mesh meets in chords: its area within `slack` of theirs, and
+// probes and open edges judged only further than that from the loops.
+testing::AssertionResult coversOnceWithin(const NurbsOutput& output, const Loops& loops,
+                                          std::span<const Vec3d> probes, double slack) {
+  const double drawn = parameterCover(output.triangles).area;
+  if (std::abs(drawn - area(loops)) > slack) {
+    return testing::AssertionFailure() << "area " << drawn << " for " << area(loops);
+  }
+  for (const Vec3d& point : probes) {
+    if (!encloses(loops, point) || distanceTo(loops, point) < slack) continue;
+    const Holders holders = holdersOf(output, point);
+    if (holders.closed < 1 || holders.open > 1) {
+      return testing::AssertionFailure() << point << " lies in " << holders.open << " triangles";
+    }
+  }
+  for (const MeshEdge& edge : meshEdges(output.triangles, kSameVertex).open) {
+    const Vec3d from = edge.from.position, to = edge.to.position;
+    if (distanceTo(loops, from) > slack || distanceTo(loops, (from + to) * 0.5) > slack) {
+      return testing::AssertionFailure() << "crack " << edge;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// Probes across the kept area at these heights, and seeded ones all over it.
+std::vector<Vec3d> probesAt(std::initializer_list<double> heights, int seed) {
+  std::vector<Vec3d> probes;
+  for (const double v : heights) {
+    for (int k = 1; k < 100; ++k) probes.push_back({k / 100.0 + 0.00123, v});
+  }
+  std::mt19937 random(seed);
+  for (int k = 0; k < 300; ++k) probes.push_back({random() / 0x1p32, random() / 0x1p32});
+  return probes;
+}
+
+class Cover : public testing::Test, public TrimStage {
+ protected:
+  // The default approximation, and a coarse one that has a single column inside the loops.
+  void forEachApproximation(const std::function<void()>& check) {
+    for (const bool coarse : {false, true}) {
+      SCOPED_TRACE(coarse ? "two steps" : "default approximation");
+      ctx.surfApprox = {};
+      if (coarse) approximate(Approx::FixedCount, 2);
+      for (const bool edges : {true, false}) {
+        SCOPED_TRACE(edges ? "edges" : "no edges");
+        ctx.surfEdgeFlag = edges;
+        check();
+      }
+    }
+  }
+};
+
+// The offsets lie about the tolerance 1e-5 within which two heights count as one, and twice that.
+constexpr double kTies[] = {0,     1e-6, 5e-6,   9e-6, 9.9e-6, 1.01e-5, 1.1e-5,
+                            15e-6, 2e-5, 2.1e-5, 3e-5, 1e-4,   -5e-6,   -1.1e-5};
+
+TEST_F(Cover, QuadrilateralWithCornersNearlyLevel) {
+  forEachApproximation([&] {
+    for (const double tie : kTies) {
+      const Loops loops{polygon({{0.8, 0.2}, {0.85, 0.5}, {0.2, 0.8}, {0.15, 0.5 + tie}})};
+      const auto probes = probesAt({0.5 + tie / 2, 0.5 + tie / 4}, 1);
+      EXPECT_TRUE(coversOnce(drawFlat(unitPlane(1, 1), loops), loops, probes)) << tie;
+      EXPECT_TRUE(coversOnce(drawFlat(unitPlane(3, 3), loops), loops, probes)) << tie;
+      const Loops hole{fullSquare(), reversed(loops[0])};
+      EXPECT_TRUE(coversOnce(drawFlat(unitPlane(1, 1), hole), hole, probes)) << tie;
+    }
+  });
+}
+
+// Each level edge crosses the knot line u = 1/3 nearly level with the corner beyond it.
+TEST_F(Cover, CornersNearlyLevelWithKnotLineCrossings) {
+  constexpr double kHeight = 0.5;
+  forEachApproximation([&] {
+    for (const double tie : kTies) {
+      const Loops loops{polygon({{0.2, kHeight},
+                                 {0.6, kHeight - 0.3},
+                                 {0.5, kHeight + tie},
+                                 {0.9, kHeight + 2 * tie},
+                                 {0.5, 0.9}})};
+      const auto probes = probesAt({kHeight + tie / 2, kHeight + tie, kHeight + 1.5 * tie}, 2);
+      EXPECT_TRUE(coversOnce(drawFlat(unitPlane(3, 3), loops), loops, probes)) << tie;
+    }
+  });
+}
+
+// A spiky star about the middle, with a smaller one cut out of it, which its edges pass at 0.2 or
+// more. Each is its mirror image about u = 0.5 but for a hair in v, so that its corners, and its
+// crossings of the knot lines, come in pairs nearly level with one another. Two kinds of hair are
+// left out, since the trimming takes them as none: a corner nearer a knot line than the tolerance
+// lies on it, and a piece of an edge within a cell that rises less is level.
+Loops starWithHole(std::mt19937& random, int patches) {
+  std::vector<double> knotLines;
+  for (int k = 1; k < patches; ++k) knotLines.push_back(1.0 * k / patches);
+  const auto uniform = [&] { return random() / 0x1p32; };
+  const auto withinTolerance = [](double a, double b) {
+    return a != b && std::abs(a - b) <= kLevel;
+  };
+  // Tips and notches take turns, each in its band of radii, from the bottom up the right half. The
+  // bottom and the top are tips on the axis.
+  const auto star = [&](int halfCorners, double inner, double outer) {
+    const auto radius = [&](bool tip) {
+      const double low = tip ? (inner + outer) / 2 : inner;
+      const double high = tip ? outer : (inner + outer) / 2;
+      return low + (high - low) * uniform();
+    };
+    Polygon right{{0.5, 0.5 - radius(true)}};
+    for (int k = 1; k <= halfCorners; ++k) {
+      const double angle =
+          ((k - 0.3 + 0.6 * uniform()) / (halfCorners + 1) - 0.5) * std::numbers::pi;
+      const double r = radius(k % 2 == 0);
+      right.push_back({0.5 + r * std::cos(angle), 0.5 + r * std::sin(angle)});
+    }
+    Polygon outline = right;
+    outline.push_back({0.5, 0.5 + radius(true)});
+    for (auto corner = right.rbegin(); corner + 1 != right.rend(); ++corner) {
+      outline.push_back({1 - corner->x, corner->y + kTies[random() % std::size(kTies)]});
+    }
+    return outline;
+  };
+  // The corners, and the pieces of each edge between the knot lines.
+  const auto hasHair = [&](const Polygon& outline) {
+    for (size_t k = 0; k < outline.size(); ++k) {
+      const Vec3d from = outline[k], to = outline[(k + 1) % outline.size()];
+      std::vector<double> cuts{0, 1};
+      for (const double line : knotLines) {
+        if (withinTolerance(from.x, line) || withinTolerance(from.y, line)) return true;
+        for (const double Vec3d::*axis : {&Vec3d::x, &Vec3d::y}) {
+          const double t = (line - from.*axis) / (to.*axis - from.*axis);
+          if (t > 0 && t < 1) cuts.push_back(t);
+        }
+      }
+      std::ranges::sort(cuts);
+      for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        if (withinTolerance((cuts[c + 1] - cuts[c]) * (to.y - from.y), 0)) return true;
+      }
+    }
+    return false;
+  };
+  const Polygon outer = star(3 + random() % 5, 0.3, 0.45);
+  const Polygon hole = star(2 + random() % 3, 0.04, 0.15);
+  if (hasHair(outer) || hasHair(hole)) return {};
+  return {polygon(outer), reversed(polygon(hole))};
+}
+
+TEST_F(Cover, StarsWithHoles) {
+  std::mt19937 random(18);
+  forEachApproximation([&] {
+    for (int trial = 0; trial < sweepCases(50); ++trial) {
+      const int patches = 1 + random() % 5;
+      const Loops loops = starWithHole(random, patches);
+      if (loops.empty()) continue;
+      EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probesAt({}, 3)))
+          << patches << " patches" << loops;
+    }
+  });
+}
+
+// Corners on the knot lines in u and in v, or clearly off them, on sheets of several spans each
+// way.
+TEST_F(Cover, CornersOnAndBesideKnotLines) {
+  for (const double offset : {0.0, -3e-6, -9e-6, 1.1e-5, -1.1e-5, 2e-5, -2e-5}) {
+    for (const auto& [patchesU, patchesV] : {std::pair{3, 3}, std::pair{5, 2}}) {
+      const double u = 1.0 / patchesU, v = 1.0 / patchesV;
+      const Loops loops{
+          polygon({{u + offset, 0.1}, {0.9, v + offset}, {0.7, 0.9}, {0.1, v - offset}})};
+      const auto probes = probesAt({v + offset / 2, v, v - offset / 2, 0.1 + offset / 2}, 5);
+      forEachApproximation([&] {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patchesU, patchesV), loops), loops, probes))
+            << offset << ", " << patchesU << " x " << patchesV << " patches";
+      });
+    }
+  }
+}
+
+// A saw-tooth top whose corners lie level or a few tolerances apart in v, at random.
+TEST_F(Cover, ManyCornersLevelOrAFewTolerancesApart) {
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 10; ++trial) {
+    for (const double rise : {0.0, 2e-5, 5e-5}) {
+      Polygon corners{{0.1, 0.1}, {0.9, 0.1}};
+      for (int k = 1; k <= 9; ++k) {
+        corners.push_back({0.9 - 0.08 * k, 0.6 + rise * (static_cast<int>(random() % 5) - 2)});
+      }
+      const Loops loops{polygon(corners)};
+      forEachApproximation([&] {
+        for (const int patches : {1, 3}) {
+          EXPECT_TRUE(
+              coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probesAt({0.6}, 6)))
+              << patches << " patches" << loops;
+        }
+      });
+    }
+  }
+}
+
+// An island in a hole, touching it at a corner and level with it along its top.
+TEST_F(Cover, IslandTouchingItsHole) {
+  const Loops loops{fullSquare(),
+                    reversed(polygon({{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}})),
+                    polygon({{0.2, 0.2}, {0.5, 0.3}, {0.5, 0.5}, {0.3, 0.5}})};
+  forEachApproximation([&] {
+    for (const int patches : {1, 2, 3}) {
+      EXPECT_TRUE(
+          coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probesAt({0.5, 0.3}, 8)))
+          << patches << " patches";
+    }
+  });
+}
+
+// A quadratic and a cubic Bezier piece meeting in corners nearly level with each other.
+TEST_F(Cover, BezierLoopWithCornersNearlyLevel) {
+  constexpr double kChords = 2e-3;
+  for (const double tie : {0.0, 1e-6, 5e-6, 1.1e-5, 2e-5}) {
+    const Loop island = beziers({{{0.2, 0.5 + tie}, {0.5, 0.1}, {0.8, 0.5}},
+                                 {{0.8, 0.5}, {0.8, 0.9}, {0.5, 0.9}, {0.2, 0.5 + tie}}});
+    for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+      for (const int patches : {1, 3}) {
+        forEachApproximation([&] {
+          const NurbsOutput output = drawFlat(unitPlane(patches, patches), loops);
+          EXPECT_TRUE(coversOnceWithin(output, loops, probesAt({0.5}, 9), kChords))
+              << tie << ", " << patches << " patches" << loops;
+        });
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace test
