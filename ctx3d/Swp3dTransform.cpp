@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "common/MarkerRuns.h"
@@ -31,6 +33,20 @@ template <NegativeW kNegativeW, class Point>
   return point;
 }
 
+// Without a branch, and with the verdict kept as a double, so that the loop takes neighbouring
+// points abreast. Not-a-number is not finite.
+bool areFinite(const Vek_pt_f3d* points, size_t count) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  double finite = 1;
+  for (size_t i = 0; i < count; ++i) {
+    const Vek_pt_f3d& p = points[i];
+    const bool within =
+        (std::abs(p.x) <= kLargest) & (std::abs(p.y) <= kLargest) & (std::abs(p.z) <= kLargest);
+    finite = within ? finite : 0;
+  }
+  return finite != 0;
+}
+
 // A list is inside when all its points are, and on the same side of the eye. Its points go to clip
 // coordinates, to the device and to their outcodes a block at a time, each in a loop of its own,
 // which keeps the first plain enough to take the four values of a point abreast. Each point ends
@@ -49,6 +65,14 @@ unsigned long transformLists(const Projector projector, std::span<const Veki_poi
       clip.transform(projector, vek::Strided<const Point>(list.coords.as<Point>() + start), 0,
                      size);
       clip.toDevice(projector, size, dcPts);
+      // A block plainly inside, whose points are finite on the device, has outcodes of 0.
+      if (clip.arePlainlyInside(0, size) && areFinite(dcPts, size)) {
+        std::fill_n(outcodes, size, 0);
+        all = 0;
+        dcPts += size;
+        outcodes += size;
+        continue;
+      }
       for (size_t i = 0; i < size; ++i) {
         uint32_t code = projector.outcode<kNegativeW>(clip[i]);
         if (!swp::isFinite(dcPts[i]) && !(code & swp::outcode::kPlanes)) [[unlikely]] {
