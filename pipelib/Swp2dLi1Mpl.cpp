@@ -117,26 +117,21 @@ struct ListEnds {
 };
 
 // The pieces of one wide list, kept until the list has gone out. Each piece's pixels are preceded
-// by a room for the point before it. A piece's storage may move while later pieces are kept, so
-// the pieces learn where their points and colours are only when they are handed over.
+// by the point before it. A piece's storage may move while later pieces are kept, so the pieces
+// learn where their points and colours are only when they are handed over.
 class WidePieces {
  public:
-  // Room for a piece of up to a batch of points, and the point before it. Throws std::bad_alloc.
-  vek::Strided<void> room() {
-    start_ = end_ + 1;
-    pixels_.resize(start_ + kBatch);
-    return pixels_.data() + start_;
-  }
-
-  // The piece in the room, with colours of its own when it brings `ownColors`. Throws
-  // std::bad_alloc.
+  // A copy of a piece whose points lie packed, with colours of its own when it brings
+  // `ownColors`. Throws std::bad_alloc.
   void keep(const Veki_point_list& piece, const Vek_color* ownColors) {
-    pixels_.resize(start_ + piece.numPts);
-    end_ = pixels_.size();
-    kept_.push_back({start_, ownColors ? colors_.size() : kNone});
+    const Vek_pt_i2d* first = &piece.point<Vek_pt_i2d>(0);
+    kept_.push_back({pixels_.size() + 1, ownColors ? colors_.size() : kNone});
+    pixels_.insert(pixels_.end(), first - 1, first + piece.numPts);
     if (ownColors) colors_.insert(colors_.end(), ownColors, ownColors + 2);
     pieces_.push_back(piece);
   }
+
+  bool empty() const { return pieces_.empty(); }
 
   // All pieces, pointing into the store, until the next `clear`.
   std::span<Veki_point_list> pieces() {
@@ -148,7 +143,6 @@ class WidePieces {
   }
 
   void clear() {
-    end_ = 0;
     pixels_.clear();
     colors_.clear();
     pieces_.clear();
@@ -165,7 +159,6 @@ class WidePieces {
   std::vector<Vek_color> colors_;
   std::vector<Veki_point_list> pieces_;
   std::vector<Kept> kept_;
-  size_t start_ = 0, end_ = 0;  // of the room, and of the pieces kept
 };
 
 // One call's road. Each step says whether it met a pick hit, which ends the call.
@@ -188,6 +181,13 @@ class PolylineRoad {
     level_ = primitive.newLevel(false);
     *level_ = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
   }
+  PolylineRoad(const PolylineRoad&) = delete;
+  PolylineRoad& operator=(const PolylineRoad&) = delete;
+
+  // What a list that ran out of memory left behind.
+  ~PolylineRoad() {
+    if (kept_) kept_->clear();
+  }
 
   bool drawList(const Veki_point_list& given) {
     list_ = &given;
@@ -196,7 +196,6 @@ class PolylineRoad {
     ends_.reset();
     phase_ = stroke_.running ? swp::wholePixels(pipeline_.ctx->curStroke.pattern->offset) : 0;
     walkedSoFar_ = false;
-    if (kept_) kept_->clear();  // of a list that ran out of memory
     for (uint32_t remaining = list.numPts, first = 0; remaining >= 2;) {
       list.numPts = std::min(remaining, kBatch);
       if (drawBatch(list, first)) return true;
@@ -204,7 +203,7 @@ class PolylineRoad {
       first += list.numPts - 1;
       remaining -= list.numPts - 1;
     }
-    if (kept_) handOverKept();
+    if (kept_ && !kept_->empty()) handOverKept();
     return false;
   }
 
@@ -263,7 +262,6 @@ class PolylineRoad {
     const uint32_t batchFirst = first;
     while (rest.numPts >= 2) {
       const uint32_t before = rest.numPts;
-      if (kept_) piece_.coords = kept_->room();
       const ClipStatus status = (pipeline_.*transform_)(&rest, &piece_);
       piece_.colors = rest.colors;
       piece_.flags = rest.flags;
@@ -286,7 +284,6 @@ class PolylineRoad {
   bool drawClipped(Veki_point_list segment, uint32_t first, uint32_t inBatch) {
     const Veki_stroke& stroke = pipeline_.ctx->curStroke;
     segment.numPts = 2;
-    if (kept_) piece_.coords = kept_->room();
     piece_.colors = segment.colors ? endColors_.data() : nullptr;
     piece_.flags = segment.flags;
     piece_.patternState = stroke_.dashed;
@@ -307,12 +304,13 @@ class PolylineRoad {
     if (pipeline_.ctx->pickMode) return pipeline_.pickPolyline(&piece_, /*closed=*/false);
     const uint32_t last = first + piece_.numPts - 1;
     piece_.joinsBefore = piece_.joinsAfter = false;
-    if (first > 0 || last + 1 < list_->numPts) {
+    const bool whole = first == 0 && last + 1 == list_->numPts;
+    if (!whole) {
       // Points that only repeat the end add nothing to the line.
       if (first > 0 && first >= ends().still) return false;
       link(first, last, endMoved);
     }
-    if (kept_) {
+    if (kept_ && !whole) {
       const bool ownColors = piece_.colors.data() == endColors_.data();
       kept_->keep(piece_, ownColors ? endColors_.data() : nullptr);
     } else {
@@ -324,17 +322,15 @@ class PolylineRoad {
   // One span list for all pieces of the list, one set of spans each.
   void handOverKept() {
     const std::span<Veki_point_list> pieces = kept_->pieces();
-    if (!pieces.empty()) {
-      *level_ = {.numPtLists = static_cast<uint32_t>(pieces.size()),
-                 .ptLists = pieces.data(),
-                 .listFlag = true};
-      table_.li2MultiPolyline(&primitive_, 0);
-      *level_ = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
-    }
+    *level_ = {.numPtLists = static_cast<uint32_t>(pieces.size()),
+               .ptLists = pieces.data(),
+               .listFlag = true};
+    table_.li2MultiPolyline(&primitive_, 0);
+    *level_ = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
     kept_->clear();
   }
 
-  // Used by one operation at a time in the whole process; it keeps its room from call to call.
+  // Used by one operation at a time in the whole process; it keeps its memory from call to call.
   static WidePieces& keptPieces() {
     static WidePieces pieces;
     return pieces;

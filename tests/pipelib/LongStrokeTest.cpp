@@ -78,6 +78,19 @@ Path randomPath(test::Dice& dice, int count, int low, int high, int roomy) {
   return path;
 }
 
+// Points on the edges of a raster of `size`, next to them, and now and then well inside.
+Path pathAlongTheEdges(test::Dice& dice, int size) {
+  const int near[] = {-3,       -2,       -1,   0,        1,        2,        size - 3,
+                      size - 2, size - 1, size, size + 1, size + 2, size / 2, size / 3};
+  const int last = static_cast<int>(std::size(near)) - 1;
+  Path path{{near[dice(0, last)], near[dice(0, last)]}};
+  for (int n = dice(1, 4); n > 0; --n) {
+    const Vek_pt_i2d next{near[dice(0, last)], near[dice(0, last)]};
+    if (!(next == path.back())) path.push_back(next);
+  }
+  return path;
+}
+
 class LongStroke : public testing::Test {
  protected:
   void setRandomStroke(int thinnest = 1) {
@@ -240,7 +253,10 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
   constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
   for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
-    Path path = randomPath(dice, dice(2, 8), -60, kSmall + 60, int(line.width) + 1);
+    Path path = trial % 4 == 3
+                    ? pathAlongTheEdges(dice, kSmall)
+                    : randomPath(dice, dice(2, 8), -60, kSmall + 60, int(line.width) + 1);
+    if (path.size() < 2) continue;
     // A dashed loop that the view cuts is joined where its pattern starts, not where it ends.
     if (line.style != Style::Solid) path.back().x += path.back() == path.front();
     if (line.width < 2) {
@@ -271,6 +287,31 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
     ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line)
                          << " raster op " << small.ctx.rasterOp << '\n'
                          << describe(path);
+  }
+}
+
+// A line that comes from millions of pixels away, and turns in the view, keeps its direction. (The
+// device transform works in single precision, which holds points beyond 2^24 pixels only to the
+// nearest few pixels: they are not tried.)
+TEST_F(LongStroke, ALineFromFarAwayIsItsExactShape) {
+  for (int trial = 0; trial < 300; ++trial) {
+    setRandomStroke();
+    line.style = Style::Solid;
+    line.width = float(dice(1, 6));
+    const double reach = std::pow(10.0, dice(6, 7)), angle = dice(0, 359) * M_PI / 180;
+    const Vek_pt_i2d turn{dice(10, 118), dice(10, 118)};
+    const auto far = [&](double toward) {
+      return Vek_pt_i2d{static_cast<int>(turn.x + reach * std::cos(toward)),
+                        static_cast<int>(turn.y + reach * std::sin(toward))};
+    };
+    const Path path =
+        trial % 2 ? Path{far(angle), turn, far(angle + 2.8)} : Path{far(angle), far(angle + M_PI)};
+    test::Stage2d stage(128, 128);
+    stage.ctx.rasterOp = rasterOpOf(trial / 2);
+    draw(stage, line, path);
+    ASSERT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "")
+        << "reach " << reach << " trial " << trial << ' ' << describe(line) << '\n'
+        << describe(path);
   }
 }
 
