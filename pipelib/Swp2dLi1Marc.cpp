@@ -144,6 +144,24 @@ swp::ParametricArc exactImage(const Veki_conic_element& element, const DeviceArc
   return image;
 }
 
+// Has a stroke's pattern start at another offset, for as long as it stands.
+class [[nodiscard]] PatternScope {
+ public:
+  PatternScope(Veki_stroke& stroke, uint32_t offset)
+      : stroke_(stroke), given_(stroke.pattern), shifted_(*stroke.pattern) {
+    shifted_.offset = static_cast<float>(offset);
+    stroke.pattern = &shifted_;
+  }
+  PatternScope(const PatternScope&) = delete;
+  PatternScope& operator=(const PatternScope&) = delete;
+  ~PatternScope() { stroke_.pattern = given_; }
+
+ private:
+  Veki_stroke& stroke_;
+  VekLinePattern* given_;
+  VekLinePattern shifted_;
+};
+
 // Whether an arc from a1 to a2 passes an angle, give or take whole turns.
 bool passes(double a1, double a2, double angle) {
   return angle + kTwoPi * std::floor((a2 - angle) / kTwoPi) >= a1;
@@ -394,15 +412,10 @@ class ConicRoad {
         table_.li2MultiPolyline(&primitive, 0);
         continue;
       }
-      VekLinePattern shifted = *pattern;
-      shifted.offset = static_cast<float>(phase);
-      stroke.pattern = &shifted;
+      const PatternScope shifted(stroke, phase);
       Vek_pt_list list = vek::pointList(piece.points);
-      {
-        const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
-        table_.li1MultiPolyline(nullptr, 1, &list, 0);
-      }
-      stroke.pattern = pattern;
+      const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
+      table_.li1MultiPolyline(nullptr, 1, &list, 0);
     }
   }
 
