@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/Dashes.h"
 #include "common/Failure.h"
 #include "common/FloatMatrix.h"
 #include "common/Scopes.h"
@@ -142,6 +143,24 @@ swp::ParametricArc exactImage(const Veki_conic_element& element, const DeviceArc
   }
   return image;
 }
+
+// Has a stroke's pattern start at another offset, for as long as it stands.
+class [[nodiscard]] PatternScope {
+ public:
+  PatternScope(Veki_stroke& stroke, uint32_t offset)
+      : stroke_(stroke), given_(stroke.pattern), shifted_(*stroke.pattern) {
+    shifted_.offset = static_cast<float>(offset);
+    stroke.pattern = &shifted_;
+  }
+  PatternScope(const PatternScope&) = delete;
+  PatternScope& operator=(const PatternScope&) = delete;
+  ~PatternScope() { stroke_.pattern = given_; }
+
+ private:
+  Veki_stroke& stroke_;
+  VekLinePattern* given_;
+  VekLinePattern shifted_;
+};
 
 // Whether an arc from a1 to a2 passes an angle, give or take whole turns.
 bool passes(double a1, double a2, double angle) {
@@ -329,6 +348,7 @@ class ConicRoad {
     const double reach = 4 + (isOpen() ? usefulHalfWidth() : 0);
     const swp::Window window{std::floor(clip_.xmin) - reach, std::ceil(clip_.xmax) + reach,
                              std::floor(clip_.ymin) - reach, std::ceil(clip_.ymax) + reach};
+    if (isOpen() && hasRunningPattern()) return drawDashedPieces(exact, window);
     const uint32_t flag = isOpen() ? vek::vertex_flag::kEdge : centerFlag;
     const std::vector<swp::Contour> contours = swp::visibleOutline(exact, fillStyle_, window, flag);
     if (contours.empty()) return;
@@ -353,6 +373,49 @@ class ConicRoad {
       table_.li1MultiPolyline(nullptr, lists.size(), lists.data(), 0);
     } else {
       table_.li1Polygon(Vek_facet_type::None, nullptr, nullptr, lists.size(), lists.data(), 0);
+    }
+  }
+
+  bool hasRunningPattern() const {
+    const Veki_stroke& stroke = pipeline_.ctx->curStroke;
+    return stroke.style != Vek_line_style::Solid && swp::hasDashes(stroke.pattern) &&
+           !swp::isCentered(stroke.pattern);
+  }
+
+  // Each piece in sight starts its pattern where the whole arc, drawn from its start, would have
+  // it there: so panning leaves the dashes where they are. The steps out of sight are measured as
+  // the rasterizer walks a line: a thin one by the longer axis, a wide one by its length up to the
+  // next whole pixel.
+  void drawDashedPieces(const swp::ParametricArc& exact, const swp::Window& window) {
+    Veki_stroke& stroke = pipeline_.ctx->curStroke;
+    const bool wide = !pipeline_.ctx->pickMode && stroke.width >= kWideLine;
+    const swp::StepLength length =
+        wide ? [](Vek_pt_i2d from, Vek_pt_i2d to) {
+          const double d = std::hypot(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y);
+          return vek::saturate<uint64_t>(std::ceil(d));
+        }
+             : swp::chessboardDistance;
+    VekLinePattern* const pattern = stroke.pattern;
+    const uint32_t period = swp::wholePixels(pattern->length);
+    for (const swp::ArcPiece& piece : swp::visiblePieces(exact, window)) {
+      const uint32_t phase =
+          swp::advancePhase(swp::wholePixels(pattern->offset),
+                            swp::lengthUpTo(exact, piece.firstStep, length), period);
+      if (wide) {
+        Veki_point_list list = Veki_point_list::of(vek::pointList(piece.points));
+        list.patternState = true;
+        list.dashOffset = phase;
+        VekPrimData primitive;
+        const swp::LevelScope scope(primitive);
+        *primitive.newLevel(false) = {
+            .numPtLists = 1, .ptLists = &list, .listFlag = true, .facets = {}};
+        table_.li2MultiPolyline(&primitive, 0);
+        continue;
+      }
+      const PatternScope shifted(stroke, phase);
+      Vek_pt_list list = vek::pointList(piece.points);
+      const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
+      table_.li1MultiPolyline(nullptr, 1, &list, 0);
     }
   }
 

@@ -88,6 +88,24 @@ class Outline {
     return major > 0 ? std::sqrt(8 * kSagitta / major) : kTwoPi;
   }
 
+  // The steps of a curve followed on a grid fixed by the arc alone, and the parameter of each.
+  size_t gridSteps() const {
+    return static_cast<size_t>(std::max(1.0, std::ceil((arc_.to - arc_.from) / curveStep())));
+  }
+  double gridAt(size_t k) const {
+    const size_t steps = gridSteps();
+    return k >= steps ? arc_.to : arc_.from + (arc_.to - arc_.from) * (double(k) / double(steps));
+  }
+  // The last step at or before a parameter, and the first at or after it.
+  size_t stepBefore(double t) const {
+    const double k = std::floor((t - arc_.from) / (arc_.to - arc_.from) * double(gridSteps()));
+    return static_cast<size_t>(std::clamp(k, 0.0, double(gridSteps())));
+  }
+  size_t stepAfter(double t) const {
+    const double k = std::ceil((t - arc_.from) / (arc_.to - arc_.from) * double(gridSteps()));
+    return static_cast<size_t>(std::clamp(k, 0.0, double(gridSteps())));
+  }
+
   // Whether the shape covers a point: in the frame where the ellipse is the unit circle.
   bool covers(PlanePoint p, Vek_arc_fill_style fillStyle) const {
     const double det = cross(arc_.u, arc_.v);
@@ -124,13 +142,14 @@ struct Part {
 struct Run {
   Contour points;
   PlanePoint entry, exit;
-  bool bounded = true;  // false for an outline wholly inside
+  bool bounded = true;   // false for an outline wholly inside
+  size_t firstStep = 0;  // of the grid, for an outline followed on it
 };
 
 class Cutter {
  public:
-  Cutter(const Outline& outline, const Window& window, uint32_t flag)
-      : outline_(outline), window_(window), flag_(flag) {}
+  Cutter(const Outline& outline, const Window& window, uint32_t flag, bool onGrid)
+      : outline_(outline), window_(window), flag_(flag), onGrid_(onGrid) {}
 
   std::vector<Run> runs() const {
     const std::vector<Part> parts = cut();
@@ -143,7 +162,10 @@ class Cutter {
         current.reset();
         continue;
       }
-      if (!current) current = Run{{}, outline_.pointOn(stretch, part.from)};
+      if (!current) {
+        current = Run{{}, outline_.pointOn(stretch, part.from)};
+        if (onGrid_) current->firstStep = outline_.stepBefore(part.from);
+      }
       follow(stretch, part, current->points);
       current->exit = outline_.pointOn(stretch, part.to);
     }
@@ -188,6 +210,14 @@ class Cutter {
   }
 
   void follow(const Stretch& stretch, const Part& part, Contour& points) const {
+    if (onGrid_) {
+      // From the step before the part to the one after it, whatever the window.
+      const size_t last = outline_.stepAfter(part.to);
+      for (size_t k = outline_.stepBefore(part.from); k <= last; ++k) {
+        append(outline_.pointOn(stretch, outline_.gridAt(k)), points);
+      }
+      return;
+    }
     const double step = stretch.curved ? outline_.curveStep() : 1;
     constexpr double kMostSteps = 1 << 16;
     const double steps = std::clamp(std::ceil((part.to - part.from) / step), 1.0, kMostSteps);
@@ -209,6 +239,7 @@ class Cutter {
   const Outline& outline_;
   Window window_;
   uint32_t flag_;
+  bool onGrid_;
 };
 
 // Positions along the window's edge, from its top left corner rightward and round.
@@ -296,7 +327,7 @@ namespace swp {
 std::vector<Contour> visibleOutline(const ParametricArc& arc, Vek_arc_fill_style fillStyle,
                                     const Window& window, uint32_t flag) {
   const Outline outline(arc, fillStyle);
-  const Cutter cutter(outline, window, flag);
+  const Cutter cutter(outline, window, flag, false);
   std::vector<Run> runs = cutter.runs();
 
   if (!outline.isFilled()) {
@@ -318,6 +349,33 @@ std::vector<Contour> visibleOutline(const ParametricArc& arc, Vek_arc_fill_style
     return {contour};
   }
   return chain(std::move(runs), cutter, edge, outline.sense());
+}
+
+std::vector<ArcPiece> visiblePieces(const ParametricArc& arc, const Window& window) {
+  const Outline outline(arc, Vek_arc_fill_style::Open);
+  const Cutter cutter(outline, window, vek::vertex_flag::kEdge, true);
+  std::vector<ArcPiece> pieces;
+  for (Run& run : cutter.runs()) {
+    if (!run.bounded) run.points.push_back(run.points.front());
+    if (run.points.size() >= 2) pieces.push_back({std::move(run.points), run.firstStep});
+  }
+  return pieces;
+}
+
+uint64_t lengthUpTo(const ParametricArc& arc, size_t step, StepLength length) {
+  const Outline outline(arc, Vek_arc_fill_style::Open);
+  const auto pixelAt = [&](size_t k) {
+    const PlanePoint p = outline.pointOn(outline.stretches()[0], outline.gridAt(k));
+    return Vek_pt_i2d{vek::saturate(std::round(p.x)), vek::saturate(std::round(p.y))};
+  };
+  uint64_t sum = 0;
+  Vek_pt_i2d from = pixelAt(0);
+  for (size_t k = 1; k <= step; ++k) {
+    const Vek_pt_i2d to = pixelAt(k);
+    sum += length(from, to);
+    from = to;
+  }
+  return sum;
 }
 
 }  // namespace swp

@@ -35,4 +35,18 @@ using Contour = std::vector<Vek_pt_flag_i2d>;
 std::vector<Contour> visibleOutline(const ParametricArc& arc, Vek_arc_fill_style fillStyle,
                                     const Window& window, uint32_t flag);
 
+// The pieces of an open arc inside the window, each as a polyline of edge points, followed in
+// steps that the arc alone fixes: each piece begins at the step before it enters the window and
+// ends at the one after it leaves, so that shifting the window leaves the points where they are.
+struct ArcPiece {
+  Contour points;
+  size_t firstStep = 0;  // the step at the piece's first point
+};
+std::vector<ArcPiece> visiblePieces(const ParametricArc& arc, const Window& window);
+
+// The sum of the lengths of an open arc's steps up to `step`, each between the pixels at its ends:
+// for a pattern to run on over the steps out of sight.
+using StepLength = uint64_t (*)(Vek_pt_i2d from, Vek_pt_i2d to);
+uint64_t lengthUpTo(const ParametricArc& arc, size_t step, StepLength length);
+
 }  // namespace swp

@@ -364,17 +364,18 @@ void spaceOut(Points& points, const Placement& placement) {
   points.resize(kept);
 }
 
-// Places the points, and leaves out every one that would not move forward along the ellipse, as
-// rounding may make a rotated one do.
+// Places the points. Of a rotated ellipse, it leaves out every one that would not move forward
+// along it, as rounding may make one do; along the axes, rounding keeps the walk's order.
 void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& center,
                  float rotation) {
   if (points.empty()) return;
   const Placement placement(frame.radii, center, rotation, frame.scale);
+  const bool rotated = placement.isRotated();
   size_t kept = 0;
   for (const Point& inFrame : points) {
     const auto [x, y] = placement.pixelOf(inFrame);
     const Point placed{x, y, inFrame.flag};
-    if (kept > 0) {
+    if (kept > 0 && rotated) {
       const PlanePoint step = stepBetween(points[kept - 1], placed);
       const PlanePoint forward = placement.forwardAt({double(inFrame.x), double(inFrame.y)});
       if (step == PlanePoint{} || dot(step, forward) < 0) continue;
@@ -382,7 +383,7 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
     points[kept++] = placed;
   }
   points.resize(kept);
-  if (!placement.isRotated() || !placement.isRound() || kept < 3) return;
+  if (!rotated || !placement.isRound() || kept < 3) return;
   spaceOut(points, placement);
   if (frame.ends) aimEnds(points, placement, *frame.ends);
 }

@@ -497,6 +497,201 @@ TEST(Circles2d, FarCentredAreRightWhereTheyCrossTheRaster) {
   }
 }
 
+// Discs and rings, thin and of odd and even widths, from centres in every direction and as far
+// as an unsigned radius reaches, seen through a viewport smaller than the raster: inside it every
+// pixel more than 1.5 pixels from the exact outline is right, and nothing is drawn outside it.
+TEST(Circles2d, LargeOnesAreRightInASmallViewportFromEveryDirection) {
+  constexpr double kNear = 1.5;
+  const Vek_bounds_i2d viewport{40, 170, 30, 150};
+  const Xy through{100, 90};
+  for (const double radius : {1e3, 2.5e4, 7e5, 3e7, 4e9}) {
+    for (int direction = 0; direction < 8; ++direction) {
+      const double angle = direction * kPi / 4 + 0.1;
+      const Xy centre = through + Xy{std::cos(angle), std::sin(angle)} * radius;
+      for (const float width : {0.0f, 1.0f, 6.0f, 7.0f, 30.0f}) {
+        Stage2d stage(210, 190);
+        stage.ctx.setDcViewport(viewport);
+        stage.ctx.surfFrontAttr.interiorStyle =
+            width == 0 ? vek::InteriorStyle::Solid : vek::InteriorStyle::Hollow;
+        stage.ctx.surfEdgeFlag = width > 1;
+        stage.ctx.surfEdgeWidth = width;
+        if (width > 1) stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+        CountingRaster writes(stage.ctx);
+        draw<Circle>(stage, {{{float(centre.x), float(centre.y)}, 1, float(radius)}});
+        ASSERT_EQ(writes.outside(viewport), 0) << radius << " " << direction << " " << width;
+        // The float centre and radius, as drawn.
+        const Xy c{double(float(centre.x)), double(float(centre.y))};
+        const double r = float(radius);
+        // A wide edge of a polygon stops square where the polygon is cut at the viewport's
+        // border, so it may fall short there; nothing outside the shape is lit anywhere.
+        const double border = std::max(8.0, width / 2 + 2.0);
+        for (int32_t y = viewport.ymin; y <= viewport.ymax; ++y) {
+          for (int32_t x = viewport.xmin; x <= viewport.xmax; ++x) {
+            const double rim = (Xy{double(x), double(y)} - c).length() - r;
+            const double depth = width == 0   ? -rim
+                                 : width == 1 ? 0.5 - std::abs(rim)
+                                              : width / 2 - std::abs(rim);
+            const double fromBorder = std::min(
+                {x - viewport.xmin, viewport.xmax - x, y - viewport.ymin, viewport.ymax - y});
+            if (std::abs(depth) <= kNear || (depth > 0 && fromBorder < border)) continue;
+            ASSERT_EQ(stage.pixel(x, y) != 0, depth > 0)
+                << radius << " direction " << direction << " width " << width << " at " << x << ", "
+                << y << " depth " << depth;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The road that follows only the visible part of an outline takes over from the one that follows
+// all of it where the step between points passes one pixel, and where a circle stops lying
+// within the raster: neither change moves the rim by more than a pixel.
+TEST(Circles2d, ChangeNoMoreThanAPixelWhereTheRoadChanges) {
+  const auto picture = [](int32_t size, Xy centre, float radius, float width) {
+    Stage2d stage(size, size);
+    stage.ctx.surfFrontAttr.interiorStyle =
+        width == 0 ? vek::InteriorStyle::Solid : vek::InteriorStyle::Hollow;
+    stage.ctx.surfEdgeFlag = width > 1;
+    stage.ctx.surfEdgeWidth = width;
+    if (width > 1) stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+    draw<Circle>(stage, {{{float(centre.x), float(centre.y)}, 1, radius}});
+    std::vector<bool> lit(size_t(size) * size);
+    for (int32_t y = 0; y < size; ++y) {
+      for (int32_t x = 0; x < size; ++x) lit[size_t(y) * size + x] = stage.pixel(x, y) != 0;
+    }
+    return lit;
+  };
+  // Near the rim of a circle, or between those of two circles.
+  const auto nearRims = [](Xy p, Xy c, double inner, double outer, double width) {
+    const double d = (p - c).length(), near = width / 2 + 1.5;
+    return d >= inner - near && d <= outer + near;
+  };
+  for (const float width : {0.0f, 1.0f, 5.0f}) {
+    // Across the threshold of the step, the circle partly outside.
+    const Xy centre{-600, 300};
+    const std::vector<bool> below = picture(300, centre, 706.5f, width);
+    const std::vector<bool> above = picture(300, centre, 707.5f, width);
+    for (int32_t y = 0; y < 299; ++y) {
+      for (int32_t x = 0; x < 299; ++x) {
+        if (below[y * 300 + x] == above[y * 300 + x]) continue;
+        ASSERT_TRUE(nearRims({double(x), double(y)}, centre, 706.5, 707.5, width))
+            << "width " << width << " at " << x << ", " << y;
+      }
+    }
+    // Within the raster, and moved by whole pixels to cross its left side.
+    constexpr int32_t kSize = 2060;
+    const std::vector<bool> within = picture(kSize, {1030, 1030}, 1020, width);
+    const std::vector<bool> across = picture(kSize, {1000, 1030}, 1020, width);
+    for (int32_t y = 0; y < kSize - 1; ++y) {
+      for (int32_t x = 0; x + 30 < kSize - 1; ++x) {
+        if (across[y * kSize + x] == within[y * kSize + x + 30]) continue;
+        ASSERT_TRUE(nearRims({double(x), double(y)}, {1000, 1030}, 1020, 1020, width))
+            << "width " << width << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// A circle too large to follow whole that crosses every side of the raster twice, so that what
+// shows of it is four pieces, one at each corner: an arc across two of them, its ends in sight,
+// is within a pixel of its band and caps; a pie and a chord within a pixel of theirs.
+TEST(Arcs2d, LargeOnesSeenInSeveralPiecesAreRight) {
+  constexpr int32_t kSize = 1100;
+  const Xy c{550, 550};
+  constexpr double r = 720, from = 0.75, to = 2.3;
+  const Xy first{std::cos(from), std::sin(from)}, last{std::cos(to), std::sin(to)};
+  const struct {
+    Fill fill;
+    float width;
+    Vek_line_cap cap;
+  } cases[] = {{Fill::Open, 1, Vek_line_cap::Butt},   {Fill::Open, 9, Vek_line_cap::Butt},
+               {Fill::Open, 10, Vek_line_cap::Round}, {Fill::Open, 9, Vek_line_cap::Projecting},
+               {Fill::Pie, 1, Vek_line_cap::Butt},    {Fill::Chord, 1, Vek_line_cap::Butt}};
+  for (const auto& [fill, width, cap] : cases) {
+    Stage2d stage(kSize, kSize);
+    stage.ctx.arcFillStyle = fill;
+    stage.ctx.line = {.width = width, .cap = cap};
+    draw<Arc>(stage, {{{float(c.x), float(c.y)}, 1, float(r), float(from), float(to)}});
+    // How far inside the shape a point lies, negative outside.
+    const auto depth = [&](Xy p) {
+      const Xy d = p - c;
+      const double rim = d.length() - r;
+      if (fill == Fill::Pie) {
+        return std::min({-rim, dot(d, {-first.y, first.x}), dot(d, {last.y, -last.x})});
+      }
+      if (fill == Fill::Chord) {
+        const double half = (to - from) / 2;
+        return std::min(
+            -rim, dot(d, {std::cos(from + half), std::sin(from + half)}) - r * std::cos(half));
+      }
+      // Near an end, the cap decides; elsewhere, whether the arc sweeps past the point.
+      const bool swept = std::abs(std::remainder(std::atan2(d.y, d.x) - (from + to) / 2,
+                                                 2 * kPi)) <= (to - from) / 2;
+      double band = width / 2 - std::abs(rim);
+      bool nearEnd = false;
+      for (const auto& [end, out] :
+           {std::pair{first, Xy{first.y, -first.x}}, std::pair{last, Xy{-last.y, last.x}}}) {
+        const Xy e = c + end * r;
+        if ((p - e).length() > width + 2) continue;
+        nearEnd = true;
+        const double beyond = dot(p - e, out), across = std::abs(dot(p - e, end));
+        if (cap == Vek_line_cap::Butt) band = std::min(band, -beyond);
+        if (beyond <= 0 || cap == Vek_line_cap::Butt) continue;
+        if (cap == Vek_line_cap::Round) return width / 2 - (p - e).length();
+        return std::min(width / 2 - beyond, width / 2 - across);
+      }
+      if (!nearEnd && !swept) return -double(width);
+      return band;
+    };
+    const double near = width == 1 && fill == Fill::Open ? 1.5 : 1;
+    int lit = 0;
+    for (int32_t y = 0; y < kSize - 1; ++y) {
+      for (int32_t x = 0; x < kSize - 1; ++x) {
+        const Xy p{double(x), double(y)};
+        const double inside = depth(p);
+        lit += stage.pixel(x, y) != 0;
+        if (std::abs(inside) <= near) continue;
+        ASSERT_EQ(stage.pixel(x, y) != 0, inside > 0)
+            << int(fill) << " width " << width << " cap " << int(cap) << " at " << p << " depth "
+            << inside;
+      }
+    }
+    EXPECT_GT(lit, 70) << int(fill) << " width " << width;
+  }
+}
+
+// Panning a drawing leaves the dashes of a large arc where they were: the pattern runs on across
+// the parts out of sight.
+TEST(Arcs2d, LargeDashedOnesKeepTheirPatternWhenPanned) {
+  constexpr int32_t kSize = 300;
+  const float lengths[] = {7, 5};
+  VekLinePattern pattern(lengths);
+  for (const float width : {1.0f, 6.0f}) {
+    const auto picture = [&](int32_t size, Xy shift) {
+      Stage2d stage(size, size);
+      stage.ctx.line = {.width = width, .style = Vek_line_style::Dashed, .pattern = &pattern};
+      // Its start is out of sight of the smaller raster, and its rim crosses it twice.
+      draw<Arc>(stage, {{{float(150 + shift.x), float(2150 + shift.y)}, 1, 2000, 4.5f, 5.2f}});
+      std::vector<bool> lit(size_t(size) * size);
+      for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) lit[size_t(y) * size + x] = stage.pixel(x, y) != 0;
+      }
+      return lit;
+    };
+    const std::vector<bool> small = picture(kSize, {}), large = picture(kSize + 80, {37, 23});
+    int lit = 0;
+    for (int32_t y = 0; y < kSize - 1; ++y) {
+      for (int32_t x = 0; x < kSize - 1; ++x) {
+        lit += small[y * kSize + x];
+        ASSERT_EQ(small[y * kSize + x], large[(y + 23) * (kSize + 80) + x + 37])
+            << "width " << width << " at " << x << ", " << y;
+      }
+    }
+    EXPECT_GT(lit, 100) << "width " << width;
+  }
+}
+
 // A pie far larger than the raster covers all of it but the wedge it leaves out, whether the
 // wedge's tip is in the picture or the wedge cuts the covered part in two.
 TEST(Arcs2d, PiesOfHugeRadiusLeaveOutOnlyTheirWedge) {
