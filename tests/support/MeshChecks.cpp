@@ -50,7 +50,49 @@ struct Use {
 struct OpenEdge {
   size_t from, to;
   MeshEdge edge;
+  // Which way the surface beside it faces, as its triangles wind: along the normal where it starts,
+  // if it has one, and along the area of its triangle, unless that lies on a parameter line.
+  Vec3d normal, area;
 };
+
+// Whether open edges that run back over one another along a line, as a seam with some triangles
+// left out has them, leave out only what both sides cover. Seen along the surface's normal, the
+// edge back then lies to the left of the edge up; a crack would leave it to the right. A sliver
+// that stands up from the surface is seen edge on, and may lean either way.
+bool overlapsOnly(const std::vector<const OpenEdge*>& loop, const double NurbsVertex::*along) {
+  const auto pointAt = [&](const MeshEdge& edge, double t) {
+    const double s = (t - edge.from.*along) / (edge.to.*along - edge.from.*along);
+    return edge.from.position + (edge.to.position - edge.from.position) * s;
+  };
+  std::vector<double> stops;
+  for (const OpenEdge* edge : loop) {
+    stops.insert(stops.end(), {edge->edge.from.*along, edge->edge.to.*along});
+  }
+  std::ranges::sort(stops);
+  for (size_t k = 0; k + 1 < stops.size(); ++k) {
+    if (stops[k + 1] - stops[k] < 1e-5) continue;
+    const double middle = (stops[k] + stops[k + 1]) / 2;
+    std::vector<const OpenEdge*> up, down;
+    for (const OpenEdge* edge : loop) {
+      const double from = edge->edge.from.*along, to = edge->edge.to.*along;
+      if (std::min(from, to) < middle && middle < std::max(from, to)) {
+        (from < to ? up : down).push_back(edge);
+      }
+    }
+    if (up.size() != 1 || down.size() != 1) continue;
+    const Vec3d across = pointAt(down[0]->edge, middle) - pointAt(up[0]->edge, middle);
+    const Vec3d onward = up[0]->edge.to.position - up[0]->edge.from.position;
+    // Sides this close cover the same, as far as anything can be seen.
+    if (length(across) < 1e-5) continue;
+    const Vec3d sliver = cross(onward, across);
+    Vec3d normal = up[0]->normal;
+    if (length(normal) == 0) {
+      for (const OpenEdge* edge : loop) normal = normal + edge->area;
+    }
+    if (dot(sliver, normal) < -1e-3 * length(sliver) * length(normal)) return false;
+  }
+  return true;
+}
 
 // Open edges along one parameter line that run back over one another are a seam whose stitch
 // leaves out slivers where its two sides overlap. What they cover more often one way than the other
@@ -111,9 +153,14 @@ void reduceAlongLines(const std::vector<OpenEdge>& open, MeshEdges& edges) {
           kinds[at] = std::max(kinds[at], open[k].edge.kind);
         }
       }
-      std::vector<MeshEdge> loop;
-      for (const size_t k : members) loop.push_back(open[k].edge);
+      std::vector<const OpenEdge*> loop;
+      for (const size_t k : members) loop.push_back(&open[k]);
       bool cancelled = true;
+      for (size_t at = 0; at + 1 < stops.size(); ++at) cancelled = cancelled && runs[at] == 0;
+      if (cancelled && !overlapsOnly(loop, along)) {
+        for (const OpenEdge* edge : loop) edges.open.push_back(edge->edge);
+        continue;
+      }
       for (size_t at = 0; at + 1 < stops.size(); ++at) {
         const NurbsVertex& low = stops[at].second;
         const NurbsVertex& high = stops[at + 1].second;
@@ -121,9 +168,10 @@ void reduceAlongLines(const std::vector<OpenEdge>& open, MeshEdges& edges) {
           edges.open.push_back(runs[at] > 0 ? MeshEdge{low, high, kinds[at]}
                                             : MeshEdge{high, low, kinds[at]});
         }
-        cancelled = cancelled && runs[at] == 0;
       }
-      if (cancelled) edges.omitted.push_back(std::move(loop));
+      if (!cancelled) continue;
+      std::vector<MeshEdge>& omitted = edges.omitted.emplace_back();
+      for (const OpenEdge* edge : loop) omitted.push_back(edge->edge);
     }
   }
   for (size_t k = 0; k < open.size(); ++k) {
@@ -154,6 +202,8 @@ MeshEdges meshEdges(std::span<const NurbsTriangle> triangles, double weld) {
                     triangles[use.corner / 3].edges[use.corner % 3]};
   };
   const auto flagged = [&](const Use& use) { return edgeOf(use).kind != EdgeKind::Inner; };
+  // Triangles wind like Su x Sv, unless a mirror turned them all round.
+  const double winding = parameterCover(triangles).area < 0 ? -1 : 1;
   MeshEdges edges;
   std::vector<OpenEdge> open;
   for (auto first = uses.begin(), last = first; first != uses.end(); first = last) {
@@ -165,8 +215,12 @@ MeshEdges meshEdges(std::span<const NurbsTriangle> triangles, double weld) {
       const auto unpaired = std::find_if(
           first, last, [&](const Use& use) { return use.forward == (forward > backward); });
       const auto [low, high] = first->ends;
-      open.push_back(
-          {forward > backward ? low : high, forward > backward ? high : low, edgeOf(*unpaired)});
+      const NurbsTriangle& beside = triangles[unpaired->corner / 3];
+      // A triangle on one parameter line, such as a stitch, may wind either way by rounding.
+      const bool flat = std::abs(beside.parameterArea()) < 1e-12;
+      open.push_back({forward > backward ? low : high, forward > backward ? high : low,
+                      edgeOf(*unpaired), edgeOf(*unpaired).from.normal * winding,
+                      flat ? Vec3d{} : beside.areaVector()});
     } else if (std::any_of(first, last, flagged)) {
       edges.flaggedInside.push_back(edgeOf(*first));
     }

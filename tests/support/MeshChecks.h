@@ -24,8 +24,9 @@ struct MeshEdges {
   // Shared by two triangles, yet flagged by one.
   std::vector<MeshEdge> flaggedInside;
   // Open edges on one parameter line that run back over one another: where a seam's stitch leaves
-  // out slivers, since its two sides overlap. Each set closes up; `open` has instead what is left
-  // of a line where they do not, as edges between their ends.
+  // out slivers, since its two sides overlap. Each set closes up, and leaves out only what both
+  // sides cover; `open` has instead what is left of a line where they do not close up, as edges
+  // between their ends, and every edge of a line that would leave a crack.
   std::vector<std::vector<MeshEdge>> omitted;
 };
 

@@ -14,43 +14,29 @@ using testing::Each;
 using testing::IsEmpty;
 using Kind = Vek_nu_stitch_kind;
 
-// A stitch leaves out only slivers that would face away. Over a stretch of a seam where one open
-// edge runs up and one runs back, the sliver left out lies between them: seen along the surface's
-// normal, the edge back lies to the left of the edge up, where a crack would leave it to the right.
-void expectOmittedOnlyWhereSidesOverlap(const MeshEdges& edges) {
-  for (const std::vector<MeshEdge>& loop : edges.omitted) {
-    const bool alongV = std::abs(loop.front().from.u - loop.front().to.u) < 1e-5;
-    const auto along = [&](const NurbsVertex& p) { return alongV ? p.v : p.u; };
-    const auto pointAt = [&](const MeshEdge& edge, double t) {
-      const double s = (t - along(edge.from)) / (along(edge.to) - along(edge.from));
-      return edge.from.position + (edge.to.position - edge.from.position) * s;
-    };
-    std::vector<double> stops;
-    for (const MeshEdge& edge : loop) stops.insert(stops.end(), {along(edge.from), along(edge.to)});
-    std::ranges::sort(stops);
-    for (size_t k = 0; k + 1 < stops.size(); ++k) {
-      if (stops[k + 1] - stops[k] < 1e-5) continue;
-      const double middle = (stops[k] + stops[k + 1]) / 2;
-      std::vector<const MeshEdge*> up, down;
-      for (const MeshEdge& edge : loop) {
-        const double from = along(edge.from), to = along(edge.to);
-        if (std::min(from, to) < middle && middle < std::max(from, to)) {
-          (from < to ? up : down).push_back(&edge);
-        }
-      }
-      if (up.size() != 1 || down.size() != 1) continue;
-      const Vec3d across = pointAt(*down[0], middle) - pointAt(*up[0], middle);
-      const Vec3d onward = up[0]->to.position - up[0]->from.position;
-      // A sliver that stands up from the surface is seen edge on, and may lean either way.
-      const Vec3d sliver = cross(onward, across);
-      EXPECT_GE(dot(sliver, up[0]->from.normal), -1e-3 * length(sliver)) << *up[0];
-    }
+// One chord on the left of u = 1/2 and two on the right, whose middle point lies `bulge` to the
+// right of the left chord. The stitch between them is left out: where the two sides overlap it is
+// backward and covered anyway, where they part it fills a crack.
+TEST(Seams, LeftOutStitchesAreToldFromCracks) {
+  const auto vertex = [](double x, double y, double u, double v) {
+    return NurbsVertex{{x, y, 0}, {}, {0, 0, 1}, {}, u, v};
+  };
+  for (const double bulge : {-0.01, 0.01}) {
+    SCOPED_TRACE(bulge);
+    const NurbsVertex low = vertex(0.5, 0, 0.5, 0), high = vertex(0.5, 1, 0.5, 1);
+    const NurbsVertex middle = vertex(0.5 + bulge, 0.5, 0.5, 0.5);
+    const NurbsVertex left = vertex(0, 0.5, 0, 0.5), right = vertex(1, 0.5, 1, 0.5);
+    const std::vector<NurbsTriangle> triangles{
+        {{low, high, left}}, {{low, right, middle}}, {{middle, right, high}}};
+    const MeshEdges edges = meshEdges(triangles, 1e-6);
+    const auto onSeam = [](const MeshEdge& edge) { return edge.from.u == 0.5 && edge.to.u == 0.5; };
+    EXPECT_EQ(std::ranges::count_if(edges.open, onSeam), bulge < 0 ? 0 : 3);
+    EXPECT_EQ(edges.omitted.size(), bulge < 0 ? 1u : 0u);
   }
 }
 
 void expectClosedButForItsRim(const NurbsOutput& output, bool hasRim) {
   const MeshEdges edges = meshEdges(output.triangles, 2e-5);
-  expectOmittedOnlyWhereSidesOverlap(edges);
   EXPECT_THAT(edges.repeated, IsEmpty());
   EXPECT_THAT(edges.open, Each(testing::Truly(onRim)));
   EXPECT_EQ(!edges.open.empty(), hasRim);
@@ -140,7 +126,6 @@ TEST(Seams, AreClosedRoundTheChildrenOfASubdivision) {
       })) << "nothing was stitched";
 
       const MeshEdges edges = meshEdges(output.triangles, 2e-5);
-      expectOmittedOnlyWhereSidesOverlap(edges);
       EXPECT_THAT(edges.repeated, IsEmpty());
       EXPECT_THAT(edges.flaggedInside, Each(testing::Truly(onRimThroughPoles)));
       for (const MeshEdge& edge : edges.open) {
@@ -278,7 +263,6 @@ TEST(Seams, MeetPointForPointWhereSubdivisionDepthsDiffer) {
       }
       for (const auto& [triangles, weld] : {std::pair{&output.triangles, 1e-5}, {&flat, 1e-6}}) {
         const MeshEdges edges = meshEdges(*triangles, weld);
-        if (triangles == &output.triangles) expectOmittedOnlyWhereSidesOverlap(edges);
         EXPECT_THAT(edges.repeated, IsEmpty());
         for (const MeshEdge& edge : edges.open) {
           if (!inPicture(edge.from) || !inPicture(edge.to)) continue;
