@@ -124,8 +124,8 @@ void findEnds(DeviceArc& arc, const Veki_conic_element& element, const Veki_elli
 
 // The device image of the model's circle or arc, C' + r (cos a) M0 + r (sin a) M1 for the rows M0,
 // M1 of the transform's linear part and the model's angles a.
-swp::ParametricArc exactImage(const Veki_conic_element& element, const DeviceArc& arc,
-                              VekTransform& toDevice, bool isArc) {
+swp::ParametricArc exactImage(const Veki_conic_element& element, bool whole,
+                              VekTransform& toDevice) {
   const auto& m = swp::floatMatrixOf(&toDevice);
   const double x = element.center.x, y = element.center.y, r = element.radius;
   const double w = x * m[2] + y * m[5] + m[8], scale = w != 0 ? 1 / w : 1;
@@ -135,7 +135,7 @@ swp::ParametricArc exactImage(const Veki_conic_element& element, const DeviceArc
       .v = {r * m[3] * scale, r * m[4] * scale},
       .from = 0,
       .to = kTwoPi,
-      .whole = !isArc || arc.whole};
+      .whole = whole};
   if (!image.whole) {
     const double extent = std::fmod(double{element.endAngle} - element.startAngle, kTwoPi);
     image.from = element.startAngle;
@@ -253,7 +253,7 @@ class ConicRoad {
         batch_.push_back(recordOf(arc, outline));
       } else {
         flush();
-        drawByPoints(outline, i, arc);
+        drawByPoints(outline, i, !isArcs_ || arc.whole, arc.center.flag);
       }
     }
     flush();
@@ -327,12 +327,9 @@ class ConicRoad {
   }
 
   // The element's index serves to find it again in the list.
-  void drawByPoints(const swp::ArcOutline& outline, uint32_t index, const DeviceArc& arc) {
-    if (outline.step > 1) {
-      const swp::ParametricArc exact =
-          exactImage(conics_.apiElement(index), arc, toDevice_, isArcs_);
-      return drawVisiblePart(exact, arc.center.flag);
-    }
+  void drawByPoints(const swp::ArcOutline& outline, uint32_t index, bool whole,
+                    uint32_t centerFlag) {
+    if (outline.step > 1) return drawVisiblePart(index, whole, centerFlag);
     Vek_pt_list points = pipeline_.traceOutline(outline);
     const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
     if (isOpen()) {
@@ -344,7 +341,8 @@ class ConicRoad {
 
   // An outline too large to follow whole with points a pixel or two apart: only what the clip
   // rectangle can show, and what a wide line along it might, is followed.
-  void drawVisiblePart(const swp::ParametricArc& exact, uint32_t centerFlag) {
+  void drawVisiblePart(uint32_t index, bool whole, uint32_t centerFlag) {
+    const swp::ParametricArc exact = exactImage(conics_.apiElement(index), whole, toDevice_);
     const double reach = 4 + (isOpen() ? usefulHalfWidth() : 0);
     const swp::Window window{std::floor(clip_.xmin) - reach, std::ceil(clip_.xmax) + reach,
                              std::floor(clip_.ymin) - reach, std::ceil(clip_.ymax) + reach};

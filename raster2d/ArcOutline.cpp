@@ -165,8 +165,8 @@ class Placement {
         scale_(scale),
         c_(rotated_ ? std::cos(-rotation) * scale : scale),
         n_(rotated_ ? std::sin(-rotation) * scale : 0),
-        a2_(std::pow(radii.x, 2)),
-        b2_(std::pow(radii.y, 2)) {}
+        a2_(double(radii.x) * radii.x),
+        b2_(double(radii.y) * radii.y) {}
 
   bool isRotated() const { return rotated_; }
 
