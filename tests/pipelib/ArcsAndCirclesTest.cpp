@@ -667,12 +667,14 @@ TEST(Arcs2d, LargeDashedOnesKeepTheirPatternWhenPanned) {
   constexpr int32_t kSize = 300;
   const float lengths[] = {7, 5};
   VekLinePattern pattern(lengths);
-  for (const float width : {1.0f, 6.0f}) {
+  for (const auto& [radius, width] :
+       {std::pair{2000.0f, 1.0f}, {2000.0f, 6.0f}, {1e6f, 1.0f}, {1e6f, 9.0f}}) {
     const auto picture = [&](int32_t size, Xy shift) {
       Stage2d stage(size, size);
       stage.ctx.line = {.width = width, .style = Vek_line_style::Dashed, .pattern = &pattern};
       // Its start is out of sight of the smaller raster, and its rim crosses it twice.
-      draw<Arc>(stage, {{{float(150 + shift.x), float(2150 + shift.y)}, 1, 2000, 4.5f, 5.2f}});
+      const vek::Coordinates2d<float> centre{float(150 + shift.x), float(150 + radius + shift.y)};
+      draw<Arc>(stage, {{centre, 1, radius, 4.5f, 5.2f}});
       std::vector<bool> lit(size_t(size) * size);
       for (int32_t y = 0; y < size; ++y) {
         for (int32_t x = 0; x < size; ++x) lit[size_t(y) * size + x] = stage.pixel(x, y) != 0;
@@ -685,7 +687,7 @@ TEST(Arcs2d, LargeDashedOnesKeepTheirPatternWhenPanned) {
       for (int32_t x = 0; x < kSize - 1; ++x) {
         lit += small[y * kSize + x];
         ASSERT_EQ(small[y * kSize + x], large[(y + 23) * (kSize + 80) + x + 37])
-            << "width " << width << " at " << x << ", " << y;
+            << "radius " << radius << " width " << width << " at " << x << ", " << y;
       }
     }
     EXPECT_GT(lit, 100) << "width " << width;
