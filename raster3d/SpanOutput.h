@@ -6,9 +6,13 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "common/Scopes.h"
@@ -22,6 +26,27 @@ template <class Point>
 [[gnu::always_inline]] inline bool isOnPixelGrid(const Point& point) {
   constexpr float kGridLimit = 0x1p31f;
   return std::abs(point.x) < kGridLimit && std::abs(point.y) < kGridLimit;
+}
+
+// The same test for single-precision corners, made on their bits, both coordinates of every corner
+// at once: a magnitude below 2^31's bits, raised by what takes 2^31's bits to the sign bit, stays
+// clear of the sign bit, while 2^31 and beyond, infinities and not-a-number reach it. The halves
+// of the 64-bit word carry into nothing. Plain form: isOnPixelGrid(a) && isOnPixelGrid(b) && ...
+template <class... Point>
+[[gnu::always_inline]] inline bool areOnPixelGrid(const Point&... corners) {
+  constexpr uint64_t kMagnitude = 0x7fff'ffff'7fff'ffff;
+  constexpr uint64_t kSign = ~kMagnitude;
+  constexpr uint64_t kLimitBits = std::bit_cast<uint32_t>(0x1p31f);
+  constexpr uint64_t kRaise = (kSign >> 32) - kLimitBits;
+  const auto raised = [](const auto& corner) {
+    using Corner = std::remove_cvref_t<decltype(corner)>;
+    static_assert(std::is_same_v<decltype(Corner::x), float> &&
+                  offsetof(Corner, y) == offsetof(Corner, x) + sizeof(float));
+    uint64_t xy = 0;  // in either order, which is all one here
+    std::memcpy(&xy, &corner.x, sizeof xy);
+    return (xy & kMagnitude) + (kRaise | kRaise << 32);
+  };
+  return ((raised(corners) | ...) & kSign) == 0;
 }
 
 // The floor of a coordinate on the grid, or of an edge's x, which rounding may take a little beyond
@@ -110,7 +135,11 @@ class SpanBatch3d {
   [[gnu::always_inline]] void send() {
     VekSwpCtx3dDef::spanList.count = count();
     next_ = VekSwpCtx3dDef::span.data();
-    table_.li3MultiSpan(&VekSwpCtx3dDef::spanList, color_, &hit_);
+    // The device is handed a copy of the flag, so that the batch's own address never escapes and
+    // its cursor can stay in a register while spans are written.
+    int hit = hit_;
+    table_.li3MultiSpan(&VekSwpCtx3dDef::spanList, color_, &hit);
+    hit_ = hit;
   }
 
   // Whether the device has reported a pick hit.

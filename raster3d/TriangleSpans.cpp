@@ -26,9 +26,9 @@ class Shape {
  public:
   // False when it lies within one row or one column of pixels, or off the grid.
   [[gnu::always_inline]] bool setUp(const Vek_pt_f3h* const* pts) {
+    if (!swp::areOnPixelGrid(*pts[0], *pts[1], *pts[2])) return false;
     order_ = orderByY(pts[0]->y, pts[1]->y, pts[2]->y);
     const Vek_pt_f3h &p0 = *pts[order_[0]], &p1 = *pts[order_[1]], &p2 = *pts[order_[2]];
-    if (!swp::isOnPixelGrid(p0) || !swp::isOnPixelGrid(p1) || !swp::isOnPixelGrid(p2)) return false;
 
     firstY = pixelFloor(p0.y) + 1;
     lowerY = pixelFloor(p1.y) + 1;
