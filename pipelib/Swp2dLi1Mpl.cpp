@@ -224,7 +224,12 @@ class PolylineRoad {
   }
 
   Vek_pt_i2d pixelAt(const Veki_point_list& list, uint32_t index) {
-    return swp::pixelOf(deviceAt(list, index));
+    if (!map_) map_.emplace(*pipeline_.viewGroup);
+    Vek_pt_i2d pixel;
+    swp::withPointRecord(list.ptType, [&]<class Point>(Point) {
+      pixel = swp::pixelOf(map_->toDeviceForLine(list.point<Point>(index)));
+    });
+    return pixel;
   }
 
   // Whether the segment after point `index` of the list is drawn from the pixel `end`. One that
