@@ -214,15 +214,6 @@ class PolylineRoad {
 
  private:
   // Most lines never need it.
-  Vek_pt_f2d deviceAt(const Veki_point_list& list, uint32_t index) {
-    if (!map_) map_.emplace(*pipeline_.viewGroup);
-    Vek_pt_f2d device;
-    swp::withPointRecord(list.ptType, [&]<class Point>(Point) {
-      device = map_->toDeviceForLine(list.point<Point>(index));
-    });
-    return device;
-  }
-
   Vek_pt_i2d pixelAt(const Veki_point_list& list, uint32_t index) {
     if (!map_) map_.emplace(*pipeline_.viewGroup);
     Vek_pt_i2d pixel;
@@ -230,6 +221,15 @@ class PolylineRoad {
       pixel = swp::pixelOf(map_->toDeviceForLine(list.point<Point>(index)));
     });
     return pixel;
+  }
+
+  Vek_pt_f2d deviceAt(const Veki_point_list& list, uint32_t index) {
+    if (!map_) map_.emplace(*pipeline_.viewGroup);
+    Vek_pt_f2d device;
+    swp::withPointRecord(list.ptType, [&]<class Point>(Point) {
+      device = map_->toDeviceForLine(list.point<Point>(index));
+    });
+    return device;
   }
 
   // Whether the segment after point `index` of the list is drawn from the pixel `end`. One that
