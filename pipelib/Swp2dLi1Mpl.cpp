@@ -38,6 +38,11 @@ swp::Placed2d placeWithin(const Vek_bounds_f2d& bounds, Vek_pt_f2d device) {
   return {{}, swp::isFinite(device) ? swp::outcodeOf(device, bounds) : swp::Placed2d::kNotFinite};
 }
 
+// A wide line's points may lie up to half its width outside, and be inside.
+Vek_bounds_f2d boundsOf(const VekSwpCtx2dDef& pipeline) {
+  return swp::lineBounds(pipeline.viewGroup->getDcClipBounds(), pipeline.ctx->curStroke);
+}
+
 template <class Point>
 ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bounds,
                              Veki_point_list& in, Veki_point_list& out) {
@@ -218,6 +223,32 @@ class PolylineRoad {
     return pixel;
   }
 
+  Vek_pt_f2d deviceAt(const Veki_point_list& list, uint32_t index) {
+    if (!map_) map_.emplace(*pipeline_.viewGroup);
+    Vek_pt_f2d device;
+    swp::withPointRecord(list.ptType, [&]<class Point>(Point) {
+      device = map_->toDeviceForLine(list.point<Point>(index));
+    });
+    return device;
+  }
+
+  // Whether the segment after point `index` of the list is drawn from the pixel `end`. One that
+  // starts outside the rectangle comes in wherever it crosses the edge, and one towards a point
+  // that is not finite is not drawn at all.
+  bool nextStartsAt(uint32_t index, Vek_pt_i2d end) {
+    if (!swp::isFinite(deviceAt(*list_, index + 1))) return false;
+    if (placeWithin(boundsOf(pipeline_), deviceAt(*list_, index)).outcode == 0) return true;
+    Veki_point_list segment = *list_;
+    segment.advance(index);
+    segment.numPts = 2;
+    std::array<Vek_pt_i2d, 2> pixels;
+    std::array<Vek_color, 2> colors;
+    Veki_point_list next{.ptType = piece_.ptType, .coords = pixels.data(), .colors = colors.data()};
+    pipeline_.clipPline(&segment, &next, /*centered=*/false, nullptr,
+                        pipeline_.ctx->curStroke.width);
+    return next.numPts == 2 && next.point<Vek_pt_i2d>(0) == end;
+  }
+
   bool isHidden(const Veki_point_list& list, uint32_t index) const {
     return list.ptType.hasFlag() && stroke_.isHidden(list.flags[index]);
   }
@@ -293,7 +324,7 @@ class PolylineRoad {
     if (stroke_.running && !walked_[inBatch] && piece_.point<Vek_pt_i2d>(0) == pixels_[inBatch]) {
       piece_.patternState = false;
     }
-    // A thin line draws the pixel where it leaves the rectangle.
+    // Where the rectangle cuts the line short, its end is no joint.
     const bool endMoved = piece_.numPts == 2 && piece_.point<Vek_pt_i2d>(1) != pixelAt(segment, 1);
     return send(first, endMoved);
   }
@@ -337,13 +368,17 @@ class PolylineRoad {
   }
 
   // How the piece meets the rest of the line. A thin line only needs to know whether it goes on,
-  // so that the pixel at the joint is drawn once.
+  // so that the pixel at the joint is drawn once: it leaves its last pixel to the next piece only
+  // when that piece starts there.
   void link(uint32_t first, uint32_t last, bool endMoved) {
     const ListEnds& ends = this->ends();
     const bool loops = (ends.loops || ends.gapped) && last >= ends.still;
-    piece_.joinsAfter =
-        loops || (last < ends.still && !endMoved && !(!stroke_.wide && isHidden(*list_, last + 1)));
-    if (!stroke_.wide) return;
+    if (!stroke_.wide) {
+      piece_.joinsAfter = last < ends.still && !endMoved && !isHidden(*list_, last + 1) &&
+                          nextStartsAt(last, piece_.point<Vek_pt_i2d>(piece_.numPts - 1));
+      return;
+    }
+    piece_.joinsAfter = loops || (last < ends.still && !endMoved);
 
     const Vek_pt_i2d start = piece_.point<Vek_pt_i2d>(0);
     piece_.joinsBefore = end_.joinable && end_.index == first && end_.point == start;
@@ -393,11 +428,6 @@ class PolylineRoad {
   std::array<bool, kBatch> walked_{};
   std::array<Vek_pt_i2d, kBatch> pixels_{};
 };
-
-// A wide line's points may lie up to half its width outside, and be inside.
-Vek_bounds_f2d boundsOf(const VekSwpCtx2dDef& pipeline) {
-  return swp::lineBounds(pipeline.viewGroup->getDcClipBounds(), pipeline.ctx->curStroke);
-}
 
 }  // namespace
 

@@ -334,3 +334,75 @@ TEST_F(LongStroke, ExclusiveOrLightsTheJointsOfPiecesOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using FloatPath = std::vector<Vek_pt_f2d>;
+
+// The pixels that a thin polyline lights, and those its segments light drawn one at a time.
+std::vector<uint32_t> thinPolyline(const FloatPath& path,
+                                   uint32_t rasterOp = vek::raster_op::kCopy) {
+  test::Stage2d stage(64, 48);
+  stage.ctx.rasterOp = rasterOp;
+  stage.ctx.polyline(vek::pointList(path));
+  return stage.picture();
+}
+
+std::vector<uint32_t> thinSegments(const FloatPath& path) {
+  test::Stage2d stage(64, 48);
+  for (size_t i = 1; i < path.size(); ++i) {
+    stage.ctx.polyline(vek::pointList(FloatPath{path[i - 1], path[i]}));
+  }
+  return stage.picture();
+}
+
+std::string differences(const std::vector<uint32_t>& drawn, const std::vector<uint32_t>& wanted) {
+  int differ = 0;
+  std::ostringstream where;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] == wanted[i]) continue;
+    if (differ++ < 4)
+      where << ' ' << i % 64 << ',' << i / 64 << ':' << drawn[i] << '/' << wanted[i];
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+// A thin line that leaves the view and comes back draws the last pixel of each visible piece, as
+// its segments do alone: the next piece starts elsewhere on the edge.
+TEST(ThinStroke, APieceThatTheViewEndsKeepsItsLastPixel) {
+  const FloatPath example{{22.2f, -10.2f}, {-0.5f, 16.9f}, {35.1f, 43.8f}};
+  const std::vector<uint32_t> drawn = thinPolyline(example);
+  EXPECT_NE(drawn[16 * 64 + 0], 0u);
+  EXPECT_NE(drawn[17 * 64 + 0], 0u);
+  EXPECT_EQ(differences(drawn, thinSegments(example)), "");
+
+  test::Dice dice(29);
+  const auto near = [&](int size) { return dice(-20, size + 20) + dice(0, 9) * 0.1f; };
+  for (int trial = 0; trial < 400; ++trial) {
+    FloatPath path;
+    for (int n = dice(2, 6); n > 0; --n) path.push_back({near(64), near(48)});
+    ASSERT_EQ(differences(thinPolyline(path), thinSegments(path)), "") << "trial " << trial;
+  }
+}
+
+// Where the two segments of a bend share no pixel that the view shows, exclusive-or lights each
+// pixel of the bend once, however the view cuts it.
+TEST(ThinStroke, ExclusiveOrLightsABendCutByTheViewOnce) {
+  test::Dice dice(31);
+  const auto near = [&](int size) { return dice(-20, size + 20) + dice(0, 9) * 0.1f; };
+  int tried = 0;
+  for (int trial = 0; trial < 1000; ++trial) {
+    const FloatPath path{{near(64), near(48)}, {near(64), near(48)}, {near(64), near(48)}};
+    const std::vector<uint32_t> before = thinSegments({path[0], path[1]}),
+                                after = thinSegments({path[1], path[2]});
+    int shared = 0;
+    for (size_t i = 0; i < before.size(); ++i) shared += before[i] != 0 && after[i] != 0;
+    if (shared > 0) continue;
+    ++tried;
+    ASSERT_EQ(differences(thinPolyline(path, vek::raster_op::kXor), thinPolyline(path)), "")
+        << "trial " << trial;
+  }
+  EXPECT_GT(tried, 300);
+}
+
+}  // namespace
