@@ -66,11 +66,20 @@ struct ExactArc {
 };
 
 // How far p lies inside the band of this width along the arc, with round caps. Far points are not
-// searched for.
+// searched for. Nor are points well clear of the ring between the ellipse's least and greatest
+// distance from its centre: for them the depth is at most what that ring allows, and that bound,
+// below every tolerance a test uses, stands in for it.
 inline double roundBandDepth(const ExactArc& arc, double width, Xy p) {
   const Xy d = p - arc.centre;
   const double reach = width / 2 + 1, a = arc.u.length() + arc.v.length();
   if (std::abs(d.x) > a + reach || std::abs(d.y) > a + reach) return -1;
+  // The singular values of the map (cos t, sin t) -> u cos t + v sin t.
+  const double squares = dot(arc.u, arc.u) + dot(arc.v, arc.v);
+  const double cross = arc.u.x * arc.v.y - arc.u.y * arc.v.x;
+  const double spread = std::sqrt(std::max(0.0, squares * squares - 4 * cross * cross));
+  const double least = std::sqrt((squares - spread) / 2), most = std::sqrt((squares + spread) / 2);
+  const double clear = std::max(least - d.length(), d.length() - most);
+  if (clear > width / 2 + 2) return width / 2 - clear;
   return width / 2 - arc.distanceTo(p);
 }
 

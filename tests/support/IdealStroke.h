@@ -101,18 +101,22 @@ class IdealStroke {
       if (isNear(boxes_[i], x, y)) depth = std::max(depth, depthIn(polygons_[i], x, y));
     }
     for (Vek_pt_i2d centre : discs_) {
-      depth = std::max(depth, half_ - std::hypot(x - centre.x, y - centre.y));
+      const double dx = x - centre.x, dy = y - centre.y;
+      if (std::abs(dx) > half_ + kNear || std::abs(dy) > half_ + kNear) continue;
+      depth = std::max(depth, half_ - std::hypot(dx, dy));
     }
     return depth;
   }
 
  private:
+  // Shapes further than this from a point are not looked at.
+  static constexpr double kNear = 2;
+
   struct Box {
     double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
   };
 
   static bool isNear(const Box& box, double x, double y) {
-    constexpr double kNear = 2;
     return x > box.xmin - kNear && x < box.xmax + kNear && y > box.ymin - kNear &&
            y < box.ymax + kNear;
   }
