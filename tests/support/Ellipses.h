@@ -44,21 +44,37 @@ struct ExactArc {
   }
 
   // The t of the point nearest to p. The curve is cut into stretches at its vertices, where the
-  // distance can dip twice in a short way, and each stretch is searched for its dip.
+  // distance can dip twice in a short way, and each stretch is searched for its dip, unless even
+  // its nearest possible point, half its greatest length from its middle, is no nearer than the
+  // best found so far.
   double nearest(Xy p) const {
     constexpr double kStretch = kPi / 8;
     const auto distance = [&](double t) { return (at(t) - p).length(); };
     const auto recedes = [&](double t) { return dot(at(t) - p, at(t + kPi / 2) - centre) > 0; };
     const double vertex = std::atan2(2 * dot(u, v), dot(u, u) - dot(v, v)) / 2;
-    double best = from, end = vertex + kStretch * std::floor((from - vertex) / kStretch);
-    while (end < to) {
-      double low = std::max(end, from), high = std::min(end += kStretch, to);
+    const double first = vertex + kStretch * std::floor((from - vertex) / kStretch);
+    const double halfLength = (u.length() + v.length()) * kStretch / 2;
+    const auto stretchesFrom = [&](auto visit) {
+      for (double end = first; end < to;) {
+        const double low = std::max(end, from), high = std::min(end += kStretch, to);
+        visit(low, high);
+      }
+    };
+    double best = from, bestDistance = distance(from);
+    stretchesFrom([&](double low, double high) {
+      const double middle = (low + high) / 2, reached = distance(middle);
+      if (reached < bestDistance) best = middle, bestDistance = reached;
+    });
+    stretchesFrom([&](double low, double high) {
+      if (distance((low + high) / 2) - halfLength >= bestDistance) return;
       while (high - low > 1e-6) {
         const double middle = (low + high) / 2;
         (recedes(middle) ? high : low) = middle;
       }
-      if (distance(high) < distance(best)) best = high;
-    }
+      if (const double reached = distance(high); reached < bestDistance) {
+        best = high, bestDistance = reached;
+      }
+    });
     return best;
   }
 
