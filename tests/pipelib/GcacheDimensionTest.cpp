@@ -55,11 +55,10 @@ struct Stage3d : test::Stage3d {
   using Context = VekContext3d;
 };
 
-TEST(GcacheDimension, ACacheRecordedIn2dDrawsNothingIn3d) {
-  const std::vector<Vek_pt_i2d> corners{{8, 8}, {50, 8}, {50, 40}, {8, 40}};
-  Vek_pt_list list = vek::pointList(corners);
-  test::CurveRecord circle{test::circleCurve({30, 30}, 20), 2};
-  std::vector<Recording<VekContext2d>> recordings{
+// What a cache of either dimension can hold, made from the points of `list`.
+template <class Context>
+std::vector<Recording<Context>> recordingsOfBothDimensions(Vek_pt_list& list) {
+  return {
       {"markers", [&](auto& cache, auto* ctx) { cache.cacheMarkers(ctx, list); }},
       {"polylines",
        [&](auto& cache, auto* ctx) {
@@ -78,9 +77,17 @@ TEST(GcacheDimension, ACacheRecordedIn2dDrawsNothingIn3d) {
          cache.setDoPolygonDecomp(true);
          cache.cachePolygon(ctx, Vek_facet_type::None, nullptr, nullptr, 1, &list);
        }},
-      {"stroke text", [](auto& cache, auto* ctx) {
-         cache.cacheStrokeText(ctx, "T", {20, 40});
-       }}};
+  };
+}
+
+TEST(GcacheDimension, ACacheRecordedIn2dDrawsNothingIn3d) {
+  const std::vector<Vek_pt_i2d> corners{{8, 8}, {50, 8}, {50, 40}, {8, 40}};
+  Vek_pt_list list = vek::pointList(corners);
+  test::CurveRecord circle{test::circleCurve({30, 30}, 20), 2};
+  std::vector<Recording<VekContext2d>> recordings = recordingsOfBothDimensions<VekContext2d>(list);
+  recordings.insert(recordings.end(), {{"stroke text", [](auto& cache, auto* ctx) {
+                                          cache.cacheStrokeText(ctx, "T", {20, 40});
+                                        }}});
   for (const Mode mode : {Mode::Compiled, Mode::PerPiece, Mode::Whole}) {
     recordings.push_back(
         {"curve in mode " + std::to_string(int(mode)),
@@ -97,36 +104,19 @@ TEST(GcacheDimension, ACacheRecordedIn3dDrawsNothingIn2d) {
   const test::SplineBasis basis = test::clampedBasis(2, 2);
   test::SurfaceRecord patch{
       {basis, basis, {{{-0.5, -0.5}}, {{0.5, -0.6}}, {{-0.5, 0.5}}, {{0.6, 0.5, 0.3}}}}};
-  std::vector<Recording<VekContext3d>> recordings{
-      {"markers", [&](auto& cache, auto* ctx) { cache.cacheMarkers(ctx, list); }},
-      {"polylines",
-       [&](auto& cache, auto* ctx) {
-         cache.cachePolylines(ctx, {&list, 1});
-       }},
-      {"outlines",
-       [&](auto& cache, auto* ctx) {
-         cache.cacheOutlines(ctx, {&list, 1}, {}, true);
-       }},
-      {"simple polygons",
-       [&](auto& cache, auto* ctx) {
-         cache.cacheSimplePolygons(ctx, 0, {&list, 1});
-       }},
-      {"polygon",
-       [&](auto& cache, auto* ctx) {
-         cache.setDoPolygonDecomp(true);
-         cache.cachePolygon(ctx, Vek_facet_type::None, nullptr, nullptr, 1, &list);
-       }},
-      {"triangle lists",
-       [&](auto& cache, auto* ctx) {
-         cache.cacheTriangleLists(ctx, 0, {&list, 1});
-       }},
-      {"triangle strips",
-       [&](auto& cache, auto* ctx) {
-         cache.cacheTriangleStrips(ctx, {&list, 1}, {&noFacets, 1});
-       }},
-      {"stroke text", [](auto& cache, auto* ctx) {
-         cache.cacheStrokeText(ctx, "T", {-0.5f, -0.5f});
-       }}};
+  std::vector<Recording<VekContext3d>> recordings = recordingsOfBothDimensions<VekContext3d>(list);
+  recordings.insert(recordings.end(),
+                    {{"triangle lists",
+                      [&](auto& cache, auto* ctx) {
+                        cache.cacheTriangleLists(ctx, 0, {&list, 1});
+                      }},
+                     {"triangle strips",
+                      [&](auto& cache, auto* ctx) {
+                        cache.cacheTriangleStrips(ctx, {&list, 1}, {&noFacets, 1});
+                      }},
+                     {"stroke text", [](auto& cache, auto* ctx) {
+                        cache.cacheStrokeText(ctx, "T", {-0.5f, -0.5f});
+                      }}});
   for (const Mode mode : {Mode::Compiled, Mode::PerPiece, Mode::Whole}) {
     recordings.push_back(
         {"curve in mode " + std::to_string(int(mode)),
