@@ -8,6 +8,7 @@
 #include <functional>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include "tests/support/CountingRaster.h"
@@ -392,6 +393,80 @@ TEST(Watertight, TrianglesOnTheQuarterPixelGridCoverThePixelsOfTheRuleOnEveryRoa
   }
 }
 
+// A fan of faces about a hub a hair off a pixel centre, with its rim on whole pixels or as near
+// them: sides that meet at the hub cross the rows next to it a hair apart, and each must be found
+// on its own side of a pixel centre there, or a face between two sides on one side of it gives way
+// to the faces beyond both. Each pixel inside the rim is written once, the hub's too. The first fan
+// is one where single-precision differences of the corners carried a side across the centre.
+TEST(Watertight, FansAboutAHubNextToAPixelCentreWriteEachPixelOnceOnEveryRoad) {
+  constexpr float kHair = 0x1p-22f;  // four of them are less than a millionth
+  std::mt19937 random(23);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution(low, high)(random);
+  };
+  const auto either = [&] { return std::bernoulli_distribution()(random); };
+  const auto hairs = [&](int most) {
+    return kHair * static_cast<float>(std::uniform_int_distribution(-most, most)(random));
+  };
+  // Half the time on a whole pixel, so that a spoke along its row or column is a hair off it.
+  const auto nearPixel = [&](double value) {
+    return std::round(static_cast<float>(value)) + (either() ? hairs(4) : 0);
+  };
+  for (int seed = 0; seed < 400; ++seed) {
+    Vek_pt_f3d hub{12, 2 - kHair, 0};
+    Points rim{{4, 0, 0}, {18, -4, 0}, {18, 5, 0}, {12 - 4 * kHair, 8 - 6 * kHair, 0}, {11, 7, 0}};
+    if (seed > 0) {
+      // Next to the top or the left side of the view half the time, where rows and columns are
+      // nearest 0 and floats finest.
+      const auto across = [&] { return either() ? uniform(1, 3) : uniform(16, 48); };
+      hub = {nearPixel(across()), nearPixel(across()), 0};
+      // Spokes at least 45 degrees apart less twice what turns them, while rounding turns a rim
+      // point 5 or more away by 8.2 degrees at most: so the rim keeps their order, and its sides
+      // pass more than 2.8 from the hub.
+      rim.resize(std::uniform_int_distribution(5, 8)(random));
+      for (size_t k = 0; k < rim.size(); ++k) {
+        const double angle = kFullTurn * (static_cast<double>(k) + uniform(-0.05, 0.05)) /
+                             static_cast<double>(rim.size());
+        const double reach = uniform(5, 12);
+        rim[k] = {nearPixel(hub.x + reach * std::cos(angle)),
+                  nearPixel(hub.y + reach * std::sin(angle)), 0};
+      }
+    }
+    const size_t spokes = rim.size();
+    std::vector<Corners> faces;
+    for (size_t k = 0; k < spokes; ++k) faces.push_back({hub, rim[k], rim[(k + 1) % spokes]});
+    Points star{hub};
+    star.insert(star.end(), rim.begin(), rim.end());
+    star.push_back(rim.front());
+
+    // Faces one by one on the roads in turn, then all on each road.
+    const std::optional<Road> roads[] = {std::nullopt,  Road::Star,      Road::List,
+                                         Road::Polygon, Road::Triangles, Road::Convex};
+    for (const std::optional<Road> road : roads) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", hub at " << hub.x << ", " << hub.y
+                                      << ", " << (road ? testing::PrintToString(*road) : "mixed"));
+      PixelStage stage;
+      const CountingRaster counts(stage.ctx);
+      if (road == Road::Star) {
+        stage.ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(star));
+      } else if (road) {
+        drawTriangles(stage.ctx, *road, faces);
+      } else {
+        for (size_t k = 0; k < faces.size(); ++k) {
+          drawTriangles(stage.ctx, roads[2 + k % 4].value(), {faces[k]});
+        }
+      }
+      for (int y = 0; y < PixelStage::kSize; ++y) {
+        for (int x = 0; x < PixelStage::kSize; ++x) {
+          const bool nearHub = std::hypot(x - hub.x, y - hub.y) < 2.8f;
+          ASSERT_EQ(counts.at(x, y), nearHub ? 1 : std::min(counts.at(x, y), 1))
+              << "at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 // Spheres and tori of a few large faces to many smaller than a pixel, seen from a pole or along the
 // axis and from the side. Over a closed surface the faces that face the viewer are as many as
 // those that face away, pixel by pixel, and over a convex one there is one of each; with corners
@@ -451,7 +526,8 @@ TEST(Watertight, ClosedSurfacesWriteEachPixelOnceForEachLayerOnEveryRoad) {
       {Kind::Torus, 0, {{3, 5}, {8, 16}, {30, 90}}},
       {Kind::Torus, 0.9, {{6, 10}, {20, 40}}},
   };
-  const std::pair<bool, float> placements[] = {{false, 1}, {false, 0.5f}, {false, 0}, {true, 0}};
+  const std::pair<bool, float> placements[] = {
+      {false, 1}, {false, 0.5f}, {false, 0}, {true, 1}, {true, 0}};
   std::mt19937 random(5);
 
   for (const View& view : views) {
@@ -479,7 +555,8 @@ TEST(Watertight, ClosedSurfacesWriteEachPixelOnceForEachLayerOnEveryRoad) {
 TEST(Watertight, SurfacesClippedAtTheSidesOfTheViewMeetTheirUnclippedNeighbours) {
   using Kind = Surface::Kind;
   const Vek_pt_d3d shifts[] = {{1.02, 0.13, 0}, {-0.71, -0.93, 0}, {0.2, 0.97, 0}};
-  const std::pair<bool, float> placements[] = {{false, 1}, {false, 0.5f}, {false, 0}, {true, 0}};
+  const std::pair<bool, float> placements[] = {
+      {false, 1}, {false, 0.5f}, {false, 0}, {true, 1}, {true, 0}};
   std::mt19937 random(7);
   for (const Kind kind : {Kind::Sphere, Kind::Torus}) {
     for (const auto& [bands, segments] : {std::pair{6u, 10u}, {24u, 40u}}) {
