@@ -155,8 +155,8 @@ class Projector {
   // faces and lines through it are drawn where it lands, so it must not count as beyond: a face
   // whose corners all did would be given up, though it covers pixels that its unclipped neighbours
   // leave to it. A point in front of the eye lands where toDevice puts it; the others keep their
-  // bits.
-  uint32_t sidesBelied(const ClipPoint& clip) const {
+  // bits. Few points come this way, so it stays out of the loops that test them.
+  [[gnu::noinline]] uint32_t sidesBelied(const ClipPoint& clip) const {
     if (!(clip.w > 0)) return 0;
     const Vek_pt_f3d device = toDevice(clip);
     const auto within = [](float value, float low, float high) {
