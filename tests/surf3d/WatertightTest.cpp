@@ -397,7 +397,8 @@ TEST(Watertight, TrianglesOnTheQuarterPixelGridCoverThePixelsOfTheRuleOnEveryRoa
 // them: sides that meet at the hub cross the rows next to it a hair apart, and each must be found
 // on its own side of a pixel centre there, or a face between two sides on one side of it gives way
 // to the faces beyond both. Each pixel inside the rim is written once, the hub's too. The first fan
-// is one where single-precision differences of the corners carried a side across the centre.
+// has a side 5e-8 left of the centre below the hub, where single-precision differences of its
+// corners would put it on the centre, and a spoke a hair left of straight down.
 TEST(Watertight, FansAboutAHubNextToAPixelCentreWriteEachPixelOnceOnEveryRoad) {
   constexpr float kHair = 0x1p-22f;  // four of them are less than a millionth
   std::mt19937 random(23);
