@@ -16,6 +16,8 @@
 #include "ctx3d/Swp3dUtBlend.h"
 #include "ctx3d/SwpCtx3dDef.h"
 #include "raster3d/Li2Rules.h"
+#include "raster3d/PolylineWalk.h"
+#include "raster3d/WideLine.h"
 #include "vek/ModelClip.h"
 
 namespace {
@@ -24,11 +26,15 @@ using swp::ClipStatus;
 
 enum class SegmentFate { Dropped, Inside, Clipped };
 
-SegmentFate fateOf(uint32_t fromOutcode, uint32_t toOutcode) {
+// `reaching` holds the sides beyond which the line can still be seen: a wide line's edges reach
+// over them, so a segment beyond one of them goes to the clipper, which knows how far.
+SegmentFate fateOf(uint32_t fromOutcode, uint32_t toOutcode, uint32_t reaching) {
   using namespace swp::outcode;
-  if ((fromOutcode & toOutcode & kPlanes) || ((fromOutcode | toOutcode) & kNotFinite)) {
+  const uint32_t shared = fromOutcode & toOutcode & kPlanes;
+  if ((shared & ~reaching) || ((fromOutcode | toOutcode) & kNotFinite)) {
     return SegmentFate::Dropped;
   }
+  if (shared) return SegmentFate::Clipped;
   // Between ends on opposite sides of the eye, the image leaves the view and comes back.
   const bool inside = fromOutcode == toOutcode;
   return inside ? SegmentFate::Inside : SegmentFate::Clipped;
@@ -67,7 +73,10 @@ class PolylineRoad {
         output_(*primitive.newLevel(false)),
         devicePoints_(totalPoints(lists_)),
         outcodes_(devicePoints_.size()),
-        states_(lists_.size()) {
+        states_(lists_.size()),
+        wide_(swp::isWide(ctx_, ctx_.curStroke.width) && !ctx_.pickMode),
+        laysOutCuts_(wide_ && ctx_.curStroke.style != Vek_line_style::Solid &&
+                     swp::DashPhase::canWalk(ctx_.curStroke.pattern)) {
     unsigned long insideCount = 0;
     pipeline.transformMPline3d(lists_.size(), lists_.data(), outcodes_.data(), states_.data(),
                                devicePoints_.data(), &insideCount);
@@ -126,12 +135,13 @@ class PolylineRoad {
       setPhase(run, runStart);
       return send({&run, 1});
     };
+    const uint32_t reaching = wide_ ? swp::kSidesXY : 0;
     for (uint32_t k = 0; k + 1 < list.numPts; ++k) {
-      const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1]);
+      const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1], reaching);
       if (fate == SegmentFate::Inside) continue;
       if (fate == SegmentFate::Clipped) {
-        if (sendClipped(list, k, /*negate=*/false)) return true;
-        if (!ctx_.skipNegWClip && sendClipped(list, k, /*negate=*/true)) return true;
+        if (sendClipped(list, points, k, /*negate=*/false)) return true;
+        if (!ctx_.skipNegWClip && sendClipped(list, points, k, /*negate=*/true)) return true;
       }
       if (sendRunUpTo(k)) return true;
       runStart = k + 1;
@@ -139,20 +149,37 @@ class PolylineRoad {
     return sendRunUpTo(list.numPts - 1);
   }
 
-  bool sendClipped(const Veki_point_list& list, uint32_t first, bool negate) {
+  // The dashes of a wide line's cut segment are laid out along the whole segment, as the
+  // rasterizer lays them out on a segment that it is given whole, from the phase at its start:
+  // so the device points of its ends go with the visible part, one before and one after it.
+  bool sendClipped(const Veki_point_list& list, const Vek_pt_f3d* points, uint32_t first,
+                   bool negate) {
     Veki_point_list segment = list;
     segment.advance(first);
 
-    std::array<Vek_pt_f3d, 2> ends;
+    std::array<Vek_pt_f3d, 4> ends;  // the segment's start, the visible part, the segment's end
     std::array<Vek_color, 2> colors;
-    Veki_point_list piece = pieceOf(list, first, 0, ends.data());
+    Veki_point_list piece = pieceOf(list, first, 0, ends.data() + 1);
     if (list.ptType.hasColor()) piece.colors = colors.data();
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     piece.patternState = swp::isCentered(pattern);
+    piece.cutFromSegment = laysOutCuts_;
+    ends.front() = points[first];
+    ends.back() = points[first + 1];
     setPhase(piece, first);
     pipeline_.clipPline(&segment, &piece, negate, swp::isCentered(pattern), pattern);
-    return piece.numPts > 1 && send({&piece, 1});
+    if (piece.numPts < 2) return false;
+    if (piece.cutFromSegment) {
+      piece.patternState = true;
+      piece.dashOffset = swp::isCentered(pattern)
+                             ? swp::centeredPhase(*pattern, swp::patternPixelOf(ends.front()),
+                                                  swp::patternPixelOf(ends.back()))
+                             : phaseAt(first);
+    }
+    return send({&piece, 1});
   }
+
+  uint32_t phaseAt(uint32_t index) const { return phases_.empty() ? 0 : phases_[index]; }
 
   bool send(std::span<Veki_point_list> pieces) {
     if (ctx_.pickMode) {
@@ -185,6 +212,8 @@ class PolylineRoad {
   std::vector<ClipStatus> states_;
   std::vector<Veki_point_list> insideLists_;
   std::vector<uint32_t> phases_;  // of the list in pieces, at each of its points
+  const bool wide_;               // drawn as surface pieces, which are cut at the sides
+  const bool laysOutCuts_;        // a cut segment's dashes are laid out along all of it
 };
 
 }  // namespace

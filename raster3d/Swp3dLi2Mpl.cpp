@@ -165,7 +165,11 @@ class WideLines {
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       const Veki_vector_3d vector = lines_.vectorOf(list, segment);
       const Vek_color* color = lines_.colorOf(list, segment);
-      const swp::RunPlace place{segment.joined, segment.endsRun};
+      swp::RunPlace place{segment.joined, segment.endsRun};
+      if (list.cutFromSegment && list.numPts == 2) {
+        place.wholeFrom = &list.pointBefore<Vek_pt_f3d>();
+        place.wholeTo = &list.pointAfter<Vek_pt_f3d>();
+      }
       if (dashed_) {
         swp::DashPhase phase(*lines_.stroke.pattern, dashes.offsetAt(segment));
         dashes.advance(pipeline_.widePatternVector(vector, place, shaded_, color,

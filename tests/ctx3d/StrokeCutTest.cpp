@@ -1,0 +1,102 @@
+// A wide 3D stroke that the view cuts shows inside the view what it shows drawn whole on a larger
+// view, moved by whole pixels: a cut moves neither its dashes nor its edges, and a line whose
+// centre passes outside the view still shows the edge that reaches into it.
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Dice.h"
+#include "tests/support/Stage.h"
+
+namespace {
+
+using Cap = Vek_line_cap;
+using Style = Vek_line_style;
+using Points = std::vector<Vek_pt_f3d>;
+
+constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
+
+// A parallel view in which a model unit is a pixel, on a raster of kLarge pixels a side. The
+// viewport begins `at` pixels in on both axes and is `size` pixels wide and high, and the model's
+// origin lies at pixel (kShift, kShift). The two views below map every point to the same place.
+std::unique_ptr<test::Stage3d> pixelView(int at, int size) {
+  auto stage = std::make_unique<test::Stage3d>(kLarge, kLarge);
+  stage->ctx.setDcViewport({at, at + size - 1, at, at + size - 1});
+  const double low = at - kShift, high = low + size - 1;
+  stage->ctx.setVdcWindow({low, high, low, high, -1, 1}, vek::YAxis::Down);
+  return stage;
+}
+
+std::unique_ptr<test::Stage3d> smallView() { return pixelView(kShift, kSmall); }
+std::unique_ptr<test::Stage3d> largeView() { return pixelView(0, kLarge); }
+
+struct Trial {
+  Veki_stroke line;
+  std::vector<float> dashes;
+  VekLinePattern pattern;
+  Points points;
+
+  std::string describe() const {
+    std::ostringstream text;
+    text << "width " << line.width << " cap " << int(line.cap) << " style " << int(line.style)
+         << " pattern style " << int(pattern.style) << " offset " << pattern.offset << " dashes";
+    for (float d : dashes) text << ' ' << d;
+    text << " points";
+    for (const Vek_pt_f3d& p : points) text << ' ' << p.x << ',' << p.y;
+    return text.str();
+  }
+};
+
+Trial randomTrial(test::Dice& dice) {
+  Trial trial;
+  trial.line.width = float(dice(2, 14)) + (dice(0, 3) == 0 ? 0.5f : 0);
+  trial.line.cap = Cap(dice(0, 2));
+  trial.line.color2 = test::kGreen;
+  trial.line.style = Style(dice(0, 2));
+  trial.dashes = {float(dice(2, 9)), float(dice(2, 9)), float(dice(2, 9)), float(dice(2, 9))};
+  trial.pattern = VekLinePattern(trial.dashes);
+  trial.pattern.offset = float(dice(0, 20));
+  trial.pattern.style = Vek_lpat_style(dice(0, 1));
+  // Points off the pixel grid, so that the segments' lengths are not whole pixels.
+  const auto near = [&] { return dice.between(-60, kSmall + 60); };
+  trial.points = {{near(), near(), 0}, {near(), near(), 0}};
+  return trial;
+}
+
+// The pixels inside the smaller view, short of its edge pixels, where the two pictures differ.
+std::string differences(const test::Stage3d& small, const test::Stage3d& large) {
+  int differ = 0;
+  std::ostringstream where;
+  for (int y = kShift + 1; y + 1 < kShift + kSmall; ++y) {
+    for (int x = kShift + 1; x + 1 < kShift + kSmall; ++x) {
+      const uint32_t a = small.pixel(x, y), b = large.pixel(x, y);
+      if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+    }
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
+  test::Dice dice(23);
+  int cut = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.pattern = &t.pattern;
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.polyline(vek::pointList(t.points));
+    }
+    const auto outside = [](const Vek_pt_f3d& p) {
+      return p.x < 0 || p.x > kSmall - 1 || p.y < 0 || p.y > kSmall - 1;
+    };
+    cut += outside(t.points[0]) || outside(t.points[1]);
+    ASSERT_EQ(differences(*small, *large), "") << "trial " << trial << ' ' << t.describe();
+  }
+  EXPECT_GT(cut, 200);
+}
+
+}  // namespace
