@@ -128,8 +128,9 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   const std::optional<Stretch> visible = visibleStretch(box, ends);
   if (!visible) return;
   const bool cut = visible->enter.t > 0 || visible->leave.rest > 0;
-  const bool laidOut = out->cutFromSegment && cut && canLayOutWhole(box, ends);
-  out->cutFromSegment = laidOut;
+  // The caller may hold the segment's device ends around the output.
+  const bool provided = out->cutFromSegment;
+  out->cutFromSegment = provided && cut && canLayOutWhole(box, ends);
   const std::optional<Vek_pt_f3d> start = box.settle(devicePointAt(ends, visible->enter));
   const std::optional<Vek_pt_f3d> end = box.settle(devicePointAt(ends, visible->leave));
   if (!start || !end) return;
@@ -138,9 +139,10 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   out->point<Vek_pt_f3d>(0) = *start;
   out->point<Vek_pt_f3d>(1) = *end;
   // An end that is kept lies where the segment's own end lies, to the last bit.
-  if (laidOut && visible->enter.t == 0) out->point<Vek_pt_f3d>(0) = out->pointBefore<Vek_pt_f3d>();
-  if (laidOut && visible->leave.rest == 0)
+  if (provided && visible->enter.t == 0) out->point<Vek_pt_f3d>(0) = out->pointBefore<Vek_pt_f3d>();
+  if (provided && visible->leave.rest == 0) {
     out->point<Vek_pt_f3d>(1) = out->pointAfter<Vek_pt_f3d>();
+  }
   if (segment->ptType.hasColor()) {
     const bool rgb = ctx->device->isRgb();
     out->colors[0] = colorAt(segment->colors[0], segment->colors[1], visible->enter.t, rgb);

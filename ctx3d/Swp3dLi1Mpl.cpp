@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <optional>
 
 #include "common/Dashes.h"
 #include "common/Failure.h"
@@ -125,58 +127,113 @@ class PolylineRoad {
     piece.dashOffset = phases_[first];
   }
 
-  // A segment that leaves the view goes out before the run that led up to it.
+  // A thin line's segment that leaves the view goes out before the run that led up to it. A wide
+  // line's pieces go out in one call, in the order of the line, each joined to the one before
+  // where they meet at a point that neither has cut.
   bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
     if (ctx_.curStroke.style != Vek_line_style::Solid) followPattern(list, points);
+    pieces_.clear();
+    pieceEnds_.clear();
+    cuts_.clear();
     uint32_t runStart = 0;
     const auto sendRunUpTo = [&](uint32_t last) {
       if (last == runStart) return false;
       Veki_point_list run = pieceOf(list, runStart, last - runStart + 1, points + runStart);
       setPhase(run, runStart);
-      return send({&run, 1});
+      if (!wide_) return send({&run, 1});
+      keep(run, {runStart, last, true, true});
+      return false;
+    };
+    const auto sendClipped = [&](uint32_t first, bool negate) {
+      std::optional<Veki_point_list> piece =
+          clipped(list, points, first, negate, wide_ ? cuts_.emplace_back() : thinCut_);
+      if (!piece) return false;
+      if (!wide_) return send({&*piece, 1});
+      const Vek_pt_f3d &from = piece->point<Vek_pt_f3d>(0), &to = piece->point<Vek_pt_f3d>(1);
+      keep(*piece,
+           {first, first + 1, sameSpot(from, points[first]), sameSpot(to, points[first + 1])});
+      return false;
     };
     const uint32_t reaching = wide_ ? swp::kSidesXY : 0;
     for (uint32_t k = 0; k + 1 < list.numPts; ++k) {
       const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1], reaching);
       if (fate == SegmentFate::Inside) continue;
+      if (wide_ && sendRunUpTo(k)) return true;
       if (fate == SegmentFate::Clipped) {
-        if (sendClipped(list, points, k, /*negate=*/false)) return true;
-        if (!ctx_.skipNegWClip && sendClipped(list, points, k, /*negate=*/true)) return true;
+        if (sendClipped(k, /*negate=*/false)) return true;
+        if (!ctx_.skipNegWClip && sendClipped(k, /*negate=*/true)) return true;
       }
-      if (sendRunUpTo(k)) return true;
+      if (!wide_ && sendRunUpTo(k)) return true;
       runStart = k + 1;
     }
-    return sendRunUpTo(list.numPts - 1);
+    if (sendRunUpTo(list.numPts - 1)) return true;
+    if (pieces_.empty()) return false;
+    joinWherePiecesMeet(list);
+    return send(pieces_);
   }
 
-  // The dashes of a wide line's cut segment are laid out along the whole segment, as the
-  // rasterizer lays them out on a segment that it is given whole, from the phase at its start:
-  // so the device points of its ends go with the visible part, one before and one after it.
-  bool sendClipped(const Veki_point_list& list, const Vek_pt_f3d* points, uint32_t first,
-                   bool negate) {
+  // Where a piece ends on the list, and whether the clipper left its ends where the list has them.
+  struct PieceEnds {
+    uint32_t first = 0, last = 0;
+    bool firstKept = false, lastKept = false;
+  };
+
+  void keep(const Veki_point_list& piece, PieceEnds ends) {
+    pieces_.push_back(piece);
+    pieceEnds_.push_back(ends);
+  }
+
+  static bool sameSpot(const Vek_pt_f3d& a, const Vek_pt_f3d& b) {
+    return a.x == b.x && a.y == b.y;
+  }
+
+  void joinWherePiecesMeet(const Veki_point_list& list) {
+    const bool flagged = list.ptType.hasFlag();
+    const auto drawn = [&](uint32_t end) {
+      return !flagged || ctx_.curStroke.draws(list.flags[end]);
+    };
+    for (size_t i = 0; i + 1 < pieces_.size(); ++i) {
+      const PieceEnds &before = pieceEnds_[i], &after = pieceEnds_[i + 1];
+      if (before.lastKept && after.firstKept && before.last == after.first && drawn(before.last) &&
+          drawn(after.first + 1)) {
+        pieces_[i].joinsAfter = pieces_[i + 1].joinsBefore = true;
+      }
+    }
+  }
+
+  // The device points of a cut segment's ends go with its visible part, one before and one after
+  // it, so that the clipper leaves what it does not cut exactly where the list has it, and a wide
+  // line's dashes can be laid out along the whole segment, as the rasterizer lays them out on a
+  // segment that it is given whole, from the phase at its start.
+  struct CutSegment {
+    std::array<Vek_pt_f3d, 4> ends;  // the segment's start, the visible part, the segment's end
+    std::array<Vek_color, 2> colors;
+  };
+
+  std::optional<Veki_point_list> clipped(const Veki_point_list& list, const Vek_pt_f3d* points,
+                                         uint32_t first, bool negate, CutSegment& cut) {
     Veki_point_list segment = list;
     segment.advance(first);
 
-    std::array<Vek_pt_f3d, 4> ends;  // the segment's start, the visible part, the segment's end
-    std::array<Vek_color, 2> colors;
-    Veki_point_list piece = pieceOf(list, first, 0, ends.data() + 1);
-    if (list.ptType.hasColor()) piece.colors = colors.data();
+    Veki_point_list piece = pieceOf(list, first, 0, cut.ends.data() + 1);
+    if (list.ptType.hasColor()) piece.colors = cut.colors.data();
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     piece.patternState = swp::isCentered(pattern);
-    piece.cutFromSegment = laysOutCuts_;
-    ends.front() = points[first];
-    ends.back() = points[first + 1];
+    piece.cutFromSegment = wide_;
+    cut.ends.front() = points[first];
+    cut.ends.back() = points[first + 1];
     setPhase(piece, first);
     pipeline_.clipPline(&segment, &piece, negate, swp::isCentered(pattern), pattern);
-    if (piece.numPts < 2) return false;
+    if (piece.numPts < 2) return std::nullopt;
+    piece.cutFromSegment = piece.cutFromSegment && laysOutCuts_;
     if (piece.cutFromSegment) {
       piece.patternState = true;
       piece.dashOffset = swp::isCentered(pattern)
-                             ? swp::centeredPhase(*pattern, swp::patternPixelOf(ends.front()),
-                                                  swp::patternPixelOf(ends.back()))
+                             ? swp::centeredPhase(*pattern, swp::patternPixelOf(cut.ends.front()),
+                                                  swp::patternPixelOf(cut.ends.back()))
                              : phaseAt(first);
     }
-    return send({&piece, 1});
+    return piece;
   }
 
   uint32_t phaseAt(uint32_t index) const { return phases_.empty() ? 0 : phases_[index]; }
@@ -211,9 +268,13 @@ class PolylineRoad {
   std::vector<uint32_t> outcodes_;        // likewise
   std::vector<ClipStatus> states_;
   std::vector<Veki_point_list> insideLists_;
-  std::vector<uint32_t> phases_;  // of the list in pieces, at each of its points
-  const bool wide_;               // drawn as surface pieces, which are cut at the sides
-  const bool laysOutCuts_;        // a cut segment's dashes are laid out along all of it
+  std::vector<uint32_t> phases_;         // of the list in pieces, at each of its points
+  std::vector<Veki_point_list> pieces_;  // of a wide line, to go out together
+  std::vector<PieceEnds> pieceEnds_;
+  std::deque<CutSegment> cuts_;  // under the cut pieces of a wide line, which keep their places
+  CutSegment thinCut_;
+  const bool wide_;         // drawn as surface pieces, which are cut at the sides
+  const bool laysOutCuts_;  // a cut segment's dashes are laid out along all of it
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 // centre passes outside the view still shows the edge that reaches into it.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -41,8 +43,9 @@ struct Trial {
 
   std::string describe() const {
     std::ostringstream text;
-    text << "width " << line.width << " cap " << int(line.cap) << " style " << int(line.style)
-         << " pattern style " << int(pattern.style) << " offset " << pattern.offset << " dashes";
+    text << "width " << line.width << " cap " << int(line.cap) << " join " << int(line.join)
+         << " miter limit " << line.miterLimit << " style " << int(line.style) << " pattern style "
+         << int(pattern.style) << " offset " << pattern.offset << " dashes";
     for (float d : dashes) text << ' ' << d;
     text << " points";
     for (const Vek_pt_f3d& p : points) text << ' ' << p.x << ',' << p.y;
@@ -54,6 +57,8 @@ Trial randomTrial(test::Dice& dice) {
   Trial trial;
   trial.line.width = float(dice(2, 14)) + (dice(0, 3) == 0 ? 0.5f : 0);
   trial.line.cap = Cap(dice(0, 2));
+  trial.line.join = Vek_line_join(dice(0, 2));
+  trial.line.miterLimit = 1 + dice(0, 40) * 0.1f;
   trial.line.color2 = test::kGreen;
   trial.line.style = Style(dice(0, 2));
   trial.dashes = {float(dice(2, 9)), float(dice(2, 9)), float(dice(2, 9)), float(dice(2, 9))};
@@ -62,18 +67,33 @@ Trial randomTrial(test::Dice& dice) {
   trial.pattern.style = Vek_lpat_style(dice(0, 1));
   // Points off the pixel grid, so that the segments' lengths are not whole pixels.
   const auto near = [&] { return dice.between(-60, kSmall + 60); };
-  trial.points = {{near(), near(), 0}, {near(), near(), 0}};
+  for (int n = dice(2, 5); n > 0; --n) trial.points.push_back({near(), near(), 0});
   return trial;
 }
 
+// Whether a pixel centre lies so close to a side of a segment's band that the rounding of the
+// point where the view cuts the segment, a hundred-thousandth of a pixel, may decide it.
+bool isOnAnEdge(const Trial& trial, int x, int y) {
+  constexpr double kRounding = 1e-4;
+  for (size_t i = 1; i < trial.points.size(); ++i) {
+    const Vek_pt_f3d &a = trial.points[i - 1], &b = trial.points[i];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double across = ((x - kShift - a.x) * dy - (y - kShift - a.y) * dx) / std::hypot(dx, dy);
+    if (std::abs(std::abs(across) - trial.line.width / 2) < kRounding) return true;
+  }
+  return false;
+}
+
 // The pixels inside the smaller view, short of its edge pixels, where the two pictures differ.
-std::string differences(const test::Stage3d& small, const test::Stage3d& large) {
+std::string differences(const Trial& trial, const test::Stage3d& small,
+                        const test::Stage3d& large) {
   int differ = 0;
   std::ostringstream where;
   for (int y = kShift + 1; y + 1 < kShift + kSmall; ++y) {
     for (int x = kShift + 1; x + 1 < kShift + kSmall; ++x) {
       const uint32_t a = small.pixel(x, y), b = large.pixel(x, y);
-      if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+      if (a == b || isOnAnEdge(trial, x, y)) continue;
+      if (differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
     }
   }
   return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
@@ -90,11 +110,10 @@ TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
       stage->ctx.line = t.line;
       stage->ctx.polyline(vek::pointList(t.points));
     }
-    const auto outside = [](const Vek_pt_f3d& p) {
+    cut += std::ranges::any_of(t.points, [](const Vek_pt_f3d& p) {
       return p.x < 0 || p.x > kSmall - 1 || p.y < 0 || p.y > kSmall - 1;
-    };
-    cut += outside(t.points[0]) || outside(t.points[1]);
-    ASSERT_EQ(differences(*small, *large), "") << "trial " << trial << ' ' << t.describe();
+    });
+    ASSERT_EQ(differences(t, *small, *large), "") << "trial " << trial << ' ' << t.describe();
   }
   EXPECT_GT(cut, 200);
 }
