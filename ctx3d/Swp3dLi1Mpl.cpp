@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <optional>
 
 #include "common/Dashes.h"
@@ -135,6 +134,9 @@ class PolylineRoad {
     pieces_.clear();
     pieceEnds_.clear();
     cuts_.clear();
+    // Each segment gives at most two cut pieces, one on each side of the eye, and their storage
+    // must not move while the pieces wait.
+    if (wide_) cuts_.reserve(2 * size_t{list.numPts});
     uint32_t runStart = 0;
     const auto sendRunUpTo = [&](uint32_t last) {
       if (last == runStart) return false;
@@ -271,7 +273,7 @@ class PolylineRoad {
   std::vector<uint32_t> phases_;         // of the list in pieces, at each of its points
   std::vector<Veki_point_list> pieces_;  // of a wide line, to go out together
   std::vector<PieceEnds> pieceEnds_;
-  std::deque<CutSegment> cuts_;  // under the cut pieces of a wide line, which keep their places
+  std::vector<CutSegment> cuts_;  // under the cut pieces of a wide line
   CutSegment thinCut_;
   const bool wide_;         // drawn as surface pieces, which are cut at the sides
   const bool laysOutCuts_;  // a cut segment's dashes are laid out along all of it
