@@ -66,11 +66,16 @@ Vek_color colorAt(const Vek_color& from, const Vek_color& to, double t, bool rgb
 Vek_pt_i2d truncated(float x, float y) { return {vek::saturate(x), vek::saturate(y)}; }
 
 // How far beyond the sides a wide line's centre line may pass and its edges still be seen: the
-// corner of a projecting cap lies half the width times the square root of 2 from the end, and a
-// pixel more keeps rounding out of sight.
-double reachOf(float width) {
-  constexpr double kHalfDiagonal = std::numbers::sqrt2 / 2;
-  return std::isfinite(width) ? std::abs(width) * kHalfDiagonal + 1 : 0;
+// corner of a projecting cap lies half the width times the square root of 2 from the end, the tip
+// of a miter up to half the width times the miter limit from its joint, and a pixel more keeps
+// rounding out of sight. What lies further out than a few views of the largest raster is left out.
+double reachOf(const Veki_stroke& stroke) {
+  constexpr double kMostReach = 65536;
+  const double spread = stroke.join == Vek_line_join::Miter
+                            ? std::max<double>(std::numbers::sqrt2, stroke.miterLimit)
+                            : std::numbers::sqrt2;
+  const double reach = std::abs(stroke.width) / 2 * spread + 1;
+  return std::isnan(reach) ? 0 : std::min(reach, kMostReach);
 }
 
 void widenSides(swp::ClipBox& box, double reach) {
@@ -111,8 +116,9 @@ uint32_t dashOffsetOf(const VekLinePattern& pattern, const Vek_pt_f3d& from, con
 void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate,
                                bool centered, const VekLinePattern* pattern) {
   swp::ClipBox box(*viewGroup, swp::ClipReach::PixelCentres);
-  const float width = ctx->curStroke.width;
-  if (swp::isWide(*ctx, width) && !ctx->pickMode) widenSides(box, reachOf(width));
+  if (swp::isWide(*ctx, ctx->curStroke.width) && !ctx->pickMode) {
+    widenSides(box, reachOf(ctx->curStroke));
+  }
   const std::array<float, 16>& matrix = swp::floatMatrixOf(viewGroup->getDvmTrans());
   const vek::Matrix& exactMatrix = viewGroup->getDvmTrans()->matrix();
   const auto load = [&](size_t index) {

@@ -267,6 +267,19 @@ bool isInside(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
   return true;
 }
 
+// Whether every corner lies beyond one side, as the dashes of a line's part out of sight do.
+bool isBeyondASide(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
+  bool left = true, right = true, above = true, below = true;
+  for (uint32_t i = 0; i < piece.numPts; ++i) {
+    const auto& p = piece.point<Vek_pt_f3d>(i);
+    left = left && p.x < box.xmin;
+    right = right && p.x > box.xmax;
+    above = above && p.y < box.ymin;
+    below = below && p.y > box.ymax;
+  }
+  return left || right || above || below;
+}
+
 }  // namespace
 
 namespace swp {
@@ -467,7 +480,9 @@ void VekSwpCtx3dDef::capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_colo
 // The centre line has been clipped already, so only the sides of the view can cut a piece.
 void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) {
   Veki_point_list* visible = &piece;
-  if (!isInside(piece, viewGroup->getDcClipBounds())) {
+  const Vek_bounds_d3d& box = viewGroup->getDcClipBounds();
+  if (isBeyondASide(piece, box)) return;
+  if (!isInside(piece, box)) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
     planes.set(planes.saved() & vek::clip_plane::kSides);
     clipPolygon(&piece, &wideClipList, wideClipPts, false, false, swp::ClipReach::PixelCentres);

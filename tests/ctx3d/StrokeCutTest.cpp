@@ -119,3 +119,21 @@ TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The joint lies 13 pixels beyond the view's left side, and the tip of its miter 21 pixels inside.
+TEST(WideStrokeCut, AMiterFromBeyondTheSideReachesIntoTheView) {
+  Trial t;
+  t.line = {.width = 10, .join = Vek_line_join::Miter, .miterLimit = 10};
+  t.points = {{-80, 40, 0}, {-13, 50, 0}, {-80, 60, 0}};
+  const auto small = smallView(), large = largeView();
+  for (test::Stage3d* stage : {small.get(), large.get()}) {
+    stage->ctx.line = t.line;
+    stage->ctx.polyline(vek::pointList(t.points));
+  }
+  EXPECT_NE(large->pixel(kShift + 15, kShift + 50), 0u);
+  EXPECT_EQ(differences(t, *small, *large), "");
+}
+
+}  // namespace
