@@ -131,12 +131,15 @@ class PolylineRoad {
   // where they meet at a point that neither has cut.
   bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
     if (ctx_.curStroke.style != Vek_line_style::Solid) followPattern(list, points);
-    pieces_.clear();
-    pieceEnds_.clear();
-    cuts_.clear();
-    // Each segment gives at most two cut pieces, one on each side of the eye, and their storage
-    // must not move while the pieces wait.
-    if (wide_) cuts_.reserve(2 * size_t{list.numPts});
+    if (wide_) {
+      if (!pieces_) pieces_.emplace();
+      pieces_->lists.clear();
+      pieces_->ends.clear();
+      pieces_->cuts.clear();
+      // Each segment gives at most two cut pieces, one on each side of the eye, and their storage
+      // must not move while the pieces wait.
+      pieces_->cuts.reserve(2 * size_t{list.numPts});
+    }
     uint32_t runStart = 0;
     const auto sendRunUpTo = [&](uint32_t last) {
       if (last == runStart) return false;
@@ -147,10 +150,14 @@ class PolylineRoad {
       return false;
     };
     const auto sendClipped = [&](uint32_t first, bool negate) {
+      if (!wide_) {
+        CutSegment cut;
+        std::optional<Veki_point_list> piece = clipped(list, points, first, negate, cut);
+        return piece && send({&*piece, 1});
+      }
       std::optional<Veki_point_list> piece =
-          clipped(list, points, first, negate, wide_ ? cuts_.emplace_back() : thinCut_);
+          clipped(list, points, first, negate, pieces_->cuts.emplace_back());
       if (!piece) return false;
-      if (!wide_) return send({&*piece, 1});
       const Vek_pt_f3d &from = piece->point<Vek_pt_f3d>(0), &to = piece->point<Vek_pt_f3d>(1);
       keep(*piece,
            {first, first + 1, sameSpot(from, points[first]), sameSpot(to, points[first + 1])});
@@ -169,9 +176,9 @@ class PolylineRoad {
       runStart = k + 1;
     }
     if (sendRunUpTo(list.numPts - 1)) return true;
-    if (pieces_.empty()) return false;
+    if (!wide_ || pieces_->lists.empty()) return false;
     joinWherePiecesMeet(list);
-    return send(pieces_);
+    return send(pieces_->lists);
   }
 
   // Where a piece ends on the list, and whether the clipper left its ends where the list has them.
@@ -181,8 +188,8 @@ class PolylineRoad {
   };
 
   void keep(const Veki_point_list& piece, PieceEnds ends) {
-    pieces_.push_back(piece);
-    pieceEnds_.push_back(ends);
+    pieces_->lists.push_back(piece);
+    pieces_->ends.push_back(ends);
   }
 
   static bool sameSpot(const Vek_pt_f3d& a, const Vek_pt_f3d& b) {
@@ -194,11 +201,12 @@ class PolylineRoad {
     const auto drawn = [&](uint32_t end) {
       return !flagged || ctx_.curStroke.draws(list.flags[end]);
     };
-    for (size_t i = 0; i + 1 < pieces_.size(); ++i) {
-      const PieceEnds &before = pieceEnds_[i], &after = pieceEnds_[i + 1];
+    std::vector<Veki_point_list>& lists = pieces_->lists;
+    for (size_t i = 0; i + 1 < lists.size(); ++i) {
+      const PieceEnds &before = pieces_->ends[i], &after = pieces_->ends[i + 1];
       if (before.lastKept && after.firstKept && before.last == after.first && drawn(before.last) &&
           drawn(after.first + 1)) {
-        pieces_[i].joinsAfter = pieces_[i + 1].joinsBefore = true;
+        lists[i].joinsAfter = lists[i + 1].joinsBefore = true;
       }
     }
   }
@@ -270,11 +278,14 @@ class PolylineRoad {
   std::vector<uint32_t> outcodes_;        // likewise
   std::vector<ClipStatus> states_;
   std::vector<Veki_point_list> insideLists_;
-  std::vector<uint32_t> phases_;         // of the list in pieces, at each of its points
-  std::vector<Veki_point_list> pieces_;  // of a wide line, to go out together
-  std::vector<PieceEnds> pieceEnds_;
-  std::vector<CutSegment> cuts_;  // under the cut pieces of a wide line
-  CutSegment thinCut_;
+  std::vector<uint32_t> phases_;  // of the list in pieces, at each of its points
+  // The pieces of a wide line, to go out together, and the storage under those that are cut.
+  struct WidePieces {
+    std::vector<Veki_point_list> lists;
+    std::vector<PieceEnds> ends;
+    std::vector<CutSegment> cuts;
+  };
+  std::optional<WidePieces> pieces_;
   const bool wide_;         // drawn as surface pieces, which are cut at the sides
   const bool laysOutCuts_;  // a cut segment's dashes are laid out along all of it
 };
