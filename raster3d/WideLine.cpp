@@ -231,8 +231,8 @@ struct DashLayout {
       return;
     }
     // The units along the whole segment at which a point of it lies.
-    const auto unitsTo = [&](const Vek_pt_f3d& p, const Vek_pt_f3d& end, double ifThere) {
-      if (p.x == end.x && p.y == end.y) return ifThere;
+    const auto unitsTo = [&](const Vek_pt_f3d& p, const Vek_pt_f3d& wholeEnd, double ifThere) {
+      if (p.x == wholeEnd.x && p.y == wholeEnd.y) return ifThere;
       const Vek_pt_d3d along = vek::toDouble(d), offset = vek::toDouble(p) - origin;
       return units * (along.x * offset.x + along.y * offset.y) /
              (along.x * along.x + along.y * along.y);
