@@ -36,8 +36,13 @@ struct Veki_point_list {
   // A 2D piece of a longer wide line: whether the segment that ends at the first point was drawn
   // with an earlier piece and is to be joined, its start being the point that the coordinates hold
   // one stride before the first (the first point itself after a hidden segment, which is neither
-  // joined nor capped); and whether the line goes on after the last point.
+  // joined nor capped); and whether the line goes on after the last point. A 3D piece of a wide
+  // line is joined to the segment drawn just before it, in the same call.
   bool joinsBefore = false, joinsAfter = false;
+  // A 3D piece of a wide dashed line: the visible part of one segment, whose unclipped ends the
+  // coordinates hold one stride before the first point and one after the last. Its pattern is
+  // laid out along that segment, with `dashOffset` the phase at the segment's start.
+  bool cutFromSegment = false;
   uint32_t dashOffset = 0;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
@@ -62,6 +67,12 @@ struct Veki_point_list {
   template <class Point>
   Point& pointBefore() const {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
+  }
+
+  // The point one stride after the last, which `cutFromSegment` names.
+  template <class Point>
+  Point& pointAfter() const {
+    return point<Point>(numPts);
   }
 
   // Moves every component on by `count` points. `numPts` stays.
