@@ -16,6 +16,9 @@ constexpr double kRounding = 2e-7;
 constexpr double kSameVertex = 1e-7;
 constexpr double kOnEdge = 1e-9;
 constexpr double kSameSeamPoint = 2e-5;
+// A triangle of points on one line may wind either way by the rounding of their parameters, over
+// far less than this; a fold over a rise of 1e-6 along a corner's step covers 4e-8.
+constexpr double kBackwardByRounding = 1e-9;
 // A step of a loop that rises less than this is taken as level, so the mesh may meet the loop
 // only so closely.
 constexpr double kLevel = 1e-5;
@@ -70,9 +73,12 @@ bool liesOnTheOtherSide(const MeshEdge& edge, std::span<const MeshEdge> open) {
 // mesh is open only along the loops.
 testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loops,
                                     std::span<const Vec3d> probes) {
-  const double drawn = parameterCover(output.triangles).area;
-  if (std::abs(drawn - area(loops)) > kRounding) {
-    return testing::AssertionFailure() << "area " << drawn << " for " << area(loops);
+  const ParameterCover cover = parameterCover(output.triangles);
+  if (std::abs(cover.area - area(loops)) > kRounding) {
+    return testing::AssertionFailure() << "area " << cover.area << " for " << area(loops);
+  }
+  if (cover.reversed > kBackwardByRounding) {
+    return testing::AssertionFailure() << "area " << cover.reversed << " wound backwards";
   }
   for (const Vec3d& point : probes) {
     if (!encloses(loops, point) || distanceTo(loops, point) < 1e-6) continue;
@@ -287,6 +293,59 @@ TEST_F(Cover, ManyCornersLevelOrAFewTolerancesApart) {
       });
     }
   }
+}
+
+// Each corner of a saw-tooth top steps up or down from the one before by less than the tolerance
+// within which two heights count as one, or by about it: the slightest dip or peak between two
+// corners is one all the same, and the mesh does not fold over it.
+constexpr double kRises[] = {0, 1e-6, 2e-6, 5e-6, 8e-6, 9.9e-6, 1e-5, 1.01e-5, 1.5e-5, 2e-5};
+
+struct SawTooth {
+  double height;  // of its first corner
+  Loop loop;
+};
+
+SawTooth sawToothTop(std::mt19937& random, double height) {
+  Polygon corners{{0.1, 0.1}, {0.9, 0.1}};
+  double v = height;
+  for (int k = 1; k <= 9; ++k) {
+    corners.push_back({0.9 - 0.08 * k, v});
+    const double rise = kRises[random() % std::size(kRises)];
+    v += random() % 2 ? rise : -rise;
+  }
+  return {height, polygon(corners)};
+}
+
+TEST_F(Cover, SawToothTopsRisingAndFallingWithinTheTolerance) {
+  std::vector<SawTooth> tops{{0.60001, polygon({{0.1, 0.1},
+                                                {0.9, 0.1},
+                                                {0.82, 0.60001},
+                                                {0.74, 0.60001},
+                                                {0.66, 0.600005},
+                                                {0.58, 0.6},
+                                                {0.5, 0.600005},
+                                                {0.42, 0.599995},
+                                                {0.34, 0.599995},
+                                                {0.26, 0.60001},
+                                                {0.18, 0.60001}})}};
+  // At 0.5 the top lies on a row of the coarse approximation.
+  std::mt19937 random(18);
+  for (int trial = 0; trial < sweepCases(20); ++trial) {
+    for (const double height : {0.6, 0.5}) tops.push_back(sawToothTop(random, height));
+  }
+  forEachApproximation([&] {
+    for (const auto& [height, top] : tops) {
+      const auto probes = probesAt({height, height - 4e-6, height + 4e-6, height - 1.2e-5,
+                                    height + 1.2e-5, height - 3e-5, height + 3e-5},
+                                   10);
+      for (const Loops& loops : {Loops{top}, Loops{fullSquare(), reversed(top)}}) {
+        for (const int patches : {1, 3}) {
+          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probes))
+              << patches << " patches" << loops;
+        }
+      }
+    }
+  });
 }
 
 // An island in a hole, touching it at a corner and level with it along its top.
