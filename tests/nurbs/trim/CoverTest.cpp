@@ -19,6 +19,10 @@ constexpr double kSameSeamPoint = 2e-5;
 // A triangle of points on one line may wind either way by the rounding of their parameters, over
 // far less than this; a fold over a rise of 1e-6 along a corner's step covers 4e-8.
 constexpr double kBackwardByRounding = 1e-9;
+// The points of a curve are evaluated in float, each up to about 6e-8 off it, so where a curve is
+// level within a few of those the chords beside its turns may wind backwards over a few times
+// their length, 0.1 at most, times that.
+constexpr double kBackwardOnChords = 2e-8;
 // A step of a loop that rises less than this is taken as level, so the mesh may meet the loop
 // only so closely.
 constexpr double kLevel = 1e-5;
@@ -346,6 +350,27 @@ TEST_F(Cover, SawToothTopsRisingAndFallingWithinTheTolerance) {
       }
     }
   });
+}
+
+// A cubic top that waves up and down within the tolerance, so that each of its turns is one.
+TEST_F(Cover, WavyBezierTopsTurnWhereverTheyTurn) {
+  constexpr double kChords = 2e-3;
+  // The wave's height is 0.29 times the control points' offset.
+  for (const double offset : {0.0, 2e-6, 8e-6, 1.2e-5, 3e-5, 1e-4}) {
+    const Loop top = beziers({{{0.2, 0.6}, {0.2, 0.1}, {0.8, 0.1}, {0.8, 0.6}},
+                              {{0.8, 0.6}, {0.6, 0.6 + offset}, {0.4, 0.6 - offset}, {0.2, 0.6}}});
+    for (const Loops& loops : {Loops{top}, Loops{fullSquare(), reversed(top)}}) {
+      for (const int patches : {1, 3}) {
+        forEachApproximation([&] {
+          const NurbsOutput output = drawFlat(unitPlane(patches, patches), loops);
+          EXPECT_TRUE(coversOnceWithin(output, loops, probesAt({0.6}, 11), kChords))
+              << offset << ", " << patches << " patches" << loops;
+          EXPECT_LE(parameterCover(output.triangles).reversed, kBackwardOnChords)
+              << offset << ", " << patches << " patches" << loops;
+        });
+      }
+    }
+  }
 }
 
 // An island in a hole, touching it at a corner and level with it along its top.
