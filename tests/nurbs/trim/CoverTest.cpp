@@ -108,9 +108,12 @@ testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loop
 // probes and open edges judged only further than that from the loops.
 testing::AssertionResult coversOnceWithin(const NurbsOutput& output, const Loops& loops,
                                           std::span<const Vec3d> probes, double slack) {
-  const double drawn = parameterCover(output.triangles).area;
-  if (std::abs(drawn - area(loops)) > slack) {
-    return testing::AssertionFailure() << "area " << drawn << " for " << area(loops);
+  const ParameterCover cover = parameterCover(output.triangles);
+  if (std::abs(cover.area - area(loops)) > slack) {
+    return testing::AssertionFailure() << "area " << cover.area << " for " << area(loops);
+  }
+  if (cover.reversed > kBackwardOnChords) {
+    return testing::AssertionFailure() << "area " << cover.reversed << " wound backwards";
   }
   for (const Vec3d& point : probes) {
     if (!encloses(loops, point) || distanceTo(loops, point) < slack) continue;
@@ -185,6 +188,25 @@ TEST_F(Cover, CornersNearlyLevelWithKnotLineCrossings) {
                                  {0.5, 0.9}})};
       const auto probes = probesAt({kHeight + tie / 2, kHeight + tie, kHeight + 1.5 * tie}, 2);
       EXPECT_TRUE(coversOnce(drawFlat(unitPlane(3, 3), loops), loops, probes)) << tie;
+    }
+  });
+}
+
+// The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
+// knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
+// two, where the coarse one has.
+TEST_F(Cover, CornersNearlyOnAColumnOfTheGrid) {
+  forEachApproximation([&] {
+    for (const auto& [patches, column] : {std::pair{1, 0.5}, std::pair{2, 0.25}}) {
+      for (const double offset : {0.0, 2e-6, -2e-6, 8e-6, -8e-6, 1.2e-5, -1.2e-5}) {
+        const Loop island =
+            polygon({{column + offset, 0.3}, {0.9, 0.5}, {column - offset, 0.8}, {0.1, 0.5}});
+        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops,
+                                 probesAt({0.3, 0.5, 0.8}, 12)))
+              << offset << ", " << patches << " patches" << loops;
+        }
+      }
     }
   });
 }
@@ -364,8 +386,6 @@ TEST_F(Cover, WavyBezierTopsTurnWhereverTheyTurn) {
         forEachApproximation([&] {
           const NurbsOutput output = drawFlat(unitPlane(patches, patches), loops);
           EXPECT_TRUE(coversOnceWithin(output, loops, probesAt({0.6}, 11), kChords))
-              << offset << ", " << patches << " patches" << loops;
-          EXPECT_LE(parameterCover(output.triangles).reversed, kBackwardOnChords)
               << offset << ", " << patches << " patches" << loops;
         });
       }
