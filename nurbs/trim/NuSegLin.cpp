@@ -28,8 +28,8 @@ void VekNuSegLin::compute_slopes(const Vek_pt_f2d& to, bool resolve) {
   for (const Vek_nu_uv_dir dir : swp::kDirections) {
     const Vek_nu_uv_dir other = swp::across(dir);
     // Only a level segment meets every height at its start; one that rises a little meets each
-    // height of its range where it truly reaches it, as its state says it does.
-    const bool parallel = other == V ? step.y == 0 : swp::movement(start.uv.x, end.x) == Same;
+    // height of its range where it truly reaches it, as its state says it does. Likewise in u.
+    const bool parallel = swp::along(other, step) == 0;
     slopes_[dir] = !parallel                   ? swp::along(dir, step) / swp::along(other, step)
                    : states[dir] == Increasing ? swp::kNuInfinity
                                                : -swp::kNuInfinity;

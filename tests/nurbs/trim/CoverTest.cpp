@@ -192,25 +192,6 @@ TEST_F(Cover, CornersNearlyLevelWithKnotLineCrossings) {
   });
 }
 
-// The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
-// knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
-// two, where the coarse one has.
-TEST_F(Cover, CornersNearlyOnAColumnOfTheGrid) {
-  forEachApproximation([&] {
-    for (const auto& [patches, column] : {std::pair{1, 0.5}, std::pair{2, 0.25}}) {
-      for (const double offset : {0.0, 2e-6, -2e-6, 8e-6, -8e-6, 1.2e-5, -1.2e-5}) {
-        const Loop island =
-            polygon({{column + offset, 0.3}, {0.9, 0.5}, {column - offset, 0.8}, {0.1, 0.5}});
-        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
-          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops,
-                                 probesAt({0.3, 0.5, 0.8}, 12)))
-              << offset << ", " << patches << " patches" << loops;
-        }
-      }
-    }
-  });
-}
-
 // A spiky star about the middle, with a smaller one cut out of it, which its edges pass at 0.2 or
 // more. Each is its mirror image about u = 0.5 but for a hair in v, so that its corners, and its
 // crossings of the knot lines, come in pairs nearly level with one another. Two kinds of hair are
@@ -323,12 +304,13 @@ TEST_F(Cover, ManyCornersLevelOrAFewTolerancesApart) {
 
 // Each corner of a saw-tooth top steps up or down from the one before by less than the tolerance
 // within which two heights count as one, or by about it: the slightest dip or peak between two
-// corners is one all the same, and the mesh does not fold over it.
+// corners is one all the same, and the mesh does not fold over it. The same holds for a saw-tooth
+// side, the top turned over the diagonal.
 constexpr double kRises[] = {0, 1e-6, 2e-6, 5e-6, 8e-6, 9.9e-6, 1e-5, 1.01e-5, 1.5e-5, 2e-5};
 
 struct SawTooth {
-  double height;  // of its first corner
-  Loop loop;
+  double height;  // of its first tooth
+  Polygon corners;
 };
 
 SawTooth sawToothTop(std::mt19937& random, double height) {
@@ -339,35 +321,54 @@ SawTooth sawToothTop(std::mt19937& random, double height) {
     const double rise = kRises[random() % std::size(kRises)];
     v += random() % 2 ? rise : -rise;
   }
-  return {height, polygon(corners)};
+  return {height, corners};
 }
 
-TEST_F(Cover, SawToothTopsRisingAndFallingWithinTheTolerance) {
-  std::vector<SawTooth> tops{{0.60001, polygon({{0.1, 0.1},
-                                                {0.9, 0.1},
-                                                {0.82, 0.60001},
-                                                {0.74, 0.60001},
-                                                {0.66, 0.600005},
-                                                {0.58, 0.6},
-                                                {0.5, 0.600005},
-                                                {0.42, 0.599995},
-                                                {0.34, 0.599995},
-                                                {0.26, 0.60001},
-                                                {0.18, 0.60001}})}};
-  // At 0.5 the top lies on a row of the coarse approximation.
+// Mirrored about the diagonal u = v, and so turned the other way round.
+Vec3d transposed(Vec3d point) { return {point.y, point.x}; }
+Polygon transposed(const Polygon& corners) {
+  Polygon mirrored;
+  for (auto corner = corners.rbegin(); corner != corners.rend(); ++corner) {
+    mirrored.push_back(transposed(*corner));
+  }
+  return mirrored;
+}
+
+TEST_F(Cover, SawToothTopsAndSidesRisingAndFallingWithinTheTolerance) {
+  std::vector<SawTooth> tops{{0.60001,
+                              {{0.1, 0.1},
+                               {0.9, 0.1},
+                               {0.82, 0.60001},
+                               {0.74, 0.60001},
+                               {0.66, 0.600005},
+                               {0.58, 0.6},
+                               {0.5, 0.600005},
+                               {0.42, 0.599995},
+                               {0.34, 0.599995},
+                               {0.26, 0.60001},
+                               {0.18, 0.60001}}}};
+  // At 0.5 the teeth lie on a row or column of the coarse approximation.
   std::mt19937 random(18);
   for (int trial = 0; trial < sweepCases(20); ++trial) {
     for (const double height : {0.6, 0.5}) tops.push_back(sawToothTop(random, height));
   }
   forEachApproximation([&] {
-    for (const auto& [height, top] : tops) {
-      const auto probes = probesAt({height, height - 4e-6, height + 4e-6, height - 1.2e-5,
-                                    height + 1.2e-5, height - 3e-5, height + 3e-5},
-                                   10);
-      for (const Loops& loops : {Loops{top}, Loops{fullSquare(), reversed(top)}}) {
-        for (const int patches : {1, 3}) {
-          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probes))
-              << patches << " patches" << loops;
+    for (const auto& [height, corners] : tops) {
+      const std::vector<Vec3d> probes =
+          probesAt({height, height - 4e-6, height + 4e-6, height - 1.2e-5, height + 1.2e-5,
+                    height - 3e-5, height + 3e-5},
+                   10);
+      std::vector<Vec3d> sideProbes;
+      std::ranges::transform(probes, std::back_inserter(sideProbes),
+                             [](Vec3d probe) { return transposed(probe); });
+      for (const bool side : {false, true}) {
+        const Loop island = polygon(side ? transposed(corners) : corners);
+        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+          for (const int patches : {1, 3}) {
+            EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops,
+                                   side ? sideProbes : probes))
+                << patches << " patches" << loops;
+          }
         }
       }
     }
@@ -391,6 +392,28 @@ TEST_F(Cover, WavyBezierTopsTurnWhereverTheyTurn) {
       }
     }
   }
+}
+
+// The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
+// knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
+// two, where the coarse one has. Turned over the diagonal, the corners lie beside a row.
+TEST_F(Cover, CornersNearlyOnAColumnOrRowOfTheGrid) {
+  forEachApproximation([&] {
+    for (const auto& [patches, column] : {std::pair{1, 0.5}, std::pair{2, 0.25}}) {
+      for (const double offset : {0.0, 2e-6, -2e-6, 8e-6, -8e-6, 1.2e-5, -1.2e-5}) {
+        const Polygon corners{
+            {column + offset, 0.3}, {0.9, 0.5}, {column - offset, 0.8}, {0.1, 0.5}};
+        for (const bool row : {false, true}) {
+          const Loop island = polygon(row ? transposed(corners) : corners);
+          const std::vector<Vec3d> probes = probesAt({0.3, 0.5, 0.8}, 12);
+          for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+            EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probes))
+                << offset << ", " << patches << " patches" << loops;
+          }
+        }
+      }
+    }
+  });
 }
 
 // An island in a hole, touching it at a corner and level with it along its top.
