@@ -416,6 +416,29 @@ TEST_F(Cover, CornersNearlyOnAColumnOrRowOfTheGrid) {
   });
 }
 
+// A hole thinner than the tolerance, with pointed ends so that each of its edges is long, across
+// the seam u = 1/2: its edges rise and fall however little, and the regions above and below it
+// meet the seam less than the tolerance apart.
+TEST_F(Cover, HolesThinnerThanTheToleranceAcrossASeam) {
+  forEachApproximation([&] {
+    for (const double height : {1e-6, 5e-6, 9.9e-6, 1.2e-5}) {
+      constexpr double kLow = 0.4;
+      const Loops loops{fullSquare(), reversed(polygon({{0.2, kLow + height / 2},
+                                                        {0.4, kLow},
+                                                        {0.6, kLow},
+                                                        {0.8, kLow + height / 2},
+                                                        {0.6, kLow + height},
+                                                        {0.4, kLow + height}}))};
+      const auto probes = probesAt({kLow - 1e-6, kLow + height / 2, kLow + height + 1e-6}, 13);
+      for (const auto& [patchesU, patchesV] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{4, 3}}) {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patchesU, patchesV), loops), loops, probes))
+            << height << ", " << patchesU << " x " << patchesV << " patches";
+        EXPECT_THAT(reports(), testing::IsEmpty());
+      }
+    }
+  });
+}
+
 // An island in a hole, touching it at a corner and level with it along its top.
 TEST_F(Cover, IslandTouchingItsHole) {
   const Loops loops{fullSquare(),
