@@ -115,15 +115,14 @@ void VekNuSegBez::compute_end_states() {
 }
 
 // Follows one coordinate from each zero of its derivative to the next. The farthest point of a
-// stretch becomes a turn once the curve has come back from it at all, as a straight segment's
-// state says, so that the chains cut at the turns are monotone exactly. Gives the starting state.
+// stretch becomes a turn once the curve has clearly come back from it. Gives the starting state.
 Vek_nu_trim_state VekNuSegBez::find_turns(Vek_nu_uv_dir dir, const VekNuBasisUniBez& derivative) {
   Vek_nu_trim_state first = Same;
   Vek_nu_trim_state current = Same;
   Turn farthest{0, dir, swp::along(dir, start.uv)};
 
   const auto visit = [&](float t, float value) {
-    const Vek_nu_trim_state step = swp::exactMovement(farthest.value, value);
+    const Vek_nu_trim_state step = swp::movement(farthest.value, value);
     if (current == Same) {
       if (step == Same) return;
       first = current = step;

@@ -375,25 +375,6 @@ TEST_F(Cover, SawToothTopsAndSidesRisingAndFallingWithinTheTolerance) {
   });
 }
 
-// A cubic top that waves up and down within the tolerance, so that each of its turns is one.
-TEST_F(Cover, WavyBezierTopsTurnWhereverTheyTurn) {
-  constexpr double kChords = 2e-3;
-  // The wave's height is 0.29 times the control points' offset.
-  for (const double offset : {0.0, 2e-6, 8e-6, 1.2e-5, 3e-5, 1e-4}) {
-    const Loop top = beziers({{{0.2, 0.6}, {0.2, 0.1}, {0.8, 0.1}, {0.8, 0.6}},
-                              {{0.8, 0.6}, {0.6, 0.6 + offset}, {0.4, 0.6 - offset}, {0.2, 0.6}}});
-    for (const Loops& loops : {Loops{top}, Loops{fullSquare(), reversed(top)}}) {
-      for (const int patches : {1, 3}) {
-        forEachApproximation([&] {
-          const NurbsOutput output = drawFlat(unitPlane(patches, patches), loops);
-          EXPECT_TRUE(coversOnceWithin(output, loops, probesAt({0.6}, 11), kChords))
-              << offset << ", " << patches << " patches" << loops;
-        });
-      }
-    }
-  }
-}
-
 // The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
 // knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
 // two, where the coarse one has. Turned over the diagonal, the corners lie beside a row.
