@@ -96,34 +96,49 @@ Side sideOf(const Veki_line_face& face) {
   return face.dx < 0 || (face.dx == 0 && face.dy < 0) ? Side::Left : Side::Right;
 }
 
-// The face's line, from y0 below the end point on.
-DiscCut cutAlong(const Veki_line_face& face, double y0) {
+// The face's line, from y0 below the end point on. `kShifted` faces, of lines drawn through points
+// that are not whole pixels, lie off their pixels.
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCut cutAlong(const Veki_line_face& face, double y0) {
+  const Veki_poly_vertex offset = kShifted ? face.offset : Veki_poly_vertex{};
   DiscCut cut{DiscCut::Kind::Sloped, sideOf(face), 0, {}};
   if (face.dx == 0 && face.dy != 0) {
     cut.kind = DiscCut::Kind::Horizontal;
-    cut.row = ceilToInt(face.ya) + face.y;
+    cut.row = ceilToInt(face.ya + offset.y) + face.y;
   } else {
     const int64_t dy = face.dx != 0 ? face.dx : 1;  // a dot's face has no direction
-    cut.row = makeEdgeStepper(y0, {-face.dy, dy, 0}, face.point(), cut.side, cut.edge);
+    const double k = kShifted ? offset.x * static_cast<double>(dy) + offset.y * face.dy : 0;
+    cut.row = makeEdgeStepper(y0 + offset.y, {-face.dy, dy, k}, face.point(), cut.side, cut.edge);
   }
   return cut;
 }
 
 // Only the half of the face between the end point and the outer corner cuts a join.
-DiscCut roundJoinFaceEdge(const Veki_line_face& face) {
-  return cutAlong(face, std::min(face.ya, 0.0));
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face) {
+  return cutAlong<kShifted>(face, std::min(face.ya, 0.0));
 }
 
-DiscCuts roundJoinClipEdges(Veki_line_face left, Veki_line_face right) {
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(Veki_line_face left,
+                                                          Veki_line_face right) {
   useOtherCorner(turnBetween(left, right) >= 0 ? left : right);
-  return {roundJoinFaceEdge(left), roundJoinFaceEdge(right)};
+  return {roundJoinFaceEdge<kShifted>(left), roundJoinFaceEdge<kShifted>(right)};
 }
 
 // The whole face cuts a cap, from its upper corner on.
-DiscCut roundCapClipEdge(const Veki_line_face& face) {
-  DiscCut cut = cutAlong(face, sideOf(face) == Side::Left ? -face.ya : face.ya);
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCut roundCapClipEdge(const Veki_line_face& face) {
+  DiscCut cut = cutAlong<kShifted>(face, sideOf(face) == Side::Left ? -face.ya : face.ya);
   if (cut.limitsBottom()) ++cut.row;
   return cut;
+}
+
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCuts discCuts(const Veki_line_face* left,
+                                                const Veki_line_face* right) {
+  if (left && right) return roundJoinClipEdges<kShifted>(*left, *right);
+  return {roundCapClipEdge<kShifted>(left ? *left : *right), DiscCut{}};
 }
 
 // How far a disc about a pixel centre reaches to one side, followed from row to row.
@@ -210,6 +225,7 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
     wedge.slopes[2] = bevelSlope(left.corner(), right.corner());
     wedge.count = 3;
   }
+  if (left.offset != Veki_poly_vertex{}) shift(wedge, left.offset);
   // A miter can reach far beyond the box that was tested for its segment.
   fillConvexPolygon(miters ? sink.clipping() : sink, wedge, left.point());
 }
@@ -217,10 +233,9 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
 void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,
                     uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
+  const bool shifted = face.offset != Veki_poly_vertex{};
   emitDiscSpans(sink, face.point(),
-                left && right ? roundJoinClipEdges(*left, *right)
-                              : DiscCuts{roundCapClipEdge(face), DiscCut{}},
-                width);
+                shifted ? discCuts<true>(left, right) : discCuts<false>(left, right), width);
 }
 
 }  // namespace swp
