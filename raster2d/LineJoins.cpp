@@ -172,8 +172,9 @@ class DiscReach {
   int64_t error_ = 0;
 };
 
-RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
-  RowRange rows{centerRow - width / 2, centerRow + (width + 1) / 2};
+// What the cuts leave of the rows of a disc about a point on the pixel row `centerRow`.
+[[gnu::always_inline]] inline RowRange cutRows(RowRange rows, int64_t centerRow,
+                                               const DiscCuts& cuts) {
   std::optional<int64_t> top, bottom;
   for (const DiscCut& cut : cuts) {
     if (cut.limitsTop()) top = std::min(top.value_or(cut.row), cut.row);
@@ -183,6 +184,10 @@ RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
   // A cut at the centre row keeps that row; a cap's, one lower, ends the disc above it.
   if (bottom && rows.end - 1 > *bottom) rows.end = 2 * centerRow + 1 - *bottom;
   return rows;
+}
+
+RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
+  return cutRows({centerRow - width / 2, centerRow + (width + 1) / 2}, centerRow, cuts);
 }
 
 void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint32_t width) {
@@ -196,6 +201,28 @@ void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint3
   sink.appendRows(visible, [&] {
     const int64_t above = center.y - y;
     Columns columns{center.x - left.descendTo(above), center.x + right.descendTo(above)};
+    for (DiscCut& cut : cuts) cut.apply(y, columns);
+    ++y;
+    return columns;
+  });
+}
+
+// The same about a point that lies `offset` from the pixel, row by row from the circle itself. As
+// about a pixel, a pixel centre on its left or upper half is covered and one on the other half not.
+[[gnu::noinline]] void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel,
+                                            Veki_poly_vertex offset, DiscCuts cuts,
+                                            uint32_t width) {
+  const double radius = 0.5 * width, cx = pixel.x + offset.x, cy = pixel.y + offset.y;
+  const RowRange rows = cutRows({ceilToInt(cy - radius), ceilToInt(cy + radius)}, pixel.y, cuts);
+  const RowRange visible = sink.visible(rows);
+  if (visible.empty()) return;
+
+  for (DiscCut& cut : cuts) cut.begin(rows.first, visible.first);
+  int64_t y = visible.first;
+  sink.appendRows(visible, [&] {
+    const double across = static_cast<double>(y) - cy;
+    const double half = clampedSqrt(radius * radius - across * across);
+    Columns columns{ceilToInt(cx - half), ceilToInt(cx + half) - 1};
     for (DiscCut& cut : cuts) cut.apply(y, columns);
     ++y;
     return columns;
@@ -233,9 +260,11 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
 void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,
                     uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
-  const bool shifted = face.offset != Veki_poly_vertex{};
-  emitDiscSpans(sink, face.point(),
-                shifted ? discCuts<true>(left, right) : discCuts<false>(left, right), width);
+  if (face.offset != Veki_poly_vertex{}) {
+    return emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right),
+                                width);
+  }
+  emitDiscSpans(sink, face.point(), discCuts<false>(left, right), width);
 }
 
 }  // namespace swp
