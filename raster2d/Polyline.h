@@ -25,7 +25,8 @@ class Polyline {
         numPoints_(list.numPts),
         closed_(closed),
         before_(list.joinsBefore && !closed ? &list.pointBefore<Vek_pt_i2d>() : nullptr),
-        joinsAfter_(list.joinsAfter && !closed) {}
+        joinsAfter_(list.joinsAfter && !closed),
+        devicePoints_(isPiece() ? decltype(list.devicePoints){} : list.devicePoints) {}
 
   bool closed() const { return closed_; }
 
@@ -47,6 +48,12 @@ class Polyline {
     return flags_ && (flags_[after(segment)] & test_.mask) != test_.value;
   }
 
+  // Where the ends of a segment lay before they were rounded to pixels, if the list knows. A piece
+  // of a longer line is drawn from its pixels, as the pieces it joins are.
+  bool hasDevicePoints() const { return static_cast<bool>(devicePoints_); }
+  const Vek_pt_f2d& deviceFrom(uint32_t segment) const { return devicePoints_[segment]; }
+  const Vek_pt_f2d& deviceTo(uint32_t segment) const { return devicePoints_[after(segment)]; }
+
  private:
   vek::Strided<const Vek_pt_i2d> points_;
   vek::Strided<const Vek_color> colors_;
@@ -56,6 +63,7 @@ class Polyline {
   bool closed_ = false;
   const Vek_pt_i2d* before_ = nullptr;
   bool joinsAfter_ = false;
+  vek::Strided<const Vek_pt_f2d> devicePoints_;
 };
 
 }  // namespace swp

@@ -54,6 +54,9 @@ struct Veki_point_list {
   vek::Strided<Vek_color> lightComp1;
   vek::Strided<Vek_color> lightComp2;
   bool hasLightComps = false;
+  // Of a 2D list in device pixels, where each point lay before it was rounded to its pixel, when
+  // the list's maker knows it; wide lines are drawn from these.
+  vek::Strided<Vek_pt_f2d> devicePoints;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);
@@ -86,6 +89,7 @@ struct Veki_point_list {
     dataValues += count;
     lightComp1 += count;
     lightComp2 += count;
+    devicePoints += count;
   }
 };
 
