@@ -38,6 +38,11 @@ struct Veki_point_list {
   // one stride before the first (the first point itself after a hidden segment, which is neither
   // joined nor capped); and whether the line goes on after the last point.
   bool joinsBefore = false, joinsAfter = false;
+  // A 2D piece of a wide dashed line that ends where the line began, and goes on into the line's
+  // first segment, which runs to the point that the coordinates hold one stride after the last: the
+  // piece draws the join there, as the pattern had it where the line began.
+  enum class LoopStart : uint8_t { None, InDash, InGap };
+  LoopStart closesLoop = LoopStart::None;
   uint32_t dashOffset = 0;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
@@ -62,6 +67,12 @@ struct Veki_point_list {
   template <class Point>
   Point& pointBefore() const {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
+  }
+
+  // The point one stride after the last, which `closesLoop` names.
+  template <class Point>
+  Point& pointAfter() const {
+    return coords.as<Point>()[numPts];
   }
 
   // Moves every component on by `count` points. `numPts` stays.
