@@ -298,6 +298,17 @@ TEST_F(LongStroke, AJoinNextToASegmentThatLeavesTheViewIsDrawn) {
   EXPECT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "");
 }
 
+// The tip of a miter reaches up to the miter limit times half the width from its corner, into
+// the view from a corner and segments that lie wholly outside it.
+TEST_F(LongStroke, AMiterFromOutsideTheViewReachesIn) {
+  const Path path{{20, 200}, {50, 110}, {80, 200}};
+  test::Stage2d stage(100, 100);
+  line = {.width = 12, .join = Join::Miter, .miterLimit = 10};
+  draw(stage, line, path);
+  EXPECT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "");
+  EXPECT_NE(stage.pixel(50, 97), 0u);
+}
+
 TEST_F(LongStroke, AWideLineJustOutsideTheViewShowsItsWidth) {
   for (const Cap cap : {Cap::Butt, Cap::Projecting}) {
     const Path path{{100, -1}, {160, -1}};
