@@ -429,19 +429,22 @@ class PolylineRoad {
   // towards a point that is not finite is drawn by no road.
   void walkUnsentUpTo(uint32_t index) {
     if (end_.index == index) return;
-    Vek_pt_f2d from = deviceAt(*list_, end_.index);
+    bool fromShows = swp::isFinite(deviceAt(*list_, end_.index));
+    Vek_pt_i2d from = pixelAt(*list_, end_.index);
     for (uint32_t k = end_.index + 1; k <= index; ++k) {
-      const Vek_pt_f2d to = deviceAt(*list_, k);
-      if (isHidden(*list_, k) || !swp::isFinite(from) || !swp::isFinite(to)) {
+      const bool toShows = swp::isFinite(deviceAt(*list_, k));
+      const Vek_pt_i2d to = pixelAt(*list_, k);
+      if (isHidden(*list_, k) || !fromShows || !toShows) {
         end_.joinable = false;
-      } else if (swp::pixelOf(from) != swp::pixelOf(to)) {
+      } else if (from != to) {
         end_.drawn = end_.joinable = true;
-        end_.before = swp::pixelOf(from);
+        end_.before = from;
       }
       from = to;
+      fromShows = toShows;
     }
     end_.index = index;
-    end_.point = swp::pixelOf(from);
+    end_.point = from;
   }
 
   // How a wide piece from point `first` to `last` meets the rest of the line.

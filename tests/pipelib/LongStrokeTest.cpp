@@ -210,16 +210,21 @@ TEST_F(LongStroke, DashesRunOnAcrossTheBatches) {
   }
 }
 
-// A dashed loop is joined where it meets itself as the dash that ends the line has it: in one
-// colour only when a dash also starts the line, in two colours always, in the colour of the end;
-// whether it goes out whole or in batches. A square of side 60, 240 pixels round, miter joins.
-TEST_F(LongStroke, ADashedLoopIsJoinedAsItsPatternEnds) {
-  const Path corners{{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}};
-  Path sides{corners.front()};
+// A loop is joined where it meets itself, a dashed one as the dash that ends the line has it: in
+// one colour only when a dash also starts the line, in two colours always, in the colour of the
+// end; whether it goes out whole or in batches, and however many hidden repeats of the start it
+// has, which are segments of no length. A square of side 60, 240 pixels round, miter joins.
+TEST_F(LongStroke, ALoopIsJoinedAsItsPatternEnds) {
+  using Points = std::vector<Vek_pt_flag_i2d>;
+  const Points corners{{20, 20, 1}, {80, 20, 1}, {80, 80, 1}, {20, 80, 1}, {20, 20, 1}};
+  Points sides{corners.front()}, hiddenStart(kBatch + 6, {20, 20, 0});
   for (size_t i = 1; i < corners.size(); ++i) {
-    const Vek_pt_i2d from = corners[i - 1], to = corners[i];
+    const Vek_pt_flag_i2d from = corners[i - 1], to = corners[i];
     for (int step = 1; step <= 60; ++step) {
-      sides.push_back({from.x + (to.x - from.x) * step / 60, from.y + (to.y - from.y) * step / 60});
+      const Vek_pt_flag_i2d p{from.x + (to.x - from.x) * step / 60,
+                              from.y + (to.y - from.y) * step / 60, 1};
+      sides.push_back(p);
+      hiddenStart.push_back(p);
     }
   }
   struct Case {
@@ -231,20 +236,23 @@ TEST_F(LongStroke, ADashedLoopIsJoinedAsItsPatternEnds) {
     dashes = {c.dash, c.gap};
     pattern = VekLinePattern(dashes);
     pattern.offset = c.offset;
-    for (const Style style : {Style::Dashed, Style::TwoColor}) {
-      for (const Path* path : std::initializer_list<const Path*>{&corners, &sides}) {
+    for (const Style style : {Style::Solid, Style::Dashed, Style::TwoColor}) {
+      for (const Points* points :
+           std::initializer_list<const Points*>{&corners, &sides, &hiddenStart}) {
         test::Stage2d stage(128, 128);
         draw(stage, {.color2 = test::kGreen, .width = 12, .style = style, .pattern = &pattern},
-             *path);
+             *points);
         const uint32_t dash = stage.raster.pixelOf(test::kWhite),
                        gap = stage.raster.pixelOf(test::kGreen);
-        const uint32_t end = c.endsInDash ? dash : style == Style::TwoColor ? gap : 0;
-        const bool joined = style == Style::TwoColor || c.startsInDash;
+        const bool solid = style == Style::Solid, twoColors = style == Style::TwoColor;
+        const uint32_t end = solid || c.endsInDash ? dash : twoColors ? gap : 0;
+        const bool joined = solid || twoColors || c.startsInDash;
         // (15, 15) lies in the miter's corner only, (17, 23) on the last segment near its end.
-        EXPECT_EQ(stage.pixel(15, 15), joined ? end : 0)
-            << c.dash << ' ' << c.gap << ' ' << c.offset << ", style " << int(style) << ", "
-            << path->size() << " points";
-        EXPECT_EQ(stage.pixel(17, 23), end) << path->size() << " points";
+        std::ostringstream where;
+        where << c.dash << ' ' << c.gap << " from " << c.offset << ", style " << int(style) << ", "
+              << points->size() << " points";
+        EXPECT_EQ(stage.pixel(15, 15), joined ? end : 0) << where.str();
+        EXPECT_EQ(stage.pixel(17, 23), end) << where.str();
       }
     }
   }
