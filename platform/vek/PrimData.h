@@ -43,6 +43,11 @@ struct Veki_point_list {
   // coordinates hold one stride before the first point and one after the last. Its pattern is
   // laid out along that segment, with `dashOffset` the phase at the segment's start.
   bool cutFromSegment = false;
+  // A 2D piece of a wide dashed line that ends where the line began, and goes on into the line's
+  // first segment, which runs to the point that the coordinates hold one stride after the last: the
+  // piece draws the join there, as the pattern had it where the line began.
+  enum class LoopStart : uint8_t { None, InDash, InGap };
+  LoopStart closesLoop = LoopStart::None;
   uint32_t dashOffset = 0;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
@@ -72,7 +77,7 @@ struct Veki_point_list {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
   }
 
-  // The point one stride after the last, which `cutFromSegment` names.
+  // The point one stride after the last, which `cutFromSegment` and `closesLoop` name.
   template <class Point>
   Point& pointAfter() const {
     return point<Point>(numPts);
