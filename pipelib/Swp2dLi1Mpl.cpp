@@ -136,8 +136,11 @@ struct ListEnds {
 // dash, as the rasterizer walks it.
 Veki_point_list::LoopStart patternStartOf(const VekLinePattern& pattern, Vek_pt_i2d from,
                                           Vek_pt_i2d to) {
-  const uint32_t phase = swp::isCentered(&pattern) ? swp::centeredPhase(pattern, from, to)
-                                                   : swp::wholePixels(pattern.offset);
+  const uint32_t phase =
+      swp::isCentered(&pattern)
+          ? swp::centeredPhase(pattern.dashes, pattern.numDashes, pattern.balDash,
+                               swp::wholePixels(pattern.length), swp::chessboardDistance(from, to))
+          : swp::wholePixels(pattern.offset);
   const bool inDash = swp::dashPositionAt(pattern.dashes, pattern.numDashes, phase).index % 2 == 0;
   return inDash ? Veki_point_list::LoopStart::InDash : Veki_point_list::LoopStart::InGap;
 }
