@@ -8,7 +8,10 @@
 //
 // The pieces still draw one line: each tells a wide line's rasterizer the point before it, so that
 // the corner there is joined as the stroke says, and whether the line goes on after it, so that it
-// gets no cap there; and under a running pattern each starts where the pattern has got to.
+// gets no cap there; the last piece of a dashed loop names the loop's second point, so that it
+// closes the loop as the pattern has it at both ends; and under a running pattern each starts
+// where the pattern has got to. What lies outside the view between two pieces is walked as the
+// line drawn whole would walk it.
 #include <algorithm>
 #include <array>
 #include <cmath>
