@@ -38,9 +38,9 @@ struct Veki_point_list {
   // one stride before the first (the first point itself after a hidden segment, which is neither
   // joined nor capped); and whether the line goes on after the last point.
   bool joinsBefore = false, joinsAfter = false;
-  // A 2D piece of a wide dashed line that ends where the line began, and goes on into the line's
-  // first segment, which runs to the point that the coordinates hold one stride after the last: the
-  // piece draws the join there, as the pattern had it where the line began.
+  // A 2D piece of a wide dashed line that ends where the line began, and goes on (`joinsAfter`)
+  // into the line's first segment, which runs to the point that the coordinates hold one stride
+  // after the last: the piece draws the join there, as the pattern had it where the line began.
   enum class LoopStart : uint8_t { None, InDash, InGap };
   LoopStart closesLoop = LoopStart::None;
   uint32_t dashOffset = 0;
