@@ -97,10 +97,12 @@ Side sideOf(const Veki_line_face& face) {
   return face.dx < 0 || (face.dx == 0 && face.dy < 0) ? Side::Left : Side::Right;
 }
 
-// The face's line, from y0 below the end point on. `kShifted` faces, of lines drawn through points
-// that are not whole pixels, lie off their pixels.
+// The face's line, from y0 below the end point on, where the corner that it keeps lies `cornerY`
+// below the end point. `kShifted` faces, of lines drawn through points that are not whole pixels,
+// lie off their pixels.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCut cutAlong(const Veki_line_face& face, double y0) {
+[[gnu::always_inline]] inline DiscCut cutAlong(const Veki_line_face& face, double cornerY,
+                                               double y0) {
   // A height below the end point, made one below its pixel. A whole pixel's face adds nothing,
   // not even a zero, which the compiler would have to keep.
   const auto belowPixel = [&face](double y) {
@@ -110,7 +112,7 @@ template <bool kShifted>
   DiscCut cut{DiscCut::Kind::Sloped, sideOf(face), 0, {}};
   if (face.dx == 0 && face.dy != 0) {
     cut.kind = DiscCut::Kind::Horizontal;
-    cut.row = ceilToInt(belowPixel(face.ya)) + face.y;
+    cut.row = ceilToInt(belowPixel(cornerY)) + face.y;
   } else {
     const int64_t dy = face.dx != 0 ? face.dx : 1;  // a dot's face has no direction
     const Veki_poly_vertex offset = kShifted ? face.offset : Veki_poly_vertex{};
@@ -122,21 +124,23 @@ template <bool kShifted>
 
 // Only the half of the face between the end point and the outer corner cuts a join.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face) {
-  return cutAlong<kShifted>(face, std::min(face.ya, 0.0));
+[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face, double outerY) {
+  return cutAlong<kShifted>(face, outerY, std::min(outerY, 0.0));
 }
 
+// The faces are read in place: of the one that turns away, the outer corner is the other one.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(Veki_line_face left,
-                                                          Veki_line_face right) {
-  useOtherCorner(turnBetween(left, right) >= 0 ? left : right);
-  return {roundJoinFaceEdge<kShifted>(left), roundJoinFaceEdge<kShifted>(right)};
+[[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(const Veki_line_face& left,
+                                                          const Veki_line_face& right) {
+  const bool leftTurnsAway = turnBetween(left, right) >= 0;
+  return {roundJoinFaceEdge<kShifted>(left, leftTurnsAway ? -left.ya : left.ya),
+          roundJoinFaceEdge<kShifted>(right, leftTurnsAway ? right.ya : -right.ya)};
 }
 
 // The whole face cuts a cap, from its upper corner on.
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCut roundCapClipEdge(const Veki_line_face& face) {
-  DiscCut cut = cutAlong<kShifted>(face, sideOf(face) == Side::Left ? -face.ya : face.ya);
+  DiscCut cut = cutAlong<kShifted>(face, face.ya, sideOf(face) == Side::Left ? -face.ya : face.ya);
   if (cut.limitsBottom()) ++cut.row;
   return cut;
 }
