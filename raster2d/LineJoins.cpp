@@ -103,8 +103,8 @@ Side sideOf(const Veki_line_face& face) {
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCut cutAlong(const Veki_line_face& face, double cornerY,
                                                double y0) {
-  // A height below the end point, made one below its pixel. A whole pixel's face adds nothing,
-  // not even a zero, which the compiler would have to keep.
+  // A height below the end point, measured from its pixel instead. A face on its pixel adds
+  // nothing, not even a zero, which the compiler would have to keep.
   const auto belowPixel = [&face](double y) {
     if constexpr (kShifted) return y + face.offset.y;
     return y;
