@@ -645,4 +645,41 @@ TEST(Watertight, SurfacesInPerspectiveWithCornersNextToPixelCentresKeepTheirLaye
   }
 }
 
+// In a viewport smaller than the raster, a surface that reaches out over the viewport's sides is
+// drawn within it alone, in whole layers: a point that lands inside the viewport counts as inside
+// its sides, and one that lands beyond them as beyond.
+TEST(Watertight, SurfacesInAViewportSmallerThanTheRasterStayInsideItInWholeLayers) {
+  using Kind = Surface::Kind;
+  const Vek_bounds_i2d viewports[] = {{10, 50, 20, 40}, {0, 30, 33, 63}, {5, 6, 7, 60}};
+  std::mt19937 random(3);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution(low, high)(random);
+  };
+  int drawn = 0;  // of the surfaces on each road
+  for (int seed = 0; seed < 36; ++seed) {
+    const Surface surface{seed % 2 ? Kind::Torus : Kind::Sphere, 12, 20};
+    const float grain = std::array{0.0f, 1.0f, 0.5f}[seed % 3];
+    const vek::Matrix turn = vek::rotateZ(uniform(0, kFullTurn)) * vek::rotateX(uniform(0, 1.5));
+    const Vek_pt_d3d shift{uniform(-1.6, 1.6), uniform(-1.6, 1.6), 0};
+    Scene scene(/*perspective=*/seed % 4 != 3, grain, turn, shift,
+                grain != 0 && seed % 2 ? 1e-6 : 0);
+    const Vek_bounds_i2d& viewport = viewports[seed % std::size(viewports)];
+    scene.stage.ctx.setDcViewport(viewport);
+    const Grid grid = surface.grid([&](Vek_pt_d3d q) { return scene.modelPoint(q); });
+    for (int road = kMixedRoads; road < static_cast<int>(std::size(kRoads)); ++road) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << ", " << scene << ", " << roadName(road));
+      CountingRaster counts(scene.stage.ctx);
+      for (uint32_t j = 0; j < surface.bands; ++j) {
+        surface.draw(scene.stage.ctx, grid,
+                     road == kMixedRoads ? kRoads[j % std::size(kRoads)] : kRoads[road], j);
+      }
+      ASSERT_EQ(counts.outside(viewport), 0);
+      ASSERT_EQ(std::ranges::count_if(counts.all(), [](int n) { return n % 2; }), 0);
+      drawn += counts.total() > 0;
+    }
+  }
+  EXPECT_GT(drawn, 200);
+}
+
 }  // namespace test
