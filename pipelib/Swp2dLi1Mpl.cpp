@@ -55,6 +55,7 @@ ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bo
     return ClipStatus::Crossing;
   };
   in.numPts = out.numPts = 0;
+  out.cutFrom.reset();
 
   swp::Placed2d current = place(0);
   if (current.outcode != 0) {
@@ -271,7 +272,8 @@ class PolylineRoad {
   }
 
   // The phase at each point of the batch, from the one that the batch starts with, and whether
-  // the pattern has been walked along a drawn segment by then.
+  // the pattern has left the phase that the line starts with by then: walked along a drawn
+  // segment, or, on a thin line, started afresh from 0 after a gap.
   void followPattern(const Veki_point_list& batch) {
     Vek_pt_i2d from = pixelAt(batch, 0);
     phases_[0] = phase_;
@@ -281,7 +283,7 @@ class PolylineRoad {
       const Vek_pt_i2d to = pixelAt(batch, i);
       const bool hidden = isHidden(batch, i);
       phases_[i] = stroke_.phaseAfter(phases_[i - 1], from, to, hidden);
-      walked_[i] = walked_[i - 1] || (!hidden && from != to);
+      walked_[i] = walked_[i - 1] || (hidden ? !stroke_.wide : from != to);
       pixels_[i] = from = to;
     }
     phase_ = phases_[batch.numPts - 1];
@@ -369,13 +371,16 @@ class PolylineRoad {
 
   // How the piece meets the rest of the line. A thin line only needs to know whether it goes on,
   // so that the pixel at the joint is drawn once: it leaves its last pixel to the next piece only
-  // when that piece starts there.
+  // when that piece starts there. Before a hidden segment a solid line draws that pixel, and a
+  // dashed one, as where it goes on, does not.
   void link(uint32_t first, uint32_t last, bool endMoved) {
     const ListEnds& ends = this->ends();
     const bool loops = (ends.loops || ends.gapped) && last >= ends.still;
     if (!stroke_.wide) {
-      piece_.joinsAfter = last < ends.still && !endMoved && !isHidden(*list_, last + 1) &&
-                          nextStartsAt(last, piece_.point<Vek_pt_i2d>(piece_.numPts - 1));
+      piece_.joinsAfter = last < ends.still && !endMoved &&
+                          (isHidden(*list_, last + 1)
+                               ? stroke_.dashed
+                               : nextStartsAt(last, piece_.point<Vek_pt_i2d>(piece_.numPts - 1)));
       return;
     }
     piece_.joinsAfter = loops || (last < ends.still && !endMoved);

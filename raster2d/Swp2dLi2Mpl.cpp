@@ -72,8 +72,10 @@ void drawThinPolyline(const PolylineCall& call, Veki_point_list& list, const Vek
       phase = 0;
       continue;
     }
+    // A piece that the view cut out of a segment lights that segment's pixels.
     Veki_vector_2d vector{&line.from(segment), &line.to(segment),
-                          drawsLastPixel(line, segment, call.isDashed()), phase};
+                          drawsLastPixel(line, segment, call.isDashed()), phase,
+                          segment == 0 && list.cutFrom ? &*list.cutFrom : nullptr};
     if (centered) vector.dashOffset = takeCenteredPhase(list, *pattern, vector);
     const Vek_color* color = call.singleColor ? &call.stroke.color : line.colorOf(segment);
     phase = swp::advancePhase(phase, table.li3Vector(&vector, color), period);

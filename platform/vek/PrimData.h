@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "vek/Attributes.h"
@@ -39,6 +40,9 @@ struct Veki_point_list {
   // joined nor capped); and whether the line goes on after the last point.
   bool joinsBefore = false, joinsAfter = false;
   uint32_t dashOffset = 0;
+  // A 2D thin piece that the view cut out of one segment: that segment's line. The piece's two
+  // points are pixels of it, and the piece lights its pixels between them.
+  std::optional<Veki_line_2d> cutFrom;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
   vek::Strided<Vek_color> colors2;  // the gaps of depth-cued two-colour dashes

@@ -247,8 +247,7 @@ TEST_F(LongStroke, APatternThatStartsOutsideTheViewKeepsItsPhase) {
 }
 
 // Moved by whole pixels onto a raster that holds all of it, a stroke shows what it showed where
-// the smaller raster cut it. Thin lines run along the axes and diagonals, where a vector that
-// starts at the edge takes the pixels of the whole one.
+// the smaller raster cut it.
 TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
   constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
   for (int trial = 0; trial < 400; ++trial) {
@@ -259,16 +258,6 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
     if (path.size() < 2) continue;
     // A dashed loop that the view cuts is joined where its pattern starts, not where it ends.
     if (line.style != Style::Solid) path.back().x += path.back() == path.front();
-    if (line.width < 2) {
-      for (size_t i = 1; i < path.size(); ++i) {
-        const int dx = path[i].x - path[i - 1].x, dy = path[i].y - path[i - 1].y;
-        const int kind = dice(0, 2);
-        path[i] = kind == 0 ? Vek_pt_i2d{path[i].x, path[i - 1].y}
-                  : kind == 1
-                      ? Vek_pt_i2d{path[i - 1].x, path[i].y}
-                      : Vek_pt_i2d{path[i - 1].x + dx, path[i - 1].y + (dx * dy < 0 ? -dx : dx)};
-      }
-    }
     Path shifted = path;
     for (Vek_pt_i2d& p : shifted) p = {p.x + kShift, p.y + kShift};
 
@@ -368,12 +357,13 @@ std::string differences(const std::vector<uint32_t>& drawn, const std::vector<ui
 }
 
 // A thin line that leaves the view and comes back draws the last pixel of each visible piece, as
-// its segments do alone: the next piece starts elsewhere on the edge.
+// its segments do alone: the next piece starts elsewhere on the edge. Here the line from (22, -10)
+// to (-5, 16) leaves at (0, 11), and the one from (-5, 16) to (35, 43) comes back at (0, 19).
 TEST(ThinStroke, APieceThatTheViewEndsKeepsItsLastPixel) {
-  const FloatPath example{{22.2f, -10.2f}, {-0.5f, 16.9f}, {35.1f, 43.8f}};
+  const FloatPath example{{22.2f, -10.2f}, {-5.5f, 16.9f}, {35.1f, 43.8f}};
   const std::vector<uint32_t> drawn = thinPolyline(example);
-  EXPECT_NE(drawn[16 * 64 + 0], 0u);
-  EXPECT_NE(drawn[17 * 64 + 0], 0u);
+  EXPECT_NE(drawn[11 * 64 + 0], 0u);
+  EXPECT_NE(drawn[19 * 64 + 0], 0u);
   EXPECT_EQ(differences(drawn, thinSegments(example)), "");
 
   test::Dice dice(29);
