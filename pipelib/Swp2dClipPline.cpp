@@ -240,7 +240,7 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   });
 
   out->numPts = 0;
-  out->cutFrom.reset();
+  out->isCut = false;
   const Vek_bounds_d2d& clip = viewGroup->getDcClipBounds();
   Veki_stroke stroke = ctx->curStroke;
   stroke.width = width;
@@ -256,7 +256,11 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   out->numPts = 2;
   out->point<Vek_pt_i2d>(0) = cut->first;
   out->point<Vek_pt_i2d>(1) = cut->last;
-  out->cutFrom = cut->line;
+  if (cut->line) {
+    out->isCut = true;
+    out->point<Vek_pt_i2d>(2) = cut->line->from;
+    out->point<Vek_pt_i2d>(3) = cut->line->to;
+  }
   if (segment->ptType.hasColor()) {
     out->colors[0] = segment->colors[0];
     out->colors[1] = segment->colors[1];

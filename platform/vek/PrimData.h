@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "vek/Attributes.h"
@@ -39,10 +38,11 @@ struct Veki_point_list {
   // one stride before the first (the first point itself after a hidden segment, which is neither
   // joined nor capped); and whether the line goes on after the last point.
   bool joinsBefore = false, joinsAfter = false;
+  // A 2D thin piece that the view cut out of one segment: its two points are pixels of that
+  // segment's line, whose ends the coordinates hold after them, and it lights that line's pixels
+  // between them.
+  bool isCut = false;
   uint32_t dashOffset = 0;
-  // A 2D thin piece that the view cut out of one segment: that segment's line. The piece's two
-  // points are pixels of it, and the piece lights its pixels between them.
-  std::optional<Veki_line_2d> cutFrom;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
   vek::Strided<Vek_color> colors2;  // the gaps of depth-cued two-colour dashes
@@ -66,6 +66,11 @@ struct Veki_point_list {
   template <class Point>
   Point& pointBefore() const {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
+  }
+
+  // The segment that a piece with `isCut` was cut out of.
+  Veki_line_2d cutFrom() const {
+    return {point<Vek_pt_i2d>(numPts), point<Vek_pt_i2d>(numPts + 1)};
   }
 
   // Moves every component on by `count` points. `numPts` stays.
