@@ -81,8 +81,8 @@ struct Steps {
 // A thin line between two pixels as a device lights it: one pixel for each step along the longer
 // axis, and across it the pixel nearest the true line, a tie going to the greater coordinate.
 // After k of its n steps the line has moved floor((k rise + bias) / n) pixels across, where rise is
-// its extent across and bias is half of n, less half a pixel when it runs toward lower
-// coordinates. For 32-bit ends the products stay below 2^64.
+// its extent across and bias is floor(n / 2), or floor((n - 1) / 2) when it runs toward lower
+// coordinates across. For 32-bit ends the products stay below 2^64.
 class PixelLine {
  public:
   explicit PixelLine(const Veki_line_2d& line)
