@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "common/Dashes.h"
 #include "common/Failure.h"
@@ -16,6 +17,8 @@
 #include "ctx3d/Swp3dUtBlend.h"
 #include "ctx3d/SwpCtx3dDef.h"
 #include "raster3d/Li2Rules.h"
+#include "raster3d/PolylineWalk.h"
+#include "raster3d/WideLine.h"
 #include "vek/ModelClip.h"
 
 namespace {
@@ -24,11 +27,15 @@ using swp::ClipStatus;
 
 enum class SegmentFate { Dropped, Inside, Clipped };
 
-SegmentFate fateOf(uint32_t fromOutcode, uint32_t toOutcode) {
+// `reaching` holds the sides beyond which the line can still be seen: a wide line's edges reach
+// over them, so a segment beyond one of them goes to the clipper, which knows how far.
+SegmentFate fateOf(uint32_t fromOutcode, uint32_t toOutcode, uint32_t reaching) {
   using namespace swp::outcode;
-  if ((fromOutcode & toOutcode & kPlanes) || ((fromOutcode | toOutcode) & kNotFinite)) {
+  const uint32_t shared = fromOutcode & toOutcode & kPlanes;
+  if ((shared & ~reaching) || ((fromOutcode | toOutcode) & kNotFinite)) {
     return SegmentFate::Dropped;
   }
+  if (shared) return SegmentFate::Clipped;
   // Between ends on opposite sides of the eye, the image leaves the view and comes back.
   const bool inside = fromOutcode == toOutcode;
   return inside ? SegmentFate::Inside : SegmentFate::Clipped;
@@ -67,7 +74,10 @@ class PolylineRoad {
         output_(*primitive.newLevel(false)),
         devicePoints_(totalPoints(lists_)),
         outcodes_(devicePoints_.size()),
-        states_(lists_.size()) {
+        states_(lists_.size()),
+        wide_(swp::isWide(ctx_, ctx_.curStroke.width) && !ctx_.pickMode),
+        laysOutCuts_(wide_ && ctx_.curStroke.style != Vek_line_style::Solid &&
+                     swp::DashPhase::canWalk(ctx_.curStroke.pattern)) {
     unsigned long insideCount = 0;
     pipeline.transformMPline3d(lists_.size(), lists_.data(), outcodes_.data(), states_.data(),
                                devicePoints_.data(), &insideCount);
@@ -116,43 +126,127 @@ class PolylineRoad {
     piece.dashOffset = phases_[first];
   }
 
-  // A segment that leaves the view goes out before the run that led up to it.
+  // A thin line's segment that leaves the view goes out before the run that led up to it. A wide
+  // line's pieces go out in one call, in the order of the line, each joined to the one before
+  // where they meet at a point that neither has cut.
   bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
     if (ctx_.curStroke.style != Vek_line_style::Solid) followPattern(list, points);
+    if (wide_) {
+      if (!pieces_) pieces_.emplace();
+      pieces_->lists.clear();
+      pieces_->ends.clear();
+      pieces_->cuts.clear();
+      // Each segment gives at most two cut pieces, one on each side of the eye, and their storage
+      // must not move while the pieces wait.
+      pieces_->cuts.reserve(2 * size_t{list.numPts});
+    }
     uint32_t runStart = 0;
     const auto sendRunUpTo = [&](uint32_t last) {
       if (last == runStart) return false;
       Veki_point_list run = pieceOf(list, runStart, last - runStart + 1, points + runStart);
       setPhase(run, runStart);
-      return send({&run, 1});
+      if (!wide_) return send({&run, 1});
+      keep(run, {runStart, last, true, true});
+      return false;
     };
-    for (uint32_t k = 0; k + 1 < list.numPts; ++k) {
-      const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1]);
-      if (fate == SegmentFate::Inside) continue;
-      if (fate == SegmentFate::Clipped) {
-        if (sendClipped(list, k, /*negate=*/false)) return true;
-        if (!ctx_.skipNegWClip && sendClipped(list, k, /*negate=*/true)) return true;
+    const auto sendClipped = [&](uint32_t first, bool negate) {
+      if (!wide_) {
+        CutSegment cut;
+        std::optional<Veki_point_list> piece = clipped(list, points, first, negate, cut);
+        return piece && send({&*piece, 1});
       }
-      if (sendRunUpTo(k)) return true;
+      std::optional<Veki_point_list> piece =
+          clipped(list, points, first, negate, pieces_->cuts.emplace_back());
+      if (!piece) return false;
+      const Vek_pt_f3d &from = piece->point<Vek_pt_f3d>(0), &to = piece->point<Vek_pt_f3d>(1);
+      keep(*piece,
+           {first, first + 1, sameSpot(from, points[first]), sameSpot(to, points[first + 1])});
+      return false;
+    };
+    const uint32_t reaching = wide_ ? swp::kSidesXY : 0;
+    for (uint32_t k = 0; k + 1 < list.numPts; ++k) {
+      const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1], reaching);
+      if (fate == SegmentFate::Inside) continue;
+      if (wide_ && sendRunUpTo(k)) return true;
+      if (fate == SegmentFate::Clipped) {
+        if (sendClipped(k, /*negate=*/false)) return true;
+        if (!ctx_.skipNegWClip && sendClipped(k, /*negate=*/true)) return true;
+      }
+      if (!wide_ && sendRunUpTo(k)) return true;
       runStart = k + 1;
     }
-    return sendRunUpTo(list.numPts - 1);
+    if (sendRunUpTo(list.numPts - 1)) return true;
+    if (!wide_ || pieces_->lists.empty()) return false;
+    joinWherePiecesMeet(list);
+    return send(pieces_->lists);
   }
 
-  bool sendClipped(const Veki_point_list& list, uint32_t first, bool negate) {
+  // Where a piece ends on the list, and whether the clipper left its ends where the list has them.
+  struct PieceEnds {
+    uint32_t first = 0, last = 0;
+    bool firstKept = false, lastKept = false;
+  };
+
+  void keep(const Veki_point_list& piece, PieceEnds ends) {
+    pieces_->lists.push_back(piece);
+    pieces_->ends.push_back(ends);
+  }
+
+  static bool sameSpot(const Vek_pt_f3d& a, const Vek_pt_f3d& b) {
+    return a.x == b.x && a.y == b.y;
+  }
+
+  void joinWherePiecesMeet(const Veki_point_list& list) {
+    const bool flagged = list.ptType.hasFlag();
+    const auto drawn = [&](uint32_t end) {
+      return !flagged || ctx_.curStroke.draws(list.flags[end]);
+    };
+    std::vector<Veki_point_list>& lists = pieces_->lists;
+    for (size_t i = 0; i + 1 < lists.size(); ++i) {
+      const PieceEnds &before = pieces_->ends[i], &after = pieces_->ends[i + 1];
+      if (before.lastKept && after.firstKept && before.last == after.first && drawn(before.last) &&
+          drawn(after.first + 1)) {
+        lists[i].joinsAfter = lists[i + 1].joinsBefore = true;
+      }
+    }
+  }
+
+  // The device points of a cut segment's ends go with its visible part, one before and one after
+  // it, so that the clipper leaves what it does not cut exactly where the list has it, and a wide
+  // line's dashes can be laid out along the whole segment, as the rasterizer lays them out on a
+  // segment that it is given whole, from the phase at its start.
+  struct CutSegment {
+    std::array<Vek_pt_f3d, 4> ends;  // the segment's start, the visible part, the segment's end
+    std::array<Vek_color, 2> colors;
+  };
+
+  std::optional<Veki_point_list> clipped(const Veki_point_list& list, const Vek_pt_f3d* points,
+                                         uint32_t first, bool negate, CutSegment& cut) {
     Veki_point_list segment = list;
     segment.advance(first);
 
-    std::array<Vek_pt_f3d, 2> ends;
-    std::array<Vek_color, 2> colors;
-    Veki_point_list piece = pieceOf(list, first, 0, ends.data());
-    if (list.ptType.hasColor()) piece.colors = colors.data();
+    Veki_point_list piece = pieceOf(list, first, 0, cut.ends.data() + 1);
+    if (list.ptType.hasColor()) piece.colors = cut.colors.data();
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     piece.patternState = swp::isCentered(pattern);
+    piece.cutFromSegment = wide_;
+    cut.ends.front() = points[first];
+    cut.ends.back() = points[first + 1];
     setPhase(piece, first);
     pipeline_.clipPline(&segment, &piece, negate, swp::isCentered(pattern), pattern);
-    return piece.numPts > 1 && send({&piece, 1});
+    if (piece.numPts < 2) return std::nullopt;
+    piece.cutFromSegment = piece.cutFromSegment && laysOutCuts_;
+    if (piece.cutFromSegment) {
+      piece.patternState = true;
+      piece.dashOffset = swp::isCentered(pattern)
+                             ? swp::centeredPhase(*pattern, swp::patternPixelOf(cut.ends.front()),
+                                                  swp::patternPixelOf(cut.ends.back()))
+                             : phaseAt(first);
+    }
+    return piece;
   }
+
+  uint32_t phaseAt(uint32_t index) const { return phases_.empty() ? 0 : phases_[index]; }
 
   bool send(std::span<Veki_point_list> pieces) {
     if (ctx_.pickMode) {
@@ -185,6 +279,15 @@ class PolylineRoad {
   std::vector<ClipStatus> states_;
   std::vector<Veki_point_list> insideLists_;
   std::vector<uint32_t> phases_;  // of the list in pieces, at each of its points
+  // The pieces of a wide line, to go out together, and the storage under those that are cut.
+  struct WidePieces {
+    std::vector<Veki_point_list> lists;
+    std::vector<PieceEnds> ends;
+    std::vector<CutSegment> cuts;
+  };
+  std::optional<WidePieces> pieces_;
+  const bool wide_;         // drawn as surface pieces, which are cut at the sides
+  const bool laysOutCuts_;  // a cut segment's dashes are laid out along all of it
 };
 
 }  // namespace

@@ -4,8 +4,9 @@
 // outcode there, and is then divided by w and mapped onto the device box. The way is the same for
 // every primitive, so one model point lands on one device point whatever draws it. Clip
 // coordinates are formed in double precision from the view's exact matrices and classified as
-// single-precision values; the reciprocal of w is a float, and the mapping onto the device is
-// double, rounded to a float at the end. A window in whole pixels is thus exact.
+// single-precision values, but a point that lands within the device box is never beyond its sides
+// in x and y; the reciprocal of w is a float, and the mapping onto the device is double, rounded to
+// a float at the end. A window in whole pixels is thus exact.
 #pragma once
 
 #include <algorithm>
@@ -68,6 +69,9 @@ class Projector {
  public:
   explicit Projector(VekViewGrp3dItf& view)
       : planes_((view.getClipPlaneMask() | kSidesXY) & outcode::kPlanes) {
+    const Vek_bounds_d3d& box = view.getDcClipBounds();
+    box_ = {static_cast<float>(box.xmin), static_cast<float>(box.xmax),
+            static_cast<float>(box.ymin), static_cast<float>(box.ymax)};
     const vek::Matrix& modelToClip = view.getCvmTrans()->matrix();
     for (size_t i = 0; i < modelToClip_.size(); ++i) modelToClip_[i] = modelToClip[i / 4][i % 4];
     const vek::Matrix& clipToDevice = view.getDcInvTrans()->matrix();
@@ -116,8 +120,8 @@ class Projector {
           std::abs(coordinate) > std::abs(clip.w) || (kNegativeW == NegativeW::Outside && negative);
       return uint32_t{beyond} << std::signbit(coordinate);
     };
-    const uint32_t code =
-        (axisBits(clip.x) | axisBits(clip.y) << 2 | axisBits(clip.z) << 4) & planes_;
+    const uint32_t code = (axisBits(clip.x) | axisBits(clip.y) << 2 | axisBits(clip.z) << 4) &
+                          planes_ & ~sidesBelied(point);
     return kNegativeW == NegativeW::Flagged && negative ? code | outcode::kNegativeW : code;
   }
 
@@ -133,7 +137,8 @@ class Projector {
     const auto axisBits = [&](float coordinate) {
       return uint32_t{magnitude(coordinate) > limit} << std::signbit(coordinate);
     };
-    return (axisBits(clip.x) | axisBits(clip.y) << 2 | axisBits(clip.z) << 4) & planes_;
+    return (axisBits(clip.x) | axisBits(clip.y) << 2 | axisBits(clip.z) << 4) & planes_ &
+           ~sidesBelied(point);
   }
 
   Vek_pt_f3d toDevice(const ClipPoint& clip) const {
@@ -145,6 +150,23 @@ class Projector {
             map(clip.z, scale_.z, offset_.z)};
   }
 
+  // The bits of the sides in x and y that the point's place on the device belies. Rounding in clip
+  // coordinates can put a point that lands just inside a side of the device box beyond it; but
+  // faces and lines through it are drawn where it lands, so it must not count as beyond: a face
+  // whose corners all did would be given up, though it covers pixels that its unclipped neighbours
+  // leave to it. A point in front of the eye lands where toDevice puts it; the others keep their
+  // bits. Few points come this way, so it stays out of the loops that test them.
+  [[gnu::noinline]] uint32_t sidesBelied(const ClipPoint& clip) const {
+    if (!(clip.w > 0)) return 0;
+    const Vek_pt_f3d device = toDevice(clip);
+    const auto within = [](float value, float low, float high) {
+      return value >= low && value <= high;
+    };
+    constexpr uint32_t kSidesX = 0x3, kSidesY = 0xc;
+    return (within(device.x, box_[0], box_[1]) ? kSidesX : 0) |
+           (within(device.y, box_[2], box_[3]) ? kSidesY : 0);
+  }
+
   // As surfaces hand their points on: with the w of clip coordinates.
   Vek_pt_f3h toDeviceWithW(const ClipPoint& clip) const {
     const Vek_pt_f3d device = toDevice(clip);
@@ -153,6 +175,7 @@ class Projector {
 
  private:
   uint32_t planes_;
+  std::array<float, 4> box_{};  // of the device in x and y: minimum and maximum, of each in turn
   std::array<double, 16> modelToClip_{};  // by rows
   Vek_pt_d3d scale_, offset_;
 };

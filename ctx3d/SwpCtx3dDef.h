@@ -239,9 +239,9 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   uint32_t widePatternVector(const Veki_vector_3d& vector, swp::RunPlace place,
                              bool perVertexColors, const Vek_color* color, const Vek_color* color2,
                              swp::DashPhase& phase, int tableSelector);
-  void drawWidePattern(const Veki_vector_3d& vector, bool perVertexColors, const Vek_color* color,
-                       const Vek_color* color2, swp::DashPhase& phase, float ox, float oy,
-                       int tableSelector);
+  void drawWidePattern(const Veki_vector_3d& vector, swp::RunPlace place, bool perVertexColors,
+                       const Vek_color* color, const Vek_color* color2, swp::DashPhase& phase,
+                       float ox, float oy, int tableSelector);
 
   // One piece. Directions and offsets give y first.
   void joinBevelMiter(const Vek_pt_f3d* joint, float dy, float dx, bool bevel, int tableSelector);

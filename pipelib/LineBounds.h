@@ -21,11 +21,18 @@ inline Vek_bounds_f2d widened(const Vek_bounds_d2d& clip, double reach) {
 
 // A wide line of w whole pixels shows up to w / 2 beyond the rectangle, its spans being cut to the
 // rectangle later; a projecting cap's corners reach further, by up to the diagonal of a square of
-// that size. Nothing of a segment, cap or join beyond these bounds can show.
+// that size, and a miter's tip by up to the miter limit times w / 2 (a longer one is bevelled).
+// Nothing of a segment, cap or join beyond these bounds can show, except the tips of miters longer
+// than kLongestMiter.
 inline Vek_bounds_f2d lineBounds(const Vek_bounds_d2d& clip, const Veki_stroke& stroke) {
   if (!isWideLine(stroke.width)) return widened(clip, 0);
+  constexpr double kLongestMiter = 1 << 16;
   const double half = std::trunc(std::min(stroke.width, 1e9f)) * 0.5;
-  return widened(clip, stroke.cap == Vek_line_cap::Projecting ? half * std::sqrt(2.0) : half);
+  double reach = stroke.cap == Vek_line_cap::Projecting ? half * std::sqrt(2.0) : half;
+  if (stroke.join == Vek_line_join::Miter) {
+    reach = std::max(reach, std::min(half * stroke.miterLimit, kLongestMiter));
+  }
+  return widened(clip, reach);
 }
 
 }  // namespace swp

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "common/Dashes.h"
@@ -346,7 +347,7 @@ class ConicRoad {
     const double reach = 4 + (isOpen() ? usefulHalfWidth() : 0);
     const swp::Window window{std::floor(clip_.xmin) - reach, std::ceil(clip_.xmax) + reach,
                              std::floor(clip_.ymin) - reach, std::ceil(clip_.ymax) + reach};
-    if (isOpen() && hasRunningPattern()) return drawDashedPieces(exact, window);
+    if (isOpen() && hasPattern()) return drawDashedPieces(exact, window);
     const uint32_t flag = isOpen() ? vek::vertex_flag::kEdge : centerFlag;
     const std::vector<swp::Contour> contours = swp::visibleOutline(exact, fillStyle_, window, flag);
     if (contours.empty()) return;
@@ -374,16 +375,16 @@ class ConicRoad {
     }
   }
 
-  bool hasRunningPattern() const {
+  bool hasPattern() const {
     const Veki_stroke& stroke = pipeline_.ctx->curStroke;
-    return stroke.style != Vek_line_style::Solid && swp::hasDashes(stroke.pattern) &&
-           !swp::isCentered(stroke.pattern);
+    return stroke.style != Vek_line_style::Solid && swp::hasDashes(stroke.pattern);
   }
 
-  // Each piece in sight starts its pattern where the whole arc, drawn from its start, would have
-  // it there: so panning leaves the dashes where they are. The steps out of sight are measured as
-  // the rasterizer walks a line: a thin one by the longer axis, a wide one by its length up to the
-  // next whole pixel.
+  // Each piece in sight is followed on the steps that the arc alone fixes, so that panning leaves
+  // its dashes where they are. A running pattern starts each piece where the whole arc, drawn from
+  // its start, would have it there: the steps out of sight are measured as the rasterizer walks a
+  // line, a thin one by the longer axis, a wide one by its length up to the next whole pixel. A
+  // centred pattern is centred on each step, as on each segment of an arc drawn whole as points.
   void drawDashedPieces(const swp::ParametricArc& exact, const swp::Window& window) {
     Veki_stroke& stroke = pipeline_.ctx->curStroke;
     const bool wide = !pipeline_.ctx->pickMode && stroke.width >= kWideLine;
@@ -395,13 +396,15 @@ class ConicRoad {
              : swp::chessboardDistance;
     VekLinePattern* const pattern = stroke.pattern;
     const uint32_t period = swp::wholePixels(pattern->length);
+    const bool centred = swp::isCentered(pattern);
     for (const swp::ArcPiece& piece : swp::visiblePieces(exact, window)) {
       const uint32_t phase =
-          swp::advancePhase(swp::wholePixels(pattern->offset),
-                            swp::lengthUpTo(exact, piece.firstStep, length), period);
+          centred ? 0
+                  : swp::advancePhase(swp::wholePixels(pattern->offset),
+                                      swp::lengthUpTo(exact, piece.firstStep, length), period);
       if (wide) {
         Veki_point_list list = Veki_point_list::of(vek::pointList(piece.points));
-        list.patternState = true;
+        list.patternState = !centred;
         list.dashOffset = phase;
         VekPrimData primitive;
         const swp::LevelScope scope(primitive);
@@ -410,7 +413,8 @@ class ConicRoad {
         table_.li2MultiPolyline(&primitive, 0);
         continue;
       }
-      const PatternScope shifted(stroke, phase);
+      std::optional<PatternScope> shifted;
+      if (!centred) shifted.emplace(stroke, phase);
       Vek_pt_list list = vek::pointList(piece.points);
       const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
       table_.li1MultiPolyline(nullptr, 1, &list, 0);

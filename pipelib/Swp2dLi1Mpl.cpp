@@ -98,14 +98,21 @@ struct StrokeView {
     return swp::advancePhase(phase, vek::saturate<uint64_t>(std::ceil(length)), period);
   }
 
+  // Whether a segment takes the pattern away from where the line starts it, at the pattern's
+  // offset: one that is drawn and has a length, and on a thin line a hidden one.
+  bool movesPattern(Vek_pt_i2d from, Vek_pt_i2d to, bool hidden) const {
+    return hidden ? !wide : from != to;
+  }
+
   bool wide, dashed, centered, running;
   uint32_t period;
   bool flags;  // whether flag words hide segments
   swp::EdgeFlagTest edgeFlags;
 };
 
-// Where the drawn part of a wide line ends, and the point before that end, for the next piece to
-// join. Zero-length segments leave it as it is.
+// How far a wide line has got, as the line drawn whole would walk it: whether it has drawn a
+// segment, though it may not show, and whether the next one is joined to the last of them, whose
+// start is `before`. Zero-length segments leave it as it is.
 struct LineEnd {
   bool drawn = false;  // any segment of the list so far
   bool joinable = false;
@@ -115,24 +122,47 @@ struct LineEnd {
 
 // What a list that goes out in pieces needs to know of its ends. A wide line that ends where it
 // began is joined there, or, when a segment next to that point is hidden, neither joined nor
-// capped.
+// capped. A loop starts where its first segment with a length does, and its points before that
+// only repeat the start.
 struct ListEnds {
-  uint32_t still = 0;  // from this point on, the list stays where it is
+  uint32_t still = 0;  // from this point on, a wide list stays where it is
   bool loops = false, gapped = false;
-  Vek_pt_i2d loopBefore;
+  uint32_t loopStarts = 0;
+  Vek_pt_i2d loopPoint, loopBefore, loopAfter;
+  // Of a dashed loop: how its pattern starts the first segment, which decides the closing join.
+  Veki_point_list::LoopStart loopPattern = Veki_point_list::LoopStart::None;
+};
+
+// Whether the pattern of a dashed line starts its first segment, from `from` to `to`, inside a
+// dash, as the rasterizer walks it.
+Veki_point_list::LoopStart patternStartOf(const VekLinePattern& pattern, Vek_pt_i2d from,
+                                          Vek_pt_i2d to) {
+  const uint32_t phase = swp::isCentered(&pattern) ? swp::centeredPhase(pattern, from, to)
+                                                   : swp::wholePixels(pattern.offset);
+  const bool inDash = swp::dashPositionAt(pattern.dashes, pattern.numDashes, phase).index % 2 == 0;
+  return inDash ? Veki_point_list::LoopStart::InDash : Veki_point_list::LoopStart::InGap;
+}
+
+// How a wide piece meets the pieces before and after it: the start of the segment that it joins
+// at its first point, and the end of the loop's first segment when it closes a loop.
+struct Joint {
+  Vek_pt_i2d before, after;
 };
 
 // The pieces of one wide list, kept until the list has gone out. Each piece's pixels are preceded
-// by the point before it. A piece's storage may move while later pieces are kept, so the pieces
-// learn where their points and colours are only when they are handed over.
+// by the point before it, and followed by the point after it. A piece's storage may move while
+// later pieces are kept, so the pieces learn where their points and colours are only when they are
+// handed over.
 class WidePieces {
  public:
   // A copy of a piece whose points lie packed, with colours of its own when it brings
   // `ownColors`. Throws std::bad_alloc.
-  void keep(const Veki_point_list& piece, const Vek_color* ownColors) {
+  void keep(const Veki_point_list& piece, const Joint& joint, const Vek_color* ownColors) {
     const Vek_pt_i2d* first = &piece.point<Vek_pt_i2d>(0);
     kept_.push_back({pixels_.size() + 1, ownColors ? colors_.size() : kNone});
-    pixels_.insert(pixels_.end(), first - 1, first + piece.numPts);
+    pixels_.push_back(joint.before);
+    pixels_.insert(pixels_.end(), first, first + piece.numPts);
+    pixels_.push_back(joint.after);
     if (ownColors) colors_.insert(colors_.end(), ownColors, ownColors + 2);
     pieces_.push_back(piece);
   }
@@ -180,10 +210,9 @@ class PolylineRoad {
                                     &VekSwpCtx2dDef::transformPlineF2dUseW)),
         stroke_(pipeline.ctx->curStroke, primitive.apiPtType),
         kept_(stroke_.wide && !pipeline.ctx->pickMode ? &keptPieces() : nullptr) {
-    // The first pixel is the point before a piece, for its rasterizer to join to.
-    static std::array<Vek_pt_i2d, 1 + kBatch> pixels;
+    static std::array<Vek_pt_i2d, kBatch> pixels;
     piece_.ptType = primitive.apiPtType;
-    piece_.coords = pixels.data() + 1;
+    piece_.coords = pixels.data();
     level_ = primitive.newLevel(false);
     *level_ = {.numPtLists = 1, .ptLists = &piece_, .listFlag = true};
   }
@@ -259,21 +288,29 @@ class PolylineRoad {
     if (ends_) return *ends_;
     ListEnds& ends = ends_.emplace();
     const uint32_t last = list_->numPts - 1;
-    const Vek_pt_i2d end = pixelAt(*list_, last);
     ends.still = last;
+    // A thin line draws its last segment, long or not, with the last pixel; under a centred
+    // pattern a repeat of the end is a dash of its own.
+    if (!stroke_.wide) return ends;
+    const Vek_pt_i2d end = pixelAt(*list_, last);
     while (ends.still > 0 && pixelAt(*list_, ends.still - 1) == end) --ends.still;
-    if (!stroke_.wide || ends.still < 2 || pixelAt(*list_, 0) != end) return ends;
+    if (ends.still < 2 || pixelAt(*list_, 0) != end) return ends;
     uint32_t moves = 1;  // where the first segment with a length ends
     while (moves < ends.still && pixelAt(*list_, moves) == end) ++moves;
     ends.gapped = isHidden(*list_, moves) || isHidden(*list_, ends.still);
     ends.loops = !ends.gapped;
+    ends.loopStarts = moves - 1;
+    ends.loopPoint = end;
     ends.loopBefore = pixelAt(*list_, ends.still - 1);
+    ends.loopAfter = pixelAt(*list_, moves);
+    if (ends.loops && stroke_.dashed) {
+      ends.loopPattern = patternStartOf(*pipeline_.ctx->curStroke.pattern, end, ends.loopAfter);
+    }
     return ends;
   }
 
   // The phase at each point of the batch, from the one that the batch starts with, and whether
-  // the pattern has left the phase that the line starts with by then: walked along a drawn
-  // segment, or, on a thin line, started afresh from 0 after a gap.
+  // the pattern has left the line's start by then.
   void followPattern(const Veki_point_list& batch) {
     Vek_pt_i2d from = pixelAt(batch, 0);
     phases_[0] = phase_;
@@ -283,7 +320,7 @@ class PolylineRoad {
       const Vek_pt_i2d to = pixelAt(batch, i);
       const bool hidden = isHidden(batch, i);
       phases_[i] = stroke_.phaseAfter(phases_[i - 1], from, to, hidden);
-      walked_[i] = walked_[i - 1] || (hidden ? !stroke_.wide : from != to);
+      walked_[i] = walked_[i - 1] || stroke_.movesPattern(from, to, hidden);
       pixels_[i] = from = to;
     }
     phase_ = phases_[batch.numPts - 1];
@@ -298,7 +335,7 @@ class PolylineRoad {
       const ClipStatus status = (pipeline_.*transform_)(&rest, &piece_);
       piece_.colors = rest.colors;
       piece_.flags = rest.flags;
-      // Until a drawn segment walks it, the pattern is where the line starts it.
+      // Until a segment moves it, the pattern is where the line starts it.
       piece_.patternState = stroke_.running && walked_[first - batchFirst];
       if (piece_.patternState) piece_.dashOffset = phases_[first - batchFirst];
       if (send(first)) return true;
@@ -337,18 +374,28 @@ class PolylineRoad {
     if (pipeline_.ctx->pickMode) return pipeline_.pickPolyline(&piece_, /*closed=*/false);
     const uint32_t last = first + piece_.numPts - 1;
     piece_.joinsBefore = piece_.joinsAfter = false;
+    piece_.closesLoop = Veki_point_list::LoopStart::None;
     const bool whole = first == 0 && last + 1 == list_->numPts;
-    if (!whole) {
-      // Points that only repeat the end add nothing to the line.
-      if (first > 0 && first >= ends().still) return false;
-      link(first, last, endMoved);
-    }
-    if (kept_ && !whole) {
-      const bool ownColors = piece_.colors.data() == endColors_.data();
-      kept_->keep(piece_, ownColors ? endColors_.data() : nullptr);
-    } else {
+    // Points that only repeat the end add nothing to the line.
+    if (!whole && first > 0 && first >= ends().still) return false;
+    if (whole || !kept_) {
+      if (!whole) linkThin(last, endMoved);
       table_.li2MultiPolyline(&primitive_, 0);
+      return false;
     }
+    const bool ownColors = piece_.colors.data() == endColors_.data();
+    Veki_point_list piece = piece_;
+    // Nor do points that only repeat the start of a loop: a hidden one would part the loop there.
+    const ListEnds& ends = this->ends();
+    if (ends.loops && first < ends.loopStarts) {
+      const uint32_t repeats = std::min(ends.loopStarts, last) - first;
+      piece.advance(repeats);
+      piece.numPts -= repeats;
+      first += repeats;
+      if (piece.numPts < 2) return false;
+    }
+    const Joint joint = linkWide(piece, first, last, endMoved);
+    kept_->keep(piece, joint, ownColors ? endColors_.data() : nullptr);
     return false;
   }
 
@@ -369,39 +416,69 @@ class PolylineRoad {
     return pieces;
   }
 
-  // How the piece meets the rest of the line. A thin line only needs to know whether it goes on,
-  // so that the pixel at the joint is drawn once: it leaves its last pixel to the next piece only
-  // when that piece starts there. Before a hidden segment a solid line draws that pixel, and a
-  // dashed one, as where it goes on, does not.
-  void link(uint32_t first, uint32_t last, bool endMoved) {
-    const ListEnds& ends = this->ends();
-    const bool loops = (ends.loops || ends.gapped) && last >= ends.still;
-    if (!stroke_.wide) {
-      piece_.joinsAfter = last < ends.still && !endMoved &&
-                          (isHidden(*list_, last + 1)
-                               ? stroke_.dashed
-                               : nextStartsAt(last, piece_.point<Vek_pt_i2d>(piece_.numPts - 1)));
-      return;
-    }
-    piece_.joinsAfter = loops || (last < ends.still && !endMoved);
+  // A thin line only needs to know whether it goes on, so that the pixel at the joint is drawn
+  // once: it leaves its last pixel to the next piece only when that piece starts there. Before a
+  // hidden segment a solid line draws that pixel, and a dashed one does not.
+  void linkThin(uint32_t last, bool endMoved) {
+    if (last >= ends().still || endMoved) return;
+    piece_.joinsAfter = isHidden(*list_, last + 1)
+                            ? stroke_.dashed
+                            : nextStartsAt(last, piece_.point<Vek_pt_i2d>(piece_.numPts - 1));
+  }
 
-    const Vek_pt_i2d start = piece_.point<Vek_pt_i2d>(0);
-    piece_.joinsBefore = end_.joinable && end_.index == first && end_.point == start;
-    Vek_pt_i2d& before = piece_.pointBefore<Vek_pt_i2d>();
-    before = end_.before;
-    // The line's first drawn segment is where a loop is joined.
-    if (!end_.drawn && ends.loops) {
-      piece_.joinsBefore = true;
-      before = ends.loopBefore;
-    } else if (!piece_.joinsBefore && (end_.drawn || ends.gapped)) {
-      // After a gap in the line, or a part that does not show, the piece has no cap.
-      piece_.joinsBefore = true;
-      before = start;
+  // The segments up to point `index` that no piece brought: they lay outside the view. One
+  // towards a point that is not finite is drawn by no road.
+  void walkUnsentUpTo(uint32_t index) {
+    if (end_.index == index) return;
+    bool fromShows = swp::isFinite(deviceAt(*list_, end_.index));
+    Vek_pt_i2d from = pixelAt(*list_, end_.index);
+    for (uint32_t k = end_.index + 1; k <= index; ++k) {
+      const bool toShows = swp::isFinite(deviceAt(*list_, k));
+      const Vek_pt_i2d to = pixelAt(*list_, k);
+      if (isHidden(*list_, k) || !fromShows || !toShows) {
+        end_.joinable = false;
+      } else if (from != to) {
+        end_.drawn = end_.joinable = true;
+        end_.before = from;
+      }
+      from = to;
+      fromShows = toShows;
     }
-    if (!piece_.joinsBefore || before == start) end_.joinable = false;
-    for (uint32_t i = 1; i < piece_.numPts; ++i) {
-      const Vek_pt_i2d from = piece_.point<Vek_pt_i2d>(i - 1), to = piece_.point<Vek_pt_i2d>(i);
-      if (piece_.ptType.hasFlag() && stroke_.isHidden(piece_.flags[i])) {
+    end_.index = index;
+    end_.point = from;
+  }
+
+  // How a wide piece from point `first` to `last` meets the rest of the line.
+  Joint linkWide(Veki_point_list& piece, uint32_t first, uint32_t last, bool endMoved) {
+    const ListEnds& ends = this->ends();
+    const bool endsLine = last >= ends.still;
+    piece.joinsAfter = ((ends.loops || ends.gapped) && endsLine) || (!endsLine && !endMoved);
+    Joint joint;
+    if (ends.loopPattern != Veki_point_list::LoopStart::None && endsLine && !endMoved) {
+      piece.closesLoop = ends.loopPattern;
+      joint.after = ends.loopAfter;
+    }
+
+    walkUnsentUpTo(first);
+    const Vek_pt_i2d start = piece.point<Vek_pt_i2d>(0);
+    piece.joinsBefore = end_.joinable && end_.point == start;
+    joint.before = end_.before;
+    if (!end_.drawn && ends.loops) {
+      // A solid loop is joined where it starts, and a dashed one where it ends, as the pattern
+      // has it at both ends. A loop whose start does not show has nothing to join there.
+      const bool joinsHere = ends.loopPattern == Veki_point_list::LoopStart::None &&
+                             first == ends.loopStarts && start == ends.loopPoint;
+      piece.joinsBefore = true;
+      joint.before = joinsHere ? ends.loopBefore : start;
+    } else if (!piece.joinsBefore && (end_.drawn || ends.gapped)) {
+      // After a gap in the line, or a part that does not show, the piece has no cap.
+      piece.joinsBefore = true;
+      joint.before = start;
+    }
+    if (!piece.joinsBefore || joint.before == start) end_.joinable = false;
+    for (uint32_t i = 1; i < piece.numPts; ++i) {
+      const Vek_pt_i2d from = piece.point<Vek_pt_i2d>(i - 1), to = piece.point<Vek_pt_i2d>(i);
+      if (piece.ptType.hasFlag() && stroke_.isHidden(piece.flags[i])) {
         end_.joinable = false;
       } else if (from != to) {
         end_.drawn = end_.joinable = true;
@@ -409,7 +486,8 @@ class PolylineRoad {
       }
     }
     end_.index = last;
-    end_.point = piece_.point<Vek_pt_i2d>(piece_.numPts - 1);
+    end_.point = piece.point<Vek_pt_i2d>(piece.numPts - 1);
+    return joint;
   }
 
   VekSwpCtx2dDef& pipeline_;

@@ -126,6 +126,8 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   Vek_pt_list traceOutline(swp::ArcOutline arc);
 
   std::vector<Vek_pt_flag_i2d> arcPoints;  // of the last outline
+  // Where the points of the last outline lie before their rounding, if it was rotated; else empty.
+  std::vector<Vek_pt_f2d> arcDevicePoints;
 
  private:
   // The polygon clipper's vertices, and its two rings of their numbers. They only ever grow.

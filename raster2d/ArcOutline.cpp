@@ -5,6 +5,7 @@
 // that are thinned hard, are walked quadrant by quadrant; other full turns go by conic pieces. A
 // placed point never repeats the one before it or goes back; those of a rotated outline are
 // rounded to the nearest pixel, and kept a few pixels apart with ends aimed along the tangents.
+// Beside those pixels go the points on the ellipse, and its exact ends, that a wide line follows.
 #include "raster2d/ArcOutline.h"
 
 #include <algorithm>
@@ -202,6 +203,15 @@ class Placement {
     return std::abs(x * gx + y * gy - 1) / (2 * std::hypot(gx, gy)) * scale_;
   }
 
+  // The point of the ellipse where the ray from its centre through a pixel meets it, as seen on
+  // the ellipse's own circle, on the device.
+  PlanePoint onEllipseNear(Vek_pt_i2d pixel) const {
+    const auto [x, y] = frameAt(pixel);
+    const double a = std::sqrt(a2_), b = std::sqrt(b2_);
+    const double angle = std::atan2(y * a, x * b);
+    return deviceAt({a * std::cos(angle), b * std::sin(angle)});
+  }
+
   // Whether the ellipse has an inside: a flat one has neither curvature nor a distance to it.
   bool isRound() const { return a2_ > 0 && b2_ > 0; }
 
@@ -304,18 +314,21 @@ void aimStart(Points& points, PlanePoint exactStart, PlanePoint forward, double 
   points.insert(points.begin() + 1, {next.x, next.y, flag});
 }
 
+// The tangent stays within a quarter pixel of the ellipse for sqrt(0.5 r) along it.
+double tangentReach(const Placement& placement, PlanePoint frame) {
+  return std::sqrt(0.5 * placement.curvatureRadiusAt(frame));
+}
+
 void aimEnds(Points& points, const Placement& placement, std::pair<PlanePoint, PlanePoint> ends) {
   const auto [x1, y1] = placement.pixelOf(ends.first);
   const auto [x2, y2] = placement.pixelOf(ends.second);
   points.front() = {x1, y1, points.front().flag};
   points.back() = {x2, y2, points.back().flag};
 
-  // The tangent stays within a quarter pixel of the ellipse for sqrt(0.5 r) along it. The aimed
-  // points of a short arc leave a third of it between them.
+  // The aimed points of a short arc leave a third of it between them.
   const double third = chessboardLength(stepBetween(points.front(), points.back())) / 3;
   const auto reachAt = [&](PlanePoint frame) {
-    return std::min(
-        {3.0 * kRotatedSpacing, third, std::sqrt(0.5 * placement.curvatureRadiusAt(frame))});
+    return std::min({3.0 * kRotatedSpacing, third, tangentReach(placement, frame)});
   };
   aimStart(points, placement.deviceAt(ends.first), placement.forwardAt(ends.first),
            reachAt(ends.first));
@@ -328,25 +341,32 @@ void aimEnds(Points& points, const Placement& placement, std::pair<PlanePoint, P
 // Keeps a point every few pixels, where the ellipse is flat enough, the one nearest the ellipse
 // among a few. The ends stay.
 void spaceOut(Points& points, const Placement& placement) {
-  // A chord of length d keeps within d^2 / 8r of an arc of radius r: a quarter pixel here.
+  // A chord of length d keeps within d^2 / 8r of an arc of radius r: a quarter pixel at the
+  // spacing, and half a pixel at the longest chord.
+  const auto radiusAt = [&](const Point& p) { return placement.curvatureRadiusNear({p.x, p.y}); };
   const auto spacingAt = [&](const Point& p) {
-    return std::min<double>(kRotatedSpacing,
-                            std::sqrt(2 * placement.curvatureRadiusNear({p.x, p.y})));
+    return std::min<double>(kRotatedSpacing, std::sqrt(2 * radiusAt(p)));
   };
+  const auto longestChordAt = [&](const Point& p) { return 2 * std::sqrt(radiusAt(p)); };
   const auto nearness = [&](const Point& p) {
     const double distance = placement.distanceTo({p.x, p.y});
     return std::isnan(distance) ? std::numeric_limits<double>::max() : distance;
   };
+  const auto chordLength = [](const Point& a, const Point& b) {
+    const PlanePoint step = stepBetween(a, b);
+    return std::hypot(step.x, step.y);
+  };
   size_t kept = 1;
   for (size_t i = 1; i + 1 < points.size();) {
     const Point& last = points[kept - 1];
-    double spacing = spacingAt(last);
+    double spacing = spacingAt(last), longest = longestChordAt(last);
     size_t next = i;
     std::optional<double> nearest;
     for (size_t j = i; j + 1 < points.size(); ++j) {
       spacing = std::min(spacing, spacingAt(points[j]));
+      longest = std::min(longest, longestChordAt(points[j]));
       const double apart = chessboardLength(stepBetween(last, points[j]));
-      if (apart >= 2 * spacing) break;
+      if (apart >= 2 * spacing || (j > i && chordLength(last, points[j]) > longest)) break;
       const double distance = nearness(points[j]);
       if (apart >= spacing && (!nearest || distance < *nearest)) {
         nearest = distance;
@@ -356,18 +376,57 @@ void spaceOut(Points& points, const Placement& placement) {
     points[kept++] = points[next];
     i = next + 1;
   }
+  // A point too near the end goes, unless that would leave too long a chord to the end.
   const Point end = points.back();
-  while (kept > 1 && chessboardLength(stepBetween(points[kept - 1], end)) < spacingAt(end)) {
+  const auto leaves = [&](size_t index) {
+    return chessboardLength(stepBetween(points[index], end)) < spacingAt(end);
+  };
+  while (kept > 1 && leaves(kept - 1) &&
+         chordLength(points[kept - 2], end) <= longestChordAt(end)) {
     --kept;
   }
   points[kept++] = end;
   points.resize(kept);
 }
 
+Vek_pt_f2d singlePrecision(PlanePoint p) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+// Where a wide line through the pixels of a rotated outline is to pass: on the ellipse by each
+// pixel, through the exact ends of an arc, and for the ends' neighbours on the tangents there,
+// while those keep close to the ellipse, so that the caps stand square to the tangents.
+void locateOnDevice(const Points& points, const Placement& placement, const Frame& frame,
+                    std::vector<Vek_pt_f2d>& devicePoints) {
+  devicePoints.clear();
+  for (const Point& p : points) {
+    devicePoints.push_back(singlePrecision(placement.onEllipseNear({p.x, p.y})));
+  }
+  if (!frame.ends) return;
+  const auto onTangent = [&](const Point& pixel, PlanePoint end, PlanePoint forward) {
+    const PlanePoint exactEnd = placement.deviceAt(end);
+    const PlanePoint unit = forward * (1 / std::hypot(forward.x, forward.y));
+    // An aimed pixel lies within a pixel of the reach.
+    const double along = dot(stepBetween(exactEnd, pixel), unit),
+                 reach = tangentReach(placement, end);
+    if (along <= 0 || along > reach + 1) return std::optional<Vek_pt_f2d>();
+    return std::optional(singlePrecision(exactEnd + unit * std::min(along, reach)));
+  };
+  const auto [start, end] = *frame.ends;
+  const size_t last = points.size() - 1;
+  devicePoints.front() = singlePrecision(placement.deviceAt(start));
+  devicePoints.back() = singlePrecision(placement.deviceAt(end));
+  if (points.size() < 4) return;
+  if (const auto p = onTangent(points[1], start, placement.forwardAt(start))) devicePoints[1] = *p;
+  if (const auto p = onTangent(points[last - 1], end, placement.forwardAt(end))) {
+    devicePoints[last - 1] = *p;
+  }
+}
+
 // Places the points. Of a rotated ellipse, it leaves out every one that would not move forward
 // along it, as rounding may make one do; along the axes, rounding keeps the walk's order.
-void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& center,
-                 float rotation) {
+void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& center, float rotation,
+                 std::vector<Vek_pt_f2d>& devicePoints) {
   if (points.empty()) return;
   const Placement placement(frame.radii, center, rotation, frame.scale);
   const bool rotated = placement.isRotated();
@@ -386,6 +445,7 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
   if (!rotated || !placement.isRound() || kept < 3) return;
   spaceOut(points, placement);
   if (frame.ends) aimEnds(points, placement, *frame.ends);
+  locateOnDevice(points, placement, frame, devicePoints);
 }
 
 // Makes the points in the ellipse's frame.
@@ -443,13 +503,17 @@ void VekSwpCtx2dDef::createEllipticalArc(Vek_pt_flag_f2d* center, int xRadius, i
                                          float rotation, float startAngle, float endAngle,
                                          Veki_point_list* out, unsigned long step) {
   arcPoints.clear();
+  arcDevicePoints.clear();
   const bool made = swp::whileMemoryLasts([&] {
     const Frame frame =
         generateArc({xRadius, yRadius}, startAngle, endAngle,
                     std::max(static_cast<uint32_t>(step), 1u), center->flag, arcPoints);
-    placePoints(arcPoints, frame, *center, rotation);
+    placePoints(arcPoints, frame, *center, rotation, arcDevicePoints);
   });
-  if (!made) arcPoints.clear();
+  if (!made) {
+    arcPoints.clear();
+    arcDevicePoints.clear();
+  }
   *out = Veki_point_list::of(vek::pointList(arcPoints));
 }
 
@@ -469,11 +533,16 @@ Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc) {
   Veki_point_list list;
   createEllipticalArc(&arc.center, clampToInt32(arc.xRadius), clampToInt32(arc.yRadius),
                       arc.rotation, arc.startAngle, arc.endAngle, &list, arc.step);
+  const bool located = !arcDevicePoints.empty();
   if (list.numPts > 0) {
-    if (open && whole) arcPoints.push_back(arcPoints.front());
+    if (open && whole) {
+      arcPoints.push_back(arcPoints.front());
+      if (located) arcDevicePoints.push_back(arcDevicePoints.front());
+    }
     if (arc.fillStyle == Vek_arc_fill_style::Pie && !whole) {
       const auto [x, y] = centerPixel(arc.center, arc.rotation);
       arcPoints.push_back({x, y, arc.center.flag});
+      if (located) arcDevicePoints.push_back({arc.center.x, arc.center.y});
     }
   }
   return vek::pointList(arcPoints);

@@ -96,34 +96,49 @@ Side sideOf(const Veki_line_face& face) {
   return face.dx < 0 || (face.dx == 0 && face.dy < 0) ? Side::Left : Side::Right;
 }
 
-// The face's line, from y0 below the end point on.
-DiscCut cutAlong(const Veki_line_face& face, double y0) {
+// The face's line, from y0 below the end point on. `kShifted` faces, of lines drawn through points
+// that are not whole pixels, lie off their pixels.
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCut cutAlong(const Veki_line_face& face, double y0) {
+  const Veki_poly_vertex offset = kShifted ? face.offset : Veki_poly_vertex{};
   DiscCut cut{DiscCut::Kind::Sloped, sideOf(face), 0, {}};
   if (face.dx == 0 && face.dy != 0) {
     cut.kind = DiscCut::Kind::Horizontal;
-    cut.row = ceilToInt(face.ya) + face.y;
+    cut.row = ceilToInt(face.ya + offset.y) + face.y;
   } else {
     const int64_t dy = face.dx != 0 ? face.dx : 1;  // a dot's face has no direction
-    cut.row = makeEdgeStepper(y0, {-face.dy, dy, 0}, face.point(), cut.side, cut.edge);
+    const double k = kShifted ? offset.x * static_cast<double>(dy) + offset.y * face.dy : 0;
+    cut.row = makeEdgeStepper(y0 + offset.y, {-face.dy, dy, k}, face.point(), cut.side, cut.edge);
   }
   return cut;
 }
 
 // Only the half of the face between the end point and the outer corner cuts a join.
-DiscCut roundJoinFaceEdge(const Veki_line_face& face) {
-  return cutAlong(face, std::min(face.ya, 0.0));
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face) {
+  return cutAlong<kShifted>(face, std::min(face.ya, 0.0));
 }
 
-DiscCuts roundJoinClipEdges(Veki_line_face left, Veki_line_face right) {
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(Veki_line_face left,
+                                                          Veki_line_face right) {
   useOtherCorner(turnBetween(left, right) >= 0 ? left : right);
-  return {roundJoinFaceEdge(left), roundJoinFaceEdge(right)};
+  return {roundJoinFaceEdge<kShifted>(left), roundJoinFaceEdge<kShifted>(right)};
 }
 
 // The whole face cuts a cap, from its upper corner on.
-DiscCut roundCapClipEdge(const Veki_line_face& face) {
-  DiscCut cut = cutAlong(face, sideOf(face) == Side::Left ? -face.ya : face.ya);
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCut roundCapClipEdge(const Veki_line_face& face) {
+  DiscCut cut = cutAlong<kShifted>(face, sideOf(face) == Side::Left ? -face.ya : face.ya);
   if (cut.limitsBottom()) ++cut.row;
   return cut;
+}
+
+template <bool kShifted>
+[[gnu::always_inline]] inline DiscCuts discCuts(const Veki_line_face* left,
+                                                const Veki_line_face* right) {
+  if (left && right) return roundJoinClipEdges<kShifted>(*left, *right);
+  return {roundCapClipEdge<kShifted>(left ? *left : *right), DiscCut{}};
 }
 
 // How far a disc about a pixel centre reaches to one side, followed from row to row.
@@ -157,8 +172,9 @@ class DiscReach {
   int64_t error_ = 0;
 };
 
-RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
-  RowRange rows{centerRow - width / 2, centerRow + (width + 1) / 2};
+// What the cuts leave of the rows of a disc about a point on the pixel row `centerRow`.
+[[gnu::always_inline]] inline RowRange cutRows(RowRange rows, int64_t centerRow,
+                                               const DiscCuts& cuts) {
   std::optional<int64_t> top, bottom;
   for (const DiscCut& cut : cuts) {
     if (cut.limitsTop()) top = std::min(top.value_or(cut.row), cut.row);
@@ -168,6 +184,10 @@ RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
   // A cut at the centre row keeps that row; a cap's, one lower, ends the disc above it.
   if (bottom && rows.end - 1 > *bottom) rows.end = 2 * centerRow + 1 - *bottom;
   return rows;
+}
+
+RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
+  return cutRows({centerRow - width / 2, centerRow + (width + 1) / 2}, centerRow, cuts);
 }
 
 void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint32_t width) {
@@ -181,6 +201,28 @@ void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint3
   sink.appendRows(visible, [&] {
     const int64_t above = center.y - y;
     Columns columns{center.x - left.descendTo(above), center.x + right.descendTo(above)};
+    for (DiscCut& cut : cuts) cut.apply(y, columns);
+    ++y;
+    return columns;
+  });
+}
+
+// The same about a point that lies `offset` from the pixel, row by row from the circle itself. As
+// about a pixel, a pixel centre on its left or upper half is covered and one on the other half not.
+[[gnu::noinline]] void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel,
+                                            Veki_poly_vertex offset, DiscCuts cuts,
+                                            uint32_t width) {
+  const double radius = 0.5 * width, cx = pixel.x + offset.x, cy = pixel.y + offset.y;
+  const RowRange rows = cutRows({ceilToInt(cy - radius), ceilToInt(cy + radius)}, pixel.y, cuts);
+  const RowRange visible = sink.visible(rows);
+  if (visible.empty()) return;
+
+  for (DiscCut& cut : cuts) cut.begin(rows.first, visible.first);
+  int64_t y = visible.first;
+  sink.appendRows(visible, [&] {
+    const double across = static_cast<double>(y) - cy;
+    const double half = clampedSqrt(radius * radius - across * across);
+    Columns columns{ceilToInt(cx - half), ceilToInt(cx + half) - 1};
     for (DiscCut& cut : cuts) cut.apply(y, columns);
     ++y;
     return columns;
@@ -210,6 +252,7 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
     wedge.slopes[2] = bevelSlope(left.corner(), right.corner());
     wedge.count = 3;
   }
+  if (left.offset != Veki_poly_vertex{}) shift(wedge, left.offset);
   // A miter can reach far beyond the box that was tested for its segment.
   fillConvexPolygon(miters ? sink.clipping() : sink, wedge, left.point());
 }
@@ -217,10 +260,11 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
 void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,
                     uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
-  emitDiscSpans(sink, face.point(),
-                left && right ? roundJoinClipEdges(*left, *right)
-                              : DiscCuts{roundCapClipEdge(face), DiscCut{}},
-                width);
+  if (face.offset != Veki_poly_vertex{}) {
+    return emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right),
+                                width);
+  }
+  emitDiscSpans(sink, face.point(), discCuts<false>(left, right), width);
 }
 
 }  // namespace swp

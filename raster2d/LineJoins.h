@@ -9,18 +9,34 @@
 #include "raster2d/ConvexFill.h"
 #include "vek/Attributes.h"
 
-// One end of a drawn segment.
+// One end of a drawn segment. Its geometry is relative to the end point, which lies `offset` from
+// the pixel (x, y) when it is not a whole pixel itself.
 struct Veki_line_face {
   double xa = 0, ya = 0;   // from the end point to one corner: half the width, across the segment
-  int64_t dx = 0, dy = 0;  // from the end point to the segment's other end
-  int32_t x = 0, y = 0;    // the end point
+  int64_t dx = 0, dy = 0;  // from the end point to the segment's other end, or along that way
+  int32_t x = 0, y = 0;    // the end point's pixel
   double k = 0;            // the constant of the segment's side through that corner
+  Veki_poly_vertex offset;
 
   Vek_pt_i2d point() const { return {x, y}; }
   Veki_poly_vertex corner() const { return {xa, ya}; }
 };
 
 namespace swp {
+
+// The side in the direction (dx, dy) through a vertex.
+inline Veki_poly_slope sideThrough(Veki_poly_vertex vertex, int64_t dx, int64_t dy) {
+  return {dx, dy, vertex.x * static_cast<double>(dy) - vertex.y * static_cast<double>(dx)};
+}
+
+// Moves a polygon, vertices and sides, by `by`.
+inline void shift(ConvexPolygon& polygon, Veki_poly_vertex by) {
+  for (int i = 0; i < polygon.count; ++i) {
+    Veki_poly_slope& side = polygon.slopes[i];
+    polygon.vertices[i] = polygon.vertices[i] + by;
+    side.k += sideThrough(by, side.dx, side.dy).k;
+  }
+}
 
 struct SegmentFaces {
   Veki_line_face start, end;

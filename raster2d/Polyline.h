@@ -25,7 +25,11 @@ class Polyline {
         numPoints_(list.numPts),
         closed_(closed),
         before_(list.joinsBefore && !closed ? &list.pointBefore<Vek_pt_i2d>() : nullptr),
-        joinsAfter_(list.joinsAfter && !closed) {}
+        joinsAfter_(list.joinsAfter && !closed),
+        loopStart_(closed || list.numPts < 2 ? Veki_point_list::LoopStart::None : list.closesLoop),
+        after_(loopStart_ != Veki_point_list::LoopStart::None ? &list.pointAfter<Vek_pt_i2d>()
+                                                              : nullptr),
+        devicePoints_(isPiece() ? decltype(list.devicePoints){} : list.devicePoints) {}
 
   bool closed() const { return closed_; }
 
@@ -33,8 +37,13 @@ class Polyline {
   // first point itself when the line comes from a gap), and whether the line goes on after the last
   // point.
   const Vek_pt_i2d* before() const { return before_; }
-  bool goesOn() const { return joinsAfter_; }
-  bool isPiece() const { return before_ || joinsAfter_; }
+  bool goesOn() const { return joinsAfter_ || after_; }
+  bool isPiece() const { return before_ || goesOn(); }
+
+  // Of a piece that ends where its line began: the end of the line's first segment, which starts
+  // at the last point, and whether the pattern started that segment inside a dash. Null otherwise.
+  const Vek_pt_i2d* loopAfter() const { return after_; }
+  bool loopStartsInDash() const { return loopStart_ == Veki_point_list::LoopStart::InDash; }
   uint32_t numSegments() const { return numPoints_ < 2 ? 0 : numPoints_ - !closed_; }
 
   // The point at which a segment ends, and so the segment that follows it.
@@ -47,6 +56,12 @@ class Polyline {
     return flags_ && (flags_[after(segment)] & test_.mask) != test_.value;
   }
 
+  // Where the ends of a segment lay before they were rounded to pixels, if the list knows. A piece
+  // of a longer line is drawn from its pixels, as the pieces it joins are.
+  bool hasDevicePoints() const { return static_cast<bool>(devicePoints_); }
+  const Vek_pt_f2d& deviceFrom(uint32_t segment) const { return devicePoints_[segment]; }
+  const Vek_pt_f2d& deviceTo(uint32_t segment) const { return devicePoints_[after(segment)]; }
+
  private:
   vek::Strided<const Vek_pt_i2d> points_;
   vek::Strided<const Vek_color> colors_;
@@ -56,6 +71,9 @@ class Polyline {
   bool closed_ = false;
   const Vek_pt_i2d* before_ = nullptr;
   bool joinsAfter_ = false;
+  Veki_point_list::LoopStart loopStart_ = Veki_point_list::LoopStart::None;
+  const Vek_pt_i2d* after_ = nullptr;
+  vek::Strided<const Vek_pt_f2d> devicePoints_;
 };
 
 }  // namespace swp

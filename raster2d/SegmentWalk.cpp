@@ -35,7 +35,9 @@ SegmentWalk::SegmentWalk(const Polyline& line, const LineShape& shape, bool sing
   const bool joinsItself = !line.isPiece() && line.from(0) == line.to(lastWithLength_);
   while (lastWithLength_ > 0 && !hasLength(lastWithLength_)) --lastWithLength_;
   if (line.goesOn()) lineEnds_ = Tip::Join;
-  if (const Vek_pt_i2d* before = line.before(); before && *before == line.from(0)) {
+  // A segment from a point too far to draw is hidden.
+  if (const Vek_pt_i2d* before = line.before();
+      before && (*before == line.from(0) || isTooFar(*before))) {
     lineStarts_ = Tip::Gap;
   }
   if (!joinsItself) return;
@@ -56,6 +58,19 @@ std::optional<WideSegment> SegmentWalk::segmentBefore() const {
 void SegmentWalk::joinAfter(const SegmentFaces& before) {
   previousFace_ = before.end;
   lineStarts_ = Tip::Join;
+}
+
+std::optional<WideSegment> SegmentWalk::loopStart() const {
+  const Vek_pt_i2d* after = line_.loopAfter();
+  if (!after || line_.numSegments() == 0) return std::nullopt;
+  const Vek_pt_i2d& end = line_.to(line_.numSegments() - 1);
+  if (*after == end || isTooFar(*after) || isTooFar(end)) return std::nullopt;
+  return WideSegment{0, end, *after};
+}
+
+void SegmentWalk::closeLoop(const SegmentFaces& first) {
+  firstFace_ = first.start;
+  lineEnds_ = Tip::Loop;
 }
 
 bool SegmentWalk::isHidden(uint32_t segment) const {

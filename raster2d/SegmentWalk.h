@@ -52,6 +52,14 @@ class SegmentWalk {
   // The faces that the segment before the piece had. Call before the walk.
   void joinAfter(const SegmentFaces& before);
 
+  // Of a piece that ends where its line began: the segment that the line starts with, which this
+  // piece joins at its end. Null otherwise.
+  std::optional<WideSegment> loopStart() const;
+
+  // The faces of that segment, and whether its pattern started inside a dash. Call before the walk.
+  void closeLoop(const SegmentFaces& first);
+  bool loopStartsInDash() const { return line_.loopStartsInDash(); }
+
   Projection projectionOf(const WideSegment& segment) const;
 
   // Where the spans of a segment go in `group`.

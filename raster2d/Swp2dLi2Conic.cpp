@@ -161,6 +161,7 @@ void drawByPoints(VekSwpCtx2dDef& pipeline, const Veki_conic_level& level, Kind 
       arc.fillStyle = pipeline.ctx->arcFillStyle;
     }
     Veki_point_list points = Veki_point_list::of(pipeline.traceOutline(arc));
+    if (!pipeline.arcDevicePoints.empty()) points.devicePoints = pipeline.arcDevicePoints.data();
 
     const LevelScope scope(primitive);
     *primitive.newLevel(false) = {

@@ -146,7 +146,11 @@ class DashedLine {
  public:
   DashedLine(SegmentWalk& walk, const LineShape& shape, Veki_lspan_group& even,
              Veki_lspan_group* odd)
-      : walk_(walk), shape_(shape), even_(even), odd_(odd) {}
+      : walk_(walk),
+        shape_(shape),
+        even_(even),
+        odd_(odd),
+        loopStartsInDash_(walk.loopStartsInDash()) {}
 
   void drawSegment(WideSegment segment, DashCursor& cursor) {
     if (segment.start == Tip::Loop) loopStartsInDash_ = cursor.isEven();
@@ -205,6 +209,9 @@ void VekiWideDash(Veki_lspan_group* group, Veki_point_list* list, unsigned long 
                    *viewGroup);
   if (const std::optional<WideSegment> before = walk.segmentBefore()) {
     walk.joinAfter(DashPiece(before->from, before->to, shape.halfWidth(), false).faces());
+  }
+  if (const std::optional<WideSegment> first = walk.loopStart()) {
+    walk.closeLoop(DashPiece(first->from, first->to, shape.halfWidth(), false).faces());
   }
   DashedLine line(walk, shape, *group, oddGroup);
   DashCursor cursor({dashes, static_cast<size_t>(numDashes)},

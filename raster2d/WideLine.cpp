@@ -1,9 +1,11 @@
 // Solid wide polylines: a rectangle for each segment, then the joins and caps around them.
 //
 // A segment's span list holds its rectangle, what finishes its start and, for the last segment,
-// what finishes the line.
+// what finishes the line. A list that knows where its pixels lay before their rounding is drawn
+// through those points.
 #include "raster2d/WideLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -85,8 +87,9 @@ bool runsBackward(Vek_pt_i2d from, Vek_pt_i2d to) {
 }
 
 // The fillers above take segments that run downward, or else rightward.
-SegmentFaces wideSegmentSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to,
-                              Projection projects, const LineShape& shape) {
+[[gnu::always_inline]] inline SegmentFaces wideSegmentSpans(const SpanSink& sink, Vek_pt_i2d from,
+                                                            Vek_pt_i2d to, Projection projects,
+                                                            const LineShape& shape) {
   const bool reversed = runsBackward(from, to);
   if (reversed) {
     std::swap(from, to);
@@ -118,6 +121,53 @@ SegmentFaces solidFacesOf(Vek_pt_i2d from, Vek_pt_i2d to, const LineShape& shape
   return faces;
 }
 
+template <class Point>
+PlanePoint planeAt(const Point& point) {
+  return {static_cast<double>(point.x), static_cast<double>(point.y)};
+}
+
+// A segment between points that need not be whole pixels. Its sides keep the segment's direction
+// to one part in 65536, and its geometry is relative to the pixel nearest its start.
+SegmentFaces exactSegmentSpans(const SpanSink& sink, PlanePoint from, PlanePoint to,
+                               Projection projects, const LineShape& shape) {
+  constexpr double kDirectionSteps = 65536;
+  const auto pixelNear = [](PlanePoint p) {
+    return Vek_pt_i2d{vek::saturate(std::round(p.x)), vek::saturate(std::round(p.y))};
+  };
+  const Vek_pt_i2d origin = pixelNear(from), end = pixelNear(to);
+  const PlanePoint step = to - from;
+  const double steps = kDirectionSteps / std::max(std::abs(step.x), std::abs(step.y));
+  const int64_t dx = vek::saturate<int64_t>(std::round(step.x * steps));
+  const int64_t dy = vek::saturate<int64_t>(std::round(step.y * steps));
+  const double scale = shape.halfWidth() / std::hypot(dx, dy);
+  const Veki_poly_vertex corner{scale * dy, -scale * dx}, along{scale * dx, scale * dy};
+  const Veki_poly_vertex first = from - planeAt(origin) - (projects.start ? along : PlanePoint{});
+  const Veki_poly_vertex last = to - planeAt(origin) + (projects.end ? along : PlanePoint{});
+
+  ConvexPolygon band{{first + corner, last + corner, last - corner, first - corner}, {}};
+  band.slopes = {sideThrough(band.vertices[0], dx, dy), sideThrough(band.vertices[1], -dy, dx),
+                 sideThrough(band.vertices[2], -dx, -dy), sideThrough(band.vertices[3], dy, -dx)};
+  fillConvexPolygon(sink, band, origin);
+
+  const double k = corner.x * static_cast<double>(dy) - corner.y * static_cast<double>(dx);
+  return {{corner.x, corner.y, dx, dy, origin.x, origin.y, k, from - planeAt(origin)},
+          {-corner.x, -corner.y, -dx, -dy, end.x, end.y, k, to - planeAt(end)}};
+}
+
+// Whether a segment between device points, or what finishes its ends, may reach beyond the clip
+// rectangle where the box of their pixels does not: they lie within a pixel of those.
+[[gnu::noinline]] bool mayLeave(const SpanSink& sink, const Polyline& line,
+                                const WideSegment& segment, const LineShape& shape) {
+  const PlanePoint from = planeAt(line.deviceFrom(segment.index));
+  const PlanePoint to = planeAt(line.deviceTo(segment.index));
+  const double reach = shape.halfWidth() + 1;
+  const auto [left, right] = std::minmax(from.x, to.x);
+  const auto [top, bottom] = std::minmax(from.y, to.y);
+  const Vek_bounds_i2d& clip = sink.clip;
+  return left - reach < clip.xmin || right + reach > clip.xmax || top - reach < clip.ymin ||
+         bottom + reach > clip.ymax;
+}
+
 // A line without length is its two caps, facing left and right.
 void drawDot(const SpanSink& sink, Vek_pt_i2d point, const LineShape& shape) {
   const bool square = shape.cap == Vek_line_cap::Projecting;
@@ -128,18 +178,41 @@ void drawDot(const SpanSink& sink, Vek_pt_i2d point, const LineShape& shape) {
   emitRoundSpans(sink, nullptr, &faces.end, shape.width);
 }
 
-void drawSolid(Veki_lspan_group& group, SegmentWalk& walk, const LineShape& shape) {
-  if (const std::optional<WideSegment> before = walk.segmentBefore()) {
-    walk.joinAfter(solidFacesOf(before->from, before->to, shape));
-  }
+// A segment from the device points of its ends, when they are apart. Out of line, as only a few
+// lines take this road.
+[[gnu::noinline]] SegmentFaces exactOrWholeSpans(const SpanSink& sink, const Polyline& line,
+                                                 const WideSegment& segment, Projection projects,
+                                                 const LineShape& shape) {
+  const PlanePoint from = planeAt(line.deviceFrom(segment.index));
+  const PlanePoint to = planeAt(line.deviceTo(segment.index));
+  if (from == to) return wideSegmentSpans(sink, segment.from, segment.to, projects, shape);
+  return exactSegmentSpans(sink, from, to, projects, shape);
+}
+
+void drawSegments(Veki_lspan_group& group, const Polyline& line, SegmentWalk& walk,
+                  const LineShape& shape) {
+  const bool fromDevicePoints = line.hasDevicePoints();
   while (const std::optional<WideSegment> segment = walk.next()) {
     const Projection projects = walk.projectionOf(*segment);
-    const SpanSink sink = walk.sinkFor(group, *segment, projects);
-    const SegmentFaces faces = wideSegmentSpans(sink, segment->from, segment->to, projects, shape);
+    const SpanSink walked = walk.sinkFor(group, *segment, projects);
+    const bool reaches =
+        fromDevicePoints && !walked.clips && mayLeave(walked, line, *segment, shape);
+    const SpanSink sink = reaches ? walked.clipping() : walked;
+    const SegmentFaces faces =
+        fromDevicePoints ? exactOrWholeSpans(sink, line, *segment, projects, shape)
+                         : wideSegmentSpans(sink, segment->from, segment->to, projects, shape);
     walk.drawStart(sink, *segment, faces);
     walk.drawEnd(sink, *segment, faces);
     walk.remember(*segment, faces);
   }
+}
+
+void drawSolid(Veki_lspan_group& group, const Polyline& line, SegmentWalk& walk,
+               const LineShape& shape) {
+  if (const std::optional<WideSegment> before = walk.segmentBefore()) {
+    walk.joinAfter(solidFacesOf(before->from, before->to, shape));
+  }
+  drawSegments(group, line, walk, shape);
   if (const std::optional<WideSegment> dot = walk.dot()) {
     drawDot(walk.sinkFor(group, *dot, {}).clipping(), dot->to, shape);
   }
@@ -153,7 +226,7 @@ void VekiWideLine(Veki_lspan_group* group, Veki_point_list* list, unsigned long 
                   int closed, int singleColor, unsigned long edgeFlagMask,
                   unsigned long edgeFlagValue, VekViewGrp2dItf* viewGroup) {
   const swp::LineShape shape(width, cap, join, miterLimit);
-  swp::SegmentWalk walk({*list, stride, closed != 0, {edgeFlagMask, edgeFlagValue}}, shape,
-                        singleColor, *viewGroup);
-  swp::drawSolid(*group, walk, shape);
+  const swp::Polyline line(*list, stride, closed != 0, {edgeFlagMask, edgeFlagValue});
+  swp::SegmentWalk walk(line, shape, singleColor, *viewGroup);
+  swp::drawSolid(*group, line, walk, shape);
 }

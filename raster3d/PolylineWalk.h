@@ -124,6 +124,13 @@ class Polylines {
 
 inline bool hasSegments(const Veki_point_list& list) { return list.numPts >= 2; }
 
+// The pixel whose square holds a device point, by which a centred pattern measures a segment. It
+// is rounded down, not toward zero, so that moving a segment by whole pixels moves none of its
+// dashes, also where one of its ends lies beyond the left or the top of the raster.
+inline Vek_pt_i2d patternPixelOf(const Vek_pt_f3d& point) {
+  return {vek::saturate(std::floor(point.x)), vek::saturate(std::floor(point.y))};
+}
+
 // The place in the dash pattern along one list. Without a pattern it stays 0.
 class DashTracker {
  public:
@@ -142,7 +149,8 @@ class DashTracker {
   uint32_t offsetAt(const LineSegment& segment) {
     if (isCentered(pattern_)) {
       if (std::exchange(list_.patternState, false)) return list_.dashOffset;
-      return centeredPhase(*pattern_, pixelAt(segment.from), pixelAt(segment.to));
+      return centeredPhase(*pattern_, patternPixelOf(list_.point<Vek_pt_f3d>(segment.from)),
+                           patternPixelOf(list_.point<Vek_pt_f3d>(segment.to)));
     }
     if (segment.followsHiddenSegment()) offset_ = 0;
     return offset_;
@@ -153,11 +161,6 @@ class DashTracker {
   }
 
  private:
-  Vek_pt_i2d pixelAt(uint32_t index) const {
-    const auto& point = list_.point<Vek_pt_f3d>(index);
-    return {vek::saturate(point.x), vek::saturate(point.y)};
-  }
-
   const VekLinePattern* pattern_;
   Veki_point_list& list_;
   uint32_t period_ = 0;

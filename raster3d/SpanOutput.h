@@ -62,13 +62,19 @@ template <std::floating_point Real>
 // stepped down from the upper corner. So sides that meet at a corner meet there exactly, faces
 // that share a side find it at the same x on every row whichever road draws them, and where corners
 // lie on pixel centres or their halves, a side that passes through a pixel centre is found exactly
-// there. dx and dy are single-precision differences.
+// there. dx and dy are the corners' differences in double precision, where they are exact. Rounded
+// to single precision they would turn a side about its lower corner by up to half a float step:
+// enough, next to its upper corner, to carry it across a pixel centre and past a side that meets it
+// there, so that the faces beyond both sides would take that pixel.
 class FillEdge {
  public:
   FillEdge() = default;
   template <class Point>
   [[gnu::always_inline]] FillEdge(const Point& upper, const Point& lower)
-      : lowerX_(lower.x), lowerY_(lower.y), dx_(upper.x - lower.x), dy_(upper.y - lower.y) {}
+      : lowerX_(lower.x),
+        lowerY_(lower.y),
+        dx_(double{upper.x} - lower.x),
+        dy_(double{upper.y} - lower.y) {}
 
   [[gnu::always_inline]] double xAt(double row) const {
     return lowerX_ + (row - lowerY_) * dx_ / dy_;

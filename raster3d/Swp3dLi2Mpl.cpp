@@ -165,7 +165,14 @@ class WideLines {
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       const Veki_vector_3d vector = lines_.vectorOf(list, segment);
       const Vek_color* color = lines_.colorOf(list, segment);
-      const swp::RunPlace place{segment.joined, segment.endsRun};
+      // A piece of a longer line goes on from the piece before it and into the one after it.
+      const bool continued = segment.from == 0 && list.joinsBefore;
+      const bool goesOn = segment.to + 1 == list.numPts && segment.to != 0 && list.joinsAfter;
+      swp::RunPlace place{segment.joined || continued, segment.endsRun && !goesOn};
+      if (list.cutFromSegment && list.numPts == 2) {
+        place.wholeFrom = &list.pointBefore<Vek_pt_f3d>();
+        place.wholeTo = &list.pointAfter<Vek_pt_f3d>();
+      }
       if (dashed_) {
         swp::DashPhase phase(*lines_.stroke.pattern, dashes.offsetAt(segment));
         dashes.advance(pipeline_.widePatternVector(vector, place, shaded_, color,

@@ -3,8 +3,8 @@
 // With the vertices sorted by y into P0, P1, P2, every span starts at the long edge P0-P2 and runs
 // to the upper edge P0-P1 or the lower edge P1-P2, to the right or to the left. Depth, colour and
 // texture are channels that ride on that one walk. Differences between vertices are single
-// precision; slopes and running values are double. The edges' x on each scanline is worked out
-// from their lower ends, the channels are stepped by addition.
+// precision, but for the edges' x; slopes and running values are double. The edges' x on each
+// scanline is worked out from their lower ends, the channels are stepped by addition.
 #include <array>
 
 #include "common/Failure.h"

@@ -212,12 +212,72 @@ size_t arcStep(float width) {
   return kFinest / std::bit_floor(std::clamp(rounded, kCoarsest, kFinest));
 }
 
+// Where the dashes of a segment lie: the point t units along is origin + step t, and a unit is the
+// segment's length over its length in whole pixels, so that they fit it. The visible part of a
+// longer segment runs from `first` to `last` units along that one, whose pattern starts at 0; a
+// segment given whole runs from 0 to its whole pixels. Depth and colours go from one end of the
+// part to the other.
+struct DashLayout {
+  DashLayout(const Veki_vector_3d& vector, const swp::RunPlace& place) : from(*vector.pt0) {
+    const Vek_pt_f3d& start = place.wholeFrom ? *place.wholeFrom : *vector.pt0;
+    const Vek_pt_f3d& end = place.wholeTo ? *place.wholeTo : *vector.pt1;
+    const Vek_pt_f3d d = end - start;
+    units = std::trunc(lengthOf(d.x, d.y));
+    origin = vek::toDouble(start);
+    step = {double{d.x / units}, double{d.y / units}, 0};
+    last = units;
+    if (!place.wholeFrom) {
+      depthStep = d.z / units;
+      return;
+    }
+    // The units along the whole segment at which a point of it lies.
+    const auto unitsTo = [&](const Vek_pt_f3d& p, const Vek_pt_f3d& wholeEnd, double ifThere) {
+      if (p.x == wholeEnd.x && p.y == wholeEnd.y) return ifThere;
+      const Vek_pt_d3d along = vek::toDouble(d), offset = vek::toDouble(p) - origin;
+      return units * (along.x * offset.x + along.y * offset.y) /
+             (along.x * along.x + along.y * along.y);
+    };
+    first = unitsTo(*vector.pt0, start, 0);
+    last = unitsTo(*vector.pt1, end, units);
+    depthStep = (double{vector.pt1->z} - vector.pt0->z) / (last - first);
+  }
+
+  bool isDrawable() const {
+    return units > 0 && swp::isOnPixelGrid(origin) && swp::isOnPixelGrid(origin + step * units);
+  }
+
+  Vek_pt_d3d at(double t) const {
+    Vek_pt_d3d p = origin + step * t;
+    p.z = from.z + depthStep * (t - first);
+    return p;
+  }
+
+  Vek_pt_f3d from;  // the first point of the part
+  float units = 0;
+  Vek_pt_d3d origin, step;
+  double depthStep = 0;
+  double first = 0, last = 0;
+};
+
 bool isInside(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
   for (uint32_t i = 0; i < piece.numPts; ++i) {
     const auto& p = piece.point<Vek_pt_f3d>(i);
     if (!(p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax)) return false;
   }
   return true;
+}
+
+// Whether every corner lies beyond one side, as the dashes of a line's part out of sight do.
+bool isBeyondASide(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
+  bool left = true, right = true, above = true, below = true;
+  for (uint32_t i = 0; i < piece.numPts; ++i) {
+    const auto& p = piece.point<Vek_pt_f3d>(i);
+    left = left && p.x < box.xmin;
+    right = right && p.x > box.xmax;
+    above = above && p.y < box.ymin;
+    below = below && p.y > box.ymax;
+  }
+  return left || right || above || below;
 }
 
 }  // namespace
@@ -251,6 +311,16 @@ double DashPhase::walk(double position, double limit) {
   remaining_ = static_cast<float>(end - limit);
   if (remaining_ < 1) startElement((index_ + 1) % pattern_.numDashes);
   return std::min(end, limit);
+}
+
+double DashPhase::pass(double position, double limit) {
+  const double end = position + remaining_;
+  if (end > limit) {
+    remaining_ = static_cast<float>(end - limit);
+    return limit;
+  }
+  startElement((index_ + 1) % pattern_.numDashes);
+  return end;
 }
 
 void DashPhase::startElement(int32_t index) {
@@ -295,12 +365,22 @@ uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::Ru
   const DashInks inks(ctx->curStroke, vector, perVertexColors, color, color2);
   const auto pixels = vek::saturate<uint32_t>(segment.length);
 
-  if (const Ink* ink = inks.of(phase)) {
+  // The element at the start of the visible part of a longer segment.
+  swp::DashPhase atStart = phase;
+  if (place.wholeFrom) {
+    const DashLayout layout(vector, place);
+    if (layout.isDrawable()) {
+      for (double to = 0; to < layout.first;) to = atStart.pass(to, layout.first);
+    } else {
+      place.wholeFrom = place.wholeTo = nullptr;
+    }
+  }
+  if (const Ink* ink = inks.of(atStart)) {
     paintFlat(ctx, *ink->atStart);
     place.joined ? segment.drawJoin() : segment.drawStartCap();
   }
   if (pixels > 0) {
-    drawWidePattern(vector, perVertexColors, color, color2, phase, segment.ox, segment.oy,
+    drawWidePattern(vector, place, perVertexColors, color, color2, phase, segment.ox, segment.oy,
                     tableSelector);
   }
   if (const Ink* ink = inks.of(phase); ink && place.last) {
@@ -312,25 +392,29 @@ uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::Ru
 }
 
 // The segment counts as a whole number of pixels, so its dashes are stretched a little to fit.
-void VekSwpCtx3dDef::drawWidePattern(const Veki_vector_3d& vector, bool perVertexColors,
-                                     const Vek_color* color, const Vek_color* color2,
-                                     swp::DashPhase& phase, float ox, float oy, int tableSelector) {
-  const Vek_pt_f3d &start = *vector.pt0, &end = *vector.pt1;
-  if (!swp::isOnPixelGrid(start) || !swp::isOnPixelGrid(end)) return;
-  const Vek_pt_f3d d = end - start;
-  const float length = std::trunc(lengthOf(d.x, d.y));
-  const Vek_pt_d3d step = vek::toDouble({d.x / length, d.y / length, d.z / length});
+void VekSwpCtx3dDef::drawWidePattern(const Veki_vector_3d& vector, swp::RunPlace place,
+                                     bool perVertexColors, const Vek_color* color,
+                                     const Vek_color* color2, swp::DashPhase& phase, float ox,
+                                     float oy, int tableSelector) {
+  if (!swp::isOnPixelGrid(*vector.pt0) || !swp::isOnPixelGrid(*vector.pt1)) return;
+  const DashLayout layout(vector, place);
+  const auto length = static_cast<float>(layout.last - layout.first);
   const DashInks inks(ctx->curStroke, vector, perVertexColors, color, color2);
 
   const auto placeEnd = [&](Corner& left, Corner& right, double distance, const Ink& ink) {
-    placeAcross(left, right, vek::toDouble(start) + step * distance, ox, oy);
-    if (ink.shaded) left.color = right.color = ink.at(distance, length, ctx->device->isRgb());
+    placeAcross(left, right, layout.at(distance), ox, oy);
+    if (ink.shaded) {
+      left.color = right.color = ink.at(distance - layout.first, length, ctx->device->isRgb());
+    }
   };
+  // Along a longer segment the walk starts at its start, as it does there, and what comes before
+  // the visible part is passed over.
   wideCapJoinList.numPts = kQuadCorners;
-  for (double to = 0; to < length;) {
+  for (double to = 0; to < layout.last;) {
     const Ink* ink = inks.of(phase);
-    const double from = std::exchange(to, phase.walk(to, length));
-    if (!ink) continue;
+    double from = std::exchange(to, phase.walk(to, layout.last));
+    if (!ink || (place.wholeFrom && to <= layout.first)) continue;
+    from = std::max(from, layout.first);
     placeEnd(wideCapJoinPts[kStartLeft], wideCapJoinPts[kStartRight], from, *ink);
     placeEnd(wideCapJoinPts[kEndLeft], wideCapJoinPts[kEndRight], to, *ink);
     ink->shaded ? paintShaded(ctx) : paintFlat(ctx, *ink->atStart);
@@ -396,7 +480,9 @@ void VekSwpCtx3dDef::capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_colo
 // The centre line has been clipped already, so only the sides of the view can cut a piece.
 void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) {
   Veki_point_list* visible = &piece;
-  if (!isInside(piece, viewGroup->getDcClipBounds())) {
+  const Vek_bounds_d3d& box = viewGroup->getDcClipBounds();
+  if (isBeyondASide(piece, box)) return;
+  if (!isInside(piece, box)) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
     planes.set(planes.saved() & vek::clip_plane::kSides);
     clipPolygon(&piece, &wideClipList, wideClipPts, false, false, swp::ClipReach::PixelCentres);

@@ -5,12 +5,17 @@
 #include <cstdint>
 
 #include "vek/Attributes.h"
+#include "vek/Geometry.h"
 
 namespace swp {
 
 struct RunPlace {
   bool joined = false;  // to the segment before it; otherwise it starts with a cap
   bool last = false;    // it ends with a cap
+  // For the visible part of a longer segment, that segment's ends: its dashes are laid out along
+  // all of it, from the phase at its start, so they lie where they lie on the whole segment.
+  const Vek_pt_f3d* wholeFrom = nullptr;
+  const Vek_pt_f3d* wholeTo = nullptr;
 };
 
 // An element of a pattern, and how much of it is still to come. The index alone says what it is: a
@@ -27,6 +32,10 @@ class DashPhase {
 
   // Goes from `position` to the end of the element or to `limit`, and returns where that is.
   double walk(double position, double limit);
+
+  // The same, except that at the limit an element keeps what is left of it, however little: for
+  // passing over the part of a segment that is out of sight.
+  double pass(double position, double limit);
 
  private:
   void startElement(int32_t index);

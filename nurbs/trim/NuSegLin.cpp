@@ -27,8 +27,9 @@ void VekNuSegLin::compute_slopes(const Vek_pt_f2d& to, bool resolve) {
   const Vek_pt_f2d step{end.x - start.uv.x, end.y - start.uv.y};
   for (const Vek_nu_uv_dir dir : swp::kDirections) {
     const Vek_nu_uv_dir other = swp::across(dir);
-    const bool parallel =
-        swp::movement(swp::along(other, start.uv), swp::along(other, end)) == Same;
+    // Only a level segment meets every height at its start; one that rises a little meets each
+    // height of its range where it truly reaches it, as its state says it does. Likewise in u.
+    const bool parallel = swp::along(other, step) == 0;
     slopes_[dir] = !parallel                   ? swp::along(dir, step) / swp::along(other, step)
                    : states[dir] == Increasing ? swp::kNuInfinity
                                                : -swp::kNuInfinity;
@@ -37,7 +38,7 @@ void VekNuSegLin::compute_slopes(const Vek_pt_f2d& to, bool resolve) {
 
 bool VekNuSegLin::run_to(const Vek_pt_f2d& point) {
   compute_slopes(point, false);
-  return states[U] != Same || states[V] != Same;
+  return !swp::coincide(start.uv, end);
 }
 
 // Measured from the start, not from an intercept, which a steep slope would make huge and inexact.

@@ -39,8 +39,8 @@ void VekNuSegTrim::create(const Vek_pt_f2d& point, const Vek_bounds_f2d& domain)
 
 swp::TrimStates VekNuSegTrim::compute_states(const Vek_pt_f2d& from, const Vek_pt_f2d& to,
                                              bool resolve) {
-  const Vek_nu_trim_state u = swp::movement(from.x, to.x);
-  const Vek_nu_trim_state v = swp::movement(from.y, to.y);
+  const Vek_nu_trim_state u = swp::exactMovement(from.x, to.x);
+  const Vek_nu_trim_state v = swp::exactMovement(from.y, to.y);
   if (!resolve) return {{u, v}};
   return {{u == Same ? swp::reversed(v) : u, v == Same ? u : v}};
 }

@@ -41,7 +41,9 @@ class VekNuSegTrim {
 
   // ---- Direction
 
-  // With `resolve`, a step that moves in only one parameter is turned so that it moves in both.
+  // A step moves in a parameter when it moves at all, not only by more than the tolerance: the
+  // chains that the sweep cuts are monotone exactly. With `resolve`, a step that moves in only one
+  // parameter is turned so that it moves in both.
   static swp::TrimStates compute_states(const Vek_pt_f2d& from, const Vek_pt_f2d& to, bool resolve);
   virtual void set_states(const swp::TrimStates& new_states) { states = new_states; }
   // Makes the segment end at `point` and finds its unresolved states. False if it goes nowhere.

@@ -20,11 +20,13 @@ bool VekNuTVRow::set_reuse(bool first_row, float v) {
   return reused_;
 }
 
-// Iso lines only add columns, so the cell of a uniform grid is never too far right.
+// Iso lines only add columns, so the cell of a uniform grid is never too far right. The cell is the
+// one the point truly lies in, one on a column being in the cell to its left: a side a hair right
+// of a column would otherwise take in that column's grid point, which lies outside the region.
 int VekNuTVRow::find_cell(float u) const {
   const int lastCell = count - 2;
   int cell = std::clamp(vek::saturate((u - 2 * swp::kNuTolerance) / step), 0, lastCell);
-  while (cell < lastCell && swp::compareWithTolerance(u, (*this)[cell + 1].uv.x) > 0) ++cell;
+  while (cell < lastCell && u > (*this)[cell + 1].uv.x) ++cell;
   return cell;
 }
 

@@ -238,7 +238,8 @@ VekNuSegLin* VekNuTVregion::trimmed_cells(swp::Hand hand, int from, int to) cons
     const int column = innerColumn(cell);
     for (; segment != goal.segment; segment += upward ? 1 : -1) {
       VekNuOutPoint& vertex = segment[upward].start;
-      const bool rightOfColumn = swp::compareWithTolerance(vertex.uv.x, near[column].uv.x) > 0;
+      // Exactly, as the row ends take their cells.
+      const bool rightOfColumn = vertex.uv.x > near[column].uv.x;
       if (cell != goal.cell && rightOfColumn == (hand == Left)) break;
       vertex.send(Side1, segment->edge_flag);
     }

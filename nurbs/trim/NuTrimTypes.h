@@ -64,6 +64,14 @@ inline Vek_nu_trim_state movement(float from, float to) {
   return order < 0 ? Decreasing : order > 0 ? Increasing : Same;
 }
 
+// Without the tolerance: the sweep needs the chains of straight steps to be monotone in u and v
+// exactly, so that the slightest rise or fall between two corners is one, and only a level or
+// vertical step is resolved.
+constexpr Vek_nu_trim_state exactMovement(float from, float to) {
+  using enum Vek_nu_trim_state;
+  return to < from ? Decreasing : to > from ? Increasing : Same;
+}
+
 constexpr Vek_nu_trim_state reversed(Vek_nu_trim_state state) {
   using enum Vek_nu_trim_state;
   return state == Increasing ? Decreasing : state == Decreasing ? Increasing : Same;

@@ -36,12 +36,22 @@ struct Veki_point_list {
   // A 2D piece of a longer wide line: whether the segment that ends at the first point was drawn
   // with an earlier piece and is to be joined, its start being the point that the coordinates hold
   // one stride before the first (the first point itself after a hidden segment, which is neither
-  // joined nor capped); and whether the line goes on after the last point.
+  // joined nor capped); and whether the line goes on after the last point. A 3D piece of a wide
+  // line is joined to the segment drawn just before it, in the same call.
   bool joinsBefore = false, joinsAfter = false;
   // A 2D thin piece that the view cut out of one segment: its two points are pixels of that
   // segment's line, whose ends the coordinates hold after them, and it lights that line's pixels
   // between them.
   bool isCut = false;
+  // A 3D piece of a wide dashed line: the visible part of one segment, whose unclipped ends the
+  // coordinates hold one stride before the first point and one after the last. Its pattern is
+  // laid out along that segment, with `dashOffset` the phase at the segment's start.
+  bool cutFromSegment = false;
+  // A 2D piece of a wide dashed line that ends where the line began, and goes on into the line's
+  // first segment, which runs to the point that the coordinates hold one stride after the last: the
+  // piece draws the join there, as the pattern had it where the line began.
+  enum class LoopStart : uint8_t { None, InDash, InGap };
+  LoopStart closesLoop = LoopStart::None;
   uint32_t dashOffset = 0;
   vek::Strided<void> coords;
   vek::Strided<Vek_color> colors;
@@ -53,6 +63,9 @@ struct Veki_point_list {
   vek::Strided<Vek_color> lightComp1;
   vek::Strided<Vek_color> lightComp2;
   bool hasLightComps = false;
+  // Of a 2D list in device pixels, where each point lay before it was rounded to its pixel, when
+  // the list's maker knows it; wide lines are drawn from these.
+  vek::Strided<Vek_pt_f2d> devicePoints;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);
@@ -68,10 +81,15 @@ struct Veki_point_list {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
   }
 
-  // The segment that a piece with `isCut` was cut out of.
-  Veki_line_2d cutFrom() const {
-    return {point<Vek_pt_i2d>(numPts), point<Vek_pt_i2d>(numPts + 1)};
+  // The point one stride after the last, which `cutFromSegment` and `closesLoop` name.
+  template <class Point>
+  Point& pointAfter() const {
+    return point<Point>(numPts);
   }
+
+  // The segment that a piece with `isCut` was cut out of: the point after the last, and the one
+  // after that.
+  Veki_line_2d cutFrom() const { return {pointAfter<Vek_pt_i2d>(), point<Vek_pt_i2d>(numPts + 1)}; }
 
   // Moves every component on by `count` points. `numPts` stays.
   void advance(size_t count) {
@@ -84,6 +102,7 @@ struct Veki_point_list {
     dataValues += count;
     lightComp1 += count;
     lightComp2 += count;
+    devicePoints += count;
   }
 };
 

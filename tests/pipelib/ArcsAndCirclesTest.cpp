@@ -663,34 +663,48 @@ TEST(Arcs2d, LargeOnesSeenInSeveralPiecesAreRight) {
 
 // Panning a drawing leaves the dashes of a large arc where they were: the pattern runs on across
 // the parts out of sight.
+// Whether the pattern runs along the arc or is centred on each of its chords, with a dash or a
+// gap at the middle.
 TEST(Arcs2d, LargeDashedOnesKeepTheirPatternWhenPanned) {
   constexpr int32_t kSize = 300;
   const float lengths[] = {7, 5};
   VekLinePattern pattern(lengths);
-  for (const auto& [radius, width] :
-       {std::pair{2000.0f, 1.0f}, {2000.0f, 6.0f}, {1e6f, 1.0f}, {1e6f, 9.0f}}) {
-    const auto picture = [&](int32_t size, Xy shift) {
-      Stage2d stage(size, size);
-      stage.ctx.line = {.width = width, .style = Vek_line_style::Dashed, .pattern = &pattern};
-      // Its start is out of sight of the smaller raster, and its rim crosses it twice.
-      const vek::Coordinates2d<float> centre{float(150 + shift.x), float(150 + radius + shift.y)};
-      draw<Arc>(stage, {{centre, 1, radius, 4.5f, 5.2f}});
-      std::vector<bool> lit(size_t(size) * size);
-      for (int32_t y = 0; y < size; ++y) {
-        for (int32_t x = 0; x < size; ++x) lit[size_t(y) * size + x] = stage.pixel(x, y) != 0;
+  using Balance = Vek_lpat_bal_dash;
+  const struct {
+    Vek_lpat_style style;
+    Balance balance;
+  } patterns[] = {{Vek_lpat_style::Running, Balance::FirstDash},
+                  {Vek_lpat_style::Centered, Balance::FirstDash},
+                  {Vek_lpat_style::Centered, Balance::FirstGap}};
+  for (const auto& [style, balance] : patterns) {
+    pattern.style = style;
+    pattern.balDash = balance;
+    for (const auto& [radius, width] :
+         {std::pair{2000.0f, 1.0f}, {2000.0f, 6.0f}, {1e6f, 1.0f}, {1e6f, 9.0f}}) {
+      const auto picture = [&](int32_t size, Xy shift) {
+        Stage2d stage(size, size);
+        stage.ctx.line = {.width = width, .style = Vek_line_style::Dashed, .pattern = &pattern};
+        // Its start is out of sight of the smaller raster, and its rim crosses it twice.
+        const vek::Coordinates2d<float> centre{float(150 + shift.x), float(150 + radius + shift.y)};
+        draw<Arc>(stage, {{centre, 1, radius, 4.5f, 5.2f}});
+        std::vector<bool> lit(size_t(size) * size);
+        for (int32_t y = 0; y < size; ++y) {
+          for (int32_t x = 0; x < size; ++x) lit[size_t(y) * size + x] = stage.pixel(x, y) != 0;
+        }
+        return lit;
+      };
+      const std::vector<bool> small = picture(kSize, {}), large = picture(kSize + 80, {37, 23});
+      int lit = 0;
+      for (int32_t y = 0; y < kSize - 1; ++y) {
+        for (int32_t x = 0; x < kSize - 1; ++x) {
+          lit += small[y * kSize + x];
+          ASSERT_EQ(small[y * kSize + x], large[(y + 23) * (kSize + 80) + x + 37])
+              << "radius " << radius << " width " << width << " pattern style " << int(style)
+              << " balance " << int(balance) << " at " << x << ", " << y;
+        }
       }
-      return lit;
-    };
-    const std::vector<bool> small = picture(kSize, {}), large = picture(kSize + 80, {37, 23});
-    int lit = 0;
-    for (int32_t y = 0; y < kSize - 1; ++y) {
-      for (int32_t x = 0; x < kSize - 1; ++x) {
-        lit += small[y * kSize + x];
-        ASSERT_EQ(small[y * kSize + x], large[(y + 23) * (kSize + 80) + x + 37])
-            << "radius " << radius << " width " << width << " at " << x << ", " << y;
-      }
+      EXPECT_GT(lit, 100) << "width " << width;
     }
-    EXPECT_GT(lit, 100) << "width " << width;
   }
 }
 

@@ -43,6 +43,12 @@ std::string describe(const Path& path) {
   return text.str();
 }
 
+std::string describe(const std::vector<Vek_pt_flag_i2d>& points) {
+  std::string flags;
+  for (const Vek_pt_flag_i2d& p : points) flags += p.flag ? '1' : '0';
+  return flags;
+}
+
 std::string describe(const Veki_stroke& line) {
   std::ostringstream text;
   text << "width " << line.width << " cap " << int(line.cap) << " join " << int(line.join)
@@ -147,19 +153,19 @@ TEST_F(LongStroke, RandomPolylinesOfManyPointsAreTheirExactShape) {
 TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
   for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
-    Path path = randomPath(dice, dice(3, 12), 0, 127, int(line.width) + 1);
-    // A dashed loop joins where its pattern ends, which one batch knows and several do not.
-    if (line.style != Style::Solid) path.back() = {dice(0, 127), dice(0, 127)};
-    // Now and then some segments of a wide line are hidden by the flag words of their end points
-    // (a thin one draws the end pixel of a repeat before a hidden segment). The first point ends no
-    // segment, and its repeats are left visible: a loop that goes out in pieces is joined by the
-    // first of them, which would see a hidden repeat as a gap.
-    const bool flagged = trial % 3 == 0 && line.width >= 2;
+    if (trial % 5 == 4) line.width = dice(0, 1) ? 1.0f : 1.5f;  // more thin lines
+    const Path path = randomPath(dice, dice(3, 12), 0, 127, int(line.width) + 1);
+    // Now and then some segments are hidden by the flag words of their end points. A repeat of the
+    // first point of a thin line would be a segment of its own: a dot where the segment after it is
+    // hidden, or a fresh start of the pattern where it is hidden itself.
+    const bool flagged = trial % 3 == 0;
     std::vector<Vek_pt_flag_i2d> flags, repeated;
     for (Vek_pt_i2d p : path) flags.push_back({p.x, p.y, !flagged || dice(0, 3) != 0});
-    flags.front().flag = 1;
     for (size_t i = 0; i + 1 < flags.size(); ++i) {
-      for (int copies = dice(1, 40); copies > 0; --copies) repeated.push_back(flags[i]);
+      const bool once = i == 0 && flagged && line.width < 2;
+      for (int copies = once ? 1 : dice(1, 40); copies > 0; --copies) {
+        repeated.push_back(flags[i]);
+      }
     }
     repeated.push_back(flags.back());
     if (repeated.size() <= kBatch) continue;
@@ -204,12 +210,111 @@ TEST_F(LongStroke, DashesRunOnAcrossTheBatches) {
   }
 }
 
+// A loop is joined where it meets itself, a dashed one as the dash that ends the line has it: in
+// one colour only when a dash also starts the line, in two colours always, in the colour of the
+// end; whether it goes out whole or in batches, and however many hidden repeats of the start it
+// has, which are segments of no length. A square of side 60, 240 pixels round, miter joins.
+TEST_F(LongStroke, ALoopIsJoinedAsItsPatternEnds) {
+  using Points = std::vector<Vek_pt_flag_i2d>;
+  const Points corners{{20, 20, 1}, {80, 20, 1}, {80, 80, 1}, {20, 80, 1}, {20, 20, 1}};
+  Points sides{corners.front()}, hiddenStart(kBatch + 6, {20, 20, 0});
+  for (size_t i = 1; i < corners.size(); ++i) {
+    const Vek_pt_flag_i2d from = corners[i - 1], to = corners[i];
+    for (int step = 1; step <= 60; ++step) {
+      const Vek_pt_flag_i2d p{from.x + (to.x - from.x) * step / 60,
+                              from.y + (to.y - from.y) * step / 60, 1};
+      sides.push_back(p);
+      hiddenStart.push_back(p);
+    }
+  }
+  struct Case {
+    float dash, gap, offset;
+    bool startsInDash, endsInDash;
+  };
+  for (const Case& c : {Case{130, 10, 0, true, true}, Case{200, 50, 0, true, false},
+                        Case{130, 10, 135, false, true}}) {
+    dashes = {c.dash, c.gap};
+    pattern = VekLinePattern(dashes);
+    pattern.offset = c.offset;
+    for (const Style style : {Style::Solid, Style::Dashed, Style::TwoColor}) {
+      for (const Points* points :
+           std::initializer_list<const Points*>{&corners, &sides, &hiddenStart}) {
+        test::Stage2d stage(128, 128);
+        draw(stage, {.color2 = test::kGreen, .width = 12, .style = style, .pattern = &pattern},
+             *points);
+        const uint32_t dash = stage.raster.pixelOf(test::kWhite),
+                       gap = stage.raster.pixelOf(test::kGreen);
+        const bool solid = style == Style::Solid, twoColors = style == Style::TwoColor;
+        const uint32_t end = solid || c.endsInDash ? dash : twoColors ? gap : 0;
+        const bool joined = solid || twoColors || c.startsInDash;
+        // (15, 15) lies in the miter's corner only, (17, 23) on the last segment near its end.
+        std::ostringstream where;
+        where << c.dash << ' ' << c.gap << " from " << c.offset << ", style " << int(style) << ", "
+              << points->size() << " points";
+        EXPECT_EQ(stage.pixel(15, 15), joined ? end : 0) << where.str();
+        EXPECT_EQ(stage.pixel(17, 23), end) << where.str();
+      }
+    }
+  }
+}
+
+// After a hidden segment a thin line starts its pattern afresh, at offset 0, and a wide one goes
+// on where the last drawn segment left it; so does every piece of the line, however it is batched
+// and wherever the view cuts it. The row of points, 3 pixels apart, hides the segment from its
+// 64th to its 65th point, right after the first batch.
+TEST_F(LongStroke, AHiddenSegmentRestartsOnlyAThinPattern) {
+  dashes = {5, 5};
+  pattern = VekLinePattern(dashes);
+  pattern.offset = 3;
+  constexpr int kHidden = 64, kPoints = 70;
+  for (const int start : {10, -38}) {
+    const auto xOf = [start](int k) { return start + 3 * k; };
+    std::vector<Vek_pt_flag_i2d> row, corners;
+    for (int k = 0; k < kPoints; ++k) row.push_back({xOf(k), 50, k != kHidden});
+    for (const int k : {0, kHidden - 1, kHidden, kPoints - 1}) corners.push_back(row[k]);
+    for (const float width : {1.0f, 6.0f}) {
+      const bool thin = width < 2;
+      // Pixels along the pattern from the start, and from the end of the hidden segment.
+      const int hiddenFrom = xOf(kHidden - 1), hiddenTo = xOf(kHidden), end = xOf(kPoints - 1);
+      const int carried = thin ? 0 : hiddenFrom - start + 3;
+      std::string expected;
+      for (int x = 0; x < 256; ++x) {
+        const bool lit = x < start                  ? false
+                         : x < hiddenFrom           ? (x - start + 3) % 10 < 5
+                         : x < hiddenTo             ? false
+                         : x < end + (thin ? 1 : 0) ? (x - hiddenTo + carried) % 10 < 5
+                                                    : false;
+        expected += lit ? '#' : '.';
+      }
+      for (const auto* points : {&row, &corners}) {
+        test::Stage2d stage(256, 256);
+        draw(stage, {.width = width, .style = Style::Dashed, .pattern = &pattern}, *points);
+        std::string drawn;
+        for (int x = 0; x < 256; ++x) drawn += stage.pixel(x, 50) ? '#' : '.';
+        EXPECT_EQ(drawn, expected)
+            << "width " << width << " from " << start << ", " << points->size() << " points";
+      }
+    }
+  }
+}
+
 TEST_F(LongStroke, AJoinNextToASegmentThatLeavesTheViewIsDrawn) {
   const Path path{{60, 100}, {180, 100}, {120, 400}};
   test::Stage2d stage(256, 256);
   line = {.width = 20, .join = Join::Miter};
   draw(stage, line, path);
   EXPECT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "");
+}
+
+// The tip of a miter reaches up to the miter limit times half the width from its corner, into
+// the view from a corner and segments that lie wholly outside it.
+TEST_F(LongStroke, AMiterFromOutsideTheViewReachesIn) {
+  const Path path{{20, 200}, {50, 110}, {80, 200}};
+  test::Stage2d stage(100, 100);
+  line = {.width = 12, .join = Join::Miter, .miterLimit = 10};
+  draw(stage, line, path);
+  EXPECT_EQ(wrongPixels(stage, test::IdealStroke(path, line)), "");
+  EXPECT_NE(stage.pixel(50, 97), 0u);
 }
 
 TEST_F(LongStroke, AWideLineJustOutsideTheViewShowsItsWidth) {
@@ -256,14 +361,18 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
                     ? pathAlongTheEdges(dice, kSmall)
                     : randomPath(dice, dice(2, 8), -60, kSmall + 60, int(line.width) + 1);
     if (path.size() < 2) continue;
-    // A dashed loop that the view cuts is joined where its pattern starts, not where it ends.
-    if (line.style != Style::Solid) path.back().x += path.back() == path.front();
-    Path shifted = path;
-    for (Vek_pt_i2d& p : shifted) p = {p.x + kShift, p.y + kShift};
+    // Loops, which only a wide line joins, and now and then segments hidden by their end points.
+    if (line.width >= 2 && trial % 3 == 1 && path.size() >= 3) path.back() = path.front();
+    const bool flagged = trial % 3 == 0;
+    std::vector<Vek_pt_flag_i2d> points, shifted;
+    for (const Vek_pt_i2d p : path) {
+      points.push_back({p.x, p.y, !flagged || dice(0, 3) != 0});
+      shifted.push_back({p.x + kShift, p.y + kShift, points.back().flag});
+    }
 
     test::Stage2d small(kSmall, kSmall), large(kLarge, kLarge);
     small.ctx.rasterOp = large.ctx.rasterOp = rasterOpOf(trial);
-    draw(small, line, path);
+    draw(small, line, points);
     draw(large, line, shifted);
     int differ = 0;
     std::ostringstream where;
@@ -275,7 +384,7 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
     }
     ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line)
                          << " raster op " << small.ctx.rasterOp << '\n'
-                         << describe(path);
+                         << describe(path) << (flagged ? " flags " + describe(points) : "");
   }
 }
 

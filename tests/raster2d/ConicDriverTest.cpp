@@ -145,17 +145,33 @@ TEST(ConicDriver, RotatedArcCentresItsDashesOnEverySegment) {
   EXPECT_GT(checked, 5u);
 }
 
-// The band that a wide arc of a rotated ellipse covers, between the normals at its ends. Its
-// vertices are whole pixels, so the line across a butt cap may turn by a pixel's worth over half
-// the width; there the tolerance is half a pixel more.
-TEST(ConicDriver, WideArcOfARotatedEllipseIsItsBand) {
+// How far p lies inside the stroke of this width along the arc, with the given caps. A projecting
+// cap is the square that carries the band on along the tangent for half the width; inside it, the
+// depth counts from the butt end too, which only ever makes it less.
+double strokeDepth(const ExactArc& arc, double width, Vek_line_cap cap, Xy p) {
+  if (cap == Vek_line_cap::Round) return roundBandDepth(arc, width, p);
+  const double depth = bandDepth(arc, width, p);
+  if (cap != Vek_line_cap::Projecting) return depth;
+  const double half = width / 2;
+  const auto squareDepth = [&](Xy end, Xy outward) {
+    const Xy across{-outward.y, outward.x};
+    const double along = dot(p - end, outward);
+    return std::min({half - std::abs(dot(p - end, across)), half - along, along});
+  };
+  return std::max({depth, squareDepth(arc.at(arc.from), arc.tangent(arc.from) * -1),
+                   squareDepth(arc.at(arc.to), arc.tangent(arc.to))});
+}
+
+// The stroke that a wide arc of a rotated ellipse covers, with each kind of cap, at widths up to 32
+// pixels and 1.6 times the radius of curvature where the ellipse is tightest.
+TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
   std::mt19937 random(8);
   const auto between = [&](double low, double high) {
     return low + (high - low) * double(random()) / double(std::mt19937::max());
   };
   for (int round = 0; round < 60; ++round) {
     Conic conic{.center = {80.5f, 79.5f, 1}};
-    conic.rx = uint32_t(between(18, 60));
+    conic.rx = uint32_t(between(round % 4 ? 18 : 8, 60));
     conic.ry = uint32_t(between(0.55, 1) * conic.rx);
     conic.rotation = float(between(0.05, 1.5) * (round % 2 ? 1 : -1) + (round % 3 ? 0 : kPi));
     conic.start = float(between(-7, 7));
@@ -163,32 +179,25 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsBand) {
     // Thin enough that the inner edge does not fold, and no wider than the arc is long.
     const double curvature = double(conic.ry) * conic.ry / conic.rx;
     const double length = (conic.end - conic.start) * conic.ry;
-    const auto width = float(std::floor(between(3, std::min({16.0, 1.6 * curvature, length}))));
-
-    ArcStage stage(160, 160);
-    stage.ctx.line = {.width = width};
-    stage.ctx.arcFillStyle = Fill::Open;
+    const auto width = float(std::floor(between(3, std::min({32.0, 1.6 * curvature, length}))));
     const double c = std::cos(conic.rotation), s = std::sin(conic.rotation);
     const ExactArc arc{{conic.center.x, conic.center.y},
                        Xy{c, s} * conic.rx,
                        Xy{s, -c} * conic.ry,
                        conic.start,
                        conic.end};
-    draw(stage, {&conic, 1}, true);
-    int wrong = 0;
-    for (int32_t y = 0; y < 160; ++y) {
-      for (int32_t x = 0; x < 160; ++x) {
-        const Xy p{double(x), double(y)};
-        const double depth = bandDepth(arc, width, p);
-        const bool atCap = std::min((p - arc.at(arc.from)).length(),
-                                    (p - arc.at(arc.to)).length()) < width / 2 + 1.5;
-        const double tolerance = atCap ? 1.5 : 1;
-        if (stage.writes.at(x, y) > 0 ? depth < -tolerance : depth > tolerance) ++wrong;
-      }
+
+    for (const Vek_line_cap cap :
+         {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
+      ArcStage stage(160, 160);
+      stage.ctx.line = {.width = width, .cap = cap};
+      stage.ctx.arcFillStyle = Fill::Open;
+      draw(stage, {&conic, 1}, true);
+      EXPECT_TRUE(stage.covers(1, [&](Xy p) { return strokeDepth(arc, width, cap, p); }))
+          << round << ": " << conic.rx << " by " << conic.ry << " turned " << conic.rotation
+          << " from " << conic.start << " to " << conic.end << " width " << width << " cap "
+          << int(cap);
     }
-    EXPECT_EQ(wrong, 0) << round << ": " << conic.rx << " by " << conic.ry << " turned "
-                        << conic.rotation << " from " << conic.start << " to " << conic.end
-                        << " width " << width;
   }
 }
 

@@ -128,6 +128,62 @@ TEST_F(WideLine, AngularLineIsItsRectanglesAndJoinPolygons) {
   }
 }
 
+// A rotated arc hands over, beside its pixels, the points on the ellipse that they stand for. A
+// wide line through such points is their exact stroke: the rectangle of each segment, miter or
+// bevel corners, and discs about the points for round joins and caps.
+TEST_F(WideLine, ThroughUnroundedPointsIsTheirExactStroke) {
+  for (int trial = 0; trial < 200; ++trial) {
+    line.width = dice(2, 21);
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(dice(0, 2));
+    line.miterLimit = dice(0, 60) * 0.107f;
+    std::vector<Vek_pt_f2d> path;
+    Points pixels;
+    while (path.size() < size_t(dice(2, 5))) {
+      const Vek_pt_f2d p{dice.between(12, kSize - 12), dice.between(12, kSize - 12)};
+      if (!path.empty() && lengthOf(path.back(), p) <= line.width) continue;
+      path.push_back(p);
+      pixels.push_back({int32_t(std::lround(p.x)), int32_t(std::lround(p.y))});
+    }
+    load({vek::pointList(pixels)});
+    primitive.getCurrentLevelData()->ptLists[0].devicePoints = path.data();
+    table().li2MultiPolyline(&primitive, 0);
+
+    const size_t n = path.size();
+    const double half = line.width / 2, cap = line.cap == Cap::Projecting ? half : 0;
+    std::vector<Convex> shapes;
+    std::vector<Vek_pt_f2d> discs;
+    if (line.cap == Cap::Round) discs = {path.front(), path.back()};
+    for (size_t i = 0; i + 1 < n; ++i) {
+      shapes.push_back(band(path[i], path[i + 1], half, i == 0 ? -cap : 0,
+                            lengthOf(path[i], path[i + 1]) + (i + 2 == n) * cap));
+      if (i + 2 == n) break;
+      if (line.join == Join::Round) {
+        discs.push_back(path[i + 1]);
+      } else {
+        addJoin(shapes, path[i], path[i + 1], path[i + 2], line);
+      }
+    }
+    constexpr double kDirectionError = 0.01;  // the sides' directions have 16 bits
+    const Coverage drawn = coverage();
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        double depth = -1e9;
+        for (const Convex& shape : shapes) depth = std::max(depth, depthIn(shape, x, y));
+        for (const Vek_pt_f2d& c : discs)
+          depth = std::max(depth, half - std::hypot(x - c.x, y - c.y));
+        if (std::abs(depth) > kDirectionError && (depth > 0) != (drawn.at(x, y) > 0)) {
+          ADD_FAILURE() << x << ',' << y << " lies " << depth << " inside, trial " << trial
+                        << " width " << line.width << " cap " << int(line.cap) << " join "
+                        << int(line.join) << ' ' << testing::PrintToString(drawn);
+          return;
+        }
+      }
+    }
+    EXPECT_EQ(drawn.strays, 0);
+  }
+}
+
 TEST_F(WideLine, AxisParallelLinesAndDotsCoverExactBoxes) {
   const struct {
     Points path;

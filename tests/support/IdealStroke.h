@@ -31,15 +31,21 @@ inline double depthIn(const Convex& shape, double x, double y) {
   return std::max(least, -most);
 }
 
-inline Point direction(Vek_pt_i2d a, Vek_pt_i2d b) {
-  const double length = std::hypot(b.x - a.x, b.y - a.y);
-  return {(b.x - a.x) / length, (b.y - a.y) / length};
+// Of whole-pixel points or of real ones.
+template <class Vertex>
+Point direction(Vertex a, Vertex b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, length = std::hypot(dx, dy);
+  return {dx / length, dy / length};
 }
 
-inline double lengthOf(Vek_pt_i2d a, Vek_pt_i2d b) { return std::hypot(b.x - a.x, b.y - a.y); }
+template <class Vertex>
+double lengthOf(Vertex a, Vertex b) {
+  return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+}
 
 // The part of a segment's band between two distances from its start.
-inline Convex band(Vek_pt_i2d a, Vek_pt_i2d b, double half, double first, double last) {
+template <class Vertex>
+Convex band(Vertex a, Vertex b, double half, double first, double last) {
   const Point d = direction(a, b);
   const auto at = [&](double along, double across) {
     return Point{a.x + along * d.x + across * d.y, a.y + along * d.y - across * d.x};
@@ -48,9 +54,10 @@ inline Convex band(Vek_pt_i2d a, Vek_pt_i2d b, double half, double first, double
 }
 
 // The corner at b, on the outer side of the turn from a over b to c.
-inline void addJoin(std::vector<Convex>& shapes, Vek_pt_i2d a, Vek_pt_i2d b, Vek_pt_i2d c,
-                    const Veki_stroke& line) {
-  const int64_t turn = int64_t{b.x - a.x} * (c.y - b.y) - int64_t{b.y - a.y} * (c.x - b.x);
+template <class Vertex>
+void addJoin(std::vector<Convex>& shapes, Vertex a, Vertex b, Vertex c, const Veki_stroke& line) {
+  const double turn =
+      (double(b.x) - a.x) * (double(c.y) - b.y) - (double(b.y) - a.y) * (double(c.x) - b.x);
   if (turn == 0) return;
   const Point u = direction(a, b), v = direction(b, c);
   const double out = (turn > 0 ? 0.5 : -0.5) * line.width, onePlusCos = 1 + u.x * v.x + u.y * v.y;

@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <numbers>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include "tests/support/CountingRaster.h"
@@ -170,17 +172,20 @@ struct Surface {
 };
 
 // A stage and the model points of a surface on it. In a parallel view the window is in pixels, and
-// the surface a circle of 28 pixels across; in perspective it lies 3.2 from the eye. A grain of 1
-// puts the points on pixel centres, 0.5 on halves too, and 0 leaves them where they fall. A shift,
-// in radii of the surface, moves it across the view, out over its sides.
+// the surface a circle of 28 pixels across; in perspective it lies 3.2 from the eye, which sees 1
+// to 10 away. A grain of 1 puts the points on pixel centres, 0.5 on halves too, and 0 leaves them
+// where they fall; a jitter then moves each by up to that many pixels along each axis. A shift, in
+// radii of the surface, moves it across the view, out over its sides, or nearer or further.
 class Scene {
  public:
   static constexpr int kSize = 64;
+  static constexpr double kEyeDistance = 3.2;
 
-  Scene(bool perspective, float grain, const vek::Matrix& turn, Vek_pt_d3d shift = {})
-      : perspective_(perspective), grain_(grain), turn_(turn), shift_(shift) {
+  Scene(bool perspective, float grain, const vek::Matrix& turn, Vek_pt_d3d shift = {},
+        double jitter = 0)
+      : perspective_(perspective), grain_(grain), jitter_(jitter), turn_(turn), shift_(shift) {
     if (perspective) {
-      stage.ctx.setViewTransform(vek::lookAt({0, 0, 3.2}, {}, {0, 1, 0}) *
+      stage.ctx.setViewTransform(vek::lookAt({0, 0, kEyeDistance}, {}, {0, 1, 0}) *
                                  vek::perspective(0.75, 1, 1, 10));
     } else {
       stage.ctx.setVdcWindow({0, kSize - 1, 0, kSize - 1, -kSize, kSize}, vek::YAxis::Down);
@@ -205,8 +210,9 @@ class Scene {
     }
     if (grain_ != 0) {
       vek::Row d = p * toDevice_;
+      const std::array<double, 2> nudge = nudgeOf(onSurface);
       for (const size_t axis : {0, 1})
-        d[axis] = grain_ * std::round(d[axis] / d[3] / grain_) * d[3];
+        d[axis] = (grain_ * std::round(d[axis] / d[3] / grain_) + nudge[axis]) * d[3];
       p = d * toModel_;
     }
     return {static_cast<float>(p[0] / p[3]), static_cast<float>(p[1] / p[3]),
@@ -214,14 +220,26 @@ class Scene {
   }
 
   friend std::ostream& operator<<(std::ostream& out, const Scene& scene) {
-    return out << (scene.perspective_ ? "perspective" : "parallel") << ", grain " << scene.grain_;
+    return out << (scene.perspective_ ? "perspective" : "parallel") << ", grain " << scene.grain_
+               << ", jitter " << scene.jitter_;
   }
 
   Stage3d stage{kSize, kSize};
 
  private:
+  // Drawn from the point on the surface alone, so that the copies of one point, at a pole or where
+  // a torus closes, stay one point.
+  std::array<double, 2> nudgeOf(Vek_pt_d3d onSurface) const {
+    if (jitter_ == 0) return {};
+    const auto bits = [](double value) { return std::bit_cast<uint64_t>(value); };
+    std::mt19937_64 draw(bits(onSurface.x) ^ (bits(onSurface.y) * 3) ^ (bits(onSurface.z) * 7));
+    std::uniform_real_distribution<double> within(-jitter_, jitter_);
+    return {within(draw), within(draw)};
+  }
+
   bool perspective_;
   float grain_;
+  double jitter_;
   vek::Matrix turn_, toDevice_, toModel_;
   Vek_pt_d3d shift_;
 };
@@ -375,17 +393,90 @@ TEST(Watertight, TrianglesOnTheQuarterPixelGridCoverThePixelsOfTheRuleOnEveryRoa
   }
 }
 
+// A fan of faces about a hub a hair off a pixel centre, with its rim on whole pixels or as near
+// them: sides that meet at the hub cross the rows next to it a hair apart, and each must be found
+// on its own side of a pixel centre there, or a face between two sides on one side of it gives way
+// to the faces beyond both. Each pixel inside the rim is written once, the hub's too. The first fan
+// has a side 5e-8 left of the centre below the hub, where single-precision differences of its
+// corners would put it on the centre, and a spoke a hair left of straight down.
+TEST(Watertight, FansAboutAHubNextToAPixelCentreWriteEachPixelOnceOnEveryRoad) {
+  constexpr float kHair = 0x1p-22f;  // four of them are less than a millionth
+  std::mt19937 random(23);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution(low, high)(random);
+  };
+  const auto either = [&] { return std::bernoulli_distribution()(random); };
+  const auto hairs = [&](int most) {
+    return kHair * static_cast<float>(std::uniform_int_distribution(-most, most)(random));
+  };
+  // Half the time on a whole pixel, so that a spoke along its row or column is a hair off it.
+  const auto nearPixel = [&](double value) {
+    return std::round(static_cast<float>(value)) + (either() ? hairs(4) : 0);
+  };
+  for (int seed = 0; seed < 400; ++seed) {
+    Vek_pt_f3d hub{12, 2 - kHair, 0};
+    Points rim{{4, 0, 0}, {18, -4, 0}, {18, 5, 0}, {12 - 4 * kHair, 8 - 6 * kHair, 0}, {11, 7, 0}};
+    if (seed > 0) {
+      // Next to the top or the left side of the view half the time, where rows and columns are
+      // nearest 0 and floats finest.
+      const auto across = [&] { return either() ? uniform(1, 3) : uniform(16, 48); };
+      hub = {nearPixel(across()), nearPixel(across()), 0};
+      // Spokes at least 45 degrees apart less twice what turns them, while rounding turns a rim
+      // point 5 or more away by 8.2 degrees at most: so the rim keeps their order, and its sides
+      // pass more than 2.8 from the hub.
+      rim.resize(std::uniform_int_distribution(5, 8)(random));
+      for (size_t k = 0; k < rim.size(); ++k) {
+        const double angle = kFullTurn * (static_cast<double>(k) + uniform(-0.05, 0.05)) /
+                             static_cast<double>(rim.size());
+        const double reach = uniform(5, 12);
+        rim[k] = {nearPixel(hub.x + reach * std::cos(angle)),
+                  nearPixel(hub.y + reach * std::sin(angle)), 0};
+      }
+    }
+    const size_t spokes = rim.size();
+    std::vector<Corners> faces;
+    for (size_t k = 0; k < spokes; ++k) faces.push_back({hub, rim[k], rim[(k + 1) % spokes]});
+    Points star{hub};
+    star.insert(star.end(), rim.begin(), rim.end());
+    star.push_back(rim.front());
+
+    // Faces one by one on the roads in turn, then all on each road.
+    const std::optional<Road> roads[] = {std::nullopt,  Road::Star,      Road::List,
+                                         Road::Polygon, Road::Triangles, Road::Convex};
+    for (const std::optional<Road> road : roads) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", hub at " << hub.x << ", " << hub.y
+                                      << ", " << (road ? testing::PrintToString(*road) : "mixed"));
+      PixelStage stage;
+      const CountingRaster counts(stage.ctx);
+      if (road == Road::Star) {
+        stage.ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(star));
+      } else if (road) {
+        drawTriangles(stage.ctx, *road, faces);
+      } else {
+        for (size_t k = 0; k < faces.size(); ++k) {
+          drawTriangles(stage.ctx, roads[2 + k % 4].value(), {faces[k]});
+        }
+      }
+      for (int y = 0; y < PixelStage::kSize; ++y) {
+        for (int x = 0; x < PixelStage::kSize; ++x) {
+          const bool nearHub = std::hypot(x - hub.x, y - hub.y) < 2.8f;
+          ASSERT_EQ(counts.at(x, y), nearHub ? 1 : std::min(counts.at(x, y), 1))
+              << "at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 // Spheres and tori of a few large faces to many smaller than a pixel, seen from a pole or along the
 // axis and from the side. Over a closed surface the faces that face the viewer are as many as
 // those that face away, pixel by pixel, and over a convex one there is one of each; with corners
 // on pixel centres or halves in a parallel view, the faces that cover a pixel are known exactly.
 constexpr int kMixedRoads = -1;
 
-// Draws a closed surface on a road, or on the roads in turn band by band, and checks the layers
-// over each pixel; with `exact`, against the pixels that the rule gives each face.
-void expectLayers(const Surface& surface, Scene& scene, bool convex, int road, bool exact) {
+// Draws a surface on a road, or on the roads in turn band by band, and gives the faces drawn.
+Writes drawSurface(const Surface& surface, Scene& scene, int road, std::vector<Corners>& faces) {
   const Grid grid = surface.grid([&](Vek_pt_d3d q) { return scene.modelPoint(q); });
-  std::vector<Corners> faces;
   const Writes writes = countWrites(scene.stage, [&] {
     faces.clear();
     for (uint32_t j = 0; j < surface.bands; ++j) {
@@ -393,10 +484,17 @@ void expectLayers(const Surface& surface, Scene& scene, bool convex, int road, b
       std::ranges::copy(surface.draw(scene.stage.ctx, grid, on, j), back_inserter(faces));
     }
   });
-
   std::vector<int> both(writes.all.size());
   std::ranges::transform(writes.front, writes.back, both.begin(), std::plus());
-  ASSERT_EQ(firstDifference(writes.all, both, Scene::kSize), "");
+  EXPECT_EQ(firstDifference(writes.all, both, Scene::kSize), "");
+  return writes;
+}
+
+// Draws a closed surface and checks the layers over each pixel; with `exact`, against the pixels
+// that the rule gives each face.
+void expectLayers(const Surface& surface, Scene& scene, bool convex, int road, bool exact) {
+  std::vector<Corners> faces;
+  const Writes writes = drawSurface(surface, scene, road, faces);
   ASSERT_EQ(std::ranges::count_if(writes.all, [](int n) { return n % 2; }), 0);
   if (exact) {
     std::vector<int> all(writes.all.size()), front(writes.all.size());
@@ -458,7 +556,8 @@ TEST(Watertight, ClosedSurfacesWriteEachPixelOnceForEachLayerOnEveryRoad) {
 TEST(Watertight, SurfacesClippedAtTheSidesOfTheViewMeetTheirUnclippedNeighbours) {
   using Kind = Surface::Kind;
   const Vek_pt_d3d shifts[] = {{1.02, 0.13, 0}, {-0.71, -0.93, 0}, {0.2, 0.97, 0}};
-  const std::pair<bool, float> placements[] = {{false, 1}, {false, 0.5f}, {false, 0}, {true, 0}};
+  const std::pair<bool, float> placements[] = {
+      {false, 1}, {false, 0.5f}, {false, 0}, {true, 1}, {true, 0}};
   std::mt19937 random(7);
   for (const Kind kind : {Kind::Sphere, Kind::Torus}) {
     for (const auto& [bands, segments] : {std::pair{6u, 10u}, {24u, 40u}}) {
@@ -475,6 +574,72 @@ TEST(Watertight, SurfacesClippedAtTheSidesOfTheViewMeetTheirUnclippedNeighbours)
             expectLayers(surface, scene, kind == Kind::Sphere, road, /*exact=*/false);
           }
         }
+      }
+    }
+  }
+}
+
+// A closed surface cut by the near plane or by the far one. Along the ray through a pixel centre,
+// faces that face the eye and faces that face away take turns, where the ray enters and leaves
+// what the surface encloses; what the plane cuts off leaves one more of those that face away, where
+// the ray meets the near plane inside, or one more of those that face the eye, where it meets the
+// far plane inside.
+void expectCutLayers(const Surface& surface, Scene& scene, int road, bool nearCut) {
+  std::vector<Corners> faces;
+  const Writes writes = drawSurface(surface, scene, road, faces);
+  const std::vector<int>& more = nearCut ? writes.back : writes.front;
+  const std::vector<int>& fewer = nearCut ? writes.front : writes.back;
+  int inside = 0;
+  for (size_t k = 0; k < more.size(); ++k) {
+    const int cutOff = more[k] - fewer[k];
+    ASSERT_TRUE(cutOff == 0 || cutOff == 1) << "at " << k % Scene::kSize << ", " << k / Scene::kSize
+                                            << ": " << more[k] << " and " << fewer[k];
+    inside += cutOff;
+  }
+  ASSERT_GT(inside, 0);
+  ASSERT_GT(std::reduce(more.begin(), more.end()), 40);
+}
+
+// In perspective, corners on pixel centres or their halves, or within a millionth of a pixel of
+// them, put sides that meet at a corner a hair apart where they cross a row next to it: each face
+// between them must still cover its pixels there and no others, clipped or not. The surfaces lie
+// at random across the view and out over its sides, and spheres reach through its near plane or its
+// far one.
+TEST(Watertight, SurfacesInPerspectiveWithCornersNextToPixelCentresKeepTheirLayers) {
+  using Kind = Surface::Kind;
+  enum class Depth { Middle, Near, Far };
+  // The eye's distance to the surface's centre: near enough for the near plane to cut it, or far
+  // enough for the far plane to cut it, but not both.
+  constexpr double kDistances[] = {Scene::kEyeDistance, 1.9, 9.3};
+  // How far the centre moves across the view at most, in radii: out over its sides.
+  constexpr double kAcross[] = {1.3, 0.4, 3.3};
+  constexpr std::pair<uint32_t, uint32_t> kSizes[] = {{6, 10}, {12, 20}, {24, 40}};
+  std::mt19937 random(16);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution(low, high)(random);
+  };
+  for (int seed = 0; seed < 96; ++seed) {
+    const Kind kind = seed % 4 == 1 ? Kind::Torus : Kind::Sphere;
+    const Depth depth = seed % 4 < 2 ? Depth::Middle : seed % 4 == 2 ? Depth::Near : Depth::Far;
+    const auto [bands, segments] = kSizes[seed / 4 % 3];
+    const Surface surface{kind, bands, segments};
+    const auto at = static_cast<size_t>(depth);
+    const Vek_pt_d3d shift{uniform(-kAcross[at], kAcross[at]), uniform(-kAcross[at], kAcross[at]),
+                           Scene::kEyeDistance - kDistances[at]};
+    // Where the near or the far plane cuts, which faces face the eye must be true on the device.
+    const float grain = depth != Depth::Middle ? 0 : seed % 3 == 2 ? 0.5f : 1;
+    const double jitter = grain != 0 && seed % 2 ? 1e-6 : 0;
+    const vek::Matrix turn = vek::rotateZ(uniform(0, kFullTurn)) * vek::rotateX(uniform(0, 1.5));
+    Scene scene(/*perspective=*/true, grain, turn, shift, jitter);
+    for (int road = kMixedRoads; road < static_cast<int>(std::size(kRoads)); ++road) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << ", " << (kind == Kind::Sphere ? "sphere" : "torus") << ", "
+                   << bands << " by " << segments << ", shifted " << shift.x << ", " << shift.y
+                   << ", " << shift.z << ", " << scene << ", " << roadName(road));
+      if (depth == Depth::Middle) {
+        expectLayers(surface, scene, kind == Kind::Sphere, road, /*exact=*/false);
+      } else {
+        expectCutLayers(surface, scene, road, depth == Depth::Near);
       }
     }
   }

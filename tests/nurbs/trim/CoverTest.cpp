@@ -16,6 +16,13 @@ constexpr double kRounding = 2e-7;
 constexpr double kSameVertex = 1e-7;
 constexpr double kOnEdge = 1e-9;
 constexpr double kSameSeamPoint = 2e-5;
+// A triangle of points on one line may wind either way by the rounding of their parameters, over
+// far less than this; a fold over a rise of 1e-6 along a corner's step covers 4e-8.
+constexpr double kBackwardByRounding = 1e-9;
+// The points of a curve are evaluated in float, each up to about 6e-8 off it, so where a curve is
+// level within a few of those the chords beside its turns may wind backwards over a few times
+// their length, 0.1 at most, times that.
+constexpr double kBackwardOnChords = 2e-8;
 // A step of a loop that rises less than this is taken as level, so the mesh may meet the loop
 // only so closely.
 constexpr double kLevel = 1e-5;
@@ -70,9 +77,12 @@ bool liesOnTheOtherSide(const MeshEdge& edge, std::span<const MeshEdge> open) {
 // mesh is open only along the loops.
 testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loops,
                                     std::span<const Vec3d> probes) {
-  const double drawn = parameterCover(output.triangles).area;
-  if (std::abs(drawn - area(loops)) > kRounding) {
-    return testing::AssertionFailure() << "area " << drawn << " for " << area(loops);
+  const ParameterCover cover = parameterCover(output.triangles);
+  if (std::abs(cover.area - area(loops)) > kRounding) {
+    return testing::AssertionFailure() << "area " << cover.area << " for " << area(loops);
+  }
+  if (cover.reversed > kBackwardByRounding) {
+    return testing::AssertionFailure() << "area " << cover.reversed << " wound backwards";
   }
   for (const Vec3d& point : probes) {
     if (!encloses(loops, point) || distanceTo(loops, point) < 1e-6) continue;
@@ -98,9 +108,12 @@ testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loop
 // probes and open edges judged only further than that from the loops.
 testing::AssertionResult coversOnceWithin(const NurbsOutput& output, const Loops& loops,
                                           std::span<const Vec3d> probes, double slack) {
-  const double drawn = parameterCover(output.triangles).area;
-  if (std::abs(drawn - area(loops)) > slack) {
-    return testing::AssertionFailure() << "area " << drawn << " for " << area(loops);
+  const ParameterCover cover = parameterCover(output.triangles);
+  if (std::abs(cover.area - area(loops)) > slack) {
+    return testing::AssertionFailure() << "area " << cover.area << " for " << area(loops);
+  }
+  if (cover.reversed > kBackwardOnChords) {
+    return testing::AssertionFailure() << "area " << cover.reversed << " wound backwards";
   }
   for (const Vec3d& point : probes) {
     if (!encloses(loops, point) || distanceTo(loops, point) < slack) continue;
@@ -287,6 +300,124 @@ TEST_F(Cover, ManyCornersLevelOrAFewTolerancesApart) {
       });
     }
   }
+}
+
+// Each corner of a saw-tooth top steps up or down from the one before by less than the tolerance
+// within which two heights count as one, or by about it: the slightest dip or peak between two
+// corners is one all the same, and the mesh does not fold over it. The same holds for a saw-tooth
+// side, the top turned over the diagonal.
+constexpr double kRises[] = {0, 1e-6, 2e-6, 5e-6, 8e-6, 9.9e-6, 1e-5, 1.01e-5, 1.5e-5, 2e-5};
+
+struct SawTooth {
+  double height;  // of its first tooth
+  Polygon corners;
+};
+
+SawTooth sawToothTop(std::mt19937& random, double height) {
+  Polygon corners{{0.1, 0.1}, {0.9, 0.1}};
+  double v = height;
+  for (int k = 1; k <= 9; ++k) {
+    corners.push_back({0.9 - 0.08 * k, v});
+    const double rise = kRises[random() % std::size(kRises)];
+    v += random() % 2 ? rise : -rise;
+  }
+  return {height, corners};
+}
+
+// Mirrored about the diagonal u = v, and so turned the other way round.
+Vec3d transposed(Vec3d point) { return {point.y, point.x}; }
+Polygon transposed(const Polygon& corners) {
+  Polygon mirrored;
+  for (auto corner = corners.rbegin(); corner != corners.rend(); ++corner) {
+    mirrored.push_back(transposed(*corner));
+  }
+  return mirrored;
+}
+
+TEST_F(Cover, SawToothTopsAndSidesRisingAndFallingWithinTheTolerance) {
+  std::vector<SawTooth> tops{{0.60001,
+                              {{0.1, 0.1},
+                               {0.9, 0.1},
+                               {0.82, 0.60001},
+                               {0.74, 0.60001},
+                               {0.66, 0.600005},
+                               {0.58, 0.6},
+                               {0.5, 0.600005},
+                               {0.42, 0.599995},
+                               {0.34, 0.599995},
+                               {0.26, 0.60001},
+                               {0.18, 0.60001}}}};
+  // At 0.5 the teeth lie on a row or column of the coarse approximation.
+  std::mt19937 random(18);
+  for (int trial = 0; trial < sweepCases(20); ++trial) {
+    for (const double height : {0.6, 0.5}) tops.push_back(sawToothTop(random, height));
+  }
+  forEachApproximation([&] {
+    for (const auto& [height, corners] : tops) {
+      const std::vector<Vec3d> probes =
+          probesAt({height, height - 4e-6, height + 4e-6, height - 1.2e-5, height + 1.2e-5,
+                    height - 3e-5, height + 3e-5},
+                   10);
+      std::vector<Vec3d> sideProbes;
+      std::ranges::transform(probes, std::back_inserter(sideProbes),
+                             [](Vec3d probe) { return transposed(probe); });
+      for (const bool side : {false, true}) {
+        const Loop island = polygon(side ? transposed(corners) : corners);
+        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+          for (const int patches : {1, 3}) {
+            EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops,
+                                   side ? sideProbes : probes))
+                << patches << " patches" << loops;
+          }
+        }
+      }
+    }
+  });
+}
+
+// The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
+// knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
+// two, where the coarse one has. Turned over the diagonal, the corners lie beside a row.
+TEST_F(Cover, CornersNearlyOnAColumnOrRowOfTheGrid) {
+  forEachApproximation([&] {
+    for (const auto& [patches, column] : {std::pair{1, 0.5}, std::pair{2, 0.25}}) {
+      for (const double offset : {0.0, 2e-6, -2e-6, 8e-6, -8e-6, 1.2e-5, -1.2e-5}) {
+        const Polygon corners{
+            {column + offset, 0.3}, {0.9, 0.5}, {column - offset, 0.8}, {0.1, 0.5}};
+        for (const bool row : {false, true}) {
+          const Loop island = polygon(row ? transposed(corners) : corners);
+          const std::vector<Vec3d> probes = probesAt({0.3, 0.5, 0.8}, 12);
+          for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+            EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patches, patches), loops), loops, probes))
+                << offset << ", " << patches << " patches" << loops;
+          }
+        }
+      }
+    }
+  });
+}
+
+// A hole thinner than the tolerance, with pointed ends so that each of its edges is long, across
+// the seam u = 1/2: its edges rise and fall however little, and the regions above and below it
+// meet the seam less than the tolerance apart.
+TEST_F(Cover, HolesThinnerThanTheToleranceAcrossASeam) {
+  forEachApproximation([&] {
+    for (const double height : {1e-6, 5e-6, 9.9e-6, 1.2e-5}) {
+      constexpr double kLow = 0.4;
+      const Loops loops{fullSquare(), reversed(polygon({{0.2, kLow + height / 2},
+                                                        {0.4, kLow},
+                                                        {0.6, kLow},
+                                                        {0.8, kLow + height / 2},
+                                                        {0.6, kLow + height},
+                                                        {0.4, kLow + height}}))};
+      const auto probes = probesAt({kLow - 1e-6, kLow + height / 2, kLow + height + 1e-6}, 13);
+      for (const auto& [patchesU, patchesV] : {std::pair{2, 1}, std::pair{2, 2}, std::pair{4, 3}}) {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(patchesU, patchesV), loops), loops, probes))
+            << height << ", " << patchesU << " x " << patchesV << " patches";
+        EXPECT_THAT(reports(), testing::IsEmpty());
+      }
+    }
+  });
 }
 
 // An island in a hole, touching it at a corner and level with it along its top.

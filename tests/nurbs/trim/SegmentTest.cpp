@@ -37,8 +37,14 @@ TEST(TrimSegment, DiagonalsPassACornerOnItsLeft) {
   EXPECT_FALSE(line({0.5f, 0.5f}, {0.75f, 0.75f}).find_border_crossing(kCell));
 }
 
-TEST(TrimSegment, NearlyLevelLineIsMetAtItsStart) {
-  EXPECT_EQ(line({0.2f, 0.3f}, {0.8f, 0.300008f}).find_xsect_v(0.30002f), 0.2f);
+// Only a level line meets each height at its start. One that rises by less than the tolerance
+// still rises, and reaches a height where the straight line through its ends does.
+TEST(TrimSegment, NearlyLevelLineRisesAndIsMetWhereItReachesAHeight) {
+  const VekNuSegLin nearlyLevel = line({0.2f, 0.3f}, {0.8f, 0.300008f});
+  EXPECT_EQ(nearlyLevel.states[Vek_nu_uv_dir::V], Increasing);
+  EXPECT_NEAR(nearlyLevel.find_xsect_v(0.300004f), 0.5f, 1e-3);
+  EXPECT_EQ(nearlyLevel.find_xsect_v(0.30002f), 0.8f);
+  EXPECT_EQ(line({0.2f, 0.3f}, {0.8f, 0.3f}).find_xsect_v(0.30002f), 0.2f);
 }
 
 // Both flanks of these corners lie on their left, so the slopes decide which is outside.

@@ -1,0 +1,139 @@
+// A wide 3D stroke that the view cuts shows inside the view what it shows drawn whole on a larger
+// view, moved by whole pixels: a cut moves neither its dashes nor its edges, and a line whose
+// centre passes outside the view still shows the edge that reaches into it.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Dice.h"
+#include "tests/support/Stage.h"
+
+namespace {
+
+using Cap = Vek_line_cap;
+using Style = Vek_line_style;
+using Points = std::vector<Vek_pt_f3d>;
+
+constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
+
+// A parallel view in which a model unit is a pixel, on a raster of kLarge pixels a side. The
+// viewport begins `at` pixels in on both axes and is `size` pixels wide and high, and the model's
+// origin lies at pixel (kShift, kShift). The two views below map every point to the same place.
+std::unique_ptr<test::Stage3d> pixelView(int at, int size) {
+  auto stage = std::make_unique<test::Stage3d>(kLarge, kLarge);
+  stage->ctx.setDcViewport({at, at + size - 1, at, at + size - 1});
+  const double low = at - kShift, high = low + size - 1;
+  stage->ctx.setVdcWindow({low, high, low, high, -1, 1}, vek::YAxis::Down);
+  return stage;
+}
+
+std::unique_ptr<test::Stage3d> smallView() { return pixelView(kShift, kSmall); }
+std::unique_ptr<test::Stage3d> largeView() { return pixelView(0, kLarge); }
+
+struct Trial {
+  Veki_stroke line;
+  std::vector<float> dashes;
+  VekLinePattern pattern;
+  Points points;
+
+  std::string describe() const {
+    std::ostringstream text;
+    text << "width " << line.width << " cap " << int(line.cap) << " join " << int(line.join)
+         << " miter limit " << line.miterLimit << " style " << int(line.style) << " pattern style "
+         << int(pattern.style) << " offset " << pattern.offset << " dashes";
+    for (float d : dashes) text << ' ' << d;
+    text << " points";
+    for (const Vek_pt_f3d& p : points) text << ' ' << p.x << ',' << p.y;
+    return text.str();
+  }
+};
+
+Trial randomTrial(test::Dice& dice) {
+  Trial trial;
+  trial.line.width = float(dice(2, 14)) + (dice(0, 3) == 0 ? 0.5f : 0);
+  trial.line.cap = Cap(dice(0, 2));
+  trial.line.join = Vek_line_join(dice(0, 2));
+  trial.line.miterLimit = 1 + dice(0, 40) * 0.1f;
+  trial.line.color2 = test::kGreen;
+  trial.line.style = Style(dice(0, 2));
+  trial.dashes = {float(dice(2, 9)), float(dice(2, 9)), float(dice(2, 9)), float(dice(2, 9))};
+  trial.pattern = VekLinePattern(trial.dashes);
+  trial.pattern.offset = float(dice(0, 20));
+  trial.pattern.style = Vek_lpat_style(dice(0, 1));
+  // Points off the pixel grid, so that the segments' lengths are not whole pixels.
+  const auto near = [&] { return dice.between(-60, kSmall + 60); };
+  for (int n = dice(2, 5); n > 0; --n) trial.points.push_back({near(), near(), 0});
+  return trial;
+}
+
+// Whether a pixel centre lies so close to a side of a segment's band that the rounding of the
+// point where the view cuts the segment, a hundred-thousandth of a pixel, may decide it.
+bool isOnAnEdge(const Trial& trial, int x, int y) {
+  constexpr double kRounding = 1e-4;
+  for (size_t i = 1; i < trial.points.size(); ++i) {
+    const Vek_pt_f3d &a = trial.points[i - 1], &b = trial.points[i];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double across = ((x - kShift - a.x) * dy - (y - kShift - a.y) * dx) / std::hypot(dx, dy);
+    if (std::abs(std::abs(across) - trial.line.width / 2) < kRounding) return true;
+  }
+  return false;
+}
+
+// The pixels inside the smaller view, short of its edge pixels, where the two pictures differ.
+std::string differences(const Trial& trial, const test::Stage3d& small,
+                        const test::Stage3d& large) {
+  int differ = 0;
+  std::ostringstream where;
+  for (int y = kShift + 1; y + 1 < kShift + kSmall; ++y) {
+    for (int x = kShift + 1; x + 1 < kShift + kSmall; ++x) {
+      const uint32_t a = small.pixel(x, y), b = large.pixel(x, y);
+      if (a == b || isOnAnEdge(trial, x, y)) continue;
+      if (differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+    }
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
+  test::Dice dice(23);
+  int cut = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.pattern = &t.pattern;
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.polyline(vek::pointList(t.points));
+    }
+    cut += std::ranges::any_of(t.points, [](const Vek_pt_f3d& p) {
+      return p.x < 0 || p.x > kSmall - 1 || p.y < 0 || p.y > kSmall - 1;
+    });
+    ASSERT_EQ(differences(t, *small, *large), "") << "trial " << trial << ' ' << t.describe();
+  }
+  EXPECT_GT(cut, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// The joint lies 13 pixels beyond the view's left side, and the tip of its miter 21 pixels inside.
+TEST(WideStrokeCut, AMiterFromBeyondTheSideReachesIntoTheView) {
+  Trial t;
+  t.line = {.width = 10, .join = Vek_line_join::Miter, .miterLimit = 10};
+  t.points = {{-80, 40, 0}, {-13, 50, 0}, {-80, 60, 0}};
+  const auto small = smallView(), large = largeView();
+  for (test::Stage3d* stage : {small.get(), large.get()}) {
+    stage->ctx.line = t.line;
+    stage->ctx.polyline(vek::pointList(t.points));
+  }
+  EXPECT_NE(large->pixel(kShift + 15, kShift + 50), 0u);
+  EXPECT_EQ(differences(t, *small, *large), "");
+}
+
+}  // namespace
