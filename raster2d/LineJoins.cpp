@@ -5,6 +5,7 @@
 #include "raster2d/LineJoins.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <optional>
 
@@ -141,6 +142,12 @@ template <bool kShifted>
   return {roundCapClipEdge<kShifted>(left ? *left : *right), DiscCut{}};
 }
 
+// Whether a face lies off its pixel, tested in one step on the bits: -0 counts as off, which
+// changes nothing.
+bool isShifted(const Veki_line_face& face) {
+  return (std::bit_cast<uint64_t>(face.offset.x) | std::bit_cast<uint64_t>(face.offset.y)) != 0;
+}
+
 // How far a disc about a pixel centre reaches to one side, followed from row to row.
 //
 // The error term is four times r² − x² − y², a whole number. On the right it is one less, which
@@ -252,7 +259,7 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
     wedge.slopes[2] = bevelSlope(left.corner(), right.corner());
     wedge.count = 3;
   }
-  if (left.offset != Veki_poly_vertex{}) shift(wedge, left.offset);
+  if (isShifted(left)) shift(wedge, left.offset);
   // A miter can reach far beyond the box that was tested for its segment.
   fillConvexPolygon(miters ? sink.clipping() : sink, wedge, left.point());
 }
@@ -260,7 +267,7 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
 void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,
                     uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
-  if (face.offset != Veki_poly_vertex{}) {
+  if (isShifted(face)) {
     return emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right),
                                 width);
   }

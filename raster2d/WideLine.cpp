@@ -178,14 +178,16 @@ void drawDot(const SpanSink& sink, Vek_pt_i2d point, const LineShape& shape) {
   emitRoundSpans(sink, nullptr, &faces.end, shape.width);
 }
 
-// A segment from the device points of its ends, when they are apart. Out of line, as only a few
-// lines take this road.
+// A segment from the device points of its ends, when they are apart and known. Out of line, as
+// only a few lines take this road.
 [[gnu::noinline]] SegmentFaces exactOrWholeSpans(const SpanSink& sink, const Polyline& line,
                                                  const WideSegment& segment, Projection projects,
                                                  const LineShape& shape) {
   const PlanePoint from = planeAt(line.deviceFrom(segment.index));
   const PlanePoint to = planeAt(line.deviceTo(segment.index));
-  if (from == to) return wideSegmentSpans(sink, segment.from, segment.to, projects, shape);
+  if (from == to || !std::isfinite(from.x + from.y + to.x + to.y)) {
+    return wideSegmentSpans(sink, segment.from, segment.to, projects, shape);
+  }
   return exactSegmentSpans(sink, from, to, projects, shape);
 }
 
