@@ -8,7 +8,10 @@
 //
 // The pieces still draw one line: each tells a wide line's rasterizer the point before it, so that
 // the corner there is joined as the stroke says, and whether the line goes on after it, so that it
-// gets no cap there; and under a running pattern each starts where the pattern has got to.
+// gets no cap there; the last piece of a dashed loop names the loop's second point, so that it
+// closes the loop as the pattern has it at both ends; and under a running pattern each starts
+// where the pattern has got to. What lies outside the view between two pieces is walked as the
+// line drawn whole would walk it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -137,8 +140,11 @@ struct ListEnds {
 // dash, as the rasterizer walks it.
 Veki_point_list::LoopStart patternStartOf(const VekLinePattern& pattern, Vek_pt_i2d from,
                                           Vek_pt_i2d to) {
-  const uint32_t phase = swp::isCentered(&pattern) ? swp::centeredPhase(pattern, from, to)
-                                                   : swp::wholePixels(pattern.offset);
+  const uint32_t phase =
+      swp::isCentered(&pattern)
+          ? swp::centeredPhase(pattern.dashes, pattern.numDashes, pattern.balDash,
+                               swp::wholePixels(pattern.length), swp::chessboardDistance(from, to))
+          : swp::wholePixels(pattern.offset);
   const bool inDash = swp::dashPositionAt(pattern.dashes, pattern.numDashes, phase).index % 2 == 0;
   return inDash ? Veki_point_list::LoopStart::InDash : Veki_point_list::LoopStart::InGap;
 }

@@ -26,9 +26,7 @@ class Polyline {
         closed_(closed),
         before_(list.joinsBefore && !closed ? &list.pointBefore<Vek_pt_i2d>() : nullptr),
         joinsAfter_(list.joinsAfter && !closed),
-        loopStart_(closed || list.numPts < 2 ? Veki_point_list::LoopStart::None : list.closesLoop),
-        after_(loopStart_ != Veki_point_list::LoopStart::None ? &list.pointAfter<Vek_pt_i2d>()
-                                                              : nullptr),
+        loopStart_(closed ? Veki_point_list::LoopStart::None : list.closesLoop),
         devicePoints_(isPiece() ? decltype(list.devicePoints){} : list.devicePoints) {}
 
   bool closed() const { return closed_; }
@@ -37,12 +35,14 @@ class Polyline {
   // first point itself when the line comes from a gap), and whether the line goes on after the last
   // point.
   const Vek_pt_i2d* before() const { return before_; }
-  bool goesOn() const { return joinsAfter_ || after_; }
-  bool isPiece() const { return before_ || goesOn(); }
+  bool goesOn() const { return joinsAfter_; }
+  bool isPiece() const { return before_ || joinsAfter_; }
 
   // Of a piece that ends where its line began: the end of the line's first segment, which starts
   // at the last point, and whether the pattern started that segment inside a dash. Null otherwise.
-  const Vek_pt_i2d* loopAfter() const { return after_; }
+  const Vek_pt_i2d* loopAfter() const {
+    return loopStart_ == Veki_point_list::LoopStart::None ? nullptr : &points_[numPoints_];
+  }
   bool loopStartsInDash() const { return loopStart_ == Veki_point_list::LoopStart::InDash; }
   uint32_t numSegments() const { return numPoints_ < 2 ? 0 : numPoints_ - !closed_; }
 
@@ -72,7 +72,6 @@ class Polyline {
   const Vek_pt_i2d* before_ = nullptr;
   bool joinsAfter_ = false;
   Veki_point_list::LoopStart loopStart_ = Veki_point_list::LoopStart::None;
-  const Vek_pt_i2d* after_ = nullptr;
   vek::Strided<const Vek_pt_f2d> devicePoints_;
 };
 

@@ -47,9 +47,9 @@ struct Veki_point_list {
   // coordinates hold one stride before the first point and one after the last. Its pattern is
   // laid out along that segment, with `dashOffset` the phase at the segment's start.
   bool cutFromSegment = false;
-  // A 2D piece of a wide dashed line that ends where the line began, and goes on into the line's
-  // first segment, which runs to the point that the coordinates hold one stride after the last: the
-  // piece draws the join there, as the pattern had it where the line began.
+  // A 2D piece of a wide dashed line that ends where the line began, and goes on (`joinsAfter`)
+  // into the line's first segment, which runs to the point that the coordinates hold one stride
+  // after the last: the piece draws the join there, as the pattern had it where the line began.
   enum class LoopStart : uint8_t { None, InDash, InGap };
   LoopStart closesLoop = LoopStart::None;
   uint32_t dashOffset = 0;
@@ -81,7 +81,7 @@ struct Veki_point_list {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
   }
 
-  // The point one stride after the last, which `cutFromSegment` and `closesLoop` name.
+  // The point one stride after the last, which `cutFromSegment` names.
   template <class Point>
   Point& pointAfter() const {
     return point<Point>(numPts);

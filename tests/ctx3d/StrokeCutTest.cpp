@@ -73,49 +73,64 @@ Trial randomTrial(test::Dice& dice) {
 
 // Whether a pixel centre lies so close to a side of a segment's band that the rounding of the
 // point where the view cuts the segment, a hundred-thousandth of a pixel, may decide it.
-bool isOnAnEdge(const Trial& trial, int x, int y) {
+bool isOnAnEdge(const std::vector<Vek_pt_d3d>& device, float width, int x, int y) {
   constexpr double kRounding = 1e-4;
-  for (size_t i = 1; i < trial.points.size(); ++i) {
-    const Vek_pt_f3d &a = trial.points[i - 1], &b = trial.points[i];
+  for (size_t i = 1; i < device.size(); ++i) {
+    const Vek_pt_d3d &a = device[i - 1], &b = device[i];
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double across = ((x - kShift - a.x) * dy - (y - kShift - a.y) * dx) / std::hypot(dx, dy);
-    if (std::abs(std::abs(across) - trial.line.width / 2) < kRounding) return true;
+    const double across = ((x - a.x) * dy - (y - a.y) * dx) / std::hypot(dx, dy);
+    if (std::abs(std::abs(across) - width / 2) < kRounding) return true;
   }
   return false;
 }
 
 // The pixels inside the smaller view, short of its edge pixels, where the two pictures differ.
-std::string differences(const Trial& trial, const test::Stage3d& small,
-                        const test::Stage3d& large) {
+std::string differences(const Trial& trial, test::Stage3d& small, const test::Stage3d& large) {
+  const vek::Matrix& toDevice = small.ctx.viewGroup.getDvmTrans()->matrix();
+  std::vector<Vek_pt_d3d> device;
+  for (const Vek_pt_f3d& p : trial.points) {
+    const vek::Row q = vek::Row{p.x, p.y, p.z, 1} * toDevice;
+    device.push_back({q[0] / q[3], q[1] / q[3], q[2] / q[3]});
+  }
   int differ = 0;
   std::ostringstream where;
   for (int y = kShift + 1; y + 1 < kShift + kSmall; ++y) {
     for (int x = kShift + 1; x + 1 < kShift + kSmall; ++x) {
       const uint32_t a = small.pixel(x, y), b = large.pixel(x, y);
-      if (a == b || isOnAnEdge(trial, x, y)) continue;
+      if (a == b || isOnAnEdge(device, trial.line.width, x, y)) continue;
       if (differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
     }
   }
   return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
 }
 
+// Every other stroke is seen in perspective, as a few model units in front of the eye.
 TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
+  const vek::Matrix perspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                                  vek::scale(60, 60, 1) * vek::translate(50, 50, 0);
   test::Dice dice(23);
   int cut = 0;
-  for (int trial = 0; trial < 400; ++trial) {
+  for (int trial = 0; trial < 600; ++trial) {
     Trial t = randomTrial(dice);
     t.line.pattern = &t.pattern;
+    const bool inPerspective = trial % 2 != 0;
+    if (inPerspective) {
+      for (Vek_pt_f3d& p : t.points) {
+        p = {dice.between(-1.2, 1.2), dice.between(-1.2, 1.2), dice.between(-1.5, 1.5)};
+      }
+    }
     const auto small = smallView(), large = largeView();
     for (test::Stage3d* stage : {small.get(), large.get()}) {
+      if (inPerspective) stage->ctx.setViewTransform(perspective);
       stage->ctx.line = t.line;
       stage->ctx.polyline(vek::pointList(t.points));
     }
-    cut += std::ranges::any_of(t.points, [](const Vek_pt_f3d& p) {
+    cut += !inPerspective && std::ranges::any_of(t.points, [](const Vek_pt_f3d& p) {
       return p.x < 0 || p.x > kSmall - 1 || p.y < 0 || p.y > kSmall - 1;
     });
     ASSERT_EQ(differences(t, *small, *large), "") << "trial " << trial << ' ' << t.describe();
   }
-  EXPECT_GT(cut, 200);
+  EXPECT_GT(cut, 250);
 }
 
 }  // namespace
