@@ -81,7 +81,7 @@ struct Veki_point_list {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
   }
 
-  // The point one stride after the last, which `cutFromSegment` names.
+  // The point one stride after the last, which `cutFromSegment` and `isCut` name.
   template <class Point>
   Point& pointAfter() const {
     return point<Point>(numPts);
