@@ -40,8 +40,8 @@ bool areFinite(const Vek_pt_f3d* points, size_t count) {
   double finite = 1;
   for (size_t i = 0; i < count; ++i) {
     const Vek_pt_f3d& p = points[i];
-    const bool within =
-        (std::abs(p.x) <= kLargest) & (std::abs(p.y) <= kLargest) & (std::abs(p.z) <= kLargest);
+    const int within = int{std::abs(p.x) <= kLargest} & int{std::abs(p.y) <= kLargest} &
+                       int{std::abs(p.z) <= kLargest};
     finite = within ? finite : 0;
   }
   return finite != 0;

@@ -208,7 +208,8 @@ class ClipBlock {
     double roomy = 1;
     for (size_t i = from; i < end; ++i) {
       const double w = w_[i];
-      const bool within = (std::abs(x_[i]) < w) & (std::abs(y_[i]) < w) & (std::abs(z_[i]) < w);
+      const int within =
+          int{std::abs(x_[i]) < w} & int{std::abs(y_[i]) < w} & int{std::abs(z_[i]) < w};
       roomy = within ? roomy : 0;
     }
     return roomy != 0;
