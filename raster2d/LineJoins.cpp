@@ -97,40 +97,50 @@ Side sideOf(const Veki_line_face& face) {
   return face.dx < 0 || (face.dx == 0 && face.dy < 0) ? Side::Left : Side::Right;
 }
 
-// The face's line, from y0 below the end point on. `kShifted` faces, of lines drawn through points
-// that are not whole pixels, lie off their pixels.
+// The face's line, from y0 below the end point on, where the corner that it keeps lies `cornerY`
+// below the end point. `kShifted` faces, of lines drawn through points that are not whole pixels,
+// lie off their pixels.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCut cutAlong(const Veki_line_face& face, double y0) {
-  const Veki_poly_vertex offset = kShifted ? face.offset : Veki_poly_vertex{};
+[[gnu::always_inline]] inline DiscCut cutAlong(const Veki_line_face& face, double cornerY,
+                                               double y0) {
+  // A height below the end point, measured from its pixel instead. A face on its pixel adds
+  // nothing, not even a zero, which the compiler would have to keep.
+  const auto belowPixel = [&face](double y) {
+    if constexpr (kShifted) return y + face.offset.y;
+    return y;
+  };
   DiscCut cut{DiscCut::Kind::Sloped, sideOf(face), 0, {}};
   if (face.dx == 0 && face.dy != 0) {
     cut.kind = DiscCut::Kind::Horizontal;
-    cut.row = ceilToInt(face.ya + offset.y) + face.y;
+    cut.row = ceilToInt(belowPixel(cornerY)) + face.y;
   } else {
     const int64_t dy = face.dx != 0 ? face.dx : 1;  // a dot's face has no direction
+    const Veki_poly_vertex offset = kShifted ? face.offset : Veki_poly_vertex{};
     const double k = kShifted ? offset.x * static_cast<double>(dy) + offset.y * face.dy : 0;
-    cut.row = makeEdgeStepper(y0 + offset.y, {-face.dy, dy, k}, face.point(), cut.side, cut.edge);
+    cut.row = makeEdgeStepper(belowPixel(y0), {-face.dy, dy, k}, face.point(), cut.side, cut.edge);
   }
   return cut;
 }
 
 // Only the half of the face between the end point and the outer corner cuts a join.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face) {
-  return cutAlong<kShifted>(face, std::min(face.ya, 0.0));
+[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face, double outerY) {
+  return cutAlong<kShifted>(face, outerY, std::min(outerY, 0.0));
 }
 
+// The faces are read in place: of the one that turns away, the outer corner is the other one.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(Veki_line_face left,
-                                                          Veki_line_face right) {
-  useOtherCorner(turnBetween(left, right) >= 0 ? left : right);
-  return {roundJoinFaceEdge<kShifted>(left), roundJoinFaceEdge<kShifted>(right)};
+[[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(const Veki_line_face& left,
+                                                          const Veki_line_face& right) {
+  const bool leftTurnsAway = turnBetween(left, right) >= 0;
+  return {roundJoinFaceEdge<kShifted>(left, leftTurnsAway ? -left.ya : left.ya),
+          roundJoinFaceEdge<kShifted>(right, leftTurnsAway ? right.ya : -right.ya)};
 }
 
 // The whole face cuts a cap, from its upper corner on.
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCut roundCapClipEdge(const Veki_line_face& face) {
-  DiscCut cut = cutAlong<kShifted>(face, sideOf(face) == Side::Left ? -face.ya : face.ya);
+  DiscCut cut = cutAlong<kShifted>(face, face.ya, sideOf(face) == Side::Left ? -face.ya : face.ya);
   if (cut.limitsBottom()) ++cut.row;
   return cut;
 }
@@ -216,9 +226,8 @@ void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint3
 
 // The same about a point that lies `offset` from the pixel, row by row from the circle itself. As
 // about a pixel, a pixel centre on its left or upper half is covered and one on the other half not.
-[[gnu::noinline]] void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel,
-                                            Veki_poly_vertex offset, DiscCuts cuts,
-                                            uint32_t width) {
+void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel, Veki_poly_vertex offset,
+                          DiscCuts cuts, uint32_t width) {
   const double radius = 0.5 * width, cx = pixel.x + offset.x, cy = pixel.y + offset.y;
   const RowRange rows = cutRows({ceilToInt(cy - radius), ceilToInt(cy + radius)}, pixel.y, cuts);
   const RowRange visible = sink.visible(rows);
@@ -234,6 +243,13 @@ void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint3
     ++y;
     return columns;
   });
+}
+
+// Out of line, so that the cuts of shifted faces stay off the road of whole pixels.
+[[gnu::noinline]] void emitShiftedRoundSpans(const SpanSink& sink, const Veki_line_face* left,
+                                             const Veki_line_face* right, uint32_t width) {
+  const Veki_line_face& face = left ? *left : *right;
+  emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right), width);
 }
 
 }  // namespace
@@ -267,10 +283,7 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
 void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,
                     uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
-  if (isShifted(face)) {
-    return emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right),
-                                width);
-  }
+  if (isShifted(face)) return emitShiftedRoundSpans(sink, left, right, width);
   emitDiscSpans(sink, face.point(), discCuts<false>(left, right), width);
 }
 

@@ -608,7 +608,10 @@ TEST(Arcs2d, LargeOnesSeenInSeveralPiecesAreRight) {
   } cases[] = {{Fill::Open, 1, Vek_line_cap::Butt},   {Fill::Open, 9, Vek_line_cap::Butt},
                {Fill::Open, 10, Vek_line_cap::Round}, {Fill::Open, 9, Vek_line_cap::Projecting},
                {Fill::Pie, 1, Vek_line_cap::Butt},    {Fill::Chord, 1, Vek_line_cap::Butt}};
-  for (const auto& [fill, width, cap] : cases) {
+  for (const auto& test : cases) {
+    const Fill fill = test.fill;
+    const float width = test.width;
+    const Vek_line_cap cap = test.cap;
     Stage2d stage(kSize, kSize);
     stage.ctx.arcFillStyle = fill;
     stage.ctx.line = {.width = width, .cap = cap};
@@ -679,8 +682,9 @@ TEST(Arcs2d, LargeDashedOnesKeepTheirPatternWhenPanned) {
   for (const auto& [style, balance] : patterns) {
     pattern.style = style;
     pattern.balDash = balance;
-    for (const auto& [radius, width] :
+    for (const auto& size :
          {std::pair{2000.0f, 1.0f}, {2000.0f, 6.0f}, {1e6f, 1.0f}, {1e6f, 9.0f}}) {
+      const float radius = size.first, width = size.second;
       const auto picture = [&](int32_t size, Xy shift) {
         Stage2d stage(size, size);
         stage.ctx.line = {.width = width, .style = Vek_line_style::Dashed, .pattern = &pattern};

@@ -268,7 +268,8 @@ TEST_F(Cover, StarsWithHoles) {
 // way.
 TEST_F(Cover, CornersOnAndBesideKnotLines) {
   for (const double offset : {0.0, -3e-6, -9e-6, 1.1e-5, -1.1e-5, 2e-5, -2e-5}) {
-    for (const auto& [patchesU, patchesV] : {std::pair{3, 3}, std::pair{5, 2}}) {
+    for (const auto& sheet : {std::pair{3, 3}, std::pair{5, 2}}) {
+      const int patchesU = sheet.first, patchesV = sheet.second;
       const double u = 1.0 / patchesU, v = 1.0 / patchesV;
       const Loops loops{
           polygon({{u + offset, 0.1}, {0.9, v + offset}, {0.7, 0.9}, {0.1, v - offset}})};

@@ -36,12 +36,13 @@ TEST(TrimNormals, OfALoopAreTheSurfacesOwnWhateverACurvedHintSays) {
   int tilted = 0;
   for (const auto& [name, loop, style, leastOnLoop] : loops) {
     SCOPED_TRACE(name);
+    const auto& surfaceLoop = loop;
     TrimmedSurface surface(unitPlane(1, 1), {loop}, style);
     surface.hint = cylinderBelowThePlane();
     std::set<std::pair<double, double>> onLoop;
     forEachVertex(stage.draw(surface), [&](const NurbsVertex& vertex) {
       const double tilt = length(vertex.normal - Vec3d{0, 0, 1});
-      if (distanceTo({loop}, {vertex.u, vertex.v}) > 1e-5) {
+      if (distanceTo({surfaceLoop}, {vertex.u, vertex.v}) > 1e-5) {
         tilted += tilt > 0.05;
       } else if (!onGridLine(vertex, kSteps)) {
         onLoop.emplace(vertex.u, vertex.v);
