@@ -43,7 +43,8 @@ inline bool isFarAway(Vek_pt_f2d point) {
   return std::abs(point.x) > kLastWholeFloat || std::abs(point.y) > kLastWholeFloat;
 }
 
-inline Vek_pt_i2d pixelOf(Vek_pt_f2d point) {
+// On the road of every point, where a call would cost more than the conversion.
+[[gnu::always_inline]] inline Vek_pt_i2d pixelOf(Vek_pt_f2d point) {
   return {vek::saturate(point.x), vek::saturate(point.y)};
 }
 

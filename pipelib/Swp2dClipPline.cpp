@@ -1,11 +1,17 @@
 // Clips one segment of a 2D polyline to the clip rectangle.
 //
-// An end that is outside slides along the segment onto the rectangle, first in x and then in y. The
-// ends keep their colours. A wide line's spans are cut to the rectangle later, so it only needs to
-// be cut short where an end lies too far away for the rasterizer: an end that is left where it is
-// keeps the segment's direction, and with it every pixel that the segment shows.
+// A thin line shows the pixels that it would light whole: its visible part is the stretch of the
+// line between the pixels of its ends that lies in the rectangle, found by the rule by which a
+// device lights a line, and the piece names that line so that the device follows it. A wide line's
+// spans are cut to the rectangle later, so it only needs to be cut short where an end lies too far
+// away for the rasterizer: an end that is left where it is keeps the segment's direction, and with
+// it every pixel that the segment shows. An end that is cut short slides along the segment onto the
+// rectangle, first in x and then in y. The ends keep their colours.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "common/Dashes.h"
 #include "pipelib/DeviceMap.h"
@@ -30,6 +36,10 @@ struct Line {
 
 // How far from the rectangle a wide line's end may lie and be left where it is.
 constexpr double kWideReach = 1 << 16;
+
+// How far from the rectangle a thin line's end may lie and keep its own pixel. Beyond it a pixel
+// may not fit 32 bits, and the end first moves along the line to this distance.
+constexpr double kThinReach = 1 << 30;
 
 double magnitude(Position p) { return std::max(std::abs(p.x), std::abs(p.y)); }
 
@@ -63,26 +73,159 @@ Vek_pt_f2d clampedTo(const Vek_bounds_f2d& bounds, Vek_pt_f2d point) {
           std::min(std::max(bounds.ymin, point.y), bounds.ymax)};
 }
 
-// The phase that the whole segment's centred pattern has where its visible part begins.
-uint32_t centeredPhaseAt(Vek_pt_f2d entry, Vek_pt_f2d from, Vek_pt_f2d to, bool moved,
-                         const VekLinePattern& pattern) {
-  const uint32_t phase = swp::centeredPhase(pattern, swp::pixelOf(from), swp::pixelOf(to));
-  if (!moved || pattern.numDashes <= 0) return phase;
-  const Vek_pt_i2d hidden{vek::saturate(double{entry.x} - from.x),
-                          vek::saturate(double{entry.y} - from.y)};
-  return swp::advancePhase(phase, swp::chessboardDistance({}, hidden),
-                           swp::wholePixels(pattern.length));
+// The steps from `first` to `last` along a thin line, both included; none when first > last.
+struct Steps {
+  uint64_t first = 1, last = 0;
+};
+
+// A thin line between two pixels as a device lights it: one pixel for each step along the longer
+// axis, and across it the pixel nearest the true line, a tie going to the greater coordinate.
+// After k of its n steps the line has moved floor((k rise + bias) / n) pixels across, where rise is
+// its extent across and bias is floor(n / 2), or floor((n - 1) / 2) when it runs toward lower
+// coordinates across. For 32-bit ends the products stay below 2^64.
+class PixelLine {
+ public:
+  explicit PixelLine(const Veki_line_2d& line)
+      : alongX_(std::abs(int64_t{line.to.x} - line.from.x) >=
+                std::abs(int64_t{line.to.y} - line.from.y)),
+        along_(axisOf(line, alongX_)),
+        across_(axisOf(line, !alongX_)),
+        run_(static_cast<uint64_t>(std::abs(along_.delta))),
+        rise_(static_cast<uint64_t>(std::abs(across_.delta))),
+        period_(std::max<uint64_t>(run_, 1)),
+        bias_((period_ - (across_.delta < 0)) / 2) {}
+
+  Steps stepsIn(const Vek_bounds_d2d& clip) const {
+    const Steps along = stepsAlong(rangeOf(clip, alongX_)),
+                across = stepsAcross(rangeOf(clip, !alongX_));
+    return {std::max(along.first, across.first), std::min(along.last, across.last)};
+  }
+
+  Vek_pt_i2d pixelAt(uint64_t step) const {
+    const int64_t along = along_.start + along_.sign() * static_cast<int64_t>(step);
+    const int64_t across = across_.start + across_.sign() * static_cast<int64_t>(movedAt(step));
+    const auto pixel = [](int64_t coordinate) { return static_cast<int32_t>(coordinate); };
+    return alongX_ ? Vek_pt_i2d{pixel(along), pixel(across)}
+                   : Vek_pt_i2d{pixel(across), pixel(along)};
+  }
+
+ private:
+  struct Axis {
+    int64_t start = 0, delta = 0;
+
+    int64_t sign() const { return delta < 0 ? -1 : 1; }
+    // How far a coordinate range lies from the start in the line's direction, both ends included.
+    std::pair<int64_t, int64_t> offsetsOf(std::pair<int64_t, int64_t> range) const {
+      const int64_t near = delta < 0 ? start - range.second : range.first - start;
+      return {near, near + range.second - range.first};
+    }
+  };
+
+  static Axis axisOf(const Veki_line_2d& line, bool x) {
+    return x ? Axis{line.from.x, int64_t{line.to.x} - line.from.x}
+             : Axis{line.from.y, int64_t{line.to.y} - line.from.y};
+  }
+
+  // The pixels of the rectangle along one axis.
+  static std::pair<int64_t, int64_t> rangeOf(const Vek_bounds_d2d& clip, bool x) {
+    const auto low = [](double bound) { return vek::saturate(std::ceil(bound)); };
+    const auto high = [](double bound) { return vek::saturate(std::floor(bound)); };
+    return x ? std::pair<int64_t, int64_t>{low(clip.xmin), high(clip.xmax)}
+             : std::pair<int64_t, int64_t>{low(clip.ymin), high(clip.ymax)};
+  }
+
+  uint64_t movedAt(uint64_t step) const { return (step * rise_ + bias_) / period_; }
+
+  Steps stepsAlong(std::pair<int64_t, int64_t> range) const {
+    const auto [near, far] = along_.offsetsOf(range);
+    if (range.first > range.second || far < 0 || near > static_cast<int64_t>(run_)) return {};
+    return {static_cast<uint64_t>(std::max<int64_t>(near, 0)),
+            std::min(static_cast<uint64_t>(far), run_)};
+  }
+
+  // The first step at which the line has moved `near` pixels across, and the last before it moves
+  // beyond `far`.
+  Steps stepsAcross(std::pair<int64_t, int64_t> range) const {
+    const auto [near, far] = across_.offsetsOf(range);
+    if (range.first > range.second || far < 0 || near > static_cast<int64_t>(rise_)) return {};
+    Steps steps{0, run_};
+    if (near > 0) {
+      steps.first = (static_cast<uint64_t>(near) * period_ - bias_ + rise_ - 1) / rise_;
+    }
+    if (far < static_cast<int64_t>(rise_)) {
+      steps.last = ((static_cast<uint64_t>(far) + 1) * period_ - bias_ - 1) / rise_;
+    }
+    return steps;
+  }
+
+  bool alongX_;
+  Axis along_, across_;
+  uint64_t run_, rise_, period_, bias_;
+};
+
+// What shows of a segment.
+struct Cut {
+  Vek_pt_i2d first, last;
+  std::optional<Veki_line_2d> line;  // a thin segment's, when the rectangle cuts it
+  bool moved = false;                // whether its start is cut off
+  // How far a centred and a running pattern have run along what is cut off.
+  uint64_t centeredRun = 0, runningRun = 0;
+};
+
+// The pixel of a thin line's end, moved along the line to within kThinReach of the rectangle;
+// nothing when the line passes beyond that.
+std::optional<Vek_pt_i2d> thinEndNear(const Vek_bounds_d2d& clip, Position end, const Line& line) {
+  const Vek_bounds_f2d reach = swp::widened(clip, kThinReach);
+  if (swp::outcodeOf(end, reach) == 0) return swp::pixelOf(end.rounded());
+  const Position moved = slideOnto(reach, end, line);
+  if (swp::outcodeOf(moved, reach) != 0) return std::nullopt;
+  return Vek_pt_i2d{vek::saturate(std::round(moved.x)), vek::saturate(std::round(moved.y))};
 }
 
-// A running pattern moves on by the part that is cut off, as the rasterizer would have walked it:
-// along the longer axis for a thin line, the true length for a wide one.
-uint32_t runningPhaseAt(uint32_t phase, Vek_pt_f2d entry, Vek_pt_f2d from, bool wide,
-                        const VekLinePattern& pattern) {
-  const double dx = double{entry.x} - from.x, dy = double{entry.y} - from.y;
-  const uint64_t hidden = wide
-                              ? vek::saturate<uint64_t>(std::floor(std::hypot(dx, dy)))
-                              : swp::chessboardDistance({}, {vek::saturate(dx), vek::saturate(dy)});
-  return swp::advancePhase(phase, hidden, swp::wholePixels(pattern.length));
+std::optional<Cut> cutThin(const Vek_bounds_d2d& clip, Position start, Position end) {
+  const std::array<Line, 2> lines = linesOf(start, end);
+  const std::optional<Vek_pt_i2d> from = thinEndNear(clip, start, lines[0]),
+                                  to = thinEndNear(clip, end, lines[1]);
+  if (!from || !to) return std::nullopt;
+  const Veki_line_2d whole{*from, *to};
+  const PixelLine pixels(whole);
+  const Steps shown = pixels.stepsIn(clip);
+  if (shown.first > shown.last) return std::nullopt;
+
+  Cut cut{.first = pixels.pixelAt(shown.first), .last = pixels.pixelAt(shown.last)};
+  if (!(Veki_line_2d{cut.first, cut.last} == whole)) cut.line = whole;
+  cut.moved = swp::outcodeOf(start, swp::widened(clip, 0)) != 0;
+  // From the pixel of the start itself, which lies further out than `whole` begins when that
+  // was moved.
+  const double hidden = std::max(std::abs(cut.first.x - std::trunc(start.x)),
+                                 std::abs(cut.first.y - std::trunc(start.y)));
+  cut.centeredRun = cut.runningRun = vek::saturate<uint64_t>(hidden);
+  return cut;
+}
+
+std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bounds, Position start,
+                           Position end) {
+  const std::array<Line, 2> lines = linesOf(start, end);
+  const Position entry = slideOnto(bounds, start, lines[0]);
+  if (swp::outcodeOf(entry, bounds) != 0 || !swp::isFinite(entry.rounded())) return std::nullopt;
+
+  const Vek_bounds_f2d reach = swp::widened(clip, kWideReach);
+  const Vek_pt_f2d first = clampedTo(reach, slideOnto(reach, start, lines[0]).rounded());
+  Cut cut{.first = swp::pixelOf(first),
+          .last = swp::pixelOf(clampedTo(reach, slideOnto(reach, end, lines[1]).rounded())),
+          .moved = swp::outcodeOf(start, reach) != 0};
+  const double dx = double{first.x} - start.x, dy = double{first.y} - start.y;
+  cut.centeredRun = swp::chessboardDistance({}, {vek::saturate(dx), vek::saturate(dy)});
+  cut.runningRun = vek::saturate<uint64_t>(std::floor(std::hypot(dx, dy)));
+  return cut;
+}
+
+// The phase that the whole segment's centred pattern has where its visible part begins.
+uint32_t centeredPhaseAt(const Cut& cut, Vek_pt_f2d from, Vek_pt_f2d to,
+                         const VekLinePattern& pattern) {
+  const uint32_t phase = swp::centeredPhase(pattern, swp::pixelOf(from), swp::pixelOf(to));
+  if (!cut.moved || pattern.numDashes <= 0) return phase;
+  return swp::advancePhase(phase, cut.centeredRun, swp::wholePixels(pattern.length));
 }
 
 }  // namespace
@@ -97,6 +240,7 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   });
 
   out->numPts = 0;
+  out->isCut = false;
   const Vek_bounds_d2d& clip = viewGroup->getDcClipBounds();
   Veki_stroke stroke = ctx->curStroke;
   stroke.width = width;
@@ -106,26 +250,26 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
     return;
 
   const Position start{from.x, from.y}, end{to.x, to.y};
-  const std::array<Line, 2> lines = linesOf(start, end);
-  const Position entry = slideOnto(bounds, start, lines[0]);
-  if (swp::outcodeOf(entry, bounds) != 0 || !swp::isFinite(entry.rounded())) return;
-
-  const bool wide = swp::isWideLine(width);
-  const Vek_bounds_f2d reach = wide ? swp::widened(clip, kWideReach) : bounds;
-  const bool moved = swp::outcodeOf(start, reach) != 0;
-  const Vek_pt_f2d first =
-      wide ? clampedTo(reach, slideOnto(reach, start, lines[0]).rounded()) : entry.rounded();
+  const std::optional<Cut> cut =
+      swp::isWideLine(width) ? cutWide(clip, bounds, start, end) : cutThin(clip, start, end);
+  if (!cut) return;
   out->numPts = 2;
-  out->point<Vek_pt_i2d>(0) = swp::pixelOf(first);
-  out->point<Vek_pt_i2d>(1) =
-      swp::pixelOf(clampedTo(reach, slideOnto(reach, end, lines[1]).rounded()));
+  out->point<Vek_pt_i2d>(0) = cut->first;
+  out->point<Vek_pt_i2d>(1) = cut->last;
+  if (cut->line) {
+    out->isCut = true;
+    out->point<Vek_pt_i2d>(2) = cut->line->from;
+    out->point<Vek_pt_i2d>(3) = cut->line->to;
+  }
   if (segment->ptType.hasColor()) {
     out->colors[0] = segment->colors[0];
     out->colors[1] = segment->colors[1];
   }
   if (centered) {
-    out->dashOffset = centeredPhaseAt(first, from, to, moved, *pattern);
-  } else if (pattern && out->patternState && moved) {
-    out->dashOffset = runningPhaseAt(out->dashOffset, first, from, wide, *pattern);
+    out->dashOffset = centeredPhaseAt(*cut, from, to, *pattern);
+  } else if (pattern && out->patternState && cut->moved) {
+    // A running pattern moves on by the part that is cut off, as the rasterizer would walk it.
+    out->dashOffset =
+        swp::advancePhase(out->dashOffset, cut->runningRun, swp::wholePixels(pattern->length));
   }
 }

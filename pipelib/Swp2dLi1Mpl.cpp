@@ -58,6 +58,7 @@ ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bo
     return ClipStatus::Crossing;
   };
   in.numPts = out.numPts = 0;
+  out.isCut = false;
 
   swp::Placed2d current = place(0);
   if (current.outcode != 0) {
@@ -276,7 +277,7 @@ class PolylineRoad {
     Veki_point_list segment = *list_;
     segment.advance(index);
     segment.numPts = 2;
-    std::array<Vek_pt_i2d, 2> pixels;
+    std::array<Vek_pt_i2d, 4> pixels;  // and the segment's own, when it is cut
     std::array<Vek_color, 2> colors;
     Veki_point_list next{.ptType = piece_.ptType, .coords = pixels.data(), .colors = colors.data()};
     pipeline_.clipPline(&segment, &next, /*centered=*/false, nullptr,

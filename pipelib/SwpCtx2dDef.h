@@ -38,9 +38,11 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
   Transform transformPlineI2d, transformPlineI2dUseW, transformPlineF2d, transformPlineF2dUseW;
 
   // pipelib/Swp2dClipPline.cpp
-  // Clips the segment between two model points into `out`'s own room for two pixels and, when the
-  // segment has them, two colours. The count is 2 or 0. With `centered`, it writes the dash offset;
-  // under a running pattern, it moves on the offset that `out` brings for the segment's start.
+  // Clips the segment between two model points into `out`'s own room for four pixels and, when
+  // the segment has them, two colours. The count is 2 or 0; a thin segment that is cut short also
+  // leaves the pixels of its own ends after the two (`isCut`). With `centered`, it writes the dash
+  // offset; under a running pattern, it moves on the offset that `out` brings for the segment's
+  // start.
   void clipPline(const Veki_point_list* segment, Veki_point_list* out, bool centered,
                  const VekLinePattern* pattern, float width);
 

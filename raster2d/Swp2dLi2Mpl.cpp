@@ -67,13 +67,16 @@ void drawThinPolyline(const PolylineCall& call, Veki_point_list& list, const Vek
 
   uint32_t phase = pattern ? swp::wholePixels(pattern->offset) : 0;
   if (pattern && !centered && std::exchange(list.patternState, false)) phase = list.dashOffset;
+  // A piece that the view cut out of a segment lights that segment's pixels.
+  const Veki_line_2d cutFrom = list.isCut ? list.cutFrom() : Veki_line_2d{};
   for (uint32_t segment = 0; segment < line.numSegments(); ++segment) {
     if (line.isHidden(segment)) {
       phase = 0;
       continue;
     }
     Veki_vector_2d vector{&line.from(segment), &line.to(segment),
-                          drawsLastPixel(line, segment, call.isDashed()), phase};
+                          drawsLastPixel(line, segment, call.isDashed()), phase,
+                          segment == 0 && list.isCut ? &cutFrom : nullptr};
     if (centered) vector.dashOffset = takeCenteredPhase(list, *pattern, vector);
     const Vek_color* color = call.singleColor ? &call.stroke.color : line.colorOf(segment);
     phase = swp::advancePhase(phase, table.li3Vector(&vector, color), period);

@@ -58,7 +58,8 @@ void MemoryDevice2d::li3MultiDot(VekPrimData* primitive, const Vek_color* color)
 }
 
 uint32_t MemoryDevice2d::li3Vector(const Veki_vector_2d* vector, const Vek_color* color) {
-  const VectorWalk walk(*vector->from, *vector->to);
+  const VectorWalk walk = vector->cutFrom ? VectorWalk(*vector->cutFrom, *vector->from, *vector->to)
+                                          : VectorWalk(*vector->from, *vector->to);
   if (context_.pickMode) return walk.steps();
   const Canvas canvas(context_);
   const VekRaster& raster = canvas.raster();

@@ -17,13 +17,18 @@ namespace vek {
 
 class VectorWalk {
  public:
-  VectorWalk(Vek_pt_i2d from, Vek_pt_i2d to)
-      : from_(from),
-        dx_(int64_t{to.x} - from.x),
-        dy_(int64_t{to.y} - from.y),
-        steps_(std::max(std::abs(dx_), std::abs(dy_))) {}
+  VectorWalk(Vek_pt_i2d from, Vek_pt_i2d to) : VectorWalk({from, to}, from, to) {}
 
-  uint32_t steps() const { return static_cast<uint32_t>(steps_); }
+  // The stretch of `line` from its pixel `from` to its pixel `to`. Steps count from `from`.
+  VectorWalk(const Veki_line_2d& line, Vek_pt_i2d from, Vek_pt_i2d to)
+      : from_(line.from),
+        dx_(int64_t{line.to.x} - line.from.x),
+        dy_(int64_t{line.to.y} - line.from.y),
+        steps_(std::max(std::abs(dx_), std::abs(dy_))),
+        first_(stepsTo(from)),
+        last_(std::max(stepsTo(to), first_)) {}
+
+  uint32_t steps() const { return static_cast<uint32_t>(last_ - first_); }
   bool stepsAlongX() const { return std::abs(dx_) >= std::abs(dy_); }
 
   // Calls visit(step, x, y) in order for the pixels that lie in `area`.
@@ -42,13 +47,19 @@ class VectorWalk {
     int64_t start, delta, size;
   };
 
+  // From the line's start to a pixel of it, along the longer axis.
+  int64_t stepsTo(Vek_pt_i2d pixel) const {
+    return stepsAlongX() ? std::abs(int64_t{pixel.x} - from_.x)
+                         : std::abs(int64_t{pixel.y} - from_.y);
+  }
+
   // At step k the minor axis has moved floor((k |delta| + bias) / steps) pixels.
   template <class Visit>
   void walk(Axis major, Axis minor, bool lastPixel, Visit visit) const {
     const int64_t forward = major.delta < 0 ? -1 : 1, sideways = minor.delta < 0 ? -1 : 1;
     const int64_t toNearEdge = forward > 0 ? -major.start : major.start - (major.size - 1);
-    const int64_t first = std::max<int64_t>(toNearEdge, 0);
-    const int64_t end = std::min(steps_ + lastPixel, toNearEdge + major.size);
+    const int64_t first = std::max(toNearEdge, first_);
+    const int64_t end = std::min(last_ + lastPixel, toNearEdge + major.size);
     if (first >= end) return;
 
     const auto period = static_cast<uint64_t>(std::max<int64_t>(steps_, 1));
@@ -61,8 +72,8 @@ class VectorWalk {
     }
     for (int64_t step = first; step < end; ++step) {
       if (across >= 0 && across < minor.size) {
-        visit(static_cast<uint32_t>(step), static_cast<int32_t>(major.start + forward * step),
-              static_cast<int32_t>(across));
+        visit(static_cast<uint32_t>(step - first_),
+              static_cast<int32_t>(major.start + forward * step), static_cast<int32_t>(across));
       }
       if ((error += rise) >= period) {
         error -= period;
@@ -73,6 +84,7 @@ class VectorWalk {
 
   Vek_pt_i2d from_;
   int64_t dx_, dy_, steps_;
+  int64_t first_, last_;  // the steps of the line that are drawn
 };
 
 // A pattern with nothing to walk along draws solid.

@@ -43,12 +43,19 @@ struct Veki_fill_attr_2d {
 };
 
 // A vector covers max(|dx|, |dy|) pixels from its start on, and its end pixel only with
-// `lastPixel`. The device returns that maximum, and reduces the dash offset by the pattern length.
+// `lastPixel`: one for each step along the longer axis, and across it the pixel nearest the true
+// line, a tie going to the greater coordinate. The device returns that maximum, and reduces the
+// dash offset by the pattern length.
+//
+// A vector may be a stretch of a longer line, `cutFrom`, that the view cut. Its ends are then
+// pixels of that line, in the line's direction, and it covers that line's pixels between them: the
+// line between its own ends would not always pass through them.
 struct Veki_vector_2d {
   const Vek_pt_i2d* from = nullptr;
   const Vek_pt_i2d* to = nullptr;
   bool lastPixel = false;
   uint32_t dashOffset = 0;
+  const Veki_line_2d* cutFrom = nullptr;
 };
 
 struct Veki_vector_attr_2d {

@@ -98,6 +98,12 @@ struct Vek_pt_i2d {
   bool operator==(const Vek_pt_i2d&) const = default;
 };
 
+// A straight line between two pixels, of which a stretch may be drawn.
+struct Veki_line_2d {
+  Vek_pt_i2d from, to;
+  bool operator==(const Veki_line_2d&) const = default;
+};
+
 struct Vek_pt_i2h {
   static constexpr Vek_pt_type kType{0x102};
   int32_t x = 0, y = 0, w = 1;

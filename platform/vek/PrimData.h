@@ -39,6 +39,10 @@ struct Veki_point_list {
   // joined nor capped); and whether the line goes on after the last point. A 3D piece of a wide
   // line is joined to the segment drawn just before it, in the same call.
   bool joinsBefore = false, joinsAfter = false;
+  // A 2D thin piece that the view cut out of one segment: its two points are pixels of that
+  // segment's line, whose ends the coordinates hold after them, and it lights that line's pixels
+  // between them.
+  bool isCut = false;
   // A 3D piece of a wide dashed line: the visible part of one segment, whose unclipped ends the
   // coordinates hold one stride before the first point and one after the last. Its pattern is
   // laid out along that segment, with `dashOffset` the phase at the segment's start.
@@ -77,11 +81,15 @@ struct Veki_point_list {
     return *reinterpret_cast<Point*>(static_cast<std::byte*>(coords.data()) - coords.stride());
   }
 
-  // The point one stride after the last, which `cutFromSegment` names.
+  // The point one stride after the last, which `cutFromSegment` and `isCut` name.
   template <class Point>
   Point& pointAfter() const {
     return point<Point>(numPts);
   }
+
+  // The segment that a piece with `isCut` was cut out of: the point after the last, and the one
+  // after that.
+  Veki_line_2d cutFrom() const { return {pointAfter<Vek_pt_i2d>(), point<Vek_pt_i2d>(numPts + 1)}; }
 
   // Moves every component on by `count` points. `numPts` stays.
   void advance(size_t count) {

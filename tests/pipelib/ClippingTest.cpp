@@ -173,8 +173,9 @@ TEST(Clipping2d, AContourMayComeOutMuchLongerThanItWent) {
   EXPECT_NE(often.pixel(30, 30), 0u);
 }
 
-// Its clipped ends are on the rectangle or inside it, and within a pixel of the segment's line
-// however far away its ends were.
+// Its clipped ends are on the rectangle or inside it, and within a pixel of the line between the
+// pixels of the segment's ends, which the whole segment's vector follows, however far away its ends
+// were.
 TEST(Clipping2d, AClippedSegmentKeepsToItsLine) {
   Dice dice{std::mt19937(9)};
   test::Stage2d stage;
@@ -194,7 +195,9 @@ TEST(Clipping2d, AClippedSegmentKeepsToItsLine) {
     const Vek_pt_f2d segment[] = {anywhere(), anywhere()};
     ends.clear();
     stage.ctx.polyline(vek::pointList(segment));
-    const double dx = double{segment[1].x} - segment[0].x, dy = double{segment[1].y} - segment[0].y;
+    // Beyond 2^23 a float is a whole number already.
+    const double x0 = std::trunc(segment[0].x), y0 = std::trunc(segment[0].y);
+    const double dx = std::trunc(segment[1].x) - x0, dy = std::trunc(segment[1].y) - y0;
     checked += ends.size();
     const float farthest = std::max({std::abs(segment[0].x), std::abs(segment[0].y),
                                      std::abs(segment[1].x), std::abs(segment[1].y)});
@@ -203,9 +206,7 @@ TEST(Clipping2d, AClippedSegmentKeepsToItsLine) {
       ASSERT_TRUE(end.x >= kWindow.xmin && end.x <= kWindow.xmax && end.y >= kWindow.ymin &&
                   end.y <= kWindow.ymax)
           << round;
-      const double across =
-          std::abs((end.x - double{segment[0].x}) * dy - (end.y - double{segment[0].y}) * dx) /
-          std::hypot(dx, dy);
+      const double across = std::abs((end.x - x0) * dy - (end.y - y0) * dx) / std::hypot(dx, dy);
       ASSERT_LT(across, 1.5) << round << ": " << segment[0].x << ", " << segment[0].y << " to "
                              << segment[1].x << ", " << segment[1].y << " gives " << end.x << ", "
                              << end.y << " of " << ends.size();

@@ -352,8 +352,7 @@ TEST_F(LongStroke, APatternThatStartsOutsideTheViewKeepsItsPhase) {
 }
 
 // Moved by whole pixels onto a raster that holds all of it, a stroke shows what it showed where
-// the smaller raster cut it. Thin lines run along the axes and diagonals, where a vector that
-// starts at the edge takes the pixels of the whole one.
+// the smaller raster cut it.
 TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
   constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
   for (int trial = 0; trial < 400; ++trial) {
@@ -362,16 +361,6 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
                     ? pathAlongTheEdges(dice, kSmall)
                     : randomPath(dice, dice(2, 8), -60, kSmall + 60, int(line.width) + 1);
     if (path.size() < 2) continue;
-    if (line.width < 2) {
-      for (size_t i = 1; i < path.size(); ++i) {
-        const int dx = path[i].x - path[i - 1].x, dy = path[i].y - path[i - 1].y;
-        const int kind = dice(0, 2);
-        path[i] = kind == 0 ? Vek_pt_i2d{path[i].x, path[i - 1].y}
-                  : kind == 1
-                      ? Vek_pt_i2d{path[i - 1].x, path[i].y}
-                      : Vek_pt_i2d{path[i - 1].x + dx, path[i - 1].y + (dx * dy < 0 ? -dx : dx)};
-      }
-    }
     // Loops, which only a wide line joins, and now and then segments hidden by their end points.
     if (line.width >= 2 && trial % 3 == 1 && path.size() >= 3) path.back() = path.front();
     const bool flagged = trial % 3 == 0;
@@ -477,12 +466,13 @@ std::string differences(const std::vector<uint32_t>& drawn, const std::vector<ui
 }
 
 // A thin line that leaves the view and comes back draws the last pixel of each visible piece, as
-// its segments do alone: the next piece starts elsewhere on the edge.
+// its segments do alone: the next piece starts elsewhere on the edge. Here the line from (22, -10)
+// to (-5, 16) leaves at (0, 11), and the one from (-5, 16) to (35, 43) comes back at (0, 19).
 TEST(ThinStroke, APieceThatTheViewEndsKeepsItsLastPixel) {
-  const FloatPath example{{22.2f, -10.2f}, {-0.5f, 16.9f}, {35.1f, 43.8f}};
+  const FloatPath example{{22.2f, -10.2f}, {-5.5f, 16.9f}, {35.1f, 43.8f}};
   const std::vector<uint32_t> drawn = thinPolyline(example);
-  EXPECT_NE(drawn[16 * 64 + 0], 0u);
-  EXPECT_NE(drawn[17 * 64 + 0], 0u);
+  EXPECT_NE(drawn[11 * 64 + 0], 0u);
+  EXPECT_NE(drawn[19 * 64 + 0], 0u);
   EXPECT_EQ(differences(drawn, thinSegments(example)), "");
 
   test::Dice dice(29);

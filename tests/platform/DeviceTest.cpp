@@ -48,6 +48,51 @@ TEST(Device, AVectorHasOnePixelAStepWithinHalfAPixelOfItsLine) {
   }
 }
 
+// Cut into stretches at pixels of its own, each stretch naming the line, a line lights what it
+// lights whole, with the same dashes when each stretch starts where the one before left the
+// pattern.
+TEST(Device, StretchesOfALineLightItsOwnPixels) {
+  std::minstd_rand random(3);
+  const auto anywhere = [&] {
+    return Vek_pt_i2d{static_cast<int32_t>(random() % 96) - 32,
+                      static_cast<int32_t>(random() % 96) - 32};
+  };
+  const float lengths[] = {3, 1, 2, 2};
+  const VekLinePattern pattern(lengths);
+  const Veki_vector_attr_2d attributes{Vek_line_style::TwoColor, &pattern, &test::kGreen};
+  for (int i = 0; i < 300; ++i) {
+    const Veki_line_2d line{anywhere(), anywhere()};
+    const int steps =
+        std::max(std::abs(line.to.x - line.from.x), std::abs(line.to.y - line.from.y));
+    const auto pixelAt = [&](int k) {
+      const auto nearest = [&](int from, int to) {
+        return static_cast<int32_t>(
+            std::floor(from + (to - from) * k / std::max(1.0, 1.0 * steps) + 0.5));
+      };
+      return Vek_pt_i2d{nearest(line.from.x, line.to.x), nearest(line.from.y, line.to.y)};
+    };
+    const bool lastPixel = i % 2;
+    test::Stage2d whole(32, 32), cut(32, 32);
+    whole.table().li3SetVectorAttr(&attributes);
+    cut.table().li3SetVectorAttr(&attributes);
+    const Veki_vector_2d vector{&line.from, &line.to, lastPixel, 5};
+    whole.table().li3Vector(&vector, &test::kWhite);
+
+    uint32_t offset = 5;
+    int first = 0;
+    do {
+      const int last = std::min(steps, first + static_cast<int>(random() % 12));
+      const Vek_pt_i2d from = pixelAt(first), to = pixelAt(last);
+      const Veki_vector_2d stretch{&from, &to, last == steps && lastPixel, offset, &line};
+      const uint32_t count = cut.table().li3Vector(&stretch, &test::kWhite);
+      ASSERT_EQ(count, static_cast<uint32_t>(last - first));
+      offset = (offset + count) % 8;
+      first = last;
+    } while (first < steps);
+    ASSERT_EQ(cut.picture(), whole.picture()) << "case " << i;
+  }
+}
+
 TEST(Device, DashesStartAtTheOffsetEvenFarOutsideTheRaster) {
   test::Stage2d stage(8, 1, vek::PipeColorType::Index);
   const float lengths[] = {3, 2};
