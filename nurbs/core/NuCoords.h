@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "nurbs/core/NuTypes.h"
 #include "vek/Vector.h"
@@ -17,8 +18,11 @@ template <int N>
 struct Coords {
   float c[N] = {};
 
+  // Built as one aggregate, not zeroed first and then filled, so that the floats go straight to
+  // registers.
   static Coords load(const float* from) {
-    return generate([&](int k) { return from[k]; });
+    return [&]<size_t... k>(std::index_sequence<k...>) { return Coords{{from[k]...}}; }
+    (std::make_index_sequence<N>());
   }
   void store(float* to) const {
     for (int k = 0; k < N; ++k) to[k] = c[k];
