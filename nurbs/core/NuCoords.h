@@ -18,11 +18,8 @@ template <int N>
 struct Coords {
   float c[N] = {};
 
-  // Built as one aggregate, not zeroed first and then filled, so that the floats go straight to
-  // registers.
   static Coords load(const float* from) {
-    return [&]<size_t... k>(std::index_sequence<k...>) { return Coords{{from[k]...}}; }
-    (std::make_index_sequence<N>());
+    return generate([&](int k) { return from[k]; });
   }
   void store(float* to) const {
     for (int k = 0; k < N; ++k) to[k] = c[k];
@@ -38,11 +35,12 @@ struct Coords {
     return generate([&](int k) { return a.c[k] * s; });
   }
 
+  // Built as one aggregate, not zeroed first and then filled, so that the floats go straight to
+  // registers.
   template <class Element>
   static Coords generate(Element element) {
-    Coords result;
-    for (int k = 0; k < N; ++k) result.c[k] = element(k);
-    return result;
+    return [&]<int... k>(std::integer_sequence<int, k...>) { return Coords{{element(k)...}}; }
+    (std::make_integer_sequence<int, N>());
   }
 };
 
