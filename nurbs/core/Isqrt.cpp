@@ -38,12 +38,16 @@ unsigned VekIsqrt::TWO_TO_BI = 1;
 unsigned VekIsqrt::TWO_TO_BO = 1;
 uint32_t VekIsqrt::exp_rom[256];
 uint32_t VekIsqrt::mant_rom[2 << kMaxBitsIn];
+unsigned VekIsqrt::index_shift = kMantissaBits;
+uint32_t VekIsqrt::index_mask = 1;
 
 void VekIsqrt::init_inv_sqrt_table(unsigned bits_in, unsigned bits_out) {
   BITS_IN = std::min(bits_in, kMaxBitsIn);
   BITS_OUT = std::min(bits_out, kMantissaBits);
   TWO_TO_BI = 1u << BITS_IN;
   TWO_TO_BO = 1u << BITS_OUT;
+  index_shift = kMantissaBits - BITS_IN;
+  index_mask = 2 * TWO_TO_BI - 1;
 
   for (unsigned i = 0; i < TWO_TO_BI; ++i) {
     const float middle = static_cast<float>(1 + (i + 0.5) / TWO_TO_BI);

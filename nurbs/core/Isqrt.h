@@ -35,7 +35,7 @@ class VekIsqrt {
     }
     const uint32_t bits = std::bit_cast<uint32_t>(x);
     const uint32_t exponent = (bits >> kMantissaBits) & 0xff;
-    const uint32_t index = (bits >> (kMantissaBits - BITS_IN)) & (2 * TWO_TO_BI - 1);
+    const uint32_t index = (bits >> index_shift) & index_mask;
     return std::bit_cast<float>(exp_rom[exponent] | mant_rom[index]);
   }
 
@@ -54,6 +54,10 @@ class VekIsqrt {
   static unsigned TWO_TO_BO;
   static uint32_t exp_rom[256];
   static uint32_t mant_rom[2 << kMaxBitsIn];  // even biased exponents, then odd ones
+  // Where mant_rom's index lies in the input's bits: the exponent's parity and BITS_IN bits of
+  // mantissa. Derived once with the tables, so that a look-up costs a shift and a mask.
+  static unsigned index_shift;
+  static uint32_t index_mask;
 
  private:
   static constexpr float kTiny = 1e-30f;

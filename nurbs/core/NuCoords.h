@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "nurbs/core/NuTypes.h"
 #include "vek/Vector.h"
@@ -34,11 +35,12 @@ struct Coords {
     return generate([&](int k) { return a.c[k] * s; });
   }
 
+  // Built as one aggregate, not zeroed first and then filled, so that the floats go straight to
+  // registers.
   template <class Element>
   static Coords generate(Element element) {
-    Coords result;
-    for (int k = 0; k < N; ++k) result.c[k] = element(k);
-    return result;
+    return [&]<int... k>(std::integer_sequence<int, k...>) { return Coords{{element(k)...}}; }
+    (std::make_integer_sequence<int, N>());
   }
 };
 

@@ -24,7 +24,8 @@ struct PowerCurve {
   // p(s) and p(-s) from one evaluation of the even part E and the odd part O: E + sO and E - sO.
   void mirrored(float s, Coords<N>& plus, Coords<N>& minus) const {
     if (c.count < 2) {
-      plus = minus = at(0);
+      // A constant, or nothing. Kept free of calls so that the common path saves no registers.
+      plus = minus = c.count == 0 ? Coords<N>{} : c.load<N>(0);
       return;
     }
     const int degree = c.count - 1;
