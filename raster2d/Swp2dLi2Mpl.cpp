@@ -5,6 +5,7 @@
 // nothing to walk along is solid.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 #include "common/Dashes.h"
@@ -127,15 +128,13 @@ swp::Overlaps overlapsUnder(uint32_t rasterOp) {
                                                         : swp::Overlaps::Repeated;
 }
 
-void drawWide(const PolylineCall& call, const VekOpTable2d& table, VekViewGrp2dItf& viewGroup,
-              uint32_t rasterOp) {
-  const Veki_fill_attr_2d solid;
-  table.li3SetSpanControl(&solid);
-  const swp::Bracket bracket(table, li3KindSpans2d);
-
+// The lists become one stroke: under a merging raster operation, a pixel that several of them
+// cover is written once.
+void drawStroke(const PolylineCall& call, std::span<Veki_point_list> lists,
+                const VekOpTable2d& table, VekViewGrp2dItf& viewGroup, swp::Overlaps overlaps) {
   swp::WideStroke stroke(penOf(call), viewGroup);
   bool anySegment = false;
-  for (Veki_point_list list : call.lists) {
+  for (Veki_point_list list : lists) {
     const bool hasSegment = list.numPts >= 2;
     list.coords = {list.coords.data(), call.stride};
     stroke.add(list, hasSegment && call.isDashed() ? firstDashOf(list, *call.stroke.pattern)
@@ -143,8 +142,27 @@ void drawWide(const PolylineCall& call, const VekOpTable2d& table, VekViewGrp2dI
     anySegment |= hasSegment;
   }
   if (!anySegment) return;
-  stroke.finish(overlapsUnder(rasterOp));
+  stroke.finish(overlaps);
   stroke.handOver(table, &call.stroke.color, &call.stroke.color2);
+}
+
+// Where overlaps are repeated, the device gets the same spans in the same order whether the lists
+// go out together or one by one, so each goes out as soon as it is drawn, and the spans of a long
+// line are never all held at once. The gaps of two-colour dashes must all go before the dashes.
+void drawWide(const PolylineCall& call, const VekOpTable2d& table, VekViewGrp2dItf& viewGroup,
+              uint32_t rasterOp) {
+  const Veki_fill_attr_2d solid;
+  table.li3SetSpanControl(&solid);
+  const swp::Bracket bracket(table, li3KindSpans2d);
+
+  const swp::Overlaps overlaps = overlapsUnder(rasterOp);
+  if (overlaps == swp::Overlaps::Merged || call.stroke.style == Vek_line_style::TwoColor) {
+    drawStroke(call, call.lists, table, viewGroup, overlaps);
+    return;
+  }
+  for (Veki_point_list& list : call.lists) {
+    drawStroke(call, std::span(&list, 1), table, viewGroup, overlaps);
+  }
 }
 
 }  // namespace
