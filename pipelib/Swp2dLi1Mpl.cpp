@@ -34,7 +34,9 @@ namespace {
 
 constexpr uint32_t kBatch = 64;
 
-swp::Placed2d placeWithin(const Vek_bounds_f2d& bounds, Vek_pt_f2d device) {
+// Kept inline: it is the whole per-point cost of the transform, whose loop it belongs to.
+[[gnu::always_inline]] inline swp::Placed2d placeWithin(const Vek_bounds_f2d& bounds,
+                                                        Vek_pt_f2d device) {
   const bool inside = device.x >= bounds.xmin && device.x <= bounds.xmax &&
                       device.y >= bounds.ymin && device.y <= bounds.ymax;
   if (inside) return {swp::pixelOf(device), 0};
