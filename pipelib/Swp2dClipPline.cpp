@@ -168,8 +168,9 @@ struct Cut {
   Vek_pt_i2d first, last;
   std::optional<Veki_line_2d> line;  // a thin segment's, when the rectangle cuts it
   bool moved = false;                // whether its start is cut off
-  // How far a centred and a running pattern have run along what is cut off.
-  uint64_t centeredRun = 0, runningRun = 0;
+  // How far the pattern, centred or running, has run along what is cut off: the steps of a thin
+  // line, the whole pixels of a wide line's length.
+  uint64_t run = 0;
 };
 
 // The pixel of a thin line's end, moved along the line to within kThinReach of the rectangle;
@@ -199,7 +200,7 @@ std::optional<Cut> cutThin(const Vek_bounds_d2d& clip, Position start, Position 
   // was moved.
   const double hidden = std::max(std::abs(cut.first.x - std::trunc(start.x)),
                                  std::abs(cut.first.y - std::trunc(start.y)));
-  cut.centeredRun = cut.runningRun = vek::saturate<uint64_t>(hidden);
+  cut.run = vek::saturate<uint64_t>(hidden);
   return cut;
 }
 
@@ -215,8 +216,7 @@ std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bou
           .last = swp::pixelOf(clampedTo(reach, slideOnto(reach, end, lines[1]).rounded())),
           .moved = swp::outcodeOf(start, reach) != 0};
   const double dx = double{first.x} - start.x, dy = double{first.y} - start.y;
-  cut.centeredRun = swp::chessboardDistance({}, {vek::saturate(dx), vek::saturate(dy)});
-  cut.runningRun = vek::saturate<uint64_t>(std::floor(std::hypot(dx, dy)));
+  cut.run = vek::saturate<uint64_t>(std::floor(std::hypot(dx, dy)));
   return cut;
 }
 
@@ -225,7 +225,7 @@ uint32_t centeredPhaseAt(const Cut& cut, Vek_pt_f2d from, Vek_pt_f2d to,
                          const VekLinePattern& pattern) {
   const uint32_t phase = swp::centeredPhase(pattern, swp::pixelOf(from), swp::pixelOf(to));
   if (!cut.moved || pattern.numDashes <= 0) return phase;
-  return swp::advancePhase(phase, cut.centeredRun, swp::wholePixels(pattern.length));
+  return swp::advancePhase(phase, cut.run, swp::wholePixels(pattern.length));
 }
 
 }  // namespace
@@ -270,6 +270,6 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   } else if (pattern && out->patternState && cut->moved) {
     // A running pattern moves on by the part that is cut off, as the rasterizer would walk it.
     out->dashOffset =
-        swp::advancePhase(out->dashOffset, cut->runningRun, swp::wholePixels(pattern->length));
+        swp::advancePhase(out->dashOffset, cut->run, swp::wholePixels(pattern->length));
   }
 }
