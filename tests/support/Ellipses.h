@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <ostream>
 
 namespace test {
@@ -85,29 +86,39 @@ struct ExactArc {
 // searched for. Nor are points well clear of the ring between the ellipse's least and greatest
 // distance from its centre: for them the depth is at most what that ring allows, and that bound,
 // below every tolerance a test uses, stands in for it.
-inline double roundBandDepth(const ExactArc& arc, double width, Xy p) {
+struct BandPoint {
+  double depth = 0;
+  std::optional<double> nearest;  // the t of the arc's nearest point, where it was searched for
+};
+
+inline BandPoint roundBandPoint(const ExactArc& arc, double width, Xy p) {
   const Xy d = p - arc.centre;
   const double reach = width / 2 + 1, a = arc.u.length() + arc.v.length();
-  if (std::abs(d.x) > a + reach || std::abs(d.y) > a + reach) return -1;
+  if (std::abs(d.x) > a + reach || std::abs(d.y) > a + reach) return {-1, {}};
   // The singular values of the map (cos t, sin t) -> u cos t + v sin t.
   const double squares = dot(arc.u, arc.u) + dot(arc.v, arc.v);
   const double cross = arc.u.x * arc.v.y - arc.u.y * arc.v.x;
   const double spread = std::sqrt(std::max(0.0, squares * squares - 4 * cross * cross));
   const double least = std::sqrt((squares - spread) / 2), most = std::sqrt((squares + spread) / 2);
   const double clear = std::max(least - d.length(), d.length() - most);
-  if (clear > width / 2 + 2) return width / 2 - clear;
-  return width / 2 - arc.distanceTo(p);
+  if (clear > width / 2 + 2) return {width / 2 - clear, {}};
+  const double t = arc.nearest(p);
+  return {width / 2 - (arc.at(t) - p).length(), t};
+}
+
+inline double roundBandDepth(const ExactArc& arc, double width, Xy p) {
+  return roundBandPoint(arc, width, p).depth;
 }
 
 // The same with butt ends, for a band that does not fold.
 inline double bandDepth(const ExactArc& arc, double width, Xy p) {
-  const double depth = roundBandDepth(arc, width, p);
-  if (depth < -0.5) return depth;
-  const double t = arc.nearest(p);
+  const BandPoint band = roundBandPoint(arc, width, p);
+  if (band.depth < -0.5) return band.depth;
+  const double t = band.nearest ? *band.nearest : arc.nearest(p);
   const double fromStart = dot(p - arc.at(arc.from), arc.tangent(arc.from));
   const double fromEnd = dot(arc.at(arc.to) - p, arc.tangent(arc.to));
-  return std::min(
-      {depth, t - arc.from < 0.5 ? fromStart : depth, arc.to - t < 0.5 ? fromEnd : depth});
+  return std::min({band.depth, t - arc.from < 0.5 ? fromStart : band.depth,
+                   arc.to - t < 0.5 ? fromEnd : band.depth});
 }
 
 }  // namespace test
