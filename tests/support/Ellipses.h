@@ -51,7 +51,11 @@ struct ExactArc {
   double nearest(Xy p) const {
     constexpr double kStretch = kPi / 8;
     const auto distance = [&](double t) { return (at(t) - p).length(); };
-    const auto recedes = [&](double t) { return dot(at(t) - p, at(t + kPi / 2) - centre) > 0; };
+    // Whether the curve moves away from p at t, along its derivative v cos t - u sin t.
+    const auto recedes = [&](double t) {
+      const double c = std::cos(t), s = std::sin(t);
+      return dot(centre + u * c + v * s - p, v * c - u * s) > 0;
+    };
     const double vertex = std::atan2(2 * dot(u, v), dot(u, u) - dot(v, v)) / 2;
     const double first = vertex + kStretch * std::floor((from - vertex) / kStretch);
     const double halfLength = (u.length() + v.length()) * kStretch / 2;
