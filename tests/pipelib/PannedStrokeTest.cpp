@@ -107,17 +107,13 @@ TEST(PannedStroke, ManyPointsInAndOutOfTheViewKeepTheirPixels) {
 }
 
 // Lines at slopes of 0, 1/4, 1/2, 3/4 and 1 (and their inverses) along and beside the view's
-// sides, so that cuts and dash edges fall on ties of the pixel rule. A thin line's ends lie from a
-// pixel to millions of pixels away, within the 2^24 pixels that the device transform holds
-// exactly. A wide line's lie within a thousand pixels: its spans and dashes are found in single
-// precision, which beyond that decides a tie by where the line lies.
+// sides, so that cuts and dash edges fall on ties of the pixel rule. Their ends lie from a pixel to
+// millions of pixels away, within the 2^24 pixels that the device transform holds exactly.
 TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
   test::Dice dice(11);
   for (int trial = 0; trial < 800; ++trial) {
     const RandomStroke stroke(dice);
-    const std::vector<int> reaches = stroke.wide()
-                                         ? std::vector<int>{1, 3, 250, 500}
-                                         : std::vector<int>{1, 3, 1000, 1 << 20, (1 << 23) - 300};
+    const std::vector<int> reaches{1, 3, 1000, 1 << 17, 4000000, (1 << 23) - 300};
     const int last = static_cast<int>(reaches.size()) - 1;
     const int a = reaches[dice(0, last)] + dice(0, 7), b = reaches[dice(0, last)] + dice(0, 7);
     const int rise = dice(0, 4), run = 4, across = dice(-2, kSmall + 1);
