@@ -258,6 +258,39 @@ TEST_F(LongStroke, ALoopIsJoinedAsItsPatternEnds) {
   }
 }
 
+// A solid loop whose points have their own colours is joined, where it meets itself, in the colour
+// of its last point, as the segments it closes end there; drawn whole, in batches, and cut by the
+// view. The square of the test above, each side its own colour.
+TEST_F(LongStroke, AColoredLoopIsJoinedInTheColorOfItsEnd) {
+  const std::array<Vek_color, 4> colorOfSide{test::kRed, test::kGreen, test::kBlue, test::kWhite};
+  const std::array<Vek_pt_i2d, 5> corners{{{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}}};
+  std::vector<Vek_pt_color_i2d> whole{{20, 20, {1, 1, 0}}}, batched = whole;
+  for (size_t side = 0; side < 4; ++side) {
+    const Vek_pt_i2d from = corners[side], to = corners[side + 1];
+    whole.push_back({to.x, to.y, colorOfSide[side]});
+    for (int step = 1; step <= 60; ++step) {
+      batched.push_back({from.x + (to.x - from.x) * step / 60, from.y + (to.y - from.y) * step / 60,
+                         colorOfSide[side]});
+    }
+  }
+  const Veki_stroke line{.width = 12, .colorSelector = vek::StrokeColor::Vertex};
+  for (int trial = 0; trial < 8; ++trial) {
+    const auto& points = trial % 2 ? batched : whole;
+    const int viewRight = trial % 4 < 2 ? 127 : 60;  // 60 cuts the loop's second and fourth sides
+    test::Stage2d stage(128, 128);
+    stage.ctx.setDcViewport({0, viewRight, 0, 127});
+    stage.ctx.rasterOp = rasterOpOf(trial / 4);
+    draw(stage, line, points);
+    // (15, 15) lies in the miter's corner only; (15, 50) on the last side.
+    const uint32_t end = stage.raster.pixelOf(colorOfSide[3]);
+    std::ostringstream where;
+    where << points.size() << " points, view to x = " << viewRight << ", raster op "
+          << stage.ctx.rasterOp;
+    EXPECT_EQ(stage.pixel(15, 15), end) << where.str();
+    EXPECT_EQ(stage.pixel(15, 50), end) << where.str();
+  }
+}
+
 // After a hidden segment a thin line starts its pattern afresh, at offset 0, and a wide one goes
 // on where the last drawn segment left it; so does every piece of the line, however it is batched
 // and wherever the view cuts it. The row of points, 3 pixels apart, hides the segment from its
