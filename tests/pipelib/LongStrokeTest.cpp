@@ -8,6 +8,7 @@
 
 #include "tests/support/Dice.h"
 #include "tests/support/IdealStroke.h"
+#include "tests/support/RandomStroke.h"
 #include "tests/support/Stage.h"
 
 namespace {
@@ -100,25 +101,14 @@ Path pathAlongTheEdges(test::Dice& dice, int size) {
 class LongStroke : public testing::Test {
  protected:
   void setRandomStroke(int thinnest = 1) {
-    line = {};
-    line.width = dice(thinnest, 17) + (dice(0, 3) == 0 ? 0.5f : 0);
-    line.cap = Cap(dice(0, 2));
-    line.join = Join(dice(0, 2));
-    line.miterLimit = 1 + dice(0, 40) * 0.1f;
-    line.color2 = test::kGreen;
-    // A dash of no length would move the edge of the next by rounding alone.
-    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(1, 9)};
-    pattern = VekLinePattern(dashes);
-    pattern.offset = dice(0, 30);
-    pattern.style = Vek_lpat_style(dice(0, 1));
-    line.style = Style(dice(0, 2));
-    line.pattern = &pattern;
+    stroke.roll(dice, dice(thinnest, 17) + (dice(0, 3) == 0 ? 0.5f : 0));
   }
 
   test::Dice dice{17};
-  Veki_stroke line;
-  std::vector<float> dashes;
-  VekLinePattern pattern;
+  test::RandomStroke stroke;
+  Veki_stroke& line = stroke.line;
+  std::vector<float>& dashes = stroke.dashes;
+  VekLinePattern& pattern = stroke.pattern;
 };
 
 TEST_F(LongStroke, JoinsAndCapsDoNotDependOnTheBatches) {
