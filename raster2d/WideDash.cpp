@@ -109,10 +109,9 @@ class VisibleStretch {
     last_ = std::max(last + kSlack, 0.0);  // the first piece may project back into view
   }
 
-  // The leap to be made with `remaining` still to go, or 0.
-  double leap(double remaining, double period) const {
-    const double done = length_ - remaining;
-    const double unseen = done > last_ ? remaining : first_ - done;
+  // The leap to be made from `walked` along the segment, or 0.
+  double leap(double walked, double period) const {
+    const double unseen = walked > last_ ? length_ - walked : first_ - walked;
     return unseen > kShortestLeap ? (std::ceil(unseen / period) - 1) * period : 0;
   }
 
@@ -131,7 +130,7 @@ const SpanSink* wideDashSegmentSpans(const DashSinks& sinks, DashPiece& piece, D
   // Whole pixels from the segment's start, summed exactly.
   double walked = 0;
   while (length - walked > cursor.left()) {
-    if (const double leap = visible.leap(length - walked, cursor.period()); leap > 0) {
+    if (const double leap = visible.leap(walked, cursor.period()); leap > 0) {
       walked += leap;
       piece.drawTo(nullptr, walked);
       continue;
