@@ -411,19 +411,23 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
   }
 }
 
-// A line that comes from millions of pixels away, and turns in the view, keeps its direction. (The
-// device transform works in single precision, which holds points beyond 2^24 pixels only to the
-// nearest few pixels: they are not tried.)
+// A line that comes from millions or a billion pixels away, and turns in the view, keeps its
+// direction. (The device transform works in single precision, which holds points beyond 2^24 pixels
+// only to the nearest few pixels: those lie on multiples of 256 pixels, which it holds exactly.)
 TEST_F(LongStroke, ALineFromFarAwayIsItsExactShape) {
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
     line.style = Style::Solid;
     line.width = float(dice(1, 6));
-    const double reach = std::pow(10.0, dice(6, 7)), angle = dice(0, 359) * M_PI / 180;
+    const double reach = std::pow(10.0, dice(6, 9)), angle = dice(0, 359) * M_PI / 180;
+    const double grid = reach < (1 << 24) ? 1 : 256;
     const Vek_pt_i2d turn{dice(10, 118), dice(10, 118)};
     const auto far = [&](double toward) {
-      return Vek_pt_i2d{static_cast<int>(turn.x + reach * std::cos(toward)),
-                        static_cast<int>(turn.y + reach * std::sin(toward))};
+      const auto onGrid = [grid](double v) {
+        return static_cast<int>(std::round(v / grid) * grid);
+      };
+      return Vek_pt_i2d{onGrid(turn.x + reach * std::cos(toward)),
+                        onGrid(turn.y + reach * std::sin(toward))};
     };
     const Path path =
         trial % 2 ? Path{far(angle), turn, far(angle + 2.8)} : Path{far(angle), far(angle + M_PI)};
