@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "vek/Attributes.h"
 #include "vek/Geometry.h"
@@ -19,13 +20,32 @@ inline Vek_bounds_f2d widened(const Vek_bounds_d2d& clip, double reach) {
           static_cast<float>(clip.ymin - reach), static_cast<float>(clip.ymax + reach)};
 }
 
+// A thin line lights the pixels in which its points lie, a point's pixel being its coordinates
+// truncated toward zero: these bounds hold every point whose pixel lies in the rectangle, and no
+// other.
+inline Vek_bounds_f2d thinLineBounds(const Vek_bounds_d2d& clip) {
+  constexpr float kUp = std::numeric_limits<float>::infinity();
+  // trunc(x) >= first, and trunc(x) <= last.
+  const auto from = [](double bound) {
+    const double first = std::ceil(bound);
+    return first >= 1 ? static_cast<float>(first)
+                      : std::nextafter(static_cast<float>(first - 1), kUp);
+  };
+  const auto to = [](double bound) {
+    const double last = std::floor(bound);
+    return last <= -1 ? static_cast<float>(last)
+                      : std::nextafter(static_cast<float>(last + 1), -kUp);
+  };
+  return {from(clip.xmin), to(clip.xmax), from(clip.ymin), to(clip.ymax)};
+}
+
 // A wide line of w whole pixels shows up to w / 2 beyond the rectangle, its spans being cut to the
 // rectangle later; a projecting cap's corners reach further, by up to the diagonal of a square of
 // that size, and a miter's tip by up to the miter limit times w / 2 (a longer one is bevelled).
 // Nothing of a segment, cap or join beyond these bounds can show, except the tips of miters longer
 // than kLongestMiter.
 inline Vek_bounds_f2d lineBounds(const Vek_bounds_d2d& clip, const Veki_stroke& stroke) {
-  if (!isWideLine(stroke.width)) return widened(clip, 0);
+  if (!isWideLine(stroke.width)) return thinLineBounds(clip);
   constexpr double kLongestMiter = 1 << 16;
   const double half = std::trunc(std::min(stroke.width, 1e9f)) * 0.5;
   double reach = stroke.cap == Vek_line_cap::Projecting ? half * std::sqrt(2.0) : half;

@@ -28,10 +28,17 @@ std::string describe(const Points& points) {
   return text.str();
 }
 
+Vek_pt_flag_i2d shiftedBy(int shift, Vek_pt_flag_i2d p) {
+  return {p.x + shift, p.y + shift, p.flag};
+}
+Vek_pt_f2d shiftedBy(int shift, Vek_pt_f2d p) { return {p.x + shift, p.y + shift}; }
+
 // The pixels of the small raster that differ from the large one's; empty when none do.
-std::string panningDifferences(const Veki_stroke& line, const Points& points, uint32_t rasterOp) {
-  Points shifted;
-  for (const Vek_pt_flag_i2d& p : points) shifted.push_back({p.x + kShift, p.y + kShift, p.flag});
+template <class Point>
+std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
+                               uint32_t rasterOp) {
+  std::vector<Point> shifted;
+  for (const Point& p : points) shifted.push_back(shiftedBy(kShift, p));
   test::Stage2d small(kSmall, kSmall), large(kLarge, kLarge);
   small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
   small.ctx.line = large.ctx.line = line;
@@ -102,6 +109,24 @@ TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial)), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);
+  }
+}
+
+// A thin line lights the pixels in which its points lie, so one whose ends lie within the last
+// row or column of the view, short of the next, shows there what it shows whole.
+TEST(PannedStroke, AThinLineEndingInTheLastRowOrColumnShowsItsPixelsThere) {
+  const std::vector<std::vector<Vek_pt_f2d>> lines{{{42.5f, 99.75f}, {78, 106.5f}},
+                                                   {{103.75f, 117.5f}, {29.5f, 99.5f}},
+                                                   {{14.75f, 99.25f}, {28, 175.75f}},
+                                                   {{99.5f, 20.25f}, {99.75f, 70}}};
+  for (const Veki_stroke& line : {Veki_stroke{}, Veki_stroke{.cap = Vek_line_cap::Projecting}}) {
+    for (std::vector<Vek_pt_f2d> points : lines) {
+      for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_EQ(panningDifferences(line, points, vek::raster_op::kCopy), "")
+            << points[0].x << ',' << points[0].y << " to " << points[1].x << ',' << points[1].y;
+        for (Vek_pt_f2d& p : points) std::swap(p.x, p.y);
+      }
+    }
   }
 }
 
