@@ -32,6 +32,9 @@ Vek_pt_flag_i2d shiftedBy(int shift, Vek_pt_flag_i2d p) {
   return {p.x + shift, p.y + shift, p.flag};
 }
 Vek_pt_f2d shiftedBy(int shift, Vek_pt_f2d p) { return {p.x + shift, p.y + shift}; }
+Vek_pt_color_i2d shiftedBy(int shift, Vek_pt_color_i2d p) {
+  return {p.x + shift, p.y + shift, p.color};
+}
 
 // The pixels of the small raster that differ from the large one's; empty when none do.
 template <class Point>
@@ -61,30 +64,57 @@ uint32_t rasterOpOf(int trial) {
 }
 
 // Around the sizes of the batches in which points are transformed, wandering in and out of the
-// view from a start outside it; every other list a loop, every third with hidden segments.
+// view from a start outside it, at least `roomy` apart; `next(p)` makes a point at p.
+template <class Point, class Next>
+std::vector<Point> wanderingPath(test::Dice& dice, int roomy, Next next) {
+  const int counts[] = {62, 63, 64, 65, 66, 127, 128, 129, 130};
+  const int count = counts[dice(0, 8)];
+  std::vector<Point> points;
+  Vek_pt_i2d p{dice(-60, -1), dice(-40, 140)};
+  while (static_cast<int>(points.size()) < count) {
+    points.push_back(next(p));
+    Vek_pt_i2d step;
+    do {
+      step = {p.x + dice(-40, 40), p.y + dice(-40, 40)};
+    } while (std::abs(step.x - p.x) + std::abs(step.y - p.y) < roomy || step.x < -80 ||
+             step.x > 180 || step.y < -80 || step.y > 180);
+    p = step;
+  }
+  return points;
+}
+
+// Every other list a loop, every third with hidden segments.
 TEST(PannedStroke, ManyPointsInAndOutOfTheViewKeepTheirPixels) {
   test::Dice dice(5);
   for (int trial = 0; trial < 400; ++trial) {
     const test::RandomStroke stroke(dice, randomWidth(dice));
-    const int counts[] = {62, 63, 64, 65, 66, 127, 128, 129, 130};
-    const int count = counts[dice(0, 8)];
     const bool flagged = trial % 3 == 0;
-    const int roomy = int(stroke.line.width) + 2;
-    Points points;
-    Vek_pt_i2d p{dice(-60, -1), dice(-40, 140)};
-    while (static_cast<int>(points.size()) < count) {
-      points.push_back({p.x, p.y, !flagged || dice(0, 4) != 0});
-      Vek_pt_i2d next;
-      do {
-        next = {p.x + dice(-40, 40), p.y + dice(-40, 40)};
-      } while (std::abs(next.x - p.x) + std::abs(next.y - p.y) < roomy || next.x < -80 ||
-               next.x > 180 || next.y < -80 || next.y > 180);
-      p = next;
-    }
+    Points points =
+        wanderingPath<Vek_pt_flag_i2d>(dice, int(stroke.line.width) + 2, [&](Vek_pt_i2d p) {
+          return Vek_pt_flag_i2d{p.x, p.y, !flagged || dice(0, 4) != 0};
+        });
     if (trial % 2 == 1) points.back() = {points.front().x, points.front().y, points.back().flag};
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial)), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);
+  }
+}
+
+// Points of their own colours, where the segments of different colours overlap, show the colour
+// of the segment drawn last under exclusive-or too, wherever the view cuts them.
+TEST(PannedStroke, PointsOfTheirOwnColorsKeepTheirPixels) {
+  const Vek_color palette[] = {test::kRed, test::kGreen, test::kBlue, test::kWhite};
+  test::Dice dice(6);
+  for (int trial = 0; trial < 200; ++trial) {
+    test::RandomStroke stroke(dice, randomWidth(dice));
+    stroke.line.colorSelector = vek::StrokeColor::Vertex;
+    std::vector<Vek_pt_color_i2d> points =
+        wanderingPath<Vek_pt_color_i2d>(dice, int(stroke.line.width) + 2, [&](Vek_pt_i2d p) {
+          return Vek_pt_color_i2d{p.x, p.y, palette[dice(0, 3)]};
+        });
+    if (trial % 2 == 1) points.back() = {points.front().x, points.front().y, points.back().color};
+    ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial)), "")
+        << "trial " << trial << ' ' << stroke.describe();
   }
 }
 
