@@ -20,10 +20,10 @@ inline Vek_bounds_f2d widened(const Vek_bounds_d2d& clip, double reach) {
           static_cast<float>(clip.ymin - reach), static_cast<float>(clip.ymax + reach)};
 }
 
-// A thin line lights the pixels in which its points lie, a point's pixel being its coordinates
-// truncated toward zero: these bounds hold every point whose pixel lies in the rectangle, and no
-// other.
-inline Vek_bounds_f2d thinLineBounds(const Vek_bounds_d2d& clip) {
+// A line is drawn through the pixels of its points, a point's pixel being its coordinates truncated
+// toward zero: these bounds hold every point whose pixel lies no further than `reach` from the
+// rectangle, and, up to the rounding to float, no other.
+inline Vek_bounds_f2d pixelsWithin(const Vek_bounds_d2d& clip, double reach) {
   constexpr float kUp = std::numeric_limits<float>::infinity();
   // trunc(x) >= first, and trunc(x) <= last.
   const auto from = [](double bound) {
@@ -36,7 +36,8 @@ inline Vek_bounds_f2d thinLineBounds(const Vek_bounds_d2d& clip) {
     return last <= -1 ? static_cast<float>(last)
                       : std::nextafter(static_cast<float>(last + 1), -kUp);
   };
-  return {from(clip.xmin), to(clip.xmax), from(clip.ymin), to(clip.ymax)};
+  return {from(clip.xmin - reach), to(clip.xmax + reach), from(clip.ymin - reach),
+          to(clip.ymax + reach)};
 }
 
 // A wide line of w whole pixels shows up to w / 2 beyond the rectangle, its spans being cut to the
@@ -45,14 +46,14 @@ inline Vek_bounds_f2d thinLineBounds(const Vek_bounds_d2d& clip) {
 // Nothing of a segment, cap or join beyond these bounds can show, except the tips of miters longer
 // than kLongestMiter.
 inline Vek_bounds_f2d lineBounds(const Vek_bounds_d2d& clip, const Veki_stroke& stroke) {
-  if (!isWideLine(stroke.width)) return thinLineBounds(clip);
+  if (!isWideLine(stroke.width)) return pixelsWithin(clip, 0);
   constexpr double kLongestMiter = 1 << 16;
   const double half = std::trunc(std::min(stroke.width, 1e9f)) * 0.5;
   double reach = stroke.cap == Vek_line_cap::Projecting ? half * std::sqrt(2.0) : half;
   if (stroke.join == Vek_line_join::Miter) {
     reach = std::max(reach, std::min(half * stroke.miterLimit, kLongestMiter));
   }
-  return widened(clip, reach);
+  return pixelsWithin(clip, reach);
 }
 
 }  // namespace swp

@@ -142,20 +142,26 @@ TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
   }
 }
 
-// A thin line lights the pixels in which its points lie, so one whose ends lie within the last
-// row or column of the view, short of the next, shows there what it shows whole.
-TEST(PannedStroke, AThinLineEndingInTheLastRowOrColumnShowsItsPixelsThere) {
-  const std::vector<std::vector<Vek_pt_f2d>> lines{{{42.5f, 99.75f}, {78, 106.5f}},
-                                                   {{103.75f, 117.5f}, {29.5f, 99.5f}},
-                                                   {{14.75f, 99.25f}, {28, 175.75f}},
-                                                   {{99.5f, 20.25f}, {99.75f, 70}}};
-  for (const Veki_stroke& line : {Veki_stroke{}, Veki_stroke{.cap = Vek_line_cap::Projecting}}) {
-    for (std::vector<Vek_pt_f2d> points : lines) {
-      for (int turn = 0; turn < 2; ++turn) {
-        EXPECT_EQ(panningDifferences(line, points, vek::raster_op::kCopy), "")
-            << points[0].x << ',' << points[0].y << " to " << points[1].x << ',' << points[1].y;
-        for (Vek_pt_f2d& p : points) std::swap(p.x, p.y);
-      }
+// A line is drawn through the pixels in which its points lie, so one whose points lie within the
+// last row or column of the view, short of the next, or within a wide line's reach of it, shows
+// there what it shows whole.
+TEST(PannedStroke, ALineThroughPointsInTheLastRowOrColumnShowsItsPixelsThere) {
+  struct Case {
+    std::vector<Vek_pt_f2d> points;
+    Veki_stroke line;
+  };
+  const Veki_stroke thin, projecting{.cap = Vek_line_cap::Projecting};
+  const Veki_stroke wide{.width = 12, .join = Vek_line_join::Round};
+  const std::vector<Case> cases{{{{42.5f, 99.75f}, {78, 106.5f}}, thin},
+                                {{{103.75f, 117.5f}, {29.5f, 99.5f}}, projecting},
+                                {{{14.75f, 99.25f}, {28, 175.75f}}, thin},
+                                {{{99.5f, 20.25f}, {99.75f, 70}}, projecting},
+                                {{{39, 152.5f}, {48, 105.5f}, {80.75f, 122}}, wide}};
+  for (Case c : cases) {
+    for (int turn = 0; turn < 2; ++turn) {
+      EXPECT_EQ(panningDifferences(c.line, c.points, vek::raster_op::kCopy), "")
+          << "width " << c.line.width << " from " << c.points[0].x << ',' << c.points[0].y;
+      for (Vek_pt_f2d& p : c.points) std::swap(p.x, p.y);
     }
   }
 }
