@@ -246,7 +246,7 @@ void VekSwpCtx2dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   const Vek_bounds_d2d& clip = viewGroup->getDcClipBounds();
   Veki_stroke stroke = ctx->curStroke;
   stroke.width = width;
-  const Vek_bounds_f2d bounds = swp::lineBounds(clip, stroke);
+  const Vek_bounds_f2d bounds = swp::pixelBounds(clip, stroke);
   if (!swp::isFinite(from) || !swp::isFinite(to) ||
       (swp::outcodeOf(from, bounds) & swp::outcodeOf(to, bounds)))
     return;

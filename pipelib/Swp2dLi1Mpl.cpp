@@ -41,8 +41,17 @@ constexpr uint32_t kBatch = 64;
   const bool inside = device.x >= bounds.xmin && device.x <= bounds.xmax &&
                       device.y >= bounds.ymin && device.y <= bounds.ymax;
   if (inside) return {swp::pixelOf(device), 0};
-  return {{}, swp::isFinite(device) ? swp::outcodeOf(device, bounds) : swp::Placed2d::kNotFinite};
+  if (!swp::isFinite(device)) return {{}, swp::Placed2d::kNotFinite};
+  // A point's pixel is its coordinates truncated toward zero, so only a point more than a pixel
+  // beyond a side surely lies in a pixel beyond it.
+  const Vek_bounds_f2d pixelFurther{bounds.xmin - 1, bounds.xmax + 1, bounds.ymin - 1,
+                                    bounds.ymax + 1};
+  const uint32_t beyond = swp::outcodeOf(device, pixelFurther);
+  return {{}, beyond != 0 ? beyond : swp::Placed2d::kBeside};
 }
+
+// Whether a segment between points with these outcodes may show.
+bool mayShow(uint32_t from, uint32_t to) { return (from & to & ~swp::Placed2d::kBeside) == 0; }
 
 // A wide line's points may lie up to half its width outside, and be inside.
 Vek_bounds_f2d boundsOf(const VekSwpCtx2dDef& pipeline) {
@@ -67,7 +76,7 @@ ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bo
   if (current.outcode != 0) {
     for (uint32_t i = 1; i < count; ++i) {
       const uint32_t previous = std::exchange(current, place(i)).outcode;
-      if ((previous & current.outcode) == 0) return clipFrom(i - 1);
+      if (mayShow(previous, current.outcode)) return clipFrom(i - 1);
     }
     return ClipStatus::Outside;
   }
