@@ -22,6 +22,16 @@ Veki_point_list emptyRun() {
   return run;
 }
 
+// An empty list over the room for a cut segment, with a point before it and one after it for the
+// ends of the segment that it was cut out of.
+Veki_point_list emptyCut() {
+  static std::array<Vek_pt_f3d, 4> room;
+  Veki_point_list cut;
+  cut.ptType = Vek_pt_f3d::kType;
+  cut.coords = room.data() + 1;
+  return cut;
+}
+
 VekLevel& openLevelOver(VekPrimData& primitive, Veki_point_list& list) {
   VekLevel& level = *primitive.newLevel(false);
   level.numPtLists = 1;
@@ -87,7 +97,7 @@ bool AnnotationRoad::sendRun(Veki_point_list rest) {
     if (status != ClipStatus::Crossing) break;
 
     rest.advance(count - rest.numPts);
-    piece = emptyRun();
+    piece = emptyCut();
     pipeline_.clipPline(&rest, &piece, /*negate=*/false, /*centered=*/false, nullptr);
     if (emitPolyline(piece)) return true;
     rest.advance(1);

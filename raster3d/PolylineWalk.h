@@ -124,6 +124,19 @@ class Polylines {
 
 inline bool hasSegments(const Veki_point_list& list) { return list.numPts >= 2; }
 
+// The visible part of one segment that the view cut, with that segment's ends around it.
+inline bool isCutPiece(const Veki_point_list& list) {
+  return list.cutFromSegment && list.numPts == 2;
+}
+
+// The line between the pixels of a cut piece's segment, as a device steps along it.
+inline Veki_line_2d lineOfCut(const Veki_point_list& piece) {
+  const auto pixelOf = [](const Vek_pt_f3d& p) {
+    return Vek_pt_i2d{vek::saturate(p.x), vek::saturate(p.y)};
+  };
+  return {pixelOf(piece.pointBefore<Vek_pt_f3d>()), pixelOf(piece.pointAfter<Vek_pt_f3d>())};
+}
+
 // The pixel whose square holds a device point, by which a centred pattern measures a segment. It
 // is rounded down, not toward zero, so that moving a segment by whole pixels moves none of its
 // dashes, also where one of its ends lies beyond the left or the top of the raster.

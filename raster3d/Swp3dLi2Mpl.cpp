@@ -86,9 +86,14 @@ class ThinLines {
   bool drawList(Veki_point_list& list) {
     const auto listBracket = bracketFor(Bracketing::List);
     swp::DashTracker dashes(lines_.stroke, list);
+    // A piece that the view cut out of a segment lights that segment's pixels.
+    const Veki_line_2d cutFrom = swp::isCutPiece(list) ? swp::lineOfCut(list) : Veki_line_2d{};
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
+      if (swp::isCutPiece(list)) vector.cutFrom = &cutFrom;
+      // A piece of a longer line leaves its last pixel to the piece that goes on from there.
+      if (segment.to + 1 == list.numPts && list.joinsAfter) vector.lastPixel = false;
       if (bracketing_ == Bracketing::Segment) {
         attributes_.altColor = lines_.gapColorOf(list, segment);
         table_.li3SetVectorAttr(&attributes_);
@@ -169,7 +174,7 @@ class WideLines {
       const bool continued = segment.from == 0 && list.joinsBefore;
       const bool goesOn = segment.to + 1 == list.numPts && segment.to != 0 && list.joinsAfter;
       swp::RunPlace place{segment.joined || continued, segment.endsRun && !goesOn};
-      if (list.cutFromSegment && list.numPts == 2) {
+      if (swp::isCutPiece(list)) {
         place.wholeFrom = &list.pointBefore<Vek_pt_f3d>();
         place.wholeTo = &list.pointAfter<Vek_pt_f3d>();
       }

@@ -97,7 +97,9 @@ void MemoryDevice3d::li3SetVectorAttr(const Veki_vector_attr_3d* attributes) {
 }
 
 uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color* color, int* hit) {
-  const VectorWalk walk(pixelAt(*vector->pt0), pixelAt(*vector->pt1));
+  const Vek_pt_i2d from = pixelAt(*vector->pt0), to = pixelAt(*vector->pt1);
+  const VectorWalk walk =
+      vector->cutFrom ? VectorWalk(*vector->cutFrom, from, to) : VectorWalk(from, to);
   if (walk.steps() == 0 && !vector->lastPixel) return 0;
   const FragmentWriter writer(context_, vectorTransparency_, hit);
   const VekRaster& raster = *context_.raster;

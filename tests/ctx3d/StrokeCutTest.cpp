@@ -1,11 +1,13 @@
-// A wide 3D stroke that the view cuts shows inside the view what it shows drawn whole on a larger
-// view, moved by whole pixels: a cut moves neither its dashes nor its edges, and a line whose
-// centre passes outside the view still shows the edge that reaches into it.
+// A 3D stroke that the view cuts shows inside the view what it shows drawn whole on a larger view,
+// moved by whole pixels: a cut moves neither its dashes nor its edges nor a thin line's pixels, and
+// a line whose centre passes outside the view still shows the edge that reaches into it.
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,7 +86,7 @@ bool isOnAnEdge(const std::vector<Vek_pt_d3d>& device, float width, int x, int y
   return false;
 }
 
-// The pixels inside the smaller view, short of its edge pixels, where the two pictures differ.
+// The pixels of the smaller view, its edge pixels too, where the two pictures differ.
 std::string differences(const Trial& trial, test::Stage3d& small, const test::Stage3d& large) {
   const vek::Matrix& toDevice = small.ctx.viewGroup.getDvmTrans()->matrix();
   std::vector<Vek_pt_d3d> device;
@@ -92,45 +94,71 @@ std::string differences(const Trial& trial, test::Stage3d& small, const test::St
     const vek::Row q = vek::Row{p.x, p.y, p.z, 1} * toDevice;
     device.push_back({q[0] / q[3], q[1] / q[3], q[2] / q[3]});
   }
+  const bool wide = trial.line.width >= 2;
   int differ = 0;
   std::ostringstream where;
-  for (int y = kShift + 1; y + 1 < kShift + kSmall; ++y) {
-    for (int x = kShift + 1; x + 1 < kShift + kSmall; ++x) {
+  for (int y = kShift; y < kShift + kSmall; ++y) {
+    for (int x = kShift; x < kShift + kSmall; ++x) {
       const uint32_t a = small.pixel(x, y), b = large.pixel(x, y);
-      if (a == b || isOnAnEdge(device, trial.line.width, x, y)) continue;
+      if (a == b || (wide && isOnAnEdge(device, trial.line.width, x, y))) continue;
       if (differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
     }
   }
   return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
 }
 
-// Every other stroke is seen in perspective, as a few model units in front of the eye.
-TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
-  const vek::Matrix perspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
-                                  vek::scale(60, 60, 1) * vek::translate(50, 50, 0);
-  test::Dice dice(23);
+const vek::Matrix kPerspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                                 vek::scale(60, 60, 1) * vek::translate(50, 50, 0);
+
+// Points of a stroke seen in perspective, a few model units in front of the eye.
+void putInPerspective(test::Dice& dice, Trial& trial) {
+  for (Vek_pt_f3d& p : trial.points) {
+    p = {dice.between(-1.2, 1.2), dice.between(-1.2, 1.2), dice.between(-1.5, 1.5)};
+  }
+}
+
+// Draws the trial in the small and in the large view.
+std::string drawnDifferently(const Trial& trial, bool inPerspective) {
+  const auto small = smallView(), large = largeView();
+  for (test::Stage3d* stage : {small.get(), large.get()}) {
+    if (inPerspective) stage->ctx.setViewTransform(kPerspective);
+    stage->ctx.line = trial.line;
+    stage->ctx.polyline(vek::pointList(trial.points));
+  }
+  return differences(trial, *small, *large);
+}
+
+bool isCutInParallel(const Trial& trial) {
+  return std::ranges::any_of(trial.points, [](const Vek_pt_f3d& p) {
+    return p.x < 0 || p.x > kSmall - 1 || p.y < 0 || p.y > kSmall - 1;
+  });
+}
+
+// Draws random strokes, every other one in perspective, with `width` or random wide widths, in
+// both views and expects them to agree. Returns how many of those in parallel the view cuts.
+int expectCutsAgree(uint32_t seed, int trials, std::optional<float> width) {
+  test::Dice dice(seed);
   int cut = 0;
-  for (int trial = 0; trial < 600; ++trial) {
+  for (int trial = 0; trial < trials; ++trial) {
     Trial t = randomTrial(dice);
+    if (width) t.line.width = *width;
     t.line.pattern = &t.pattern;
     const bool inPerspective = trial % 2 != 0;
-    if (inPerspective) {
-      for (Vek_pt_f3d& p : t.points) {
-        p = {dice.between(-1.2, 1.2), dice.between(-1.2, 1.2), dice.between(-1.5, 1.5)};
-      }
-    }
-    const auto small = smallView(), large = largeView();
-    for (test::Stage3d* stage : {small.get(), large.get()}) {
-      if (inPerspective) stage->ctx.setViewTransform(perspective);
-      stage->ctx.line = t.line;
-      stage->ctx.polyline(vek::pointList(t.points));
-    }
-    cut += !inPerspective && std::ranges::any_of(t.points, [](const Vek_pt_f3d& p) {
-      return p.x < 0 || p.x > kSmall - 1 || p.y < 0 || p.y > kSmall - 1;
-    });
-    ASSERT_EQ(differences(t, *small, *large), "") << "trial " << trial << ' ' << t.describe();
+    if (inPerspective) putInPerspective(dice, t);
+    cut += !inPerspective && isCutInParallel(t);
+    EXPECT_EQ(drawnDifferently(t, inPerspective), "") << "trial " << trial << ' ' << t.describe();
+    if (testing::Test::HasFailure()) break;
   }
-  EXPECT_GT(cut, 250);
+  return cut;
+}
+
+TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
+  EXPECT_GT(expectCutsAgree(23, 600, std::nullopt), 250);
+}
+
+// Oblique thin lines, solid, dashed and in two colours, with running and centred patterns.
+TEST(ThinStrokeCut, LightsInsideTheViewThePixelsAndDashesOfTheWholeStroke) {
+  EXPECT_GT(expectCutsAgree(41, 400, 1.0f), 150);
 }
 
 }  // namespace
