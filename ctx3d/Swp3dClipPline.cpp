@@ -102,11 +102,14 @@ swp::ClipBox farBox(const swp::ClipBox& view, double reach) {
   return box;
 }
 
-// How far beyond the sides a wide line's centre line may pass and its edges still be seen: the
-// corner of a projecting cap lies half the width times the square root of 2 from the end, the tip
-// of a miter up to half the width times the miter limit from its joint, and a pixel more keeps
+}  // namespace
+
+namespace swp {
+
+// The corner of a projecting cap lies half the width times the square root of 2 from the end, the
+// tip of a miter up to half the width times the miter limit from its joint, and a pixel more keeps
 // rounding out of sight. What lies further out than a few views of the largest raster is left out.
-double reachOf(const Veki_stroke& stroke) {
+double wideReachOf(const Veki_stroke& stroke) {
   constexpr double kMostReach = 65536;
   const double spread = stroke.join == Vek_line_join::Miter
                             ? std::max<double>(std::numbers::sqrt2, stroke.miterLimit)
@@ -114,6 +117,10 @@ double reachOf(const Veki_stroke& stroke) {
   const double reach = std::abs(stroke.width) / 2 * spread + 1;
   return std::isnan(reach) ? 0 : std::min(reach, kMostReach);
 }
+
+}  // namespace swp
+
+namespace {
 
 void widenSides(swp::ClipBox& box, double reach) {
   for (swp::BoxSide side; side.index < swp::kBoxSides; ++side.index) {
@@ -274,7 +281,7 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
   }
 
   swp::ClipBox box = view;
-  if (wide) widenSides(box, reachOf(ctx->curStroke));
+  if (wide) widenSides(box, swp::wideReachOf(ctx->curStroke));
   const std::optional<Stretch> seen = visibleStretch(box, ends);
   const std::optional<Stretch> visible = seen ? within(*seen, drawn->stretch) : std::nullopt;
   if (!visible) return;

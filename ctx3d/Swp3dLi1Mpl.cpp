@@ -192,16 +192,10 @@ class PolylineRoad {
     return send(pieces_->lists);
   }
 
-  // A thin line lights the pixels that its points truncate to, which lie in the view for points up
-  // to a pixel beyond its sides: a segment there goes to the clipper, which knows which pixels.
+  // A thin segment just beyond a side may light pixels in the view: it goes to the clipper, which
+  // knows which.
   uint32_t thinReach(const Vek_pt_f3d& a, const Vek_pt_f3d& b) const {
-    const Vek_bounds_d3d& view = pipeline_.viewGroup->getDcClipBounds();
-    constexpr double kPixel = 1;
-    const bool beyond = (a.x <= view.xmin - kPixel && b.x <= view.xmin - kPixel) ||
-                        (a.x >= view.xmax + kPixel && b.x >= view.xmax + kPixel) ||
-                        (a.y <= view.ymin - kPixel && b.y <= view.ymin - kPixel) ||
-                        (a.y >= view.ymax + kPixel && b.y >= view.ymax + kPixel);
-    return beyond ? 0 : swp::kSidesXY;
+    return swp::isOutOfSight(pipeline_.viewGroup->getDcClipBounds(), a, b, 0) ? 0 : swp::kSidesXY;
   }
 
   // Where a piece ends on the list, and whether the clipper left its ends where the list has them.

@@ -86,7 +86,24 @@ bool isOnAnEdge(const std::vector<Vek_pt_d3d>& device, float width, int x, int y
   return false;
 }
 
-// The pixels of the smaller view, its edge pixels too, where the two pictures differ.
+// The pixels of the smaller view, its edge pixels too, where the two pictures differ, but for
+// those that `isOnAnEdge(x, y)` leaves to rounding.
+template <class OnAnEdge>
+std::string differences(const test::Stage3d& small, const test::Stage3d& large,
+                        OnAnEdge isOnAnEdge) {
+  int differ = 0;
+  std::ostringstream where;
+  for (int y = kShift; y < kShift + kSmall; ++y) {
+    for (int x = kShift; x < kShift + kSmall; ++x) {
+      const uint32_t a = small.pixel(x, y), b = large.pixel(x, y);
+      if (a == b || isOnAnEdge(x, y)) continue;
+      if (differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+    }
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+// The same for the trial's polyline, whose wide band's sides are left to rounding.
 std::string differences(const Trial& trial, test::Stage3d& small, const test::Stage3d& large) {
   const vek::Matrix& toDevice = small.ctx.viewGroup.getDvmTrans()->matrix();
   std::vector<Vek_pt_d3d> device;
@@ -95,16 +112,9 @@ std::string differences(const Trial& trial, test::Stage3d& small, const test::St
     device.push_back({q[0] / q[3], q[1] / q[3], q[2] / q[3]});
   }
   const bool wide = trial.line.width >= 2;
-  int differ = 0;
-  std::ostringstream where;
-  for (int y = kShift; y < kShift + kSmall; ++y) {
-    for (int x = kShift; x < kShift + kSmall; ++x) {
-      const uint32_t a = small.pixel(x, y), b = large.pixel(x, y);
-      if (a == b || (wide && isOnAnEdge(device, trial.line.width, x, y))) continue;
-      if (differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
-    }
-  }
-  return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+  return differences(small, large, [&](int x, int y) {
+    return wide && isOnAnEdge(device, trial.line.width, x, y);
+  });
 }
 
 const vek::Matrix kPerspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
@@ -177,6 +187,46 @@ TEST(WideStrokeCut, AMiterFromBeyondTheSideReachesIntoTheView) {
   }
   EXPECT_NE(large->pixel(kShift + 15, kShift + 50), 0u);
   EXPECT_EQ(differences(t, *small, *large), "");
+}
+
+}  // namespace
+
+namespace {
+
+// An annotation arc large enough to go out in many runs of points, and to leave the view and come
+// back, keeps its pattern running across the runs and the cuts: it shows in the small view what
+// it shows in the large one, thin or wide, under running and centred patterns.
+TEST(AnnotationArcCut, ShowsInsideTheViewWhatTheArcShowsWhole) {
+  constexpr double kRadius = 3000;
+  test::Dice dice(5);
+  for (int trial = 0; trial < 24; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = trial % 2 ? 6 : 1;
+    t.line.style = trial % 3 ? Style::Dashed : Style::TwoColor;
+    t.line.pattern = &t.pattern;
+    // The arc passes through the small view, about whose middle its centre lies on a bearing.
+    const double bearing = dice.between(0, 2 * std::numbers::pi);
+    const double through = kRadius + dice.between(-40, 40);
+    const Vek_pt_f3d centre{float(kSmall / 2 - through * std::cos(bearing)),
+                            float(kSmall / 2 - through * std::sin(bearing)), 0};
+    const float start = float(bearing - 0.15), stop = float(bearing + 0.15);
+    const std::vector<Vek_arc_annot<float>> arcs{{centre, 0, float(kRadius), start, stop}};
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.curveMinSteps = stage->ctx.curveMaxSteps = 800;
+      stage->ctx.multiArc(vek::shapeList(arcs));
+    }
+    // The chords, a pixel long, lie within 1e-4 pixels of the circle.
+    const auto isOnAnEdge = [&](int x, int y) {
+      constexpr double kRounding = 2e-4;
+      const double fromCentre = std::hypot(x - kShift - centre.x, y - kShift - centre.y);
+      return std::abs(std::abs(fromCentre - kRadius) - t.line.width / 2) < kRounding;
+    };
+    t.points.clear();
+    ASSERT_EQ(differences(*small, *large, isOnAnEdge), "")
+        << "trial " << trial << ' ' << t.describe() << " bearing " << bearing;
+  }
 }
 
 }  // namespace
