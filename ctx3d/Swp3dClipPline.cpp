@@ -12,7 +12,6 @@
 #include <numbers>
 
 #include "common/Dashes.h"
-#include "common/FloatMatrix.h"
 #include "common/PixelLine.h"
 #include "ctx3d/Swp3dClip.h"
 #include "ctx3d/Swp3dTransform.h"
@@ -30,10 +29,9 @@ struct Stretch {
   bool cutsEnd() const { return leave.rest > 0; }
 };
 
-// The ends of a segment, in single and in double precision, and where the transform puts each on
-// the device.
+// The ends of a segment in homogeneous device coordinates, in double precision, and where the
+// transform puts each on the device.
 struct Ends {
-  Vek_pt_f3h from, to;
   swp::ExactPoint exactFrom, exactTo;
   Vek_pt_f3d deviceFrom, deviceTo;
 };
@@ -45,6 +43,22 @@ constexpr double kThinReach = 1 << 30;
 // The same for a wide line, whose dashes are laid out along the segment as drawn in single
 // precision, to an eighth of a pixel out there.
 constexpr double kWideReach = 1 << 20;
+
+// `negate` changes the sign of all four homogeneous coordinates, which leaves the device point.
+Ends endsOf(VekViewGrp3dItf& view, const Veki_point_list& segment, bool negate) {
+  const vek::Matrix& toDevice = view.getDvmTrans()->matrix();
+  const swp::Projector projector(view);
+  const auto exactly = [&](size_t index) {
+    return swp::loadExactPoint(segment.ptType, segment.coords, index, &toDevice, negate);
+  };
+  const auto deviceOf = [&](size_t index) {
+    const swp::ClipPoint clip = segment.ptType.hasW()
+                                    ? projector.toClip(segment.point<Vek_pt_f3h>(index))
+                                    : projector.toClip(segment.point<Vek_pt_f3d>(index));
+    return projector.toDevice(clip);
+  };
+  return {exactly(0), exactly(1), deviceOf(0), deviceOf(1)};
+}
 
 // A segment that only touches the box has no visible stretch.
 std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Ends& ends) {
@@ -165,7 +179,8 @@ uint32_t phaseAtStart(const VekLinePattern* pattern, bool centered, const Patter
   return swp::centeredPhase(*pattern, swp::patternPixelOf(ends.from), swp::patternPixelOf(ends.to));
 }
 
-// The whole pixels between two device points, in the chessboard metric of their pixels.
+// The steps from the pixel of a device point to a pixel, in the chessboard metric, in which a thin
+// line steps.
 uint64_t stepsBetween(const Vek_pt_f3d& from, Vek_pt_i2d to) {
   return vek::saturate<uint64_t>(std::max(std::abs(to.x - std::trunc(double{from.x})),
                                           std::abs(to.y - std::trunc(double{from.y}))));
@@ -179,7 +194,7 @@ struct ThinCut {
   Veki_line_2d line;
 };
 
-std::optional<ThinCut> cutThin(const swp::ClipBox& view, const Drawn& drawn) {
+std::optional<ThinCut> shownStretch(const swp::ClipBox& view, const Drawn& drawn) {
   const Veki_line_2d line{pixelOf(drawn.from), pixelOf(drawn.to)};
   const std::array<float, swp::kBoxSides>& b = view.clipBounds;
   const swp::PixelLine pixels(line);
@@ -206,47 +221,33 @@ LinePoint linePointAt(const Drawn& drawn, const swp::PixelLine& pixels, uint64_t
   return {{static_cast<float>(pixel.x), static_cast<float>(pixel.y), static_cast<float>(z)}, t};
 }
 
-}  // namespace
+// The piece of one segment that a view shows, written into `out`.
+struct SegmentClip {
+  const Veki_point_list& segment;
+  Veki_point_list& out;
+  const swp::ClipBox& view;
+  const Ends& ends;
+  const Drawn& drawn;
+  PatternEnds patternEnds;
+  const uint32_t* startPhase;  // null without a pattern to carry
+  uint32_t period = 0;
+  bool rgb = true;
 
-void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate,
-                               bool centered, const VekLinePattern* pattern) {
-  const bool wide = swp::isWide(*ctx, ctx->curStroke.width) && !ctx->pickMode;
-  const swp::ClipBox view(*viewGroup, swp::ClipReach::PixelCentres);
-  const std::array<float, 16>& matrix = swp::floatMatrixOf(viewGroup->getDvmTrans());
-  const vek::Matrix& exactMatrix = viewGroup->getDvmTrans()->matrix();
-  const swp::Projector projector(*viewGroup);
-  const auto deviceOf = [&](size_t index) {
-    const swp::ClipPoint clip = segment->ptType.hasW()
-                                    ? projector.toClip(segment->point<Vek_pt_f3h>(index))
-                                    : projector.toClip(segment->point<Vek_pt_f3d>(index));
-    return projector.toDevice(clip);
-  };
-  const auto load = [&](size_t index) {
-    return swp::loadClipPoint(segment->ptType, segment->coords, index, &matrix, negate);
-  };
-  const auto loadExactly = [&](size_t index) {
-    return swp::loadExactPoint(segment->ptType, segment->coords, index, &exactMatrix, negate);
-  };
-  const Ends ends{load(0), load(1), loadExactly(0), loadExactly(1), deviceOf(0), deviceOf(1)};
+  void takeColors(const Stretch& stretch) const {
+    if (!segment.ptType.hasColor()) return;
+    out.colors[0] = colorAt(segment.colors[0], segment.colors[1], stretch.enter.t, rgb);
+    out.colors[1] = colorAt(segment.colors[0], segment.colors[1], stretch.leave.t, rgb);
+  }
 
-  out->numPts = 0;
-  out->cutFromSegment = false;
-  const std::optional<Drawn> drawn = drawnPart(view, ends, wide ? kWideReach : kThinReach);
-  if (!drawn) return;
-  const PatternEnds patternEnds = patternEndsOf(ends, *drawn);
-  const bool dashed = pattern && (centered || out->patternState);
-  const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
-  const uint32_t startPhase =
-      dashed ? phaseAtStart(pattern, centered, patternEnds, out->dashOffset) : 0;
-  const bool rgb = ctx->device->isRgb();
-  const auto colorsFrom = [&](const Stretch& stretch) {
-    if (!segment->ptType.hasColor()) return;
-    out->colors[0] = colorAt(segment->colors[0], segment->colors[1], stretch.enter.t, rgb);
-    out->colors[1] = colorAt(segment->colors[0], segment->colors[1], stretch.leave.t, rgb);
-  };
+  void nameSegment() const {
+    out.cutFromSegment = true;
+    out.pointBefore<Vek_pt_f3d>() = drawn.from;
+    out.pointAfter<Vek_pt_f3d>() = drawn.to;
+  }
 
-  if (!wide && !ctx->pickMode) {
-    const std::optional<ThinCut> cut = cutThin(view, *drawn);
+  // The stretch of the thin line whose pixels lie in the view.
+  void cutThin() const {
+    const std::optional<ThinCut> cut = shownStretch(view, drawn);
     if (!cut) return;
     const swp::PixelLine pixels(cut->line);
     // An end up to a pixel beyond a side lights a pixel in the view, which stands for it.
@@ -254,56 +255,79 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
       const std::array<float, swp::kBoxSides>& b = view.clipBounds;
       return !(p.x >= b[0] && p.x <= b[1] && p.y >= b[2] && p.y <= b[3]);
     };
-    const bool cutsStart = cut->shown.first > 0 || outside(drawn->from);
-    const bool cutsEnd = cut->shown.last < pixels.steps() || outside(drawn->to);
-    const LinePoint first = linePointAt(*drawn, pixels, cut->shown.first);
-    const LinePoint last = linePointAt(*drawn, pixels, cut->shown.last);
-    out->numPts = 2;
-    out->point<Vek_pt_f3d>(0) = cutsStart ? first.point : drawn->from;
-    out->point<Vek_pt_f3d>(1) = cutsEnd ? last.point : drawn->to;
-    if (cutsStart || cutsEnd) {
-      out->cutFromSegment = true;
-      out->pointBefore<Vek_pt_f3d>() = drawn->from;
-      out->pointAfter<Vek_pt_f3d>() = drawn->to;
-    }
-    colorsFrom(drawn->stretch);
-    if (segment->ptType.hasColor()) {
-      const Vek_color atFrom = out->colors[0], atTo = out->colors[1];
-      out->colors[0] = colorAt(atFrom, atTo, cutsStart ? first.t : 0, rgb);
-      out->colors[1] = colorAt(atFrom, atTo, cutsEnd ? last.t : 1, rgb);
+    const bool cutsStart = cut->shown.first > 0 || outside(drawn.from);
+    const bool cutsEnd = cut->shown.last < pixels.steps() || outside(drawn.to);
+    const LinePoint first = linePointAt(drawn, pixels, cut->shown.first);
+    const LinePoint last = linePointAt(drawn, pixels, cut->shown.last);
+    out.numPts = 2;
+    out.point<Vek_pt_f3d>(0) = cutsStart ? first.point : drawn.from;
+    out.point<Vek_pt_f3d>(1) = cutsEnd ? last.point : drawn.to;
+    if (cutsStart || cutsEnd) nameSegment();
+    takeColors(drawn.stretch);
+    if (segment.ptType.hasColor()) {
+      const Vek_color atFrom = out.colors[0], atTo = out.colors[1];
+      out.colors[0] = colorAt(atFrom, atTo, cutsStart ? first.t : 0, rgb);
+      out.colors[1] = colorAt(atFrom, atTo, cutsEnd ? last.t : 1, rgb);
     }
     // The pattern runs on from the segment's own start by the steps to the first pixel shown.
-    if (dashed) {
+    if (startPhase) {
       const uint64_t hidden = stepsBetween(patternEnds.from, pixels.pixelAt(cut->shown.first));
-      out->dashOffset = swp::advancePhase(startPhase, hidden, period);
+      out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
     }
-    return;
   }
 
+  // The part within `box`. A wide piece lays its pattern out along the segment as drawn, from the
+  // phase at its start; a picked one starts it at its own start.
+  void cutAt(const swp::ClipBox& box, bool wide) const {
+    const std::optional<Stretch> seen = visibleStretch(box, ends);
+    const std::optional<Stretch> visible = seen ? within(*seen, drawn.stretch) : std::nullopt;
+    if (!visible) return;
+    const std::optional<Vek_pt_f3d> start = devicePointAt(box, ends, visible->enter);
+    const std::optional<Vek_pt_f3d> end = devicePointAt(box, ends, visible->leave);
+    if (!start || !end) return;
+
+    out.numPts = 2;
+    out.point<Vek_pt_f3d>(0) = *start;
+    out.point<Vek_pt_f3d>(1) = *end;
+    takeColors(*visible);
+    const bool whole = visible->enter.t == drawn.stretch.enter.t &&
+                       visible->leave.rest == drawn.stretch.leave.rest;
+    if (wide && !whole) nameSegment();
+    if (!startPhase) return;
+    const bool moved = wide ? drawn.stretch.cutsStart() : visible->cutsStart();
+    const uint64_t hidden =
+        moved ? swp::patternRun3d(patternEnds.from, wide ? drawn.from : *start, wide) : 0;
+    out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+  }
+};
+
+}  // namespace
+
+void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate,
+                               bool centered, const VekLinePattern* pattern) {
+  const bool wide = swp::isWide(*ctx, ctx->curStroke.width) && !ctx->pickMode;
+  const swp::ClipBox view(*viewGroup, swp::ClipReach::PixelCentres);
+  const Ends ends = endsOf(*viewGroup, *segment, negate);
+
+  out->numPts = 0;
+  out->cutFromSegment = false;
+  const std::optional<Drawn> drawn = drawnPart(view, ends, wide ? kWideReach : kThinReach);
+  if (!drawn) return;
+  const PatternEnds patternEnds = patternEndsOf(ends, *drawn);
+  const bool dashed = pattern && (centered || out->patternState);
+  const uint32_t startPhase =
+      dashed ? phaseAtStart(pattern, centered, patternEnds, out->dashOffset) : 0;
+  const SegmentClip clip{*segment,
+                         *out,
+                         view,
+                         ends,
+                         *drawn,
+                         patternEnds,
+                         dashed ? &startPhase : nullptr,
+                         pattern ? swp::wholePixels(pattern->length) : 0,
+                         ctx->device->isRgb()};
+  if (!wide && !ctx->pickMode) return clip.cutThin();
   swp::ClipBox box = view;
   if (wide) widenSides(box, swp::wideReachOf(ctx->curStroke));
-  const std::optional<Stretch> seen = visibleStretch(box, ends);
-  const std::optional<Stretch> visible = seen ? within(*seen, drawn->stretch) : std::nullopt;
-  if (!visible) return;
-  const std::optional<Vek_pt_f3d> start = devicePointAt(box, ends, visible->enter);
-  const std::optional<Vek_pt_f3d> end = devicePointAt(box, ends, visible->leave);
-  if (!start || !end) return;
-
-  out->numPts = 2;
-  out->point<Vek_pt_f3d>(0) = *start;
-  out->point<Vek_pt_f3d>(1) = *end;
-  colorsFrom(*visible);
-  // A wide piece lays its pattern out along the segment as drawn, from the phase at its start; a
-  // picked one starts it at its own start.
-  if (wide && !(visible->enter.t == drawn->stretch.enter.t &&
-                visible->leave.rest == drawn->stretch.leave.rest)) {
-    out->cutFromSegment = true;
-    out->pointBefore<Vek_pt_f3d>() = drawn->from;
-    out->pointAfter<Vek_pt_f3d>() = drawn->to;
-  }
-  if (!dashed) return;
-  const bool moved = wide ? drawn->stretch.cutsStart() : visible->cutsStart();
-  const uint64_t hidden =
-      moved ? swp::patternRun3d(patternEnds.from, wide ? drawn->from : *start, wide) : 0;
-  out->dashOffset = swp::advancePhase(startPhase, hidden, period);
+  clip.cutAt(box, wide);
 }

@@ -120,10 +120,26 @@ std::string differences(const Trial& trial, test::Stage3d& small, const test::St
 const vek::Matrix kPerspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
                                  vek::scale(60, 60, 1) * vek::translate(50, 50, 0);
 
-// Points of a stroke seen in perspective, a few model units in front of the eye.
-void putInPerspective(test::Dice& dice, Trial& trial) {
+// Where a stroke's points lie: about the view, some of them beyond the near plane or behind the
+// eye (in perspective), or some of them far beyond the view's sides (in parallel).
+enum class Reach { AboutTheView, ThroughTheNearPlane, FromFarAway };
+
+// Points of a stroke seen in perspective, a few model units in front of the eye, at z = 3, and
+// with `reach` up to 1.5 behind it.
+void putInPerspective(test::Dice& dice, Trial& trial, Reach reach) {
+  const double nearest = reach == Reach::ThroughTheNearPlane ? 4.5 : 1.5;
   for (Vek_pt_f3d& p : trial.points) {
-    p = {dice.between(-1.2, 1.2), dice.between(-1.2, 1.2), dice.between(-1.5, 1.5)};
+    p = {dice.between(-1.2, 1.2), dice.between(-1.2, 1.2), dice.between(-1.5, nearest)};
+  }
+}
+
+// Every other point 10^5 to 10^7 pixels away.
+void putFarAway(test::Dice& dice, Trial& trial) {
+  for (size_t i = 0; i < trial.points.size(); i += 2) {
+    const double bearing = dice.between(0, 2 * std::numbers::pi);
+    const double distance = std::pow(10, dice.between(5, 7));
+    trial.points[i] = {float(kSmall / 2 + distance * std::cos(bearing)),
+                       float(kSmall / 2 + distance * std::sin(bearing)), 0};
   }
 }
 
@@ -146,7 +162,8 @@ bool isCutInParallel(const Trial& trial) {
 
 // Draws random strokes, every other one in perspective, with `width` or random wide widths, in
 // both views and expects them to agree. Returns how many of those in parallel the view cuts.
-int expectCutsAgree(uint32_t seed, int trials, std::optional<float> width) {
+int expectCutsAgree(uint32_t seed, int trials, std::optional<float> width,
+                    Reach reach = Reach::AboutTheView) {
   test::Dice dice(seed);
   int cut = 0;
   for (int trial = 0; trial < trials; ++trial) {
@@ -154,7 +171,8 @@ int expectCutsAgree(uint32_t seed, int trials, std::optional<float> width) {
     if (width) t.line.width = *width;
     t.line.pattern = &t.pattern;
     const bool inPerspective = trial % 2 != 0;
-    if (inPerspective) putInPerspective(dice, t);
+    if (inPerspective) putInPerspective(dice, t, reach);
+    if (!inPerspective && reach == Reach::FromFarAway) putFarAway(dice, t);
     cut += !inPerspective && isCutInParallel(t);
     EXPECT_EQ(drawnDifferently(t, inPerspective), "") << "trial " << trial << ' ' << t.describe();
     if (testing::Test::HasFailure()) break;
@@ -169,6 +187,17 @@ TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
 // Oblique thin lines, solid, dashed and in two colours, with running and centred patterns.
 TEST(ThinStrokeCut, LightsInsideTheViewThePixelsAndDashesOfTheWholeStroke) {
   EXPECT_GT(expectCutsAgree(41, 400, 1.0f), 150);
+}
+
+// What the depth planes, the eye plane and the far reach cut off is cut off in every view alike.
+TEST(WideStrokeCut, KeepsItsDashesWhereTheDepthPlanesOrFarEndsCutIt) {
+  expectCutsAgree(61, 200, std::nullopt, Reach::ThroughTheNearPlane);
+  EXPECT_GT(expectCutsAgree(67, 200, std::nullopt, Reach::FromFarAway), 90);
+}
+
+TEST(ThinStrokeCut, KeepsItsPixelsWhereTheDepthPlanesOrFarEndsCutIt) {
+  expectCutsAgree(71, 200, 1.0f, Reach::ThroughTheNearPlane);
+  EXPECT_GT(expectCutsAgree(73, 200, 1.0f, Reach::FromFarAway), 90);
 }
 
 }  // namespace
