@@ -87,13 +87,14 @@ class ThinLines {
     const auto listBracket = bracketFor(Bracketing::List);
     swp::DashTracker dashes(lines_.stroke, list);
     // A piece that the view cut out of a segment lights that segment's pixels.
-    const Veki_line_2d cutFrom = swp::isCutPiece(list) ? swp::lineOfCut(list) : Veki_line_2d{};
+    const Veki_line_2d cutLine = swp::isCutPiece(list) ? swp::lineOfCut(list) : Veki_line_2d{};
+    const Veki_line_2d* cutFrom = swp::isCutPiece(list) ? &cutLine : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
-      if (swp::isCutPiece(list)) vector.cutFrom = &cutFrom;
+      vector.cutFrom = cutFrom;
       // A piece of a longer line leaves its last pixel to the piece that goes on from there.
-      if (segment.to + 1 == list.numPts && list.joinsAfter) vector.lastPixel = false;
+      if (list.joinsAfter && segment.to + 1 == list.numPts) vector.lastPixel = false;
       if (bracketing_ == Bracketing::Segment) {
         attributes_.altColor = lines_.gapColorOf(list, segment);
         table_.li3SetVectorAttr(&attributes_);

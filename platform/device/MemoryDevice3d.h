@@ -46,6 +46,12 @@ class MemoryDevice3d {
   void li3MultiSpan(const Veki_span_list_3d* list, const Vek_color* color, int* hit);
 
  private:
+  // A vector, or with `kCut` the stretch of `cutFrom` between its ends' pixels: a whole vector's
+  // walk is known to start at its first pixel, which its loop makes use of. Each is one function
+  // with everything that it calls written into it.
+  template <bool kCut>
+  [[gnu::noinline, gnu::flatten]] uint32_t drawVector(const Veki_vector_3d& vector,
+                                                      const Vek_color* color, int* hit);
   const VekContext3d& context_;
   Transparency dotTransparency_, vectorTransparency_, spanTransparency_;
   Dashing dashing_;
