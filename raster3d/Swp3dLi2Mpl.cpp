@@ -93,8 +93,6 @@ class ThinLines {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
       vector.cutFrom = cutFrom;
-      // A piece of a longer line leaves its last pixel to the piece that goes on from there.
-      if (list.joinsAfter && segment.to + 1 == list.numPts) vector.lastPixel = false;
       if (bracketing_ == Bracketing::Segment) {
         attributes_.altColor = lines_.gapColorOf(list, segment);
         table_.li3SetVectorAttr(&attributes_);

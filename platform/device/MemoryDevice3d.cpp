@@ -140,9 +140,15 @@ uint32_t MemoryDevice3d::drawVector(const Veki_vector_3d& vector, const Vek_colo
   return walk.steps();
 }
 
+uint32_t MemoryDevice3d::drawCutVector(const Veki_vector_3d& vector, const Vek_color* color,
+                                       int* hit) {
+  return drawVector<true>(vector, color, hit);
+}
+
 uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color* color, int* hit) {
-  return vector->cutFrom ? drawVector<true>(*vector, color, hit)
-                         : drawVector<false>(*vector, color, hit);
+  if (vector->cutFrom) [[unlikely]]
+    return drawCutVector(*vector, color, hit);
+  return drawVector<false>(*vector, color, hit);
 }
 
 uint32_t MemoryDevice3d::pixelOf(const Vek_color& color) {
