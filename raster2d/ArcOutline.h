@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <numbers>
 
+#include "common/Dashes.h"
 #include "raster2d/DeviceArc.h"
+#include "raster2d/Plane.h"
 #include "vek/PrimData.h"
 
 // Writes the point of the ellipse at every whole degree from the start angle to the end angle, both
@@ -27,6 +29,13 @@ inline uint32_t outlineStep(double radiiLength) {
   return vek::saturate<uint32_t>(5.0 * radiiLength) / kMaxPoints + 1;
 }
 
+// Half the width of the wide line that draws an open arc with this stroke, or 0 for a thin one.
+inline double wideHalfWidth(const Veki_stroke& stroke, Vek_arc_fill_style fillStyle) {
+  const uint32_t width = wholePixels(stroke.width);
+  const bool wide = fillStyle == Vek_arc_fill_style::Open && width >= kThinnestWideLine;
+  return wide ? 0.5 * width : 0;
+}
+
 struct ArcOutline {
   Vek_pt_flag_f2d center;
   uint32_t xRadius = 0, yRadius = 0;
@@ -34,6 +43,9 @@ struct ArcOutline {
   float startAngle = 0, endAngle = static_cast<float>(kTwoPi);  // in the ellipse's own frame
   Vek_arc_fill_style fillStyle = Vek_arc_fill_style::Chord;
   uint32_t step = 1;
+  // Of an open arc that a wide line follows, half its width: near the ends the points are kept
+  // close enough for its segments to stay behind the caps. 0 for any other outline.
+  double halfWidth = 0;
 };
 
 }  // namespace swp

@@ -159,6 +159,7 @@ void drawByPoints(VekSwpCtx2dDef& pipeline, const Veki_conic_level& level, Kind 
       arc.startAngle = level.startAngles[i];
       arc.endAngle = level.endAngles[i];
       arc.fillStyle = pipeline.ctx->arcFillStyle;
+      arc.halfWidth = wideHalfWidth(pipeline.ctx->curStroke, arc.fillStyle);
     }
     Veki_point_list points = Veki_point_list::of(pipeline.traceOutline(arc));
     if (!pipeline.arcDevicePoints.empty()) points.devicePoints = pipeline.arcDevicePoints.data();
