@@ -145,23 +145,6 @@ TEST(ConicDriver, RotatedArcCentresItsDashesOnEverySegment) {
   EXPECT_GT(checked, 5u);
 }
 
-// How far p lies inside the stroke of this width along the arc, with the given caps. A projecting
-// cap is the square that carries the band on along the tangent for half the width; inside it, the
-// depth counts from the butt end too, which only ever makes it less.
-double strokeDepth(const ExactArc& arc, double width, Vek_line_cap cap, Xy p) {
-  if (cap == Vek_line_cap::Round) return roundBandDepth(arc, width, p);
-  const double depth = bandDepth(arc, width, p);
-  if (cap != Vek_line_cap::Projecting) return depth;
-  const double half = width / 2;
-  const auto squareDepth = [&](Xy end, Xy outward) {
-    const Xy across{-outward.y, outward.x};
-    const double along = dot(p - end, outward);
-    return std::min({half - std::abs(dot(p - end, across)), half - along, along});
-  };
-  return std::max({depth, squareDepth(arc.at(arc.from), arc.tangent(arc.from) * -1),
-                   squareDepth(arc.at(arc.to), arc.tangent(arc.to))});
-}
-
 // The stroke that a wide arc of a rotated ellipse covers, with each kind of cap, at widths up to
 // nearly twice the radius of curvature where the ellipse is tightest, where its inner edge would
 // fold.
