@@ -273,16 +273,14 @@ class ConicRoad {
 
   swp::ArcOutline outlineOf(const DeviceArc& arc) const {
     const double radiiLength = arc.radius * std::sqrt(double{ellipse_.lambda1} + ellipse_.lambda2);
-    return {
-        .center = arc.center,
-        .xRadius = vek::saturate<uint32_t>(ellipse_.a * arc.radius),
-        .yRadius = vek::saturate<uint32_t>(ellipse_.b * arc.radius),
-        .rotation = ellipse_.rotation,
-        .startAngle = static_cast<float>(arc.t1),
-        .endAngle = static_cast<float>(arc.t2),
-        .fillStyle = fillStyle_,
-        .step = swp::outlineStep(radiiLength),
-        .halfWidth = strokesWide() ? swp::wideHalfWidth(pipeline_.ctx->curStroke, fillStyle_) : 0};
+    return {.center = arc.center,
+            .xRadius = vek::saturate<uint32_t>(ellipse_.a * arc.radius),
+            .yRadius = vek::saturate<uint32_t>(ellipse_.b * arc.radius),
+            .rotation = ellipse_.rotation,
+            .startAngle = static_cast<float>(arc.t1),
+            .endAngle = static_cast<float>(arc.t2),
+            .fillStyle = fillStyle_,
+            .step = swp::outlineStep(radiiLength)};
   }
 
   bool strokesWide() const {
@@ -346,16 +344,18 @@ class ConicRoad {
   }
 
   // The element's index serves to find it again in the list.
-  void drawByPoints(const swp::ArcOutline& outline, uint32_t index, bool whole,
-                    uint32_t centerFlag) {
+  [[gnu::noinline]] void drawByPoints(const swp::ArcOutline& outline, uint32_t index, bool whole,
+                                      uint32_t centerFlag) {
     if (outline.step > 1) return drawVisiblePart(index, whole, centerFlag);
-    Vek_pt_list points = pipeline_.traceOutline(outline);
     // Drawn whole, as when the clip rectangle holds it, through the points on the ellipse.
     if (strokesWide()) {
+      const double halfWidth = swp::wideHalfWidth(pipeline_.ctx->curStroke, fillStyle_);
+      Vek_pt_list points = pipeline_.traceOutline(outline, halfWidth);
       Veki_point_list list = Veki_point_list::of(points);
       if (!pipeline_.arcDevicePoints.empty()) list.devicePoints = pipeline_.arcDevicePoints.data();
       return strokeOnDevice({&list, 1});
     }
+    Vek_pt_list points = pipeline_.traceOutline(outline);
     const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
     if (isOpen()) {
       table_.li1MultiPolyline(nullptr, 1, &points, 0);

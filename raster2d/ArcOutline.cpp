@@ -593,7 +593,7 @@ void keepPartial(swp::ArcOutline& arc) {
 
 // The placed points of an outline, and beside them those that a wide line of the half width
 // follows. Both are left empty when memory runs out.
-void makeOutline(const swp::ArcOutline& arc, Points& points,
+void makeOutline(const swp::ArcOutline& arc, double halfWidth, Points& points,
                  std::vector<Vek_pt_f2d>& devicePoints) {
   points.clear();
   devicePoints.clear();
@@ -601,7 +601,7 @@ void makeOutline(const swp::ArcOutline& arc, Points& points,
     const Frame frame =
         generateArc({clampToInt32(arc.xRadius), clampToInt32(arc.yRadius)}, arc.startAngle,
                     arc.endAngle, std::max(arc.step, 1u), arc.center.flag, points);
-    placePoints(points, frame, arc.center, arc.rotation, arc.halfWidth, devicePoints);
+    placePoints(points, frame, arc.center, arc.rotation, halfWidth, devicePoints);
   });
   if (!made) {
     points.clear();
@@ -624,11 +624,11 @@ void VekSwpCtx2dDef::createEllipticalArc(Vek_pt_flag_f2d* center, int xRadius, i
                             .step = static_cast<uint32_t>(step)};
   arcPoints.clear();
   arcDevicePoints.clear();
-  if (xRadius >= 0 && yRadius >= 0) makeOutline(arc, arcPoints, arcDevicePoints);
+  if (xRadius >= 0 && yRadius >= 0) makeOutline(arc, 0, arcPoints, arcDevicePoints);
   *out = Veki_point_list::of(vek::pointList(arcPoints));
 }
 
-Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc) {
+Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc, double halfWidth) {
   const bool open = arc.fillStyle == Vek_arc_fill_style::Open;
   const float extent = arc.endAngle - arc.startAngle;
   const bool whole = swp::isFullTurn(extent) || extent > swp::kTwoPi;
@@ -641,7 +641,7 @@ Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc) {
   // An open arc has no edge to switch off: the line stroke must find every segment flagged.
   if (open) arc.center.flag = vek::vertex_flag::kEdge;
 
-  makeOutline(arc, arcPoints, arcDevicePoints);
+  makeOutline(arc, halfWidth, arcPoints, arcDevicePoints);
   const bool located = !arcDevicePoints.empty();
   if (!arcPoints.empty()) {
     if (open && whole) {

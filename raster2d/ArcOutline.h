@@ -43,9 +43,6 @@ struct ArcOutline {
   float startAngle = 0, endAngle = static_cast<float>(kTwoPi);  // in the ellipse's own frame
   Vek_arc_fill_style fillStyle = Vek_arc_fill_style::Chord;
   uint32_t step = 1;
-  // Of an open arc that a wide line follows, half its width: near the ends the points are kept
-  // close enough for its segments to stay behind the caps. 0 for any other outline.
-  double halfWidth = 0;
 };
 
 }  // namespace swp
