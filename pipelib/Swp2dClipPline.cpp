@@ -34,8 +34,10 @@ struct Line {
   double dx = 0, dy = 0;
 };
 
-// How far from the rectangle a wide line's end may lie and be left where it is.
-constexpr double kWideReach = 1 << 16;
+// How far from the rectangle a wide line's end may lie and be left where it is: as far as the
+// device transform holds whole pixels exactly, so that such a line shows the same pixels wherever
+// the view lies. The rasterizer leaps over the rows and dashes that do not show.
+constexpr double kWideReach = 1 << 24;
 
 // How far from the rectangle a thin line's end may lie and keep its own pixel. Beyond it a pixel
 // may not fit 32 bits, and the end first moves along the line to this distance.

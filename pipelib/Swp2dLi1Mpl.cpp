@@ -8,8 +8,9 @@
 //
 // The pieces still draw one line: each tells a wide line's rasterizer the point before it, so that
 // the corner there is joined as the stroke says, and whether the line goes on after it, so that it
-// gets no cap there; the last piece of a dashed loop names the loop's second point, so that it
-// closes the loop as the pattern has it at both ends; and under a running pattern each starts
+// gets no cap there; the last piece of a loop names the loop's second point, so that it closes
+// the loop as the line drawn whole does, in the colour of its end and as the pattern has it at
+// both ends; and under a running pattern each starts
 // where the pattern has got to. What lies outside the view between two pieces is walked as the
 // line drawn whole would walk it.
 #include <algorithm>
@@ -133,8 +134,9 @@ struct ListEnds {
   uint32_t still = 0;  // from this point on, a wide list stays where it is
   bool loops = false, gapped = false;
   uint32_t loopStarts = 0;
-  Vek_pt_i2d loopPoint, loopBefore, loopAfter;
-  // Of a dashed loop: how its pattern starts the first segment, which decides the closing join.
+  Vek_pt_i2d loopAfter;
+  // Of a loop: how its pattern starts the first segment, which decides the closing join; a solid
+  // loop starts in its one dash.
   Veki_point_list::LoopStart loopPattern = Veki_point_list::LoopStart::None;
 };
 
@@ -308,11 +310,11 @@ class PolylineRoad {
     ends.gapped = isHidden(*list_, moves) || isHidden(*list_, ends.still);
     ends.loops = !ends.gapped;
     ends.loopStarts = moves - 1;
-    ends.loopPoint = end;
-    ends.loopBefore = pixelAt(*list_, ends.still - 1);
     ends.loopAfter = pixelAt(*list_, moves);
-    if (ends.loops && stroke_.dashed) {
-      ends.loopPattern = patternStartOf(*pipeline_.ctx->curStroke.pattern, end, ends.loopAfter);
+    if (ends.loops) {
+      ends.loopPattern =
+          stroke_.dashed ? patternStartOf(*pipeline_.ctx->curStroke.pattern, end, ends.loopAfter)
+                         : Veki_point_list::LoopStart::InDash;
     }
     return ends;
   }
@@ -462,7 +464,7 @@ class PolylineRoad {
     const bool endsLine = last >= ends.still;
     piece.joinsAfter = ((ends.loops || ends.gapped) && endsLine) || (!endsLine && !endMoved);
     Joint joint;
-    if (ends.loopPattern != Veki_point_list::LoopStart::None && endsLine && !endMoved) {
+    if (ends.loops && endsLine && !endMoved) {
       piece.closesLoop = ends.loopPattern;
       joint.after = ends.loopAfter;
     }
@@ -471,15 +473,9 @@ class PolylineRoad {
     const Vek_pt_i2d start = piece.point<Vek_pt_i2d>(0);
     piece.joinsBefore = end_.joinable && end_.point == start;
     joint.before = end_.before;
-    if (!end_.drawn && ends.loops) {
-      // A solid loop is joined where it starts, and a dashed one where it ends, as the pattern
-      // has it at both ends. A loop whose start does not show has nothing to join there.
-      const bool joinsHere = ends.loopPattern == Veki_point_list::LoopStart::None &&
-                             first == ends.loopStarts && start == ends.loopPoint;
-      piece.joinsBefore = true;
-      joint.before = joinsHere ? ends.loopBefore : start;
-    } else if (!piece.joinsBefore && (end_.drawn || ends.gapped)) {
-      // After a gap in the line, or a part that does not show, the piece has no cap.
+    // After a gap in the line, or a part that does not show, the piece has no cap; nor has the
+    // start of a loop, which is joined where the loop ends.
+    if ((!end_.drawn && ends.loops) || (!piece.joinsBefore && (end_.drawn || ends.gapped))) {
       piece.joinsBefore = true;
       joint.before = start;
     }

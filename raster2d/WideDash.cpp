@@ -59,15 +59,18 @@ class DashPiece {
     return along(offset) / direction_;
   }
 
-  // Draws the next `distance` of the segment, if there is a sink, and goes on from there.
-  void draw(const SpanSink* sink, double distance) {
+  // Draws the segment on to `distance` from its start, if there is a sink, and goes on from there.
+  // Each dash end is placed from its own distance, which is a whole number of pixels, so that it
+  // does not depend on how the walk got there.
+  void drawTo(const SpanSink* sink, double distance) {
     auto& vertices = shape_.vertices;
-    const Veki_poly_vertex step{distance * static_cast<double>(dx_) / direction_,
-                                distance * static_cast<double>(dy_) / direction_};
-    vertices[kRight] = vertices[kRight] + step;
-    vertices[kBottom] = vertices[kBottom] + step;
-    shape_.slopes[kRight].k = along(vertices[kRight]);
-    // Rounding could give a piece without length a pixel.
+    const Veki_poly_vertex front =
+        from_.offset + Veki_poly_vertex{distance * static_cast<double>(dx_) / direction_,
+                                        distance * static_cast<double>(dy_) / direction_};
+    vertices[kRight] = corner_ + front;
+    vertices[kBottom] = front - corner_;
+    // The end side is x·dx + y·dy = distance · |(dx, dy)|, from the segment's start.
+    shape_.slopes[kRight].k = distance * direction_ + along(from_.offset);
     if (sink && vertices[kTop] != vertices[kRight]) fillConvexPolygon(*sink, shape_, from_.pixel);
 
     vertices[kTop] = vertices[kRight];
@@ -144,10 +147,9 @@ class VisibleStretch {
     last_ = std::max(last + kSlack, 0.0);  // the first piece may project back into view
   }
 
-  // The leap to be made with `remaining` still to go, or 0.
-  double leap(double remaining, double period) const {
-    const double done = length_ - remaining;
-    const double unseen = done > last_ ? remaining : first_ - done;
+  // The leap to be made from `walked` along the segment, or 0.
+  double leap(double walked, double period) const {
+    const double unseen = walked > last_ ? length_ - walked : first_ - walked;
     return unseen > kShortestLeap ? (std::ceil(unseen / period) - 1) * period : 0;
   }
 
@@ -162,20 +164,22 @@ class VisibleStretch {
 const SpanSink* wideDashSegmentSpans(const DashSinks& sinks, DashPiece& piece, DashCursor& cursor,
                                      bool projectsEnd) {
   const VisibleStretch visible(piece, sinks.even.clip);
-  double remaining = piece.length();
-  while (remaining > cursor.left()) {
-    if (const double leap = visible.leap(remaining, cursor.period()); leap > 0) {
-      piece.draw(nullptr, leap);
-      remaining -= leap;
+  const double length = piece.length();
+  // Whole pixels from the segment's start, summed exactly.
+  double walked = 0;
+  while (length - walked > cursor.left()) {
+    if (const double leap = visible.leap(walked, cursor.period()); leap > 0) {
+      walked += leap;
+      piece.drawTo(nullptr, walked);
       continue;
     }
-    piece.draw(sinks.at(cursor), cursor.left());
-    remaining -= cursor.left();
+    walked += cursor.left();
+    piece.drawTo(sinks.at(cursor), walked);
     cursor.nextDash();
   }
   const SpanSink* last = sinks.at(cursor);
   if (last) piece.drawRest(*last, projectsEnd);
-  cursor.consume(remaining);
+  cursor.consume(length - walked);
   return last;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/Dice.h"
+#include "tests/support/RandomStroke.h"
 #include "tests/support/Stage.h"
 
 namespace {
@@ -16,36 +17,10 @@ using Points = std::vector<Vek_pt_flag_i2d>;
 
 constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
 
-struct RandomStroke {
-  explicit RandomStroke(test::Dice& dice) {
-    line.width = dice(0, 4) == 0 ? 1.0f : float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0);
-    line.cap = Vek_line_cap(dice(0, 2));
-    line.join = Vek_line_join(dice(0, 2));
-    line.miterLimit = 1 + dice(0, 40) * 0.1f;
-    line.color2 = test::kGreen;
-    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(1, 9)};
-    pattern = VekLinePattern(dashes);
-    pattern.offset = dice(0, 30);
-    pattern.style = Vek_lpat_style(dice(0, 1));
-    line.style = Vek_line_style(dice(0, 2));
-    line.pattern = &pattern;
-  }
-  RandomStroke(const RandomStroke&) = delete;
-
-  bool wide() const { return line.width >= 2; }
-
-  std::string describe() const {
-    std::ostringstream text;
-    text << "width " << line.width << " cap " << int(line.cap) << " join " << int(line.join)
-         << " miter limit " << line.miterLimit << " style " << int(line.style) << " pattern style "
-         << int(pattern.style) << " offset " << pattern.offset;
-    return text.str();
-  }
-
-  Veki_stroke line;
-  std::vector<float> dashes;
-  VekLinePattern pattern;
-};
+// One line in five thin.
+float randomWidth(test::Dice& dice) {
+  return dice(0, 4) == 0 ? 1.0f : float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0);
+}
 
 std::string describe(const Points& points) {
   std::ostringstream text;
@@ -83,7 +58,7 @@ uint32_t rasterOpOf(int trial) {
 TEST(PannedStroke, ManyPointsInAndOutOfTheViewKeepTheirPixels) {
   test::Dice dice(5);
   for (int trial = 0; trial < 400; ++trial) {
-    const RandomStroke stroke(dice);
+    const test::RandomStroke stroke(dice, randomWidth(dice));
     const int counts[] = {62, 63, 64, 65, 66, 127, 128, 129, 130};
     const int count = counts[dice(0, 8)];
     const bool flagged = trial % 3 == 0;
@@ -107,17 +82,13 @@ TEST(PannedStroke, ManyPointsInAndOutOfTheViewKeepTheirPixels) {
 }
 
 // Lines at slopes of 0, 1/4, 1/2, 3/4 and 1 (and their inverses) along and beside the view's
-// sides, so that cuts and dash edges fall on ties of the pixel rule. A thin line's ends lie from a
-// pixel to millions of pixels away, within the 2^24 pixels that the device transform holds
-// exactly. A wide line's lie within a thousand pixels: its spans and dashes are found in single
-// precision, which beyond that decides a tie by where the line lies.
+// sides, so that cuts and dash edges fall on ties of the pixel rule. Their ends lie from a pixel to
+// millions of pixels away, within the 2^24 pixels that the device transform holds exactly.
 TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
   test::Dice dice(11);
   for (int trial = 0; trial < 800; ++trial) {
-    const RandomStroke stroke(dice);
-    const std::vector<int> reaches = stroke.wide()
-                                         ? std::vector<int>{1, 3, 250, 500}
-                                         : std::vector<int>{1, 3, 1000, 1 << 20, (1 << 23) - 300};
+    const test::RandomStroke stroke(dice, randomWidth(dice));
+    const std::vector<int> reaches{1, 3, 1000, 1 << 17, 4000000, (1 << 23) - 300};
     const int last = static_cast<int>(reaches.size()) - 1;
     const int a = reaches[dice(0, last)] + dice(0, 7), b = reaches[dice(0, last)] + dice(0, 7);
     const int rise = dice(0, 4), run = 4, across = dice(-2, kSmall + 1);
