@@ -1,5 +1,7 @@
 #include "nurbs/trim/NuBorderGrid.h"
 
+#include "nurbs/trim/NuSegLin.h"
+
 using enum Vek_nu_uv_dir;
 using enum Vek_nu_border_tp;
 
@@ -77,7 +79,8 @@ std::optional<VekNuBorderGrid::Cell> VekNuBorderGrid::find_start_patch(
   return cell;
 }
 
-// A loop that starts on a knot line is in the cell where it last was off that line.
+// A loop that starts on a knot line is in the cell where it last was off that line, or where the
+// last segment along the line that is drawn on its kept side put it.
 std::optional<int> VekNuBorderGrid::find_start_index(
     Vek_nu_uv_dir dir, std::span<const VekNuSegTrim::Owner> loop) const {
   const float value = swp::along(dir, loop.front()->start.uv);
@@ -90,6 +93,10 @@ std::optional<int> VekNuBorderGrid::find_start_index(
     return value < line ? std::max(index - 1, 0) : index;
   }
   for (auto segment = loop.rbegin(); segment != loop.rend(); ++segment) {
+    if (lies_along(**segment, dir, line)) {
+      return (*segment)->states[dir] == Vek_nu_trim_state::Increasing ? index
+                                                                      : std::max(index - 1, 0);
+    }
     if (const int side = (*segment)->last_side_of(dir, line)) {
       return side < 0 ? std::max(index - 1, 0) : index;
     }
@@ -114,6 +121,10 @@ bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSe
   const std::optional<float> line = line_beside(dir, swp::along(dir, arriving.end));
   return line && !line_beside(other, swp::along(other, arriving.end)) &&
          VekNuSegTrim::is_hair_beyond(arriving, leaving, dir, *line);
+}
+
+bool VekNuBorderGrid::lies_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line) {
+  return segment.is_linear() && static_cast<const VekNuSegLin&>(segment).runs_along(dir, line);
 }
 
 VekNuVertExtreme* VekNuBorderGrid::keep(std::unique_ptr<VekNuVertExtreme> vertex) {

@@ -38,6 +38,10 @@ class VekNuBorderGrid {
   bool is_hair_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
                       Vek_nu_uv_dir dir) const;
 
+  // Whether a straight segment runs along the knot line `line` in `dir`, as VekNuSegLin::runs_along
+  // says, so that it is drawn in the cell on its kept side.
+  static bool lies_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line);
+
   // The cell in which a loop closes, which is where it starts. None after a panic.
   std::optional<Cell> find_start_patch(std::span<const VekNuSegTrim::Owner> loop) const;
   // Files the place where a loop leaves `cell`, between two pieces of a segment.

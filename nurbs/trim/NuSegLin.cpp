@@ -88,6 +88,24 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_hair_crossing(
   return cross(cell, true);
 }
 
+// Only a segment exactly on the line: one that merely runs within the tolerance of it keeps its
+// sliver, however thin, in the cell it lies in.
+bool VekNuSegLin::runs_along(Vek_nu_uv_dir dir, float line) const {
+  const float from = swp::along(dir, start.uv), to = swp::along(dir, end);
+  return from == line && to == line;
+}
+
+std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
+    const Vek_bounds_f2d& cell) const {
+  for (const Vek_nu_uv_dir dir : swp::kDirections) {
+    if (states[dir] == Same) continue;
+    const float line = swp::limitAhead(cell, dir, states[dir]);
+    if (!runs_along(dir, line)) continue;
+    return Crossing{swp::borderAhead(dir, states[dir]), cut_on_line(dir, line)};
+  }
+  return std::nullopt;
+}
+
 VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {
   Owner first = new_copy(), second = new_copy();
   first->end = second->start.uv = point;

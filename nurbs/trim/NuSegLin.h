@@ -25,6 +25,12 @@ class VekNuSegLin final : public VekNuSegTrim {
   // Also where the segment passes a border by less than the tolerance: the corner at its end is a
   // hair beyond the border.
   std::optional<Crossing> find_hair_crossing(const Vek_bounds_f2d& cell) const;
+  // Whether the segment lies exactly on `line` in `dir`, level or vertical. Such a segment is drawn
+  // in the cell on the side it keeps, so that the cell it came from draws no region without width
+  // along the line.
+  bool runs_along(Vek_nu_uv_dir dir, float line) const;
+  // Where the segment runs along the knot line ahead of it: it leaves the cell at its start.
+  std::optional<Crossing> find_crossing_along(const Vek_bounds_f2d& cell) const;
   float find_xsect(Vek_nu_uv_dir dir, float value) const override;
   using VekNuSegTrim::split_v;
   Pieces split_v(const Vek_pt_f2d& point) const override;

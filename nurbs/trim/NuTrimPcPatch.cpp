@@ -88,9 +88,19 @@ class LoopCutter {
     return crossing;
   }
 
+  // A segment along the knot line ahead of it is drawn in the cell on its kept side, so that the
+  // cell it was reached from draws no region without width along the line. That is judged before
+  // any other crossing: the segment may go on into the next cell along the line.
+  std::optional<VekNuSegTrim::Crossing> find_crossing_along(size_t k) {
+    if (!current(k)->is_linear()) return std::nullopt;
+    return static_cast<const VekNuSegLin&>(*current(k))
+        .find_crossing_along(grid_.inner_borders(cell_));
+  }
+
   void cut_at_borders(size_t k) {
     while (!VekNuGlobal::aborted()) {
-      std::optional<VekNuSegTrim::Crossing> crossing = find_border_crossing(k);
+      std::optional<VekNuSegTrim::Crossing> crossing = find_crossing_along(k);
+      if (!crossing) crossing = find_border_crossing(k);
       if (!crossing) crossing = find_hair_crossing(k);
       if (!crossing) return;
       current(k) = std::move(crossing->pieces.first);

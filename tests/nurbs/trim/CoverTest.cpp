@@ -399,6 +399,35 @@ TEST_F(Cover, CornersAHairBeyondAKnotLine) {
   });
 }
 
+// An edge along the knot line u = 3/4, reached from the cell beyond it: the edge keeps the near
+// cell, and the far one has nothing to draw along the line. On a curved surface the seam there is
+// the loop's edge, and open. Turned over the diagonal, the edge lies along a v line.
+TEST_F(Cover, EdgesAlongAKnotLineReachedFromTheFarCell) {
+  const Polygon corners{{0.5, 0.1}, {0.875, 0.25}, {0.75, 0.625}, {0.75, 0.75}, {0.25, 0.5}};
+  std::mt19937 random(92);
+  for (const bool row : {false, true}) {
+    const Loop island = polygon(row ? transposed(corners) : corners);
+    for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+      forEachApproximation([&] {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probesAt({0.7}, 15)))
+            << loops;
+      });
+      ctx.surfEdgeFlag = true;
+      ctx.surfApprox.flags = 0;
+      showIsoLines(IsoPlacement::OverSurface, 4, 2);
+      for (int trial = 0; trial < 20; ++trial) {
+        const SplineBasis quarters = clampedBasis(3, 6), halves = clampedBasis(4, 5);
+        const SplineSurface surface = row ? randomGraph(random, halves, quarters, false)
+                                          : randomGraph(random, quarters, halves, false);
+        approximate(Approx::DeviationModel, 0.001f * static_cast<float>(1 + trial));
+        const NurbsOutput output = drawFlat(surface, loops);
+        EXPECT_TRUE(fills(output, loops)) << trial << loops;
+        EXPECT_TRUE(isBoundedBy(output, loops)) << trial << loops;
+      }
+    }
+  }
+}
+
 // The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
 // knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
 // two, where the coarse one has. Turned over the diagonal, the corners lie beside a row.
