@@ -112,9 +112,12 @@ bool VekNuTVLinSame::may_involve_complex_dt() const {
   return isRightOf(left.upper, right.lower) || isRightOf(left.lower, right.upper);
 }
 
+// The simple pattern's pivot stands below, or above, the left side's far end, on the row where the
+// right side ends nearer. Past that end by any amount, a hair within the tolerance too, it would
+// fold a sliver over the right side; so the test is exact.
 void VekNuTVLinSame::doubly_trimmed_cells(int first, int last, const Entry& entry) const {
   const bool overhangs =
-      isRightOf(far_row(Left).ends[Left].point.uv, far_row(Right).ends[Right].point.uv);
+      far_row(Left).ends[Left].point.uv.x > far_row(Right).ends[Right].point.uv.x;
   overhangs || first != last ? complex_doubly_trimmed_cells(first, last)
                              : simple_doubly_trimmed_cells(first, last, entry);
 }

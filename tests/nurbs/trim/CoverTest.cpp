@@ -264,6 +264,23 @@ TEST_F(Cover, StarsWithHoles) {
   });
 }
 
+// A tip between a steep edge and a nearly level one: between the height of the level edge's far end
+// and the tip, the steep edge moves in u by less than the tolerance, and the mesh follows it all
+// the same rather than standing it upright at the tip.
+TEST_F(Cover, TipOfASteepEdgeAboveALevelCorner) {
+  const Loops loops{polygon({{0.5, 0.2},
+                             {0.771498405, 0.632033724},
+                             {0.772595283, 0.829141025},
+                             {0.634774276, 0.827627925},
+                             {0.5, 0.925814231},
+                             {0.3, 0.6}})};
+  forEachApproximation([&] {
+    EXPECT_TRUE(coversOnce(drawFlat(unitPlane(1, 1), loops), loops, probesAt({0.828}, 4)));
+    const Loops hole{fullSquare(), reversed(loops[0])};
+    EXPECT_TRUE(coversOnce(drawFlat(unitPlane(1, 1), hole), hole, probesAt({0.828}, 4)));
+  });
+}
+
 // Corners on the knot lines in u and in v, or clearly off them, on sheets of several spans each
 // way.
 TEST_F(Cover, CornersOnAndBesideKnotLines) {
