@@ -170,31 +170,38 @@ std::string differingPixels(const std::vector<int>& got, const std::vector<int>&
   return where;
 }
 
+// How a fill's sides are drawn as lines: as its hollow outline, or as the edges of an empty fill.
+enum class Sides { Outline, Edges };
+
 // The outline of a hollow triangle is its three sides, so it lights the pixels that the closed
 // polyline through its corners lights, however much of it the view cuts away: the fill reaches the
 // outer sides of the viewport's edge pixels, its lines only their centres, and a side that the view
-// cuts lights the pixels of the whole side that lie in the view, on the edge pixels too.
+// cuts lights the pixels of the whole side that lie in the view, on the edge pixels too. So do its
+// edges.
 void expectOutlineIsSides(const Vek_bounds_i2d& viewport, const vek::Matrix& model,
-                          bool perspective, const Triangle& triangle, const std::string& name) {
+                          bool perspective, const Triangle& triangle, const std::string& name,
+                          Sides sides = Sides::Outline) {
   const auto drawn = [&](auto draw) {
     Stage3d stage(40, 30);
     stage.ctx.setDcViewport(viewport);
     if (perspective) usePerspective(stage.ctx);
     stage.ctx.setModelTransform(model);
-    stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Hollow;
+    stage.ctx.surfFrontAttr.interiorStyle =
+        sides == Sides::Outline ? vek::InteriorStyle::Hollow : vek::InteriorStyle::Empty;
+    stage.ctx.surfEdgeFlag = sides == Sides::Edges;
     const CountingRaster counts(stage.ctx);
     draw(stage.ctx);
     return counts.all();
   };
-  const std::vector<int> sides = drawn([&](VekContext3d& ctx) {
+  const std::vector<int> lines = drawn([&](VekContext3d& ctx) {
     const Vek_pt_f3d closed[] = {triangle[0], triangle[1], triangle[2], triangle[0]};
     ctx.polyline(vek::pointList(closed));
   });
   for (const Road& road : kRoads) {
     const std::vector<int> outline =
         drawn([&](VekContext3d& ctx) { road.send(ctx, vek::pointList(triangle)); });
-    EXPECT_EQ(differingPixels(outline, sides, 40, /*slack=*/0, {0, 39, 0, 29}), "")
-        << road.name << ", " << name;
+    EXPECT_EQ(differingPixels(outline, lines, 40, /*slack=*/0, {0, 39, 0, 29}), "")
+        << road.name << ", " << name << (sides == Sides::Edges ? ", edges" : "");
   }
 }
 
@@ -217,7 +224,7 @@ TEST(ClippedFill, TheOutlineOfAClippedHollowTriangleIsItsSidesAsLines) {
 }
 
 // Random triangles about a small viewport, whose sides cross each of its sides, seen in parallel
-// and in perspective.
+// and in perspective, as outlines and as edges.
 TEST(ClippedFill, TheOutlinesOfRandomClippedHollowTrianglesAreTheirSidesAsLines) {
   Dice dice(17);
   const Vek_bounds_i2d viewport{11, 26, 9, 20};
@@ -231,7 +238,8 @@ TEST(ClippedFill, TheOutlinesOfRandomClippedHollowTrianglesAreTheirSidesAsLines)
                    : vek::toFloat(Vek_pt_d3d{dice.between(-1.6, 1.6), dice.between(-1.6, 1.6), 0});
     }
     expectOutlineIsSides(viewport, vek::Matrix{}, perspective, triangle,
-                         "trial " + std::to_string(trial));
+                         "trial " + std::to_string(trial),
+                         trial % 4 < 2 ? Sides::Outline : Sides::Edges);
   }
 }
 
