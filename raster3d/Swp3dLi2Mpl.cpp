@@ -119,7 +119,8 @@ class ThinLines {
   // The edges of a clipped fill, each as the view shows the whole edge. An edge leaves its last
   // pixel to the next one where that is drawn from the corner between them, and the pattern runs
   // on along the whole edges, the steps that the view hides included.
-  bool drawEdgeCuts(Veki_point_list& list, swp::DashTracker& dashes) {
+  // Out of line, so that the common road through `drawList` stays as lean as without it.
+  [[gnu::noinline]] bool drawEdgeCuts(Veki_point_list& list, swp::DashTracker& dashes) {
     const std::span<const Veki_edge_cut> edges{list.edgeCuts, list.numEdgeCuts};
     const auto isDrawn = [&](const Veki_edge_cut& edge) {
       return edge.shown && lines_.draws(edge.flag);
