@@ -46,6 +46,7 @@ struct Veki_swp_clip_vert {
   Vek_color color;
   uint32_t flag = vek::vertex_flag::kEdge;
   size_t firstDataValue = 0;  // in the clipper's `clipDataBuf`
+  uint32_t edge = 0;  // the polygon's corner where the edge ends on which the segment to here lies
   Vek_color lightComp1, lightComp2;
 };
 
@@ -99,6 +100,12 @@ struct ClipBox {
   uint32_t clipPlaneMask = 0;
 };
 
+// What `view`, the box of the pixel centres, shows of the thin line between two points given in
+// homogeneous device coordinates and where the transform puts them: the same pixels as a thin
+// polyline's segment between them. The flag word and the points are left to the caller.
+Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
+                          const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo);
+
 // How far beyond the sides a wide line's centre line may pass and its edges still be seen.
 double wideReachOf(const Veki_stroke& stroke);
 
@@ -149,11 +156,15 @@ class ClipStorage {
   // of colours, data values and lighting components that `model` has. Throws std::bad_alloc.
   void provide(Veki_point_list& list, size_t count, const Veki_point_list& model);
 
+  // Points the edge cuts of `list` at room for `count` edges, or at none.
+  void provideEdgeCuts(Veki_point_list& list, size_t count);
+
  private:
   std::vector<Vek_pt_f3h> coords_;
   std::vector<uint32_t> flags_;
   std::vector<Vek_color> colors_, lightComp1_, lightComp2_;
   std::vector<float> dataValues_;
+  std::vector<Veki_edge_cut> edgeCuts_;
 };
 
 // The polygon clipper of one context. Its storage serves every clip.
@@ -182,6 +193,7 @@ class PolygonClipper {
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out) const;
+  void storeEdgeCuts(Veki_point_list& out) const;
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;
@@ -197,6 +209,7 @@ class PolygonClipper {
   bool clipRgb = true;
   bool clipLightComps = false;
   bool clipKeepW = false;
+  uint32_t clipCornerCount = 0;
 };
 
 }  // namespace swp

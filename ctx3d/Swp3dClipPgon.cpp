@@ -41,6 +41,11 @@ void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_
   }
 }
 
+void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
+  list.edgeCuts = count ? roomIn(edgeCuts_, count) : nullptr;
+  list.numEdgeCuts = static_cast<uint32_t>(count);
+}
+
 void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCentres, bool rgb,
                           const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
                           ClipStorage& storage) {
@@ -54,12 +59,18 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCe
   clipRgb = rgb;
   clipLightComps = polygon.in.hasLightComps;
   clipKeepW = transform;
+  clipCornerCount = polygon.numPts;
 
   load(polygon, transform ? &view : nullptr, negate);
   clipPolygonToPlanes3d();
   if (edgeBox) endEdgesAtPixelCentres();
   storage.provide(out, clipPtrsA.size(), polygon.in);
-  if (store(out)) out.numPts = static_cast<uint32_t>(clipPtrsA.size());
+  // Only an outline of which the clip has cut or split an edge needs the edges' cuts.
+  const bool cut = edgeBox && clipVertBuf.size() > polygon.numPts;
+  storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
+  if (!store(out)) return;
+  if (cut) storeEdgeCuts(out);
+  out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
 // A corner that the clip keeps lands where every other way of a model point to the device puts
@@ -78,6 +89,7 @@ void PolygonClipper::load(const Polygon& polygon, VekViewGrp3dItf* transformingV
     Veki_swp_clip_vert& vertex = clipVertBuf.emplace_back();
     const Veki_point_list& source = i == 0 ? polygon.first : in;
     vertex.exact = loadExactPoint(clipPtType, source.coords, i, exactMatrix, negate);
+    vertex.edge = i;
     if (projector) {
       const ClipPoint clip = clipPtType.hasW()
                                  ? projector->toClip(source.coords.as<Vek_pt_f3h>()[i])
@@ -166,6 +178,7 @@ PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, V
   const Vek_pt_f3d onDevice = divideByW(vertex.exact);
   vertex.device = {onDevice.x, onDevice.y, onDevice.z, static_cast<float>(vertex.exact.w)};
   vertex.flag = flag;
+  vertex.edge = to.edge;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
   for (size_t k = 0; k < clipDataCount; ++k) {
@@ -210,6 +223,33 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     }
   }
   return true;
+}
+
+// A thin outline of a fill whose edges the clip cut or split draws each edge as the view shows the
+// whole edge, so that it lights the pixels of the edge drawn as a line: the stretch of the edge's
+// own pixel line whose pixels lie in the view. An edge that the fill's clip leaves out, within a
+// pixel beyond a side, still lights the pixels that it truncates to there. The colours are those of
+// the clipped contour's points at the ends of what is left of the edge.
+void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
+  const uint32_t corners = clipCornerCount;
+  Veki_edge_cut* edges = out.edgeCuts;
+  for (uint32_t end = 0; end < corners; ++end) {
+    const Veki_swp_clip_vert &a = clipVertBuf[(end + corners - 1) % corners], &b = clipVertBuf[end];
+    edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
+                             {b.device.x, b.device.y, b.device.z});
+    edges[end].flag = b.flag;
+  }
+  // An edge takes the colours of the segment on it that is drawn, else of any segment on it.
+  const size_t count = clipPtrsA.size();
+  for (const bool drawn : {false, true}) {
+    for (size_t i = 0; i < count; ++i) {
+      const Veki_swp_clip_vert& point = clipVertBuf[clipPtrsA[i]];
+      if (drawn && (point.flag & vek::vertex_flag::kInternal)) continue;
+      Veki_edge_cut& edge = out.edgeCuts[point.edge];
+      edge.toPoint = static_cast<uint32_t>(i);
+      edge.fromPoint = static_cast<uint32_t>((i + count - 1) % count);
+    }
+  }
 }
 
 }  // namespace swp

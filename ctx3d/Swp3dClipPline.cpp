@@ -221,6 +221,27 @@ LinePoint linePointAt(const Drawn& drawn, const swp::PixelLine& pixels, uint64_t
   return {{static_cast<float>(pixel.x), static_cast<float>(pixel.y), static_cast<float>(z)}, t};
 }
 
+// The ends of the stretch of a thin segment as drawn that the view shows. An end up to a pixel
+// beyond a side lights a pixel in the view, which stands for it.
+struct ThinEnds {
+  LinePoint first, last;
+  bool cutsStart = false, cutsEnd = false;
+
+  Vek_pt_f3d from(const Drawn& drawn) const { return cutsStart ? first.point : drawn.from; }
+  Vek_pt_f3d to(const Drawn& drawn) const { return cutsEnd ? last.point : drawn.to; }
+};
+
+ThinEnds thinEndsOf(const swp::ClipBox& view, const Drawn& drawn, const ThinCut& cut) {
+  const swp::PixelLine pixels(cut.line);
+  const auto outside = [&](const Vek_pt_f3d& p) {
+    const std::array<float, swp::kBoxSides>& b = view.clipBounds;
+    return !(p.x >= b[0] && p.x <= b[1] && p.y >= b[2] && p.y <= b[3]);
+  };
+  return {linePointAt(drawn, pixels, cut.shown.first), linePointAt(drawn, pixels, cut.shown.last),
+          cut.shown.first > 0 || outside(drawn.from),
+          cut.shown.last < pixels.steps() || outside(drawn.to)};
+}
+
 // The piece of one segment that a view shows, written into `out`.
 struct SegmentClip {
   const Veki_point_list& segment;
@@ -250,18 +271,11 @@ struct SegmentClip {
     const std::optional<ThinCut> cut = shownStretch(view, drawn);
     if (!cut) return;
     const swp::PixelLine pixels(cut->line);
-    // An end up to a pixel beyond a side lights a pixel in the view, which stands for it.
-    const auto outside = [&](const Vek_pt_f3d& p) {
-      const std::array<float, swp::kBoxSides>& b = view.clipBounds;
-      return !(p.x >= b[0] && p.x <= b[1] && p.y >= b[2] && p.y <= b[3]);
-    };
-    const bool cutsStart = cut->shown.first > 0 || outside(drawn.from);
-    const bool cutsEnd = cut->shown.last < pixels.steps() || outside(drawn.to);
-    const LinePoint first = linePointAt(drawn, pixels, cut->shown.first);
-    const LinePoint last = linePointAt(drawn, pixels, cut->shown.last);
+    const ThinEnds shown = thinEndsOf(view, drawn, *cut);
+    const auto& [first, last, cutsStart, cutsEnd] = shown;
     out.numPts = 2;
-    out.point<Vek_pt_f3d>(0) = cutsStart ? first.point : drawn.from;
-    out.point<Vek_pt_f3d>(1) = cutsEnd ? last.point : drawn.to;
+    out.point<Vek_pt_f3d>(0) = shown.from(drawn);
+    out.point<Vek_pt_f3d>(1) = shown.to(drawn);
     if (cutsStart || cutsEnd) nameSegment();
     takeColors(drawn.stretch);
     if (segment.ptType.hasColor()) {
@@ -302,6 +316,26 @@ struct SegmentClip {
 };
 
 }  // namespace
+
+namespace swp {
+
+Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
+                          const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo) {
+  Veki_edge_cut edge;
+  const std::optional<Drawn> drawn = drawnPart(view, {from, to, deviceFrom, deviceTo}, kThinReach);
+  const std::optional<ThinCut> cut = drawn ? shownStretch(view, *drawn) : std::nullopt;
+  if (!cut) return edge;
+  const ThinEnds ends = thinEndsOf(view, *drawn, *cut);
+  edge.line = cut->line;
+  edge.from = ends.from(*drawn);
+  edge.to = ends.to(*drawn);
+  edge.shown = true;
+  edge.cutsStart = ends.cutsStart;
+  edge.cutsEnd = ends.cutsEnd;
+  return edge;
+}
+
+}  // namespace swp
 
 void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate,
                                bool centered, const VekLinePattern* pattern) {

@@ -62,6 +62,9 @@ class Polylines {
     return false;
   }
 
+  // Whether a segment whose end point has `flag` is drawn.
+  bool draws(uint32_t flag) const { return !flagged_ || stroke.draws(flag); }
+
   // The record of a segment, with the colours of both ends where they are interpolated.
   Veki_vector_3d vectorOf(const Veki_point_list& list, const LineSegment& segment) const {
     Veki_vector_3d vector{.pt0 = &list.point<Vek_pt_f3d>(segment.from),

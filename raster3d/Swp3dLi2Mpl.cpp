@@ -25,11 +25,16 @@ void applyZOffset(const VekContext3d& context, std::span<Veki_point_list> lists)
   }
   const float offset = swp::depthOffset(context);
   const auto maxDepth = static_cast<float>(context.device->maxDepth);
+  const auto move = [&](float& z) {
+    z = mode == vek::ZOffset::Nearer ? std::max(z - offset, 0.0f) : std::min(z + offset, maxDepth);
+  };
   for (const Veki_point_list& list : lists) {
     for (uint32_t i = 0; i < list.numPts; ++i) {
-      float& z = list.point<Vek_pt_f3d>(i).z;
-      z = mode == vek::ZOffset::Nearer ? std::max(z - offset, 0.0f)
-                                       : std::min(z + offset, maxDepth);
+      move(list.point<Vek_pt_f3d>(i).z);
+    }
+    for (uint32_t i = 0; i < list.numEdgeCuts; ++i) {
+      move(list.edgeCuts[i].from.z);
+      move(list.edgeCuts[i].to.z);
     }
   }
 }
@@ -46,6 +51,13 @@ Veki_vector_attr_3d vectorAttributes(const Veki_stroke& stroke) {
     attributes.blendValue = stroke.blendValue;
   }
   return attributes;
+}
+
+Vek_pt_i2d pixelOf(const Vek_pt_f3d& p) { return {vek::saturate(p.x), vek::saturate(p.y)}; }
+
+uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
+  return static_cast<uint64_t>(
+      std::max(std::abs(int64_t{to.x} - from.x), std::abs(int64_t{to.y} - from.y)));
 }
 
 class ThinLines {
@@ -86,6 +98,7 @@ class ThinLines {
   bool drawList(Veki_point_list& list) {
     const auto listBracket = bracketFor(Bracketing::List);
     swp::DashTracker dashes(lines_.stroke, list);
+    if (list.numEdgeCuts != 0) return drawEdgeCuts(list, dashes);
     // A piece that the view cut out of a segment lights that segment's pixels.
     const Veki_line_2d cutLine = swp::isCutPiece(list) ? swp::lineOfCut(list) : Veki_line_2d{};
     const Veki_line_2d* cutFrom = swp::isCutPiece(list) ? &cutLine : nullptr;
@@ -101,6 +114,47 @@ class ThinLines {
       dashes.advance(table_.li3Vector(&vector, lines_.colorOf(list, segment), &hit_));
       return picking_ && hit_;
     });
+  }
+
+  // The edges of a clipped fill, each as the view shows the whole edge. An edge leaves its last
+  // pixel to the next one where that is drawn from the corner between them, and the pattern runs
+  // on along the whole edges, the steps that the view hides included.
+  // Out of line, so that the common road through `drawList` stays as lean as without it.
+  [[gnu::noinline]] bool drawEdgeCuts(Veki_point_list& list, swp::DashTracker& dashes) {
+    const std::span<const Veki_edge_cut> edges{list.edgeCuts, list.numEdgeCuts};
+    const auto isDrawn = [&](const Veki_edge_cut& edge) {
+      return edge.shown && lines_.draws(edge.flag);
+    };
+    const VekLinePattern* pattern =
+        lines_.stroke.style == Vek_line_style::Solid ? nullptr : lines_.stroke.pattern;
+    const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const Veki_edge_cut& edge = edges[i];
+      if (!isDrawn(edge)) continue;
+      const Veki_edge_cut& next = edges[(i + 1) % edges.size()];
+      const bool joined = i > 0 && isDrawn(edges[i - 1]);
+      const swp::LineSegment segment{edge.fromPoint, edge.toPoint, joined, true,
+                                     edge.cutsEnd || !isDrawn(next) || next.cutsStart};
+      Veki_vector_3d vector = lines_.vectorOf(list, segment);
+      vector.pt0 = &edge.from;
+      vector.pt1 = &edge.to;
+      const uint64_t before = chessboardSteps(edge.line.from, pixelOf(edge.from));
+      const uint64_t after = chessboardSteps(pixelOf(edge.to), edge.line.to);
+      const uint32_t start = swp::isCentered(pattern)
+                                 ? swp::centeredPhase(*pattern, edge.line.from, edge.line.to)
+                                 : dashes.offsetAt(segment);
+      vector.dashOffset = period ? swp::advancePhase(start, before, period) : start;
+      if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.line;
+      if (bracketing_ == Bracketing::Segment) {
+        attributes_.altColor = lines_.gapColorOf(list, segment);
+        table_.li3SetVectorAttr(&attributes_);
+      }
+      const auto segmentBracket = bracketFor(Bracketing::Segment);
+      const uint32_t drawn = table_.li3Vector(&vector, lines_.colorOf(list, segment), &hit_);
+      dashes.advance(static_cast<uint32_t>((before + drawn + after) % std::max(period, 1u)));
+      if (picking_ && hit_) return true;
+    }
+    return false;
   }
 
   const Polylines& lines_;

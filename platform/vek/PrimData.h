@@ -15,6 +15,19 @@
 #include "vek/Geometry.h"
 #include "vek/Strided.h"
 
+// One edge of a clipped fill, as a thin outline draws it: the stretch of the edge's own pixel line
+// that the view shows, from `from`'s pixel to `to`'s, which the same edge drawn as a thin line
+// lights. It takes the colours of the list's points `fromPoint` and `toPoint`, and its flag word
+// is that of the corner where it ends.
+struct Veki_edge_cut {
+  Veki_line_2d line;
+  Vek_pt_f3d from, to;
+  uint32_t flag = 0;
+  uint32_t fromPoint = 0, toPoint = 0;
+  bool shown = false;
+  bool cutsStart = false, cutsEnd = false;  // the view cuts the edge before its own end
+};
+
 // Points as separate components; an absent one is null. Below LI-1 they are read by pointer and
 // stride alone: 2D device points are two integers and 3D ones at least three floats, whatever the
 // type says of floats and w.
@@ -68,6 +81,10 @@ struct Veki_point_list {
   // Of a 2D list in device pixels, where each point lay before it was rounded to its pixel, when
   // the list's maker knows it; wide lines are drawn from these.
   vek::Strided<Vek_pt_f2d> devicePoints;
+  // Of a 3D fill whose edges the view cut, one for each edge of the polygon before the cut, in its
+  // order; a thin outline of the list draws these in place of its segments.
+  Veki_edge_cut* edgeCuts = nullptr;
+  uint32_t numEdgeCuts = 0;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);

@@ -170,13 +170,41 @@ std::string differingPixels(const std::vector<int>& got, const std::vector<int>&
   return where;
 }
 
+// How a fill's sides are drawn as lines: as its hollow outline, or as the edges of an empty fill.
+enum class Sides { Outline, Edges };
+
 // The outline of a hollow triangle is its three sides, so it lights the pixels that the closed
-// polyline through its corners lights, however much of it the view cuts away: the fill reaches
-// the outer sides of the viewport's edge pixels, its lines only their centres. A side that the
-// view cuts lights, as a polyline, the pixels of the whole side, and on the view's edge pixels
-// those that its points up to a pixel beyond the sides truncate to; the outline's cut edge runs
-// between its own ends at the edge pixels' centres, which can step across a pixel elsewhere: within
-// a pixel of the sides, short of the edge pixels.
+// polyline through its corners lights, however much of it the view cuts away: the fill reaches the
+// outer sides of the viewport's edge pixels, its lines only their centres, and a side that the view
+// cuts lights the pixels of the whole side that lie in the view, on the edge pixels too. So do its
+// edges.
+void expectOutlineIsSides(const Vek_bounds_i2d& viewport, const vek::Matrix& model,
+                          bool perspective, const Triangle& triangle, const std::string& name,
+                          Sides sides = Sides::Outline) {
+  const auto drawn = [&](auto draw) {
+    Stage3d stage(40, 30);
+    stage.ctx.setDcViewport(viewport);
+    if (perspective) usePerspective(stage.ctx);
+    stage.ctx.setModelTransform(model);
+    stage.ctx.surfFrontAttr.interiorStyle =
+        sides == Sides::Outline ? vek::InteriorStyle::Hollow : vek::InteriorStyle::Empty;
+    stage.ctx.surfEdgeFlag = sides == Sides::Edges;
+    const CountingRaster counts(stage.ctx);
+    draw(stage.ctx);
+    return counts.all();
+  };
+  const std::vector<int> lines = drawn([&](VekContext3d& ctx) {
+    const Vek_pt_f3d closed[] = {triangle[0], triangle[1], triangle[2], triangle[0]};
+    ctx.polyline(vek::pointList(closed));
+  });
+  for (const Road& road : kRoads) {
+    const std::vector<int> outline =
+        drawn([&](VekContext3d& ctx) { road.send(ctx, vek::pointList(triangle)); });
+    EXPECT_EQ(differingPixels(outline, lines, 40, /*slack=*/0, {0, 39, 0, 29}), "")
+        << road.name << ", " << name << (sides == Sides::Edges ? ", edges" : "");
+  }
+}
+
 TEST(ClippedFill, TheOutlineOfAClippedHollowTriangleIsItsSidesAsLines) {
   const Vek_bounds_i2d viewports[] = {{0, 39, 0, 29}, {7, 30, 4, 18}};
   const Triangle triangles[] = {{{{-0.6f, 0.4f, 0}, {0.7f, -0.3f, 0}, {0.2f, 0.6f, 0}}},
@@ -186,31 +214,32 @@ TEST(ClippedFill, TheOutlineOfAClippedHollowTriangleIsItsSidesAsLines) {
   for (const Vek_bounds_i2d& viewport : viewports) {
     for (const double angle : {0.0, 0.3, 1.1}) {
       for (const Triangle& triangle : triangles) {
-        const auto drawn = [&](auto draw) {
-          Stage3d stage(40, 30);
-          stage.ctx.setDcViewport(viewport);
-          stage.ctx.setModelTransform(vek::rotateZ(angle));
-          stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Hollow;
-          const CountingRaster counts(stage.ctx);
-          draw(stage.ctx);
-          return counts.all();
-        };
-        const std::vector<int> sides = drawn([&](VekContext3d& ctx) {
-          const Vek_pt_f3d closed[] = {triangle[0], triangle[1], triangle[2], triangle[0]};
-          ctx.polyline(vek::pointList(closed));
-        });
-        for (const Road& road : kRoads) {
-          const std::vector<int> outline =
-              drawn([&](VekContext3d& ctx) { road.send(ctx, vek::pointList(triangle)); });
-          EXPECT_EQ(differingPixels(outline, sides, 40, /*slack=*/1,
-                                    {viewport.xmin + 1, viewport.xmax - 1, viewport.ymin + 1,
-                                     viewport.ymax - 1}),
-                    "")
-              << road.name << " at " << angle << ", triangle " << &triangle - triangles
-              << ", viewport from " << viewport.xmin;
-        }
+        expectOutlineIsSides(viewport, vek::rotateZ(angle), /*perspective=*/false, triangle,
+                             "at " + std::to_string(angle) + ", triangle " +
+                                 std::to_string(&triangle - triangles) + ", viewport from " +
+                                 std::to_string(viewport.xmin));
       }
     }
+  }
+}
+
+// Random triangles about a small viewport, whose sides cross each of its sides, seen in parallel
+// and in perspective, as outlines and as edges.
+TEST(ClippedFill, TheOutlinesOfRandomClippedHollowTrianglesAreTheirSidesAsLines) {
+  Dice dice(17);
+  const Vek_bounds_i2d viewport{11, 26, 9, 20};
+  for (int trial = 0; trial < 120; ++trial) {
+    const bool perspective = trial % 2 != 0;
+    Triangle triangle;
+    for (Vek_pt_f3d& corner : triangle) {
+      corner = perspective
+                   ? vek::toFloat(Vek_pt_d3d{dice.between(-2.5, 2.5), dice.between(-2.5, 2.5),
+                                             dice.between(-4, -1.2)})
+                   : vek::toFloat(Vek_pt_d3d{dice.between(-1.6, 1.6), dice.between(-1.6, 1.6), 0});
+    }
+    expectOutlineIsSides(viewport, vek::Matrix{}, perspective, triangle,
+                         "trial " + std::to_string(trial),
+                         trial % 4 < 2 ? Sides::Outline : Sides::Edges);
   }
 }
 
