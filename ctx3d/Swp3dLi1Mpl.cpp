@@ -126,9 +126,10 @@ class PolylineRoad {
     piece.dashOffset = phases_[first];
   }
 
-  // A thin line's segment that leaves the view goes out before the run that led up to it. A wide
-  // line's pieces go out in one call, in the order of the line, each joined to the one before
-  // where they meet at a point that neither has cut.
+  // Pieces go out in the order of the line, so that where two segments share pixels the later one
+  // shows, as it does when the line is drawn whole. A thin line's pieces go out one by one; a wide
+  // line's go out in one call, each joined to the one before where they meet at a point that
+  // neither has cut.
   bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
     if (ctx_.curStroke.style != Vek_line_style::Solid) followPattern(list, points);
     if (wide_) {
@@ -178,12 +179,11 @@ class PolylineRoad {
       const uint32_t reaching = wide_ ? swp::kSidesXY : thinReach(points[k], points[k + 1]);
       const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1], reaching);
       if (fate == SegmentFate::Inside) continue;
-      if (wide_ && sendRunUpTo(k)) return true;
+      if (sendRunUpTo(k)) return true;
       if (fate == SegmentFate::Clipped) {
         if (sendClipped(k, /*negate=*/false)) return true;
         if (!ctx_.skipNegWClip && sendClipped(k, /*negate=*/true)) return true;
       }
-      if (!wide_ && sendRunUpTo(k)) return true;
       runStart = k + 1;
     }
     if (sendRunUpTo(list.numPts - 1)) return true;

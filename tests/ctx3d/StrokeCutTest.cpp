@@ -259,3 +259,26 @@ TEST(AnnotationArcCut, ShowsInsideTheViewWhatTheArcShowsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thin two-coloured line that wanders in and out of the view, with sharp turns whose segments
+// share pixels: where they do, the later segment shows, in the view as on the whole line.
+TEST(ThinStrokeCut, ShowsTheLaterSegmentWhereTwoShareAPixel) {
+  test::Dice dice(907);
+  for (int trial = 0; trial < 120; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.style = Style::TwoColor;
+    t.line.pattern = &t.pattern;
+    t.points.clear();
+    for (int n = dice(5, 130); n > 0; --n) {
+      t.points.push_back({dice.between(-20, kSmall + 20), dice.between(-20, kSmall + 20), 0});
+    }
+    const bool inPerspective = trial % 2 != 0;
+    if (inPerspective) putInPerspective(dice, t, Reach::AboutTheView);
+    ASSERT_EQ(drawnDifferently(t, inPerspective), "") << "trial " << trial << ' ' << t.describe();
+  }
+}
+
+}  // namespace
