@@ -20,6 +20,7 @@
 #include "raster3d/PolylineWalk.h"
 #include "raster3d/WideLine.h"
 #include "vek/ModelClip.h"
+#include "vek/Saturate.h"
 
 namespace {
 
@@ -163,8 +164,7 @@ class PolylineRoad {
         CutSegment cut;
         std::optional<Veki_point_list> piece = clipped(list, first, negate, cut);
         if (!piece) return false;
-        piece->joinsAfter =
-            sameSpot(piece->point<Vek_pt_f3d>(1), points[first + 1]) && goesOnAfter(first + 1);
+        piece->joinsAfter = endsOnItsPixel(*piece, points[first + 1]) && goesOnAfter(first + 1);
         return send({&*piece, 1});
       }
       std::optional<Veki_point_list> piece =
@@ -211,6 +211,17 @@ class PolylineRoad {
 
   static bool sameSpot(const Vek_pt_f3d& a, const Vek_pt_f3d& b) {
     return a.x == b.x && a.y == b.y;
+  }
+
+  // Whether a thin piece ends on the pixel of its segment's end, which the next segment lights
+  // first. A cut moves an end up to a pixel beyond a side onto that pixel; one that the depth
+  // planes moved leaves the segment short of its end.
+  static bool endsOnItsPixel(const Veki_point_list& piece, const Vek_pt_f3d& end) {
+    const Vek_pt_f3d& last = piece.point<Vek_pt_f3d>(1);
+    const Vek_pt_f3d& drawnEnd = piece.cutFromSegment ? piece.pointAfter<Vek_pt_f3d>() : last;
+    const auto pixel = [](float c) { return vek::saturate(c); };
+    return sameSpot(drawnEnd, end) && pixel(last.x) == pixel(end.x) &&
+           pixel(last.y) == pixel(end.y);
   }
 
   void joinWherePiecesMeet(const Veki_point_list& list) {

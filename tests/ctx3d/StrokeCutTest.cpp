@@ -282,3 +282,32 @@ TEST(ThinStrokeCut, ShowsTheLaterSegmentWhereTwoShareAPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thin line whose joint lies less than a pixel beyond a side lights the joint's pixel, in the
+// view, once: in the next segment's phase, as the whole line does.
+TEST(ThinStrokeCut, LeavesAJointJustBeyondASideToTheSegmentAfterIt) {
+  test::Dice dice(911);
+  int cut = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    t.points.clear();
+    const float side = dice(0, 1) ? -dice.between(0, 1) : kSmall - 1 + dice.between(0, 1);
+    const float along = dice.between(0, kSmall - 1);
+    const auto inside = [&] { return dice.between(0, kSmall - 1); };
+    const auto outside = [&] { return dice(0, 1) ? dice.between(-40, 0) : dice.between(99, 140); };
+    t.points = {{inside(), inside(), 0}, {side, along, 0}, {outside(), outside(), 0}};
+    if (dice(0, 1)) {
+      for (Vek_pt_f3d& p : t.points) std::swap(p.x, p.y);
+    }
+    if (dice(0, 1)) std::swap(t.points.front(), t.points.back());
+    cut += isCutInParallel(t);
+    ASSERT_EQ(drawnDifferently(t, false), "") << "trial " << trial << ' ' << t.describe();
+  }
+  EXPECT_GT(cut, 250);
+}
+
+}  // namespace
