@@ -311,3 +311,44 @@ TEST(ThinStrokeCut, LeavesAJointJustBeyondASideToTheSegmentAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the smaller view whose depths differ from the larger one's.
+std::string depthDifferences(const test::Stage3d& small, const test::Stage3d& large) {
+  int differ = 0;
+  std::ostringstream where;
+  for (int y = kShift; y < kShift + kSmall; ++y) {
+    for (int x = kShift; x < kShift + kSmall; ++x) {
+      const uint32_t a = small.raster.depth(x, y), b = large.raster.depth(x, y);
+      if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+    }
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " differ in depth:" + where.str();
+}
+
+// A thin line that the view cuts leaves in the depth buffer the depths of the whole line, so that
+// what is drawn after it at the same depth is hidden or shown alike in every view. The points lie
+// on a grid that both views map to the same device points, to the last bit.
+TEST(ThinStrokeCut, LeavesTheDepthsOfTheWholeStroke) {
+  test::Dice dice(313);
+  for (int trial = 0; trial < 400; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    for (Vek_pt_f3d& p : t.points) {
+      p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
+    }
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.zBufferMode = true;
+      stage->raster.clearDepth();
+      stage->ctx.polyline(vek::pointList(t.points));
+    }
+    ASSERT_EQ(differences(t, *small, *large) + depthDifferences(*small, *large), "")
+        << "trial " << trial << ' ' << t.describe();
+  }
+}
+
+}  // namespace
