@@ -20,6 +20,7 @@
 #include "raster3d/PolylineWalk.h"
 #include "raster3d/WideLine.h"
 #include "vek/ModelClip.h"
+#include "vek/Saturate.h"
 
 namespace {
 
@@ -126,9 +127,10 @@ class PolylineRoad {
     piece.dashOffset = phases_[first];
   }
 
-  // A thin line's segment that leaves the view goes out before the run that led up to it. A wide
-  // line's pieces go out in one call, in the order of the line, each joined to the one before
-  // where they meet at a point that neither has cut.
+  // Pieces go out in the order of the line, so that where two segments share pixels the later one
+  // shows, as it does when the line is drawn whole. A thin line's pieces go out one by one; a wide
+  // line's go out in one call, each joined to the one before where they meet at a point that
+  // neither has cut.
   bool sendInPieces(const Veki_point_list& list, Vek_pt_f3d* points, const uint32_t* outcodes) {
     if (ctx_.curStroke.style != Vek_line_style::Solid) followPattern(list, points);
     if (wide_) {
@@ -162,8 +164,7 @@ class PolylineRoad {
         CutSegment cut;
         std::optional<Veki_point_list> piece = clipped(list, first, negate, cut);
         if (!piece) return false;
-        piece->joinsAfter =
-            sameSpot(piece->point<Vek_pt_f3d>(1), points[first + 1]) && goesOnAfter(first + 1);
+        piece->joinsAfter = endsOnItsPixel(*piece, points[first + 1]) && goesOnAfter(first + 1);
         return send({&*piece, 1});
       }
       std::optional<Veki_point_list> piece =
@@ -178,12 +179,11 @@ class PolylineRoad {
       const uint32_t reaching = wide_ ? swp::kSidesXY : thinReach(points[k], points[k + 1]);
       const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1], reaching);
       if (fate == SegmentFate::Inside) continue;
-      if (wide_ && sendRunUpTo(k)) return true;
+      if (sendRunUpTo(k)) return true;
       if (fate == SegmentFate::Clipped) {
         if (sendClipped(k, /*negate=*/false)) return true;
         if (!ctx_.skipNegWClip && sendClipped(k, /*negate=*/true)) return true;
       }
-      if (!wide_ && sendRunUpTo(k)) return true;
       runStart = k + 1;
     }
     if (sendRunUpTo(list.numPts - 1)) return true;
@@ -211,6 +211,17 @@ class PolylineRoad {
 
   static bool sameSpot(const Vek_pt_f3d& a, const Vek_pt_f3d& b) {
     return a.x == b.x && a.y == b.y;
+  }
+
+  // Whether a thin piece ends on the pixel of its segment's end, which the next segment lights
+  // first. A cut moves an end up to a pixel beyond a side onto that pixel; one that the depth
+  // planes moved leaves the segment short of its end.
+  static bool endsOnItsPixel(const Veki_point_list& piece, const Vek_pt_f3d& end) {
+    const Vek_pt_f3d& last = piece.point<Vek_pt_f3d>(1);
+    const Vek_pt_f3d& drawnEnd = piece.cutFromSegment ? piece.pointAfter<Vek_pt_f3d>() : last;
+    const auto pixel = [](float c) { return vek::saturate(c); };
+    return sameSpot(drawnEnd, end) && pixel(last.x) == pixel(end.x) &&
+           pixel(last.y) == pixel(end.y);
   }
 
   void joinWherePiecesMeet(const Veki_point_list& list) {

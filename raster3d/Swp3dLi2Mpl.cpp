@@ -100,8 +100,12 @@ class ThinLines {
     swp::DashTracker dashes(lines_.stroke, list);
     if (list.numEdgeCuts != 0) return drawEdgeCuts(list, dashes);
     // A piece that the view cut out of a segment lights that segment's pixels.
-    const Veki_line_2d cutLine = swp::isCutPiece(list) ? swp::lineOfCut(list) : Veki_line_2d{};
-    const Veki_line_2d* cutFrom = swp::isCutPiece(list) ? &cutLine : nullptr;
+    const bool isCut = swp::isCutPiece(list);
+    const Veki_cut_3d cut = isCut
+                                ? Veki_cut_3d{swp::lineOfCut(list), list.pointBefore<Vek_pt_f3d>(),
+                                              list.pointAfter<Vek_pt_f3d>()}
+                                : Veki_cut_3d{};
+    const Veki_cut_3d* cutFrom = isCut ? &cut : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);

@@ -14,7 +14,10 @@ Vek_pt_i2d pixelAt(const Vek_pt_f3d& point) { return {saturate(point.x), saturat
 class VectorDepths {
  public:
   VectorDepths(const VectorWalk& walk, const Vek_pt_f3d& from, const Vek_pt_f3d& to)
-      : first_(from.z), low_(std::min(from.z, to.z)), high_(std::max(from.z, to.z)) {
+      : first_(from.z),
+        low_(std::min(from.z, to.z)),
+        high_(std::max(from.z, to.z)),
+        alongX_(walk.stepsAlongX()) {
     if (walk.steps() == 0) return;
     const double start = walk.stepsAlongX() ? from.x : from.y;
     const double extent = (walk.stepsAlongX() ? to.x : to.y) - start;
@@ -24,6 +27,7 @@ class VectorDepths {
   }
 
   uint32_t at(uint32_t step) const { return clampDepth(between(step)); }
+  bool alongX() const { return alongX_; }
 
   // Whether the depths lie in the device's range, where `inRangeAt` gives what `at` does.
   bool inRange() const {
@@ -37,6 +41,25 @@ class VectorDepths {
 
   double first_, perStep_ = 0;
   double low_, high_;
+  bool alongX_;
+};
+
+// The depths of a stretch of a longer segment: that segment's at the same pixels.
+class CutDepths {
+ public:
+  CutDepths(const Veki_cut_3d& cut, Vek_pt_i2d from)
+      : whole_(VectorWalk(cut.line.from, cut.line.to), cut.from, cut.to),
+        skipped_(
+            static_cast<uint32_t>(std::abs(whole_.alongX() ? int64_t{from.x} - cut.line.from.x
+                                                           : int64_t{from.y} - cut.line.from.y))) {}
+
+  uint32_t at(uint32_t step) const { return whole_.at(step + skipped_); }
+  bool inRange() const { return whole_.inRange(); }
+  uint32_t inRangeAt(uint32_t step) const { return whole_.inRangeAt(step + skipped_); }
+
+ private:
+  VectorDepths whole_;
+  uint32_t skipped_;
 };
 
 uint32_t pixelBetween(const VekRaster& raster, const Vek_color& from, const Vek_color& to,
@@ -100,11 +123,17 @@ template <bool kCut>
 uint32_t MemoryDevice3d::drawVector(const Veki_vector_3d& vector, const Vek_color* color,
                                     int* hit) {
   const Vek_pt_i2d from = pixelAt(*vector.pt0), to = pixelAt(*vector.pt1);
-  const VectorWalk walk = kCut ? VectorWalk(*vector.cutFrom, from, to) : VectorWalk(from, to);
+  const VectorWalk walk = kCut ? VectorWalk(vector.cutFrom->line, from, to) : VectorWalk(from, to);
   if (walk.steps() == 0 && !vector.lastPixel) return 0;
   const FragmentWriter writer(context_, vectorTransparency_, hit);
   const VekRaster& raster = *context_.raster;
-  const VectorDepths depths(walk, *vector.pt0, *vector.pt1);
+  const auto depths = [&] {
+    if constexpr (kCut) {
+      return CutDepths(*vector.cutFrom, from);
+    } else {
+      return VectorDepths(walk, *vector.pt0, *vector.pt1);
+    }
+  }();
 
   if (color && dashing_.isSolid()) {
     const uint32_t pixel = pixelOf(*color);

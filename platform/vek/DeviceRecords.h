@@ -64,9 +64,16 @@ struct Veki_vector_attr_2d {
   const Vek_color* altColor = nullptr;
 };
 
+// The segment that a 3D vector was cut from: the line between its ends' pixels, and its ends,
+// whose depths the stretch takes as the whole segment has them.
+struct Veki_cut_3d {
+  Veki_line_2d line;
+  Vek_pt_f3d from, to;
+};
+
 // As in 2D, between the truncated end points, the pixels of a stretch of `cutFrom` when it is set.
-// Depth goes linearly from one end to the other along the longer axis; the colours are read when
-// the call passes none.
+// Depth goes linearly from one end to the other along the longer axis, of the segment cut from
+// when there is one; the colours are read when the call passes none.
 struct Veki_vector_3d {
   const Vek_pt_f3d* pt0 = nullptr;
   const Vek_pt_f3d* pt1 = nullptr;
@@ -76,7 +83,7 @@ struct Veki_vector_3d {
   const Vek_color* altColor1 = nullptr;
   bool lastPixel = false;
   uint32_t dashOffset = 0;
-  const Veki_line_2d* cutFrom = nullptr;
+  const Veki_cut_3d* cutFrom = nullptr;
 };
 
 struct Veki_vector_attr_3d {

@@ -130,7 +130,7 @@ TEST_F(Polyline, PiecesAreTheExactlyClippedSegmentsOnBothSidesOfTheEye) {
   EXPECT_GT(total, 5000u);
 }
 
-TEST_F(Polyline, ExitSegmentPrecedesItsRunAndInsideListsGoLastTogether) {
+TEST_F(Polyline, PiecesGoOutInTheLinesOrderAndInsideListsGoLastTogether) {
   useDeviceCoordinates(ctx);
   const Points inside(5, {10, 10, 10}), beyond(4, {300, 10, 10}), none;
   const std::vector<Vek_pt_flag_f3d> wandering{{10, 9, 9, 0},  {20, 9, 9, 1}, {30, 9, 9, 2},
@@ -139,7 +139,7 @@ TEST_F(Polyline, ExitSegmentPrecedesItsRunAndInsideListsGoLastTogether) {
   draw(wandering);
   std::vector<std::vector<uint32_t>> flags;
   for (const Piece& piece : sent.pieces) flags.push_back(piece.flags);
-  EXPECT_THAT(flags, ElementsAre(ElementsAre(2, 3), ElementsAre(0, 1, 2), ElementsAre(4, 5),
+  EXPECT_THAT(flags, ElementsAre(ElementsAre(0, 1, 2), ElementsAre(2, 3), ElementsAre(4, 5),
                                  ElementsAre(5, 6)));
 
   sent.pieces.clear();
@@ -239,8 +239,8 @@ TEST_F(Polyline, ClippedSegmentCarriesItsCentredPhaseAndARunDoesNot) {
   ASSERT_THAT(sent.sizes(), ElementsAre(2, 2, 2));
   EXPECT_TRUE(sent.pieces[0].patternState);
   EXPECT_EQ(sent.pieces[0].dashOffset, 15u);
-  EXPECT_EQ(sent.pieces[1].dashOffset, 5u);
-  EXPECT_FALSE(sent.pieces[2].patternState);
+  EXPECT_FALSE(sent.pieces[1].patternState);
+  EXPECT_EQ(sent.pieces[2].dashOffset, 5u);
 
   draw(Points{{-3e9f, 5, 5}, {50, 5, 5}});
   pattern.length = 0.5f;

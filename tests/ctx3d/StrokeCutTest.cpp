@@ -259,3 +259,96 @@ TEST(AnnotationArcCut, ShowsInsideTheViewWhatTheArcShowsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thin two-coloured line that wanders in and out of the view, with sharp turns whose segments
+// share pixels: where they do, the later segment shows, in the view as on the whole line.
+TEST(ThinStrokeCut, ShowsTheLaterSegmentWhereTwoShareAPixel) {
+  test::Dice dice(907);
+  for (int trial = 0; trial < 120; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.style = Style::TwoColor;
+    t.line.pattern = &t.pattern;
+    t.points.clear();
+    for (int n = dice(5, 130); n > 0; --n) {
+      t.points.push_back({dice.between(-20, kSmall + 20), dice.between(-20, kSmall + 20), 0});
+    }
+    const bool inPerspective = trial % 2 != 0;
+    if (inPerspective) putInPerspective(dice, t, Reach::AboutTheView);
+    ASSERT_EQ(drawnDifferently(t, inPerspective), "") << "trial " << trial << ' ' << t.describe();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A thin line whose joint lies less than a pixel beyond a side lights the joint's pixel, in the
+// view, once: in the next segment's phase, as the whole line does.
+TEST(ThinStrokeCut, LeavesAJointJustBeyondASideToTheSegmentAfterIt) {
+  test::Dice dice(911);
+  int cut = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    t.points.clear();
+    const float side = dice(0, 1) ? -dice.between(0, 1) : kSmall - 1 + dice.between(0, 1);
+    const float along = dice.between(0, kSmall - 1);
+    const auto inside = [&] { return dice.between(0, kSmall - 1); };
+    const auto outside = [&] { return dice(0, 1) ? dice.between(-40, 0) : dice.between(99, 140); };
+    t.points = {{inside(), inside(), 0}, {side, along, 0}, {outside(), outside(), 0}};
+    if (dice(0, 1)) {
+      for (Vek_pt_f3d& p : t.points) std::swap(p.x, p.y);
+    }
+    if (dice(0, 1)) std::swap(t.points.front(), t.points.back());
+    cut += isCutInParallel(t);
+    ASSERT_EQ(drawnDifferently(t, false), "") << "trial " << trial << ' ' << t.describe();
+  }
+  EXPECT_GT(cut, 250);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of the smaller view whose depths differ from the larger one's.
+std::string depthDifferences(const test::Stage3d& small, const test::Stage3d& large) {
+  int differ = 0;
+  std::ostringstream where;
+  for (int y = kShift; y < kShift + kSmall; ++y) {
+    for (int x = kShift; x < kShift + kSmall; ++x) {
+      const uint32_t a = small.raster.depth(x, y), b = large.raster.depth(x, y);
+      if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+    }
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " differ in depth:" + where.str();
+}
+
+// A thin line that the view cuts leaves in the depth buffer the depths of the whole line, so that
+// what is drawn after it at the same depth is hidden or shown alike in every view. The points lie
+// on a grid that both views map to the same device points, to the last bit.
+TEST(ThinStrokeCut, LeavesTheDepthsOfTheWholeStroke) {
+  test::Dice dice(313);
+  for (int trial = 0; trial < 400; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    for (Vek_pt_f3d& p : t.points) {
+      p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
+    }
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.zBufferMode = true;
+      stage->raster.clearDepth();
+      stage->ctx.polyline(vek::pointList(t.points));
+    }
+    ASSERT_EQ(differences(t, *small, *large) + depthDifferences(*small, *large), "")
+        << "trial " << trial << ' ' << t.describe();
+  }
+}
+
+}  // namespace
