@@ -326,7 +326,7 @@ Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const Exa
   const std::optional<ThinCut> cut = drawn ? shownStretch(view, *drawn) : std::nullopt;
   if (!cut) return edge;
   const ThinEnds ends = thinEndsOf(view, *drawn, *cut);
-  edge.line = cut->line;
+  edge.whole = {cut->line, drawn->from, drawn->to};
   edge.from = ends.from(*drawn);
   edge.to = ends.to(*drawn);
   edge.shown = true;

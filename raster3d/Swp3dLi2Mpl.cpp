@@ -32,9 +32,14 @@ void applyZOffset(const VekContext3d& context, std::span<Veki_point_list> lists)
     for (uint32_t i = 0; i < list.numPts; ++i) {
       move(list.point<Vek_pt_f3d>(i).z);
     }
+    // A cut piece's stretch takes its depths from the ends of the segment it was cut from.
+    if (swp::isCutPiece(list)) {
+      move(list.pointBefore<Vek_pt_f3d>().z);
+      move(list.pointAfter<Vek_pt_f3d>().z);
+    }
     for (uint32_t i = 0; i < list.numEdgeCuts; ++i) {
-      move(list.edgeCuts[i].from.z);
-      move(list.edgeCuts[i].to.z);
+      Veki_edge_cut& edge = list.edgeCuts[i];
+      for (float* z : {&edge.from.z, &edge.to.z, &edge.whole.from.z, &edge.whole.to.z}) move(*z);
     }
   }
 }
@@ -142,13 +147,14 @@ class ThinLines {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.pt0 = &edge.from;
       vector.pt1 = &edge.to;
-      const uint64_t before = chessboardSteps(edge.line.from, pixelOf(edge.from));
-      const uint64_t after = chessboardSteps(pixelOf(edge.to), edge.line.to);
-      const uint32_t start = swp::isCentered(pattern)
-                                 ? swp::centeredPhase(*pattern, edge.line.from, edge.line.to)
-                                 : dashes.offsetAt(segment);
+      const uint64_t before = chessboardSteps(edge.whole.line.from, pixelOf(edge.from));
+      const uint64_t after = chessboardSteps(pixelOf(edge.to), edge.whole.line.to);
+      const uint32_t start =
+          swp::isCentered(pattern)
+              ? swp::centeredPhase(*pattern, edge.whole.line.from, edge.whole.line.to)
+              : dashes.offsetAt(segment);
       vector.dashOffset = period ? swp::advancePhase(start, before, period) : start;
-      if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.line;
+      if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.whole;
       if (bracketing_ == Bracketing::Segment) {
         attributes_.altColor = lines_.gapColorOf(list, segment);
         table_.li3SetVectorAttr(&attributes_);

@@ -64,13 +64,6 @@ struct Veki_vector_attr_2d {
   const Vek_color* altColor = nullptr;
 };
 
-// The segment that a 3D vector was cut from: the line between its ends' pixels, and its ends,
-// whose depths the stretch takes as the whole segment has them.
-struct Veki_cut_3d {
-  Veki_line_2d line;
-  Vek_pt_f3d from, to;
-};
-
 // As in 2D, between the truncated end points, the pixels of a stretch of `cutFrom` when it is set.
 // Depth goes linearly from one end to the other along the longer axis, of the segment cut from
 // when there is one; the colours are read when the call passes none.

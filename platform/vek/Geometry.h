@@ -124,6 +124,13 @@ struct Vek_pt_f3d {
   float x = 0, y = 0, z = 0;
 };
 
+// The segment that a 3D vector was cut from: the line between its ends' pixels, and its ends,
+// whose depths the stretch takes as the whole segment has them.
+struct Veki_cut_3d {
+  Veki_line_2d line;
+  Vek_pt_f3d from, to;
+};
+
 struct Vek_pt_f3h {
   static constexpr Vek_pt_type kType{0x107};
   float x = 0, y = 0, z = 0, w = 1;

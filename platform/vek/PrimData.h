@@ -15,12 +15,13 @@
 #include "vek/Geometry.h"
 #include "vek/Strided.h"
 
-// One edge of a clipped fill, as a thin outline draws it: the stretch of the edge's own pixel line
-// that the view shows, from `from`'s pixel to `to`'s, which the same edge drawn as a thin line
-// lights. It takes the colours of the list's points `fromPoint` and `toPoint`, and its flag word
-// is that of the corner where it ends.
+// One edge of a clipped fill, as a thin outline draws it: the stretch of the pixel line of the
+// edge's drawn part, `whole`, that the view shows, from `from`'s pixel to `to`'s, which the same
+// edge drawn as a thin line lights, at the depths the whole edge has there. It takes the colours
+// of the list's points `fromPoint` and `toPoint`, and its flag word is that of the corner where it
+// ends.
 struct Veki_edge_cut {
-  Veki_line_2d line;
+  Veki_cut_3d whole;
   Vek_pt_f3d from, to;
   uint32_t flag = 0;
   uint32_t fromPoint = 0, toPoint = 0;

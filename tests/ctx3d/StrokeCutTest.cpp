@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -328,14 +329,17 @@ std::string depthDifferences(const test::Stage3d& small, const test::Stage3d& la
 }
 
 // A thin line that the view cuts leaves in the depth buffer the depths of the whole line, so that
-// what is drawn after it at the same depth is hidden or shown alike in every view. The points lie
-// on a grid that both views map to the same device points, to the last bit.
+// what is drawn after it at the same depth is hidden or shown alike in every view, moved nearer or
+// farther by the line's depth offset alike. The points lie on a grid that both views map to the
+// same device points, to the last bit.
 TEST(ThinStrokeCut, LeavesTheDepthsOfTheWholeStroke) {
   test::Dice dice(313);
   for (int trial = 0; trial < 400; ++trial) {
     Trial t = randomTrial(dice);
     t.line.width = 1;
     t.line.pattern = &t.pattern;
+    t.line.zOffsetMode =
+        std::array{vek::ZOffset::None, vek::ZOffset::Nearer, vek::ZOffset::Farther}[trial % 3];
     for (Vek_pt_f3d& p : t.points) {
       p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
     }
