@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/Dashes.h"
 #include "ctx3d/Swp3dDepthCue.h"
+#include "ctx3d/Swp3dTransform.h"
+#include "raster3d/Li2Rules.h"
 #include "vek/ModelClip.h"
 
 namespace swp {
@@ -20,6 +23,16 @@ Veki_point_list emptyRun() {
   run.ptType = Vek_pt_f3d::kType;
   run.coords = room.data();
   return run;
+}
+
+// An empty list over the room for a cut segment, with a point before it and one after it for the
+// ends of the segment that it was cut out of.
+Veki_point_list emptyCut() {
+  static std::array<Vek_pt_f3d, 4> room;
+  Veki_point_list cut;
+  cut.ptType = Vek_pt_f3d::kType;
+  cut.coords = room.data() + 1;
+  return cut;
 }
 
 VekLevel& openLevelOver(VekPrimData& primitive, Veki_point_list& list) {
@@ -70,30 +83,120 @@ std::vector<uint32_t> AnnotationRoad::survivors(bool modelClip) const {
 
 // Consecutive runs share a point.
 bool AnnotationRoad::sendOpen(const std::vector<Vek_pt_f3h>& points) {
+  const VekLinePattern* pattern = ctx_.curStroke.pattern;
+  running_ = ctx_.curStroke.style != Vek_line_style::Solid && pattern && !isCentered(pattern) &&
+             wholePixels(pattern->length) > 0;
+  carried_ = running_ ? static_cast<uint32_t>(vek::saturate(pattern->offset)) : 0;
+  goesOn_ = false;
   for (size_t first = 0; first + 1 < points.size(); first += kAnnotationRun - 1) {
     const std::span run(&points[first], std::min(points.size() - first, kAnnotationRun));
-    if (sendRun(Veki_point_list::of(vek::pointList(run)))) return true;
+    const bool last = first + run.size() == points.size();
+    if (sendRun(Veki_point_list::of(vek::pointList(run)), last)) return true;
   }
   return false;
 }
 
-// In turn, the stretch that is inside and the segment that crosses the border after it.
-bool AnnotationRoad::sendRun(Veki_point_list rest) {
-  while (rest.numPts > 1) {
-    const uint32_t count = rest.numPts;
-    Veki_point_list piece = emptyRun();
-    const ClipStatus status = pipeline_.transformPline3d(&rest, &piece);
-    if (emitPolyline(piece)) return true;
-    if (status != ClipStatus::Crossing) break;
+// Every road puts a point where the transform puts it. A running pattern moves on along each
+// segment as the rasterizer walks it.
+void AnnotationRoad::placeRun(const Veki_point_list& run) {
+  const Projector projector(*pipeline_.viewGroup);
+  for (uint32_t i = 0; i < run.numPts; ++i) {
+    devicePoints_[i] = projector.toDevice(projector.toClip(run.point<Vek_pt_f3h>(i)));
+  }
+  if (!running_) return;
+  const uint32_t period = wholePixels(ctx_.curStroke.pattern->length);
+  const bool wide = isWide(ctx_, ctx_.curStroke.width);
+  phases_[0] = carried_;
+  for (uint32_t i = 1; i < run.numPts; ++i) {
+    phases_[i] = advancePhase(phases_[i - 1],
+                              patternRun3d(devicePoints_[i - 1], devicePoints_[i], wide), period);
+  }
+  carried_ = phases_[run.numPts - 1];
+}
 
-    rest.advance(count - rest.numPts);
-    piece = emptyRun();
-    pipeline_.clipPline(&rest, &piece, /*negate=*/false, /*centered=*/false, nullptr);
+// A piece goes on into the next one where it ends on a point of the shape that is not its last,
+// and the next one starts there: so runs and cuts join as the whole shape does.
+void AnnotationRoad::link(Veki_point_list& piece, bool goesOn) {
+  if (piece.numPts < 2) return;
+  const Vek_pt_f3d& first = piece.point<Vek_pt_f3d>(0);
+  piece.joinsBefore = goesOn_ && first.x == end_.x && first.y == end_.y;
+  piece.joinsAfter = goesOn;
+  goesOn_ = goesOn;
+  end_ = piece.point<Vek_pt_f3d>(piece.numPts - 1);
+}
+
+// In turn, the stretch that is inside and the segment that crosses the border after it. Segments
+// that the transform passes over beyond a side go to the clipper too where a stroke's pixels may
+// reach into the view from there.
+bool AnnotationRoad::sendRun(Veki_point_list rest, bool lastRun) {
+  placeRun(rest);
+  const Veki_point_list run = rest;
+  const uint32_t total = rest.numPts;
+  const bool wide = isWide(ctx_, ctx_.curStroke.width) && !ctx_.pickMode;
+  const double reach = wide ? wideReachOf(ctx_.curStroke) : 0;
+  const Vek_bounds_d3d& view = pipeline_.viewGroup->getDcClipBounds();
+  const auto goesOnFrom = [&](uint32_t index) { return !lastRun || index + 1 < total; };
+  const auto sendCut = [&](uint32_t from) {
+    if (isOutOfSight(view, devicePoints_[from], devicePoints_[from + 1], reach)) {
+      goesOn_ = false;
+      return false;
+    }
+    Veki_point_list segment = run;
+    segment.advance(from);
+    segment.numPts = 2;
+    return sendClipped(segment, from, goesOnFrom(from + 1));
+  };
+  while (rest.numPts > 1) {
+    const uint32_t count = rest.numPts, first = total - count;
+    Veki_point_list piece = emptyRun();
+    piece.patternState = running_;
+    piece.dashOffset = phases_[first];
+    const ClipStatus status = pipeline_.transformPline3d(&rest, &piece);
+    link(piece, goesOnFrom(first + piece.numPts - 1));
     if (emitPolyline(piece)) return true;
-    rest.advance(1);
-    --rest.numPts;
+    if (status != ClipStatus::Crossing) {
+      // A run that lies wholly beyond a side.
+      if (status == ClipStatus::Outside) {
+        for (uint32_t from = first; from + 1 < total; ++from) {
+          if (sendCut(from)) return true;
+        }
+      }
+      break;
+    }
+    const uint32_t crossing = total - rest.numPts;
+    if (piece.numPts == 0) {
+      for (uint32_t from = first; from < crossing; ++from) {
+        if (sendCut(from)) return true;
+      }
+    }
+    if (sendCut(crossing)) return true;
+    rest.advance(count - rest.numPts + 1);
+    rest.numPts = total - crossing - 1;
   }
   return false;
+}
+
+// A segment that crosses a side, or that may show from beyond one: the piece of it that the view
+// shows, which goes on into the next where it ends on the segment's own end.
+bool AnnotationRoad::sendClipped(const Veki_point_list& segment, uint32_t from, bool goesOn) {
+  const VekLinePattern* pattern = ctx_.curStroke.pattern;
+  const bool centered = ctx_.curStroke.style != Vek_line_style::Solid && isCentered(pattern);
+  Veki_point_list piece = emptyCut();
+  piece.patternState = running_ || centered;
+  piece.dashOffset = phases_[from];
+  pipeline_.clipPline(&segment, &piece, /*negate=*/false, centered,
+                      running_ || centered ? pattern : nullptr);
+  if (piece.numPts < 2) {
+    goesOn_ = false;
+    return false;
+  }
+  const Vek_pt_f3d &start = piece.point<Vek_pt_f3d>(0), &end = piece.point<Vek_pt_f3d>(1);
+  const auto isAt = [](const Vek_pt_f3d& p, const Vek_pt_f3d& q) {
+    return p.x == q.x && p.y == q.y;
+  };
+  if (!isAt(start, devicePoints_[from])) goesOn_ = false;
+  link(piece, goesOn && isAt(end, devicePoints_[from + 1]));
+  return emitPolyline(piece);
 }
 
 bool AnnotationRoad::emitPolyline(Veki_point_list& polyline) {

@@ -5,11 +5,13 @@
 // blending.
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
 #include "common/Failure.h"
 #include "ctx3d/AnnotationPen.h"
+#include "ctx3d/Swp3dDepthCue.h"
 #include "ctx3d/SwpCtx3dDef.h"
 #include "vek/BoundingBox.h"
 #include "vek/ShapeFrame.h"
@@ -37,7 +39,10 @@ class AnnotationRoad {
   bool sendFilled(const std::vector<Vek_pt_f3h>& points, uint32_t flag);
 
  private:
-  bool sendRun(Veki_point_list rest);
+  bool sendRun(Veki_point_list rest, bool lastRun);
+  bool sendClipped(const Veki_point_list& segment, uint32_t from, bool goesOn);
+  void placeRun(const Veki_point_list& run);
+  void link(Veki_point_list& piece, bool goesOn);
   bool emitPolyline(Veki_point_list& polyline);
   bool emitPolygon(Veki_point_list& polygon);
 
@@ -46,6 +51,16 @@ class AnnotationRoad {
   const VekOpTable3d& table_;
   VekPrimData& primitive_;
   const std::vector<Vek_pt_flag_f3d> references_;
+  // Under a running pattern, the phase at each point of the run being sent, which carries on from
+  // run to run and across the view's cuts as the rasterizer walks the whole shape.
+  std::array<uint32_t, kAnnotationRun> phases_{};
+  uint32_t carried_ = 0;  // at the last point of the run before
+  bool running_ = false;
+  // The device points of the run being sent, and where the piece sent last ended, if the shape
+  // goes on from there.
+  std::array<Vek_pt_f3d, kAnnotationRun> devicePoints_{};
+  Vek_pt_f3d end_;
+  bool goesOn_ = false;
   Vek_pt_list referenceList_;
   ClipStorage polygonRoom_;
 };

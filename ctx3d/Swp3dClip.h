@@ -99,6 +99,21 @@ struct ClipBox {
   uint32_t clipPlaneMask = 0;
 };
 
+// How far beyond the sides a wide line's centre line may pass and its edges still be seen.
+double wideReachOf(const Veki_stroke& stroke);
+
+// Whether a segment between device points lies so far beyond one side of the view that no pixel of
+// it can be seen: a thin line lights the pixels that its points truncate to, which lie in the view
+// for points up to a pixel beyond its sides, and a wide one reaches `reach` further.
+inline bool isOutOfSight(const Vek_bounds_d3d& view, const Vek_pt_f3d& a, const Vek_pt_f3d& b,
+                         double reach) {
+  const double margin = 1 + reach;
+  return (a.x <= view.xmin - margin && b.x <= view.xmin - margin) ||
+         (a.x >= view.xmax + margin && b.x >= view.xmax + margin) ||
+         (a.y <= view.ymin - margin && b.y <= view.ymin - margin) ||
+         (a.y >= view.ymax + margin && b.y >= view.ymax + margin);
+}
+
 inline Vek_pt_f3d divideByW(const Vek_pt_f3h& p) { return {p.x / p.w, p.y / p.w, p.z / p.w}; }
 
 // The quotients in double precision, rounded once.

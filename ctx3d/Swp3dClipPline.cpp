@@ -1,16 +1,20 @@
 // Parametric clipping of one segment of a 3D polyline to the device box.
 //
-// The visible part gets the dash phase that the whole segment has where the part begins, so
-// clipping moves no dash: worked out here for a centred pattern, moved on from the phase at the
-// segment's start that the caller brings for a running one. A wide line is cut far enough beyond
-// the sides that its caps there are out of sight, so that the view shows of it what it shows of
-// the whole line; the wide-line pieces are cut at the sides themselves.
+// What any view shows of a segment is its part in front of the eye, between the depth planes and
+// within a far reach of the device's origin: the segment "as drawn", whose ends do not depend on
+// the view's sides. A view cuts that part as the device would light it whole. A thin line's
+// visible part is the stretch of the line between the pixels of its ends whose pixels lie in the
+// view, found in exact integer arithmetic, and the piece names that line so that the device
+// follows it. A wide line is cut far enough beyond the sides that its caps there are out of sight,
+// and its dashes are laid out along the segment as drawn. Either way a cut piece carries the
+// pattern's phase exactly as the whole segment has it where the piece begins.
 #include <algorithm>
 #include <numbers>
 
 #include "common/Dashes.h"
-#include "common/FloatMatrix.h"
+#include "common/PixelLine.h"
 #include "ctx3d/Swp3dClip.h"
+#include "ctx3d/Swp3dTransform.h"
 #include "ctx3d/SwpCtx3dDef.h"
 #include "raster3d/Li2Rules.h"
 #include "raster3d/PolylineWalk.h"
@@ -20,13 +24,41 @@ namespace {
 // A stretch of a segment, in fractions of the way from its start to its end.
 struct Stretch {
   swp::EdgeFraction enter{0, 1}, leave{1, 0};
+
+  bool cutsStart() const { return enter.t > 0; }
+  bool cutsEnd() const { return leave.rest > 0; }
 };
 
-// The ends of a segment, in single and in double precision.
+// The ends of a segment in homogeneous device coordinates, in double precision, and where the
+// transform puts each on the device.
 struct Ends {
-  Vek_pt_f3h from, to;
   swp::ExactPoint exactFrom, exactTo;
+  Vek_pt_f3d deviceFrom, deviceTo;
 };
+
+// How far from the device's origin the ends of a thin line's segment as drawn may lie. Its pixels
+// then fit 32 bits with room to step.
+constexpr double kThinReach = 1 << 30;
+
+// The same for a wide line, whose dashes are laid out along the segment as drawn in single
+// precision, to an eighth of a pixel out there.
+constexpr double kWideReach = 1 << 20;
+
+// `negate` changes the sign of all four homogeneous coordinates, which leaves the device point.
+Ends endsOf(VekViewGrp3dItf& view, const Veki_point_list& segment, bool negate) {
+  const vek::Matrix& toDevice = view.getDvmTrans()->matrix();
+  const swp::Projector projector(view);
+  const auto exactly = [&](size_t index) {
+    return swp::loadExactPoint(segment.ptType, segment.coords, index, &toDevice, negate);
+  };
+  const auto deviceOf = [&](size_t index) {
+    const swp::ClipPoint clip = segment.ptType.hasW()
+                                    ? projector.toClip(segment.point<Vek_pt_f3h>(index))
+                                    : projector.toClip(segment.point<Vek_pt_f3d>(index));
+    return projector.toDevice(clip);
+  };
+  return {exactly(0), exactly(1), deviceOf(0), deviceOf(1)};
+}
 
 // A segment that only touches the box has no visible stretch.
 std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Ends& ends) {
@@ -53,23 +85,45 @@ std::optional<Stretch> visibleStretch(const swp::ClipBox& box, const Ends& ends)
   return visible;
 }
 
-Vek_pt_f3d devicePointAt(const Ends& ends, swp::EdgeFraction place) {
-  if (place.t == 0) return swp::divideByW(ends.from);
-  if (place.rest == 0) return swp::divideByW(ends.to);
-  return swp::divideByW(swp::interpolate(ends.exactFrom, ends.exactTo, place));
+std::optional<Stretch> within(const Stretch& a, const Stretch& b) {
+  const Stretch both{std::max(a.enter, b.enter), std::min(a.leave, b.leave)};
+  if (!(both.enter < both.leave)) return std::nullopt;
+  return both;
+}
+
+// An end that is kept lies where the transform puts the segment's own end, to the last bit.
+std::optional<Vek_pt_f3d> devicePointAt(const swp::ClipBox& box, const Ends& ends,
+                                        swp::EdgeFraction place) {
+  if (place.t == 0 || place.rest == 0) {
+    const Vek_pt_f3d& end = place.t == 0 ? ends.deviceFrom : ends.deviceTo;
+    return swp::isFinite(end) ? std::optional(end) : std::nullopt;
+  }
+  return box.settle(swp::divideByW(swp::interpolate(ends.exactFrom, ends.exactTo, place)));
 }
 
 Vek_color colorAt(const Vek_color& from, const Vek_color& to, double t, bool rgb) {
   return t == 0 ? from : t == 1 ? to : swp::interpolateColor(from, to, t, rgb);
 }
 
-Vek_pt_i2d truncated(float x, float y) { return {vek::saturate(x), vek::saturate(y)}; }
+// The box of the device's origin out to `reach` in x and y, with the view's depth planes.
+swp::ClipBox farBox(const swp::ClipBox& view, double reach) {
+  swp::ClipBox box = view;
+  box.clipPlaneMask |= swp::kSidesXY;
+  for (swp::BoxSide side; side.index < swp::kBoxSides; ++side.index) {
+    if (!(swp::kSidesXY & side.bit())) continue;
+    box.clipBounds[side.index] = static_cast<float>(side.index % 2 ? reach : -reach);
+  }
+  return box;
+}
 
-// How far beyond the sides a wide line's centre line may pass and its edges still be seen: the
-// corner of a projecting cap lies half the width times the square root of 2 from the end, the tip
-// of a miter up to half the width times the miter limit from its joint, and a pixel more keeps
+}  // namespace
+
+namespace swp {
+
+// The corner of a projecting cap lies half the width times the square root of 2 from the end, the
+// tip of a miter up to half the width times the miter limit from its joint, and a pixel more keeps
 // rounding out of sight. What lies further out than a few views of the largest raster is left out.
-double reachOf(const Veki_stroke& stroke) {
+double wideReachOf(const Veki_stroke& stroke) {
   constexpr double kMostReach = 65536;
   const double spread = stroke.join == Vek_line_join::Miter
                             ? std::max<double>(std::numbers::sqrt2, stroke.miterLimit)
@@ -77,6 +131,10 @@ double reachOf(const Veki_stroke& stroke) {
   const double reach = std::abs(stroke.width) / 2 * spread + 1;
   return std::isnan(reach) ? 0 : std::min(reach, kMostReach);
 }
+
+}  // namespace swp
+
+namespace {
 
 void widenSides(swp::ClipBox& box, double reach) {
   for (swp::BoxSide side; side.index < swp::kBoxSides; ++side.index) {
@@ -86,82 +144,190 @@ void widenSides(swp::ClipBox& box, double reach) {
   }
 }
 
-// Whether the pattern of a cut segment can be laid out along the whole of it: both ends lie in
-// front of the eye, near enough that single precision holds them to a small part of a pixel.
-bool canLayOutWhole(const swp::ClipBox& box, const Ends& ends) {
-  constexpr double kNearEnough = 65536;
-  const auto isNear = [&](const swp::ExactPoint& p) {
-    if (!(p.w > 0)) return false;
-    const Vek_pt_f3d device = swp::divideByW(p);
-    const std::array<float, swp::kBoxSides>& b = box.clipBounds;
-    return device.x > b[0] - kNearEnough && device.x < b[1] + kNearEnough &&
-           device.y > b[2] - kNearEnough && device.y < b[3] + kNearEnough;
-  };
-  return isNear(ends.exactFrom) && isNear(ends.exactTo);
+// The segment as any view draws it, and how its own ends stand to that.
+struct Drawn {
+  Stretch stretch;
+  Vek_pt_f3d from, to;
+};
+
+std::optional<Drawn> drawnPart(const swp::ClipBox& view, const Ends& ends, double reach) {
+  const swp::ClipBox box = farBox(view, reach);
+  const std::optional<Stretch> stretch = visibleStretch(box, ends);
+  if (!stretch) return std::nullopt;
+  const std::optional<Vek_pt_f3d> from = devicePointAt(box, ends, stretch->enter);
+  const std::optional<Vek_pt_f3d> to = devicePointAt(box, ends, stretch->leave);
+  if (!from || !to) return std::nullopt;
+  return Drawn{*stretch, *from, *to};
 }
 
-// `from` and `to` are the unclipped ends; `movedStart` is null when the start was inside.
-uint32_t dashOffsetOf(const VekLinePattern& pattern, const Vek_pt_f3d& from, const Vek_pt_f3d& to,
-                      const Vek_pt_f3d* movedStart) {
-  const uint32_t phase =
-      swp::centeredPhase(pattern, swp::patternPixelOf(from), swp::patternPixelOf(to));
-  if (!movedStart) return phase;
-  const uint64_t skipped =
-      swp::chessboardDistance({}, truncated(movedStart->x - from.x, movedStart->y - from.y));
-  return swp::advancePhase(phase, skipped, swp::wholePixels(pattern.length));
+// Where the pattern of a segment is measured from and to: its own ends where they lie in front of
+// the eye, else the ends of the part that is drawn.
+struct PatternEnds {
+  Vek_pt_f3d from, to;
+};
+
+PatternEnds patternEndsOf(const Ends& ends, const Drawn& drawn) {
+  return {ends.exactFrom.w > 0 ? ends.deviceFrom : drawn.from,
+          ends.exactTo.w > 0 ? ends.deviceTo : drawn.to};
 }
+
+// The phase at the pattern's start: a centred pattern's for the whole segment, or the running one
+// that the caller brings.
+uint32_t phaseAtStart(const VekLinePattern* pattern, bool centered, const PatternEnds& ends,
+                      uint32_t running) {
+  if (!centered) return running;
+  return swp::centeredPhase(*pattern, swp::patternPixelOf(ends.from), swp::patternPixelOf(ends.to));
+}
+
+// The steps from the pixel of a device point to a pixel, in the chessboard metric, in which a thin
+// line steps.
+uint64_t stepsBetween(const Vek_pt_f3d& from, Vek_pt_i2d to) {
+  return vek::saturate<uint64_t>(std::max(std::abs(to.x - std::trunc(double{from.x})),
+                                          std::abs(to.y - std::trunc(double{from.y}))));
+}
+
+Vek_pt_i2d pixelOf(const Vek_pt_f3d& p) { return {vek::saturate(p.x), vek::saturate(p.y)}; }
+
+// What the view shows of a thin segment as drawn.
+struct ThinCut {
+  swp::Steps shown;
+  Veki_line_2d line;
+};
+
+std::optional<ThinCut> shownStretch(const swp::ClipBox& view, const Drawn& drawn) {
+  const Veki_line_2d line{pixelOf(drawn.from), pixelOf(drawn.to)};
+  const std::array<float, swp::kBoxSides>& b = view.clipBounds;
+  const swp::PixelLine pixels(line);
+  const swp::Steps shown = pixels.stepsIn({b[0], b[1], b[2], b[3]});
+  if (shown.first > shown.last) return std::nullopt;
+  return ThinCut{shown, line};
+}
+
+// The point of the segment as drawn at a pixel of its line: depth and colour go linearly along
+// the longer axis, as a device takes them.
+struct LinePoint {
+  Vek_pt_f3d point;
+  double t = 0;  // of the way along the segment as drawn
+};
+
+LinePoint linePointAt(const Drawn& drawn, const swp::PixelLine& pixels, uint64_t step) {
+  const Vek_pt_i2d pixel = pixels.pixelAt(step);
+  const bool alongX = pixels.stepsAlongX();
+  const double start = alongX ? drawn.from.x : drawn.from.y;
+  const double extent = (alongX ? drawn.to.x : drawn.to.y) - start;
+  const double t =
+      extent == 0 ? 0 : std::clamp(((alongX ? pixel.x : pixel.y) - start) / extent, 0.0, 1.0);
+  const double z = drawn.from.z + t * (double{drawn.to.z} - drawn.from.z);
+  return {{static_cast<float>(pixel.x), static_cast<float>(pixel.y), static_cast<float>(z)}, t};
+}
+
+// The piece of one segment that a view shows, written into `out`.
+struct SegmentClip {
+  const Veki_point_list& segment;
+  Veki_point_list& out;
+  const swp::ClipBox& view;
+  const Ends& ends;
+  const Drawn& drawn;
+  PatternEnds patternEnds;
+  const uint32_t* startPhase;  // null without a pattern to carry
+  uint32_t period = 0;
+  bool rgb = true;
+
+  void takeColors(const Stretch& stretch) const {
+    if (!segment.ptType.hasColor()) return;
+    out.colors[0] = colorAt(segment.colors[0], segment.colors[1], stretch.enter.t, rgb);
+    out.colors[1] = colorAt(segment.colors[0], segment.colors[1], stretch.leave.t, rgb);
+  }
+
+  void nameSegment() const {
+    out.cutFromSegment = true;
+    out.pointBefore<Vek_pt_f3d>() = drawn.from;
+    out.pointAfter<Vek_pt_f3d>() = drawn.to;
+  }
+
+  // The stretch of the thin line whose pixels lie in the view.
+  void cutThin() const {
+    const std::optional<ThinCut> cut = shownStretch(view, drawn);
+    if (!cut) return;
+    const swp::PixelLine pixels(cut->line);
+    // An end up to a pixel beyond a side lights a pixel in the view, which stands for it.
+    const auto outside = [&](const Vek_pt_f3d& p) {
+      const std::array<float, swp::kBoxSides>& b = view.clipBounds;
+      return !(p.x >= b[0] && p.x <= b[1] && p.y >= b[2] && p.y <= b[3]);
+    };
+    const bool cutsStart = cut->shown.first > 0 || outside(drawn.from);
+    const bool cutsEnd = cut->shown.last < pixels.steps() || outside(drawn.to);
+    const LinePoint first = linePointAt(drawn, pixels, cut->shown.first);
+    const LinePoint last = linePointAt(drawn, pixels, cut->shown.last);
+    out.numPts = 2;
+    out.point<Vek_pt_f3d>(0) = cutsStart ? first.point : drawn.from;
+    out.point<Vek_pt_f3d>(1) = cutsEnd ? last.point : drawn.to;
+    if (cutsStart || cutsEnd) nameSegment();
+    takeColors(drawn.stretch);
+    if (segment.ptType.hasColor()) {
+      const Vek_color atFrom = out.colors[0], atTo = out.colors[1];
+      out.colors[0] = colorAt(atFrom, atTo, cutsStart ? first.t : 0, rgb);
+      out.colors[1] = colorAt(atFrom, atTo, cutsEnd ? last.t : 1, rgb);
+    }
+    // The pattern runs on from the segment's own start by the steps to the first pixel shown.
+    if (startPhase) {
+      const uint64_t hidden = stepsBetween(patternEnds.from, pixels.pixelAt(cut->shown.first));
+      out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+    }
+  }
+
+  // The part within `box`. A wide piece lays its pattern out along the segment as drawn, from the
+  // phase at its start; a picked one starts it at its own start.
+  void cutAt(const swp::ClipBox& box, bool wide) const {
+    const std::optional<Stretch> seen = visibleStretch(box, ends);
+    const std::optional<Stretch> visible = seen ? within(*seen, drawn.stretch) : std::nullopt;
+    if (!visible) return;
+    const std::optional<Vek_pt_f3d> start = devicePointAt(box, ends, visible->enter);
+    const std::optional<Vek_pt_f3d> end = devicePointAt(box, ends, visible->leave);
+    if (!start || !end) return;
+
+    out.numPts = 2;
+    out.point<Vek_pt_f3d>(0) = *start;
+    out.point<Vek_pt_f3d>(1) = *end;
+    takeColors(*visible);
+    const bool whole = visible->enter.t == drawn.stretch.enter.t &&
+                       visible->leave.rest == drawn.stretch.leave.rest;
+    if (wide && !whole) nameSegment();
+    if (!startPhase) return;
+    const bool moved = wide ? drawn.stretch.cutsStart() : visible->cutsStart();
+    const uint64_t hidden =
+        moved ? swp::patternRun3d(patternEnds.from, wide ? drawn.from : *start, wide) : 0;
+    out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+  }
+};
 
 }  // namespace
 
 void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate,
                                bool centered, const VekLinePattern* pattern) {
-  swp::ClipBox box(*viewGroup, swp::ClipReach::PixelCentres);
-  if (swp::isWide(*ctx, ctx->curStroke.width) && !ctx->pickMode) {
-    widenSides(box, reachOf(ctx->curStroke));
-  }
-  const std::array<float, 16>& matrix = swp::floatMatrixOf(viewGroup->getDvmTrans());
-  const vek::Matrix& exactMatrix = viewGroup->getDvmTrans()->matrix();
-  const auto load = [&](size_t index) {
-    return swp::loadClipPoint(segment->ptType, segment->coords, index, &matrix, negate);
-  };
-  const auto loadExactly = [&](size_t index) {
-    return swp::loadExactPoint(segment->ptType, segment->coords, index, &exactMatrix, negate);
-  };
-  const Ends ends{load(0), load(1), loadExactly(0), loadExactly(1)};
-  const Vek_pt_f3h &from = ends.from, &to = ends.to;
+  const bool wide = swp::isWide(*ctx, ctx->curStroke.width) && !ctx->pickMode;
+  const swp::ClipBox view(*viewGroup, swp::ClipReach::PixelCentres);
+  const Ends ends = endsOf(*viewGroup, *segment, negate);
 
   out->numPts = 0;
-  const std::optional<Stretch> visible = visibleStretch(box, ends);
-  if (!visible) return;
-  const bool cut = visible->enter.t > 0 || visible->leave.rest > 0;
-  // The caller may hold the segment's device ends around the output.
-  const bool provided = out->cutFromSegment;
-  out->cutFromSegment = provided && cut && canLayOutWhole(box, ends);
-  const std::optional<Vek_pt_f3d> start = box.settle(devicePointAt(ends, visible->enter));
-  const std::optional<Vek_pt_f3d> end = box.settle(devicePointAt(ends, visible->leave));
-  if (!start || !end) return;
-
-  out->numPts = 2;
-  out->point<Vek_pt_f3d>(0) = *start;
-  out->point<Vek_pt_f3d>(1) = *end;
-  // An end that is kept lies where the segment's own end lies, to the last bit.
-  if (provided && visible->enter.t == 0) out->point<Vek_pt_f3d>(0) = out->pointBefore<Vek_pt_f3d>();
-  if (provided && visible->leave.rest == 0) {
-    out->point<Vek_pt_f3d>(1) = out->pointAfter<Vek_pt_f3d>();
-  }
-  if (segment->ptType.hasColor()) {
-    const bool rgb = ctx->device->isRgb();
-    out->colors[0] = colorAt(segment->colors[0], segment->colors[1], visible->enter.t, rgb);
-    out->colors[1] = colorAt(segment->colors[0], segment->colors[1], visible->leave.t, rgb);
-  }
-  if (centered) {
-    out->dashOffset = dashOffsetOf(*pattern, swp::divideByW(from), swp::divideByW(to),
-                                   visible->enter.t > 0 ? &*start : nullptr);
-  } else if (pattern && out->patternState && visible->enter.t > 0) {
-    // The running phase that the caller brings for the segment's start moves on by the part that
-    // is cut off, as the rasterizer would have walked it.
-    const uint64_t hidden =
-        swp::patternRun3d(swp::divideByW(from), *start, swp::isWide(*ctx, ctx->curStroke.width));
-    out->dashOffset = swp::advancePhase(out->dashOffset, hidden, swp::wholePixels(pattern->length));
-  }
+  out->cutFromSegment = false;
+  const std::optional<Drawn> drawn = drawnPart(view, ends, wide ? kWideReach : kThinReach);
+  if (!drawn) return;
+  const PatternEnds patternEnds = patternEndsOf(ends, *drawn);
+  const bool dashed = pattern && (centered || out->patternState);
+  const uint32_t startPhase =
+      dashed ? phaseAtStart(pattern, centered, patternEnds, out->dashOffset) : 0;
+  const SegmentClip clip{*segment,
+                         *out,
+                         view,
+                         ends,
+                         *drawn,
+                         patternEnds,
+                         dashed ? &startPhase : nullptr,
+                         pattern ? swp::wholePixels(pattern->length) : 0,
+                         ctx->device->isRgb()};
+  if (!wide && !ctx->pickMode) return clip.cutThin();
+  swp::ClipBox box = view;
+  if (wide) widenSides(box, swp::wideReachOf(ctx->curStroke));
+  clip.cutAt(box, wide);
 }

@@ -141,30 +141,41 @@ class PolylineRoad {
       pieces_->cuts.reserve(2 * size_t{list.numPts});
     }
     uint32_t runStart = 0;
+    // A thin piece that ends where the line goes on leaves its last pixel to the segment after it.
+    const auto goesOnAfter = [&](uint32_t end) {
+      return end + 1 < list.numPts &&
+             (!list.ptType.hasFlag() || ctx_.curStroke.draws(list.flags[end + 1]));
+    };
     const auto sendRunUpTo = [&](uint32_t last) {
       if (last == runStart) return false;
       Veki_point_list run = pieceOf(list, runStart, last - runStart + 1, points + runStart);
       setPhase(run, runStart);
-      if (!wide_) return send({&run, 1});
+      if (!wide_) {
+        run.joinsAfter = goesOnAfter(last);
+        return send({&run, 1});
+      }
       keep(run, {runStart, last, true, true});
       return false;
     };
     const auto sendClipped = [&](uint32_t first, bool negate) {
       if (!wide_) {
         CutSegment cut;
-        std::optional<Veki_point_list> piece = clipped(list, points, first, negate, cut);
-        return piece && send({&*piece, 1});
+        std::optional<Veki_point_list> piece = clipped(list, first, negate, cut);
+        if (!piece) return false;
+        piece->joinsAfter =
+            sameSpot(piece->point<Vek_pt_f3d>(1), points[first + 1]) && goesOnAfter(first + 1);
+        return send({&*piece, 1});
       }
       std::optional<Veki_point_list> piece =
-          clipped(list, points, first, negate, pieces_->cuts.emplace_back());
+          clipped(list, first, negate, pieces_->cuts.emplace_back());
       if (!piece) return false;
       const Vek_pt_f3d &from = piece->point<Vek_pt_f3d>(0), &to = piece->point<Vek_pt_f3d>(1);
       keep(*piece,
            {first, first + 1, sameSpot(from, points[first]), sameSpot(to, points[first + 1])});
       return false;
     };
-    const uint32_t reaching = wide_ ? swp::kSidesXY : 0;
     for (uint32_t k = 0; k + 1 < list.numPts; ++k) {
+      const uint32_t reaching = wide_ ? swp::kSidesXY : thinReach(points[k], points[k + 1]);
       const SegmentFate fate = fateOf(outcodes[k], outcodes[k + 1], reaching);
       if (fate == SegmentFate::Inside) continue;
       if (wide_ && sendRunUpTo(k)) return true;
@@ -179,6 +190,12 @@ class PolylineRoad {
     if (!wide_ || pieces_->lists.empty()) return false;
     joinWherePiecesMeet(list);
     return send(pieces_->lists);
+  }
+
+  // A thin segment just beyond a side may light pixels in the view: it goes to the clipper, which
+  // knows which.
+  uint32_t thinReach(const Vek_pt_f3d& a, const Vek_pt_f3d& b) const {
+    return swp::isOutOfSight(pipeline_.viewGroup->getDcClipBounds(), a, b, 0) ? 0 : swp::kSidesXY;
   }
 
   // Where a piece ends on the list, and whether the clipper left its ends where the list has them.
@@ -211,17 +228,16 @@ class PolylineRoad {
     }
   }
 
-  // The device points of a cut segment's ends go with its visible part, one before and one after
-  // it, so that the clipper leaves what it does not cut exactly where the list has it, and a wide
-  // line's dashes can be laid out along the whole segment, as the rasterizer lays them out on a
-  // segment that it is given whole, from the phase at its start.
+  // The clipper puts the ends of the segment as drawn around its visible part, one before and one
+  // after it: a thin piece lights the pixels of the line between them, and a wide one lays its
+  // dashes out along it, as the rasterizer does on a segment that it is given whole.
   struct CutSegment {
     std::array<Vek_pt_f3d, 4> ends;  // the segment's start, the visible part, the segment's end
     std::array<Vek_color, 2> colors;
   };
 
-  std::optional<Veki_point_list> clipped(const Veki_point_list& list, const Vek_pt_f3d* points,
-                                         uint32_t first, bool negate, CutSegment& cut) {
+  std::optional<Veki_point_list> clipped(const Veki_point_list& list, uint32_t first, bool negate,
+                                         CutSegment& cut) {
     Veki_point_list segment = list;
     segment.advance(first);
 
@@ -229,24 +245,13 @@ class PolylineRoad {
     if (list.ptType.hasColor()) piece.colors = cut.colors.data();
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     piece.patternState = swp::isCentered(pattern);
-    piece.cutFromSegment = wide_;
-    cut.ends.front() = points[first];
-    cut.ends.back() = points[first + 1];
     setPhase(piece, first);
     pipeline_.clipPline(&segment, &piece, negate, swp::isCentered(pattern), pattern);
     if (piece.numPts < 2) return std::nullopt;
-    piece.cutFromSegment = piece.cutFromSegment && laysOutCuts_;
-    if (piece.cutFromSegment) {
-      piece.patternState = true;
-      piece.dashOffset = swp::isCentered(pattern)
-                             ? swp::centeredPhase(*pattern, swp::patternPixelOf(cut.ends.front()),
-                                                  swp::patternPixelOf(cut.ends.back()))
-                             : phaseAt(first);
-    }
+    // A wide line that draws no dashes needs no layout along the whole segment.
+    if (wide_ && !laysOutCuts_) piece.cutFromSegment = false;
     return piece;
   }
-
-  uint32_t phaseAt(uint32_t index) const { return phases_.empty() ? 0 : phases_[index]; }
 
   bool send(std::span<Veki_point_list> pieces) {
     if (ctx_.pickMode) {

@@ -67,6 +67,8 @@ enum class ClipUse { Lines, Interior };
 // A point on the device. The pixel is meaningful when the outcode is 0.
 struct Placed2d {
   static constexpr uint32_t kNotFinite = 0x10;
+  // Outside some bounds, but by less than a pixel: beyond no side for sure.
+  static constexpr uint32_t kBeside = 0x20;
 
   Vek_pt_i2d pixel;
   uint32_t outcode = 0;

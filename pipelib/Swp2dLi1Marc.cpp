@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/Dashes.h"
@@ -282,6 +283,21 @@ class ConicRoad {
             .step = swp::outlineStep(radiiLength)};
   }
 
+  bool strokesWide() const {
+    return isOpen() && !pipeline_.ctx->pickMode && pipeline_.ctx->curStroke.width >= kWideLine;
+  }
+
+  // A wide line at LI-2 keeps to the clip rectangle, and joins its segments there too.
+  void strokeOnDevice(std::span<Veki_point_list> lists) const {
+    VekPrimData primitive;
+    const swp::LevelScope scope(primitive);
+    *primitive.newLevel(false) = {.numPtLists = static_cast<uint32_t>(lists.size()),
+                                  .ptLists = lists.data(),
+                                  .listFlag = true,
+                                  .facets = {}};
+    table_.li2MultiPolyline(&primitive, 0);
+  }
+
   // LI-2 clips open arcs along the axes, and keeps any other arc along them inside the box of its
   // ellipse. Beyond that, an arc close to the border could be rounded across it.
   bool staysWithinClip(const DeviceArc& arc, const swp::ArcOutline& outline) const {
@@ -328,9 +344,17 @@ class ConicRoad {
   }
 
   // The element's index serves to find it again in the list.
-  void drawByPoints(const swp::ArcOutline& outline, uint32_t index, bool whole,
-                    uint32_t centerFlag) {
+  [[gnu::noinline]] void drawByPoints(const swp::ArcOutline& outline, uint32_t index, bool whole,
+                                      uint32_t centerFlag) {
     if (outline.step > 1) return drawVisiblePart(index, whole, centerFlag);
+    // Drawn whole, as when the clip rectangle holds it, through the points on the ellipse.
+    if (strokesWide()) {
+      const double halfWidth = swp::wideHalfWidth(pipeline_.ctx->curStroke, fillStyle_);
+      Vek_pt_list points = pipeline_.traceOutline(outline, halfWidth);
+      Veki_point_list list = Veki_point_list::of(points);
+      if (!pipeline_.arcDevicePoints.empty()) list.devicePoints = pipeline_.arcDevicePoints.data();
+      return strokeOnDevice({&list, 1});
+    }
     Vek_pt_list points = pipeline_.traceOutline(outline);
     const swp::CoordSysScope onDevice(pipeline_.viewGroup->viewCache, Vek_coord_sys_2d::Device);
     if (isOpen()) {
@@ -351,19 +375,12 @@ class ConicRoad {
     const uint32_t flag = isOpen() ? vek::vertex_flag::kEdge : centerFlag;
     const std::vector<swp::Contour> contours = swp::visibleOutline(exact, fillStyle_, window, flag);
     if (contours.empty()) return;
-    // A wide line at LI-2 keeps to the clip rectangle, and joins its segments there too.
-    if (isOpen() && !pipeline_.ctx->pickMode && pipeline_.ctx->curStroke.width >= kWideLine) {
+    if (strokesWide()) {
       std::vector<Veki_point_list> lists;
       for (const swp::Contour& contour : contours) {
         lists.push_back(Veki_point_list::of(vek::pointList(contour)));
       }
-      VekPrimData primitive;
-      const swp::LevelScope scope(primitive);
-      *primitive.newLevel(false) = {.numPtLists = static_cast<uint32_t>(lists.size()),
-                                    .ptLists = lists.data(),
-                                    .listFlag = true,
-                                    .facets = {}};
-      return table_.li2MultiPolyline(&primitive, 0);
+      return strokeOnDevice(lists);
     }
     std::vector<Vek_pt_list> lists;
     for (const swp::Contour& contour : contours) lists.push_back(vek::pointList(contour));
@@ -406,11 +423,7 @@ class ConicRoad {
         Veki_point_list list = Veki_point_list::of(vek::pointList(piece.points));
         list.patternState = !centred;
         list.dashOffset = phase;
-        VekPrimData primitive;
-        const swp::LevelScope scope(primitive);
-        *primitive.newLevel(false) = {
-            .numPtLists = 1, .ptLists = &list, .listFlag = true, .facets = {}};
-        table_.li2MultiPolyline(&primitive, 0);
+        strokeOnDevice({&list, 1});
         continue;
       }
       std::optional<PatternScope> shifted;

@@ -8,8 +8,9 @@
 //
 // The pieces still draw one line: each tells a wide line's rasterizer the point before it, so that
 // the corner there is joined as the stroke says, and whether the line goes on after it, so that it
-// gets no cap there; the last piece of a dashed loop names the loop's second point, so that it
-// closes the loop as the pattern has it at both ends; and under a running pattern each starts
+// gets no cap there; the last piece of a loop names the loop's second point, so that it closes
+// the loop as the line drawn whole does, in the colour of its end and as the pattern has it at
+// both ends; and under a running pattern each starts
 // where the pattern has got to. What lies outside the view between two pieces is walked as the
 // line drawn whole would walk it.
 #include <algorithm>
@@ -40,8 +41,17 @@ constexpr uint32_t kBatch = 64;
   const bool inside = device.x >= bounds.xmin && device.x <= bounds.xmax &&
                       device.y >= bounds.ymin && device.y <= bounds.ymax;
   if (inside) return {swp::pixelOf(device), 0};
-  return {{}, swp::isFinite(device) ? swp::outcodeOf(device, bounds) : swp::Placed2d::kNotFinite};
+  if (!swp::isFinite(device)) return {{}, swp::Placed2d::kNotFinite};
+  // A point's pixel is its coordinates truncated toward zero, so only a point more than a pixel
+  // beyond a side surely lies in a pixel beyond it.
+  const Vek_bounds_f2d pixelFurther{bounds.xmin - 1, bounds.xmax + 1, bounds.ymin - 1,
+                                    bounds.ymax + 1};
+  const uint32_t beyond = swp::outcodeOf(device, pixelFurther);
+  return {{}, beyond != 0 ? beyond : swp::Placed2d::kBeside};
 }
+
+// Whether a segment between points with these outcodes may show.
+bool mayShow(uint32_t from, uint32_t to) { return (from & to & ~swp::Placed2d::kBeside) == 0; }
 
 // A wide line's points may lie up to half its width outside, and be inside.
 Vek_bounds_f2d boundsOf(const VekSwpCtx2dDef& pipeline) {
@@ -66,7 +76,7 @@ ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bo
   if (current.outcode != 0) {
     for (uint32_t i = 1; i < count; ++i) {
       const uint32_t previous = std::exchange(current, place(i)).outcode;
-      if ((previous & current.outcode) == 0) return clipFrom(i - 1);
+      if (mayShow(previous, current.outcode)) return clipFrom(i - 1);
     }
     return ClipStatus::Outside;
   }
@@ -133,8 +143,9 @@ struct ListEnds {
   uint32_t still = 0;  // from this point on, a wide list stays where it is
   bool loops = false, gapped = false;
   uint32_t loopStarts = 0;
-  Vek_pt_i2d loopPoint, loopBefore, loopAfter;
-  // Of a dashed loop: how its pattern starts the first segment, which decides the closing join.
+  Vek_pt_i2d loopAfter;
+  // Of a loop: how its pattern starts the first segment, which decides the closing join; a solid
+  // loop starts in its one dash.
   Veki_point_list::LoopStart loopPattern = Veki_point_list::LoopStart::None;
 };
 
@@ -308,11 +319,11 @@ class PolylineRoad {
     ends.gapped = isHidden(*list_, moves) || isHidden(*list_, ends.still);
     ends.loops = !ends.gapped;
     ends.loopStarts = moves - 1;
-    ends.loopPoint = end;
-    ends.loopBefore = pixelAt(*list_, ends.still - 1);
     ends.loopAfter = pixelAt(*list_, moves);
-    if (ends.loops && stroke_.dashed) {
-      ends.loopPattern = patternStartOf(*pipeline_.ctx->curStroke.pattern, end, ends.loopAfter);
+    if (ends.loops) {
+      ends.loopPattern =
+          stroke_.dashed ? patternStartOf(*pipeline_.ctx->curStroke.pattern, end, ends.loopAfter)
+                         : Veki_point_list::LoopStart::InDash;
     }
     return ends;
   }
@@ -462,7 +473,7 @@ class PolylineRoad {
     const bool endsLine = last >= ends.still;
     piece.joinsAfter = ((ends.loops || ends.gapped) && endsLine) || (!endsLine && !endMoved);
     Joint joint;
-    if (ends.loopPattern != Veki_point_list::LoopStart::None && endsLine && !endMoved) {
+    if (ends.loops && endsLine && !endMoved) {
       piece.closesLoop = ends.loopPattern;
       joint.after = ends.loopAfter;
     }
@@ -471,15 +482,9 @@ class PolylineRoad {
     const Vek_pt_i2d start = piece.point<Vek_pt_i2d>(0);
     piece.joinsBefore = end_.joinable && end_.point == start;
     joint.before = end_.before;
-    if (!end_.drawn && ends.loops) {
-      // A solid loop is joined where it starts, and a dashed one where it ends, as the pattern
-      // has it at both ends. A loop whose start does not show has nothing to join there.
-      const bool joinsHere = ends.loopPattern == Veki_point_list::LoopStart::None &&
-                             first == ends.loopStarts && start == ends.loopPoint;
-      piece.joinsBefore = true;
-      joint.before = joinsHere ? ends.loopBefore : start;
-    } else if (!piece.joinsBefore && (end_.drawn || ends.gapped)) {
-      // After a gap in the line, or a part that does not show, the piece has no cap.
+    // After a gap in the line, or a part that does not show, the piece has no cap; nor has the
+    // start of a loop, which is joined where the loop ends.
+    if ((!end_.drawn && ends.loops) || (!piece.joinsBefore && (end_.drawn || ends.gapped))) {
       piece.joinsBefore = true;
       joint.before = start;
     }

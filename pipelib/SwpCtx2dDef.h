@@ -122,8 +122,10 @@ class VekSwpCtx2dDef final : public VekSwpCtx2d {
                            float startAngle, float endAngle, Veki_point_list* out,
                            unsigned long step);
 
-  // The same as a polyline for an open arc, and as a polygon for any other.
-  Vek_pt_list traceOutline(swp::ArcOutline arc);
+  // The same as a polyline for an open arc, and as a polygon for any other. Of an open arc that a
+  // wide line of this half width follows, the points near the ends are kept close enough for its
+  // segments to stay behind the caps.
+  Vek_pt_list traceOutline(swp::ArcOutline arc, double halfWidth = 0);
 
   std::vector<Vek_pt_flag_i2d> arcPoints;  // of the last outline
   // Where the points of the last outline lie before their rounding, if it was rotated; else empty.

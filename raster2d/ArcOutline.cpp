@@ -212,6 +212,16 @@ class Placement {
     return deviceAt({a * std::cos(angle), b * std::sin(angle)});
   }
 
+  // The parameter t of the point (a cos t, b sin t) where the ray from the centre through a
+  // device point meets the ellipse, and the device point of a parameter.
+  double parameterNear(Vek_pt_f2d device) const {
+    const auto [x, y] = frameAt(PlanePoint{device.x, device.y});
+    return std::atan2(y * std::sqrt(a2_), x * std::sqrt(b2_));
+  }
+  PlanePoint deviceAtParameter(double t) const {
+    return deviceAt({std::sqrt(a2_) * std::cos(t), std::sqrt(b2_) * std::sin(t)});
+  }
+
   // Whether the ellipse has an inside: a flat one has neither curvature nor a distance to it.
   bool isRound() const { return a2_ > 0 && b2_ > 0; }
 
@@ -225,8 +235,9 @@ class Placement {
 
  private:
   PlanePoint turned(double x, double y) const { return {x * c_ - y * n_, -(x * n_ + y * c_)}; }
-  PlanePoint frameAt(Vek_pt_i2d pixel) const {
-    const double dx = pixel.x - double{center_.x}, dy = double{center_.y} - pixel.y;
+  template <class Point>
+  PlanePoint frameAt(const Point& device) const {
+    const double dx = device.x - double{center_.x}, dy = double{center_.y} - device.y;
     const double norm = double{c_} * c_ + double{n_} * n_;
     return {(dx * c_ + dy * n_) / norm, (dy * c_ - dx * n_) / norm};
   }
@@ -418,15 +429,95 @@ void locateOnDevice(const Points& points, const Placement& placement, const Fram
   devicePoints.back() = singlePrecision(placement.deviceAt(end));
   if (points.size() < 4) return;
   if (const auto p = onTangent(points[1], start, placement.forwardAt(start))) devicePoints[1] = *p;
-  if (const auto p = onTangent(points[last - 1], end, placement.forwardAt(end))) {
+  if (const auto p = onTangent(points[last - 1], end, -placement.forwardAt(end))) {
     devicePoints[last - 1] = *p;
   }
+}
+
+// Near an end of a wide arc, the rectangle of a segment that turns by an angle from the end's
+// tangent reaches past the cap, on the inner side of the bend, by the half width times the sine of
+// that angle less the segment's distance behind the cap. Such segments are split on the ellipse
+// until none reaches further than this, in pixels, or their halves would share a pixel.
+constexpr double kCapOverreach = 0.5;
+constexpr int32_t kMostCapSplits = 64;  // at each end, more than any width short of folding needs
+
+double cross(PlanePoint a, PlanePoint b) { return a.x * b.y - a.y * b.x; }
+
+PlanePoint planeAt(Vek_pt_f2d p) { return {p.x, p.y}; }
+
+// Splits the segments before the last point, which is an exact end with the outward tangent
+// `outward` there.
+void keepBehindEndCap(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
+                      const Placement& placement, PlanePoint outward, double halfWidth) {
+  const PlanePoint end = planeAt(devicePoints.back());
+  const PlanePoint unit = outward * (1 / std::hypot(outward.x, outward.y));
+  const auto beyondCap = [&](size_t i) { return dot(planeAt(devicePoints[i]) - end, unit); };
+  const auto overreach = [&](size_t i) {  // of the segment that ends at point i
+    const PlanePoint step = planeAt(devicePoints[i]) - planeAt(devicePoints[i - 1]);
+    const double sine = std::abs(cross(step, unit)) / std::hypot(step.x, step.y);
+    return std::max(beyondCap(i - 1), beyondCap(i)) + halfWidth * sine;
+  };
+  // A point between the two ends of the segment that ends at point i, on the ellipse midway
+  // between their parameters, if its pixel is new.
+  const auto split = [&](size_t i) {
+    const double from = placement.parameterNear(devicePoints[i - 1]);
+    const double to = placement.parameterNear(devicePoints[i]);
+    const double middle = std::atan2(std::sin(from) + std::sin(to), std::cos(from) + std::cos(to));
+    const PlanePoint at = placement.deviceAtParameter(middle);
+    const Point pixel{vek::saturate(std::round(at.x)), vek::saturate(std::round(at.y)),
+                      points[i].flag};
+    const auto samePixel = [&](const Point& p) { return p.x == pixel.x && p.y == pixel.y; };
+    if (samePixel(points[i - 1]) || samePixel(points[i]) || !std::isfinite(at.x + at.y)) {
+      return false;
+    }
+    points.insert(points.begin() + static_cast<ptrdiff_t>(i), pixel);
+    devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(i), singlePrecision(at));
+    return true;
+  };
+  // The end's neighbour may lie on the tangent there, outside the ellipse, and the segment before
+  // it then turns the more sharply the shorter it is: before that segment is split, the neighbour
+  // goes back onto the ellipse, and its segment to the end is looked at again.
+  const size_t last = points.size() - 1;
+  bool neighbourOnEllipse = false;
+  const auto putOnEllipse = [&](size_t i) {
+    const PlanePoint at = placement.deviceAtParameter(placement.parameterNear(devicePoints[i]));
+    if (std::isfinite(at.x + at.y)) devicePoints[i] = singlePrecision(at);
+    neighbourOnEllipse = true;
+  };
+  // Segments whose ends both lie further behind than the half width cannot reach the cap.
+  const double clear = -(halfWidth + kCapOverreach);
+  int32_t splits = 0;
+  for (size_t i = last; i > 0;) {
+    if (beyondCap(i - 1) < clear && beyondCap(i) < clear) break;
+    if (overreach(i) <= kCapOverreach) {
+      --i;
+    } else if (i + 1 == last && !neighbourOnEllipse) {
+      putOnEllipse(i);
+      i = last;
+    } else if (splits < kMostCapSplits && split(i)) {
+      ++splits;
+      ++i;  // the nearer half first
+    } else {
+      --i;
+    }
+  }
+}
+
+void keepBehindCaps(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
+                    const Placement& placement, std::pair<PlanePoint, PlanePoint> ends,
+                    double halfWidth) {
+  keepBehindEndCap(points, devicePoints, placement, placement.forwardAt(ends.second), halfWidth);
+  std::ranges::reverse(points);
+  std::ranges::reverse(devicePoints);
+  keepBehindEndCap(points, devicePoints, placement, -placement.forwardAt(ends.first), halfWidth);
+  std::ranges::reverse(points);
+  std::ranges::reverse(devicePoints);
 }
 
 // Places the points. Of a rotated ellipse, it leaves out every one that would not move forward
 // along it, as rounding may make one do; along the axes, rounding keeps the walk's order.
 void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& center, float rotation,
-                 std::vector<Vek_pt_f2d>& devicePoints) {
+                 double halfWidth, std::vector<Vek_pt_f2d>& devicePoints) {
   if (points.empty()) return;
   const Placement placement(frame.radii, center, rotation, frame.scale);
   const bool rotated = placement.isRotated();
@@ -446,6 +537,9 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
   spaceOut(points, placement);
   if (frame.ends) aimEnds(points, placement, *frame.ends);
   locateOnDevice(points, placement, frame, devicePoints);
+  if (frame.ends && halfWidth > 0) {
+    keepBehindCaps(points, devicePoints, placement, *frame.ends, halfWidth);
+  }
 }
 
 // Makes the points in the ellipse's frame.
@@ -497,27 +591,44 @@ void keepPartial(swp::ArcOutline& arc) {
   }
 }
 
+// The placed points of an outline, and beside them those that a wide line of the half width
+// follows. Both are left empty when memory runs out.
+void makeOutline(const swp::ArcOutline& arc, double halfWidth, Points& points,
+                 std::vector<Vek_pt_f2d>& devicePoints) {
+  points.clear();
+  devicePoints.clear();
+  const bool made = swp::whileMemoryLasts([&] {
+    const Frame frame =
+        generateArc({clampToInt32(arc.xRadius), clampToInt32(arc.yRadius)}, arc.startAngle,
+                    arc.endAngle, std::max(arc.step, 1u), arc.center.flag, points);
+    placePoints(points, frame, arc.center, arc.rotation, halfWidth, devicePoints);
+  });
+  if (!made) {
+    points.clear();
+    devicePoints.clear();
+  }
+}
+
 }  // namespace
 
 void VekSwpCtx2dDef::createEllipticalArc(Vek_pt_flag_f2d* center, int xRadius, int yRadius,
                                          float rotation, float startAngle, float endAngle,
                                          Veki_point_list* out, unsigned long step) {
+  // No ellipse has a negative radius.
+  const swp::ArcOutline arc{.center = *center,
+                            .xRadius = static_cast<uint32_t>(xRadius),
+                            .yRadius = static_cast<uint32_t>(yRadius),
+                            .rotation = rotation,
+                            .startAngle = startAngle,
+                            .endAngle = endAngle,
+                            .step = static_cast<uint32_t>(step)};
   arcPoints.clear();
   arcDevicePoints.clear();
-  const bool made = swp::whileMemoryLasts([&] {
-    const Frame frame =
-        generateArc({xRadius, yRadius}, startAngle, endAngle,
-                    std::max(static_cast<uint32_t>(step), 1u), center->flag, arcPoints);
-    placePoints(arcPoints, frame, *center, rotation, arcDevicePoints);
-  });
-  if (!made) {
-    arcPoints.clear();
-    arcDevicePoints.clear();
-  }
+  if (xRadius >= 0 && yRadius >= 0) makeOutline(arc, 0, arcPoints, arcDevicePoints);
   *out = Veki_point_list::of(vek::pointList(arcPoints));
 }
 
-Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc) {
+Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc, double halfWidth) {
   const bool open = arc.fillStyle == Vek_arc_fill_style::Open;
   const float extent = arc.endAngle - arc.startAngle;
   const bool whole = swp::isFullTurn(extent) || extent > swp::kTwoPi;
@@ -530,11 +641,9 @@ Vek_pt_list VekSwpCtx2dDef::traceOutline(swp::ArcOutline arc) {
   // An open arc has no edge to switch off: the line stroke must find every segment flagged.
   if (open) arc.center.flag = vek::vertex_flag::kEdge;
 
-  Veki_point_list list;
-  createEllipticalArc(&arc.center, clampToInt32(arc.xRadius), clampToInt32(arc.yRadius),
-                      arc.rotation, arc.startAngle, arc.endAngle, &list, arc.step);
+  makeOutline(arc, halfWidth, arcPoints, arcDevicePoints);
   const bool located = !arcDevicePoints.empty();
-  if (list.numPts > 0) {
+  if (!arcPoints.empty()) {
     if (open && whole) {
       arcPoints.push_back(arcPoints.front());
       if (located) arcDevicePoints.push_back(arcDevicePoints.front());

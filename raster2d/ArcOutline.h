@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <numbers>
 
+#include "common/Dashes.h"
 #include "raster2d/DeviceArc.h"
+#include "raster2d/Plane.h"
 #include "vek/PrimData.h"
 
 // Writes the point of the ellipse at every whole degree from the start angle to the end angle, both
@@ -25,6 +27,13 @@ inline bool isFullTurn(float extent) { return std::abs(extent - kTwoPi) < kAxisT
 inline uint32_t outlineStep(double radiiLength) {
   constexpr uint32_t kMaxPoints = 5000;
   return vek::saturate<uint32_t>(5.0 * radiiLength) / kMaxPoints + 1;
+}
+
+// Half the width of the wide line that draws an open arc with this stroke, or 0 for a thin one.
+inline double wideHalfWidth(const Veki_stroke& stroke, Vek_arc_fill_style fillStyle) {
+  const uint32_t width = wholePixels(stroke.width);
+  const bool wide = fillStyle == Vek_arc_fill_style::Open && width >= kThinnestWideLine;
+  return wide ? 0.5 * width : 0;
 }
 
 struct ArcOutline {

@@ -105,7 +105,7 @@ template <bool kShifted>
                                                double y0) {
   // A height below the end point, measured from its pixel instead. A face on its pixel adds
   // nothing, not even a zero, which the compiler would have to keep.
-  const auto belowPixel = [&face](double y) {
+  const auto belowPixel = [&](double y) {
     if constexpr (kShifted) return y + face.offset.y;
     return y;
   };

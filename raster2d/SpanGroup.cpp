@@ -1,14 +1,18 @@
 // Making one span list of a span group, sorted and merged or merely concatenated.
 //
 // Merging is for raster operations under which writing a pixel twice differs from writing it once.
-// Where spans of two colours overlap, the one that starts further right wins.
+// Where spans of several colours overlap, the one drawn last shows, as if each had been written in
+// turn: what a pixel shows depends only on the spans that cover it, and not on where the clip
+// rectangle cut them.
 #include "raster2d/SpanGroup.h"
 
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "common/Failure.h"
 
@@ -96,7 +100,6 @@ size_t partitionByX(Row row) {
   }
 }
 
-// The order among equal columns decides which colour shows, so this is not left to std::sort.
 void sortSpansByX(Row row) {
   constexpr size_t kShortestPartitioned = 9;
   while (row.size() >= kShortestPartitioned) {
@@ -117,40 +120,83 @@ Veki_span_2d partOf(Veki_span_2d span, int32_t start, int32_t end) {
   return span;
 }
 
-// Overwrites the first span of a sorted row, and moves the newcomer on to its place.
-void replaceFirst(Row row, const Veki_span_2d& span) {
-  size_t place = 0;
-  for (; place + 1 < row.size() && row[place + 1].x < span.x; ++place) row[place] = row[place + 1];
-  row[place] = span;
-}
-
+// Spans of one colour that overlap or touch become one.
 void mergeRowSpans(Row row, SpanArray& out) {
   Veki_span_2d run = row.front();
-  for (size_t i = 1; i < row.size();) {
-    const Veki_span_2d next = row[i];
-    if (next.x <= endOf(run) && next.value == run.value) {
+  for (const Veki_span_2d& next : row.subspan(1)) {
+    if (next.x <= endOf(run)) {
       run = partOf(run, run.x, std::max(endOf(run), endOf(next)));
-      ++i;
       continue;
     }
-    // A span of another colour cuts the run, and what is left of the run beyond it waits its turn.
-    out.append(partOf(run, run.x, std::min(endOf(run), next.x)));
-    if (endOf(run) > endOf(next)) {
-      replaceFirst(row.subspan(i), partOf(run, endOf(next), endOf(run)));
-    } else {
-      ++i;
-    }
+    out.append(run);
     run = next;
   }
   out.append(run);
 }
 
+// The runs of one row's spans of several colours, each pixel in the colour of the last span that
+// covers it. The row holds its spans in the order they were drawn. Sweeping the spans by their
+// starts, the drawn-last span among those begun and not ended shows, up to its end or to the next
+// start; `latest` is a heap of the spans begun, by their order, from which ended ones are dropped
+// as they come to its top.
+class RowPainter {
+ public:
+  void paint(Row row, SpanArray& out) {
+    byStart_.resize(row.size());
+    for (uint32_t i = 0; i < row.size(); ++i) byStart_[i] = i;
+    std::ranges::sort(byStart_, {}, [row](uint32_t i) { return row[i].x; });
+    latest_.clear();
+    std::optional<Veki_span_2d> run;
+    size_t next = 0;
+    int32_t at = row[byStart_[0]].x;
+    for (;;) {
+      for (; next < row.size() && row[byStart_[next]].x <= at; ++next) {
+        latest_.push_back(byStart_[next]);
+        std::ranges::push_heap(latest_);
+      }
+      while (!latest_.empty() && endOf(row[latest_.front()]) <= at) {
+        std::ranges::pop_heap(latest_);
+        latest_.pop_back();
+      }
+      if (latest_.empty()) {
+        if (next == row.size()) break;
+        at = row[byStart_[next]].x;
+        continue;
+      }
+      const Veki_span_2d& shown = row[latest_.front()];
+      const int32_t until =
+          next < row.size() ? std::min(endOf(shown), row[byStart_[next]].x) : endOf(shown);
+      if (run && endOf(*run) == at && run->value == shown.value) {
+        run->length = until - run->x;
+      } else {
+        if (run) out.append(*run);
+        run = partOf(shown, at, until);
+      }
+      at = until;
+    }
+    if (run) out.append(*run);
+  }
+
+ private:
+  std::vector<uint32_t> byStart_, latest_;
+};
+
+bool hasOneColor(Row row) {
+  return std::ranges::all_of(
+      row, [value = row[0].value](const Veki_span_2d& span) { return span.value == value; });
+}
+
 void sortAndMerge(const Veki_lspan_group& group, SpanArray& out) {
   if (group.ymin > group.ymax) return;
+  RowPainter painter;
   for (const SpanArray& row : splitIntoRows(group)) {
     if (row.spans().empty()) continue;
-    sortSpansByX(row.spans());
-    mergeRowSpans(row.spans(), out);
+    if (hasOneColor(row.spans())) {
+      sortSpansByX(row.spans());
+      mergeRowSpans(row.spans(), out);
+    } else {
+      painter.paint(row.spans(), out);
+    }
   }
 }
 

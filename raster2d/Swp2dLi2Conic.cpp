@@ -160,7 +160,8 @@ void drawByPoints(VekSwpCtx2dDef& pipeline, const Veki_conic_level& level, Kind 
       arc.endAngle = level.endAngles[i];
       arc.fillStyle = pipeline.ctx->arcFillStyle;
     }
-    Veki_point_list points = Veki_point_list::of(pipeline.traceOutline(arc));
+    const double halfWidth = wideHalfWidth(pipeline.ctx->curStroke, arc.fillStyle);
+    Veki_point_list points = Veki_point_list::of(pipeline.traceOutline(arc, halfWidth));
     if (!pipeline.arcDevicePoints.empty()) points.devicePoints = pipeline.arcDevicePoints.data();
 
     const LevelScope scope(primitive);

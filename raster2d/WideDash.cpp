@@ -26,72 +26,112 @@ struct DashSinks {
   }
 };
 
-// The rectangle of one dash piece as it moves along a segment.
+// The rectangle of one dash piece as it moves along a segment. Its geometry is relative to the
+// pixels of the segment's ends, from which the ends themselves may lie off by a fraction.
 class DashPiece {
  public:
   DashPiece(Vek_pt_i2d from, Vek_pt_i2d to, double halfWidth, bool projectsStart)
-      : from_(from), to_(to), dx_(to.x - from.x), dy_(to.y - from.y) {
-    length_ = std::hypot(dx_, dy_);
-    ahead_ = {halfWidth * dx_ / length_, halfWidth * dy_ / length_};
-    corner_ = {ahead_.y, -ahead_.x};
-    const double k = halfWidth * length_;
-    shape_.vertices = {corner_, corner_, -corner_, -corner_};
-    shape_.slopes = {{{dx_, dy_, k}, {-dy_, dx_, 0}, {-dx_, -dy_, k}, {dy_, -dx_, 0}}};
-    if (projectsStart) {
-      moveStart(-ahead_);
-      shape_.slopes[kLeft].k = along(ahead_);
-    }
+      : DashPiece({from, {}}, {to, {}}, to.x - from.x, to.y - from.y,
+                  std::hypot(to.x - from.x, to.y - from.y), halfWidth, projectsStart) {}
+
+  // Between points that need not be whole pixels, in the direction between them to one part in
+  // 65536.
+  static DashPiece between(PlanePoint from, PlanePoint to, double halfWidth, bool projectsStart) {
+    constexpr double kDirectionSteps = 65536;
+    const PlanePoint step = to - from;
+    const double steps = kDirectionSteps / std::max(std::abs(step.x), std::abs(step.y));
+    return DashPiece(nearestPixel(from), nearestPixel(to),
+                     vek::saturate<int64_t>(std::round(step.x * steps)),
+                     vek::saturate<int64_t>(std::round(step.y * steps)), std::hypot(step.x, step.y),
+                     halfWidth, projectsStart);
   }
 
   double length() const { return length_; }
-  SegmentFaces faces() const { return facesOf(from_, to_, corner_, shape_.slopes[kTop].k); }
+  SegmentFaces faces() const {
+    return {{corner_.x, corner_.y, dx_, dy_, from_.pixel.x, from_.pixel.y, sideK_, from_.offset},
+            {-corner_.x, -corner_.y, -dx_, -dy_, to_.pixel.x, to_.pixel.y, sideK_, to_.offset}};
+  }
 
   // How far along the segment a pixel lies.
   double distanceOf(int32_t x, int32_t y) const {
-    return along({static_cast<double>(x - from_.x), static_cast<double>(y - from_.y)}) / length_;
+    const PlanePoint offset{static_cast<double>(x - from_.pixel.x) - from_.offset.x,
+                            static_cast<double>(y - from_.pixel.y) - from_.offset.y};
+    return along(offset) / direction_;
   }
 
-  // Draws the next `distance` of the segment, if there is a sink, and goes on from there.
-  void draw(const SpanSink* sink, double distance) {
+  // Draws the segment on to `distance` from its start, if there is a sink, and goes on from there.
+  // Each dash end is placed from its own distance, which is a whole number of pixels, so that it
+  // does not depend on how the walk got there.
+  void drawTo(const SpanSink* sink, double distance) {
     auto& vertices = shape_.vertices;
-    const Veki_poly_vertex step{distance * dx_ / length_, distance * dy_ / length_};
-    vertices[kRight] = vertices[kRight] + step;
-    vertices[kBottom] = vertices[kBottom] + step;
-    shape_.slopes[kRight].k = along(vertices[kRight]);
-    // Rounding could give a piece without length a pixel.
-    if (sink && vertices[kTop] != vertices[kRight]) fillConvexPolygon(*sink, shape_, from_);
+    const Veki_poly_vertex front =
+        from_.offset + Veki_poly_vertex{distance * static_cast<double>(dx_) / direction_,
+                                        distance * static_cast<double>(dy_) / direction_};
+    vertices[kRight] = corner_ + front;
+    vertices[kBottom] = front - corner_;
+    // The end side is x·dx + y·dy = distance · |(dx, dy)|, from the segment's start.
+    shape_.slopes[kRight].k = distance * direction_ + along(from_.offset);
+    if (sink && vertices[kTop] != vertices[kRight]) fillConvexPolygon(*sink, shape_, from_.pixel);
 
     vertices[kTop] = vertices[kRight];
     vertices[kLeft] = vertices[kBottom];
     shape_.slopes[kLeft].k = -shape_.slopes[kRight].k;
   }
 
-  // The last piece is drawn relative to the end point, so that it meets the end face exactly.
+  // The last piece is drawn relative to the end's pixel, so that it meets the end face exactly.
   void drawRest(const SpanSink& sink, bool projectsEnd) {
-    const Veki_poly_vertex beyond = projectsEnd ? ahead_ : Veki_poly_vertex{};
-    moveStart({static_cast<double>(-dx_), static_cast<double>(-dy_)});
-    shape_.slopes[kLeft].k += static_cast<double>(dx_ * dx_ + dy_ * dy_);
+    const Veki_poly_vertex beyond = to_.offset + (projectsEnd ? ahead_ : Veki_poly_vertex{});
+    shift(shape_, {static_cast<double>(from_.pixel.x - to_.pixel.x),
+                   static_cast<double>(from_.pixel.y - to_.pixel.y)});
     shape_.vertices[kRight] = corner_ + beyond;
     shape_.vertices[kBottom] = -corner_ + beyond;
-    shape_.slopes[kRight].k = projectsEnd ? along(shape_.vertices[kRight]) : 0;
-    fillConvexPolygon(sink, shape_, to_);
+    shape_.slopes[kRight].k = projectsEnd ? along(shape_.vertices[kRight]) : along(to_.offset);
+    fillConvexPolygon(sink, shape_, to_.pixel);
   }
 
  private:
   // Corners, and the sides that leave them, as they lie when the segment runs down to the right.
   enum Corner { kTop, kRight, kBottom, kLeft };
 
-  double along(Veki_poly_vertex point) const { return point.x * dx_ + point.y * dy_; }
+  struct End {
+    Vek_pt_i2d pixel;
+    Veki_poly_vertex offset;  // from the pixel to the end
+  };
 
-  void moveStart(Veki_poly_vertex by) {
-    shape_.vertices[kTop] = shape_.vertices[kTop] + by;
-    shape_.vertices[kLeft] = shape_.vertices[kLeft] + by;
+  static End nearestPixel(PlanePoint p) {
+    const Vek_pt_i2d pixel{vek::saturate(std::round(p.x)), vek::saturate(std::round(p.y))};
+    return {pixel, {p.x - pixel.x, p.y - pixel.y}};
   }
 
-  Vek_pt_i2d from_, to_;
+  DashPiece(End from, End to, int64_t dx, int64_t dy, double length, double halfWidth,
+            bool projectsStart)
+      : from_(from), to_(to), dx_(dx), dy_(dy), length_(length) {
+    direction_ = std::hypot(dx_, dy_);
+    sideK_ = halfWidth * direction_;
+    ahead_ = {halfWidth * static_cast<double>(dx_) / direction_,
+              halfWidth * static_cast<double>(dy_) / direction_};
+    corner_ = {ahead_.y, -ahead_.x};
+    // A projecting start reaches back from the first piece, whose length counts from the end.
+    const Veki_poly_vertex end = from.offset;
+    const Veki_poly_vertex start = end - (projectsStart ? ahead_ : Veki_poly_vertex{});
+    shape_.vertices = {start + corner_, end + corner_, end - corner_, start - corner_};
+    // The corners lie across the segment from the end, at no distance along it.
+    const double across = sideThrough(end, dx_, dy_).k;
+    shape_.slopes = {{{dx_, dy_, sideK_ + across},
+                      {-dy_, dx_, along(end)},
+                      {-dx_, -dy_, sideK_ - across},
+                      {dy_, -dx_, -along(start)}}};
+  }
+
+  double along(Veki_poly_vertex point) const {
+    return point.x * static_cast<double>(dx_) + point.y * static_cast<double>(dy_);
+  }
+
+  End from_, to_;
   int64_t dx_ = 0, dy_ = 0;
-  double length_ = 0;
-  Veki_poly_vertex ahead_, corner_;  // half the width, along the segment and across it
+  double length_ = 0, direction_ = 0;  // of the segment, and of (dx, dy)
+  double sideK_ = 0;                   // of the sides along the segment, from its ends
+  Veki_poly_vertex ahead_, corner_;    // half the width, along the segment and across it
   ConvexPolygon shape_;
 };
 
@@ -107,10 +147,9 @@ class VisibleStretch {
     last_ = std::max(last + kSlack, 0.0);  // the first piece may project back into view
   }
 
-  // The leap to be made with `remaining` still to go, or 0.
-  double leap(double remaining, double period) const {
-    const double done = length_ - remaining;
-    const double unseen = done > last_ ? remaining : first_ - done;
+  // The leap to be made from `walked` along the segment, or 0.
+  double leap(double walked, double period) const {
+    const double unseen = walked > last_ ? length_ - walked : first_ - walked;
     return unseen > kShortestLeap ? (std::ceil(unseen / period) - 1) * period : 0;
   }
 
@@ -125,28 +164,31 @@ class VisibleStretch {
 const SpanSink* wideDashSegmentSpans(const DashSinks& sinks, DashPiece& piece, DashCursor& cursor,
                                      bool projectsEnd) {
   const VisibleStretch visible(piece, sinks.even.clip);
-  double remaining = piece.length();
-  while (remaining > cursor.left()) {
-    if (const double leap = visible.leap(remaining, cursor.period()); leap > 0) {
-      piece.draw(nullptr, leap);
-      remaining -= leap;
+  const double length = piece.length();
+  // Whole pixels from the segment's start, summed exactly.
+  double walked = 0;
+  while (length - walked > cursor.left()) {
+    if (const double leap = visible.leap(walked, cursor.period()); leap > 0) {
+      walked += leap;
+      piece.drawTo(nullptr, walked);
       continue;
     }
-    piece.draw(sinks.at(cursor), cursor.left());
-    remaining -= cursor.left();
+    walked += cursor.left();
+    piece.drawTo(sinks.at(cursor), walked);
     cursor.nextDash();
   }
   const SpanSink* last = sinks.at(cursor);
   if (last) piece.drawRest(*last, projectsEnd);
-  cursor.consume(remaining);
+  cursor.consume(length - walked);
   return last;
 }
 
 class DashedLine {
  public:
-  DashedLine(SegmentWalk& walk, const LineShape& shape, Veki_lspan_group& even,
-             Veki_lspan_group* odd)
-      : walk_(walk),
+  DashedLine(const Polyline& line, SegmentWalk& walk, const LineShape& shape,
+             Veki_lspan_group& even, Veki_lspan_group* odd)
+      : line_(line),
+        walk_(walk),
         shape_(shape),
         even_(even),
         odd_(odd),
@@ -155,8 +197,11 @@ class DashedLine {
   void drawSegment(WideSegment segment, DashCursor& cursor) {
     if (segment.start == Tip::Loop) loopStartsInDash_ = cursor.isEven();
     const Projection projects = settleEnd(segment);
-    const DashSinks sinks = sinksFor(segment, projects);
-    DashPiece piece(segment.from, segment.to, shape_.halfWidth(), projects.start);
+    const std::optional<DashPiece> exact =
+        line_.hasDevicePoints() ? exactPiece(segment, projects) : std::nullopt;
+    const DashSinks sinks = sinksFor(segment, projects, exact.has_value());
+    DashPiece piece =
+        exact ? *exact : DashPiece(segment.from, segment.to, shape_.halfWidth(), projects.start);
 
     const SpanSink* first = sinks.at(cursor);
     const SpanSink* last = wideDashSegmentSpans(sinks, piece, cursor, projects.end);
@@ -175,12 +220,28 @@ class DashedLine {
     return walk_.projectionOf(opened);
   }
 
-  DashSinks sinksFor(const WideSegment& segment, Projection projects) const {
-    DashSinks sinks{walk_.sinkFor(even_, segment, projects), std::nullopt};
-    if (odd_) sinks.odd.emplace(walk_.sinkFor(*odd_, segment, projects)).value = nullptr;
+  // A segment between the device points of its ends, which the line knows, when they are apart.
+  // Out of line, as only a few lines take this road.
+  [[gnu::noinline]] std::optional<DashPiece> exactPiece(const WideSegment& segment,
+                                                        Projection projects) const {
+    const Vek_pt_f2d from = line_.deviceFrom(segment.index), to = line_.deviceTo(segment.index);
+    const PlanePoint start{from.x, from.y}, end{to.x, to.y};
+    if (start == end || !std::isfinite(start.x + start.y + end.x + end.y)) return std::nullopt;
+    return DashPiece::between(start, end, shape_.halfWidth(), projects.start);
+  }
+
+  // Device points lie within a pixel of the pixels whose box the walk judges the clipping by.
+  DashSinks sinksFor(const WideSegment& segment, Projection projects, bool exact) const {
+    const auto sinkIn = [&](Veki_lspan_group& group) {
+      const SpanSink sink = walk_.sinkFor(group, segment, projects);
+      return exact ? sink.clipping() : sink;
+    };
+    DashSinks sinks{sinkIn(even_), std::nullopt};
+    if (odd_) sinks.odd.emplace(sinkIn(*odd_)).value = nullptr;
     return sinks;
   }
 
+  const Polyline& line_;
   SegmentWalk& walk_;
   const LineShape& shape_;
   Veki_lspan_group& even_;
@@ -205,15 +266,15 @@ void VekiWideDash(Veki_lspan_group* group, Veki_point_list* list, unsigned long 
                         edgeFlagMask, edgeFlagValue, viewGroup);
   }
   const LineShape shape(width, cap, join, miterLimit);
-  SegmentWalk walk({*list, stride, closed != 0, {edgeFlagMask, edgeFlagValue}}, shape, singleColor,
-                   *viewGroup);
+  const Polyline line(*list, stride, closed != 0, {edgeFlagMask, edgeFlagValue});
+  SegmentWalk walk(line, shape, singleColor, *viewGroup);
   if (const std::optional<WideSegment> before = walk.segmentBefore()) {
     walk.joinAfter(DashPiece(before->from, before->to, shape.halfWidth(), false).faces());
   }
   if (const std::optional<WideSegment> first = walk.loopStart()) {
     walk.closeLoop(DashPiece(first->from, first->to, shape.halfWidth(), false).faces());
   }
-  DashedLine line(walk, shape, *group, oddGroup);
+  DashedLine dashed(line, walk, shape, *group, oddGroup);
   DashCursor cursor({dashes, static_cast<size_t>(numDashes)},
                     {static_cast<uint32_t>(dashIndex), static_cast<uint32_t>(dashOffset)});
 
@@ -223,6 +284,6 @@ void VekiWideDash(Veki_lspan_group* group, Veki_point_list* list, unsigned long 
                                            chessboardDistance(segment->from, segment->to));
       cursor.moveTo(dashPositionAt(dashes, numDashes, phase));
     }
-    line.drawSegment(*segment, cursor);
+    dashed.drawSegment(*segment, cursor);
   }
 }

@@ -214,6 +214,9 @@ void drawSolid(Veki_lspan_group& group, const Polyline& line, SegmentWalk& walk,
   if (const std::optional<WideSegment> before = walk.segmentBefore()) {
     walk.joinAfter(solidFacesOf(before->from, before->to, shape));
   }
+  if (const std::optional<WideSegment> first = walk.loopStart()) {
+    walk.closeLoop(solidFacesOf(first->from, first->to, shape));
+  }
   drawSegments(group, line, walk, shape);
   if (const std::optional<WideSegment> dot = walk.dot()) {
     drawDot(walk.sinkFor(group, *dot, {}).clipping(), dot->to, shape);

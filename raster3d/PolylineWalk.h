@@ -38,13 +38,15 @@ class Polylines {
         flagged_(pointTypeOf(lists).hasFlag()) {}
 
   // Calls draw(segment) for the drawn segments of a list of two points or more, until one returns
-  // true. Returns whether one did.
+  // true. Returns whether one did. The last segment of an open piece that goes on into the next
+  // one (`joinsAfter`) does not own its end.
   template <class Draw>
   bool anySegment(const Veki_point_list& list, Draw draw) const {
     if (closed_ && !isOnDevice(list)) return false;
     const uint32_t last = list.numPts - 1;
+    // After the last point comes the closing segment, or the first of the piece after this one.
     const auto isDrawn = [&](uint32_t from) {
-      if (from == last) return closed_ && (!flagged_ || stroke.draws(list.flags[0]));
+      if (from == last) return closed_ ? !flagged_ || stroke.draws(list.flags[0]) : list.joinsAfter;
       return !flagged_ || stroke.draws(list.flags[from + 1]);
     };
 
@@ -53,6 +55,7 @@ class Polylines {
       const bool closing = from == last;
       const uint32_t to = closing ? 0 : from + 1;
       const bool next = isDrawn(to);
+      if (closing && !closed_) break;
       if (current && draw(LineSegment{from, to, previous, closing || !next, !next})) return true;
       previous = std::exchange(current, next);
     }
@@ -123,6 +126,19 @@ class Polylines {
 };
 
 inline bool hasSegments(const Veki_point_list& list) { return list.numPts >= 2; }
+
+// The visible part of one segment that the view cut, with that segment's ends around it.
+inline bool isCutPiece(const Veki_point_list& list) {
+  return list.cutFromSegment && list.numPts == 2;
+}
+
+// The line between the pixels of a cut piece's segment, as a device steps along it.
+inline Veki_line_2d lineOfCut(const Veki_point_list& piece) {
+  const auto pixelOf = [](const Vek_pt_f3d& p) {
+    return Vek_pt_i2d{vek::saturate(p.x), vek::saturate(p.y)};
+  };
+  return {pixelOf(piece.pointBefore<Vek_pt_f3d>()), pixelOf(piece.pointAfter<Vek_pt_f3d>())};
+}
 
 // The pixel whose square holds a device point, by which a centred pattern measures a segment. It
 // is rounded down, not toward zero, so that moving a segment by whole pixels moves none of its

@@ -86,9 +86,13 @@ class ThinLines {
   bool drawList(Veki_point_list& list) {
     const auto listBracket = bracketFor(Bracketing::List);
     swp::DashTracker dashes(lines_.stroke, list);
+    // A piece that the view cut out of a segment lights that segment's pixels.
+    const Veki_line_2d cutLine = swp::isCutPiece(list) ? swp::lineOfCut(list) : Veki_line_2d{};
+    const Veki_line_2d* cutFrom = swp::isCutPiece(list) ? &cutLine : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
+      vector.cutFrom = cutFrom;
       if (bracketing_ == Bracketing::Segment) {
         attributes_.altColor = lines_.gapColorOf(list, segment);
         table_.li3SetVectorAttr(&attributes_);
@@ -169,7 +173,7 @@ class WideLines {
       const bool continued = segment.from == 0 && list.joinsBefore;
       const bool goesOn = segment.to + 1 == list.numPts && segment.to != 0 && list.joinsAfter;
       swp::RunPlace place{segment.joined || continued, segment.endsRun && !goesOn};
-      if (list.cutFromSegment && list.numPts == 2) {
+      if (swp::isCutPiece(list)) {
         place.wholeFrom = &list.pointBefore<Vek_pt_f3d>();
         place.wholeTo = &list.pointAfter<Vek_pt_f3d>();
       }

@@ -477,15 +477,22 @@ void VekSwpCtx3dDef::capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_colo
   drawWideSegment(wideCapJoinList, tableSelector);
 }
 
-// The centre line has been clipped already, so only the sides of the view can cut a piece.
+// The centre line has been clipped already, so only the sides of the view can cut a piece. A
+// piece is a fill, which covers the pixels of the view's edges when it is cut at their outer sides,
+// half a pixel beyond their centres.
 void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) {
+  constexpr double kHalfPixel = 0.5;
   Veki_point_list* visible = &piece;
-  const Vek_bounds_d3d& box = viewGroup->getDcClipBounds();
+  Vek_bounds_d3d box = viewGroup->getDcClipBounds();
+  box.xmin -= kHalfPixel;
+  box.xmax += kHalfPixel;
+  box.ymin -= kHalfPixel;
+  box.ymax += kHalfPixel;
   if (isBeyondASide(piece, box)) return;
   if (!isInside(piece, box)) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
     planes.set(planes.saved() & vek::clip_plane::kSides);
-    clipPolygon(&piece, &wideClipList, wideClipPts, false, false, swp::ClipReach::PixelCentres);
+    clipPolygon(&piece, &wideClipList, wideClipPts, false, false, swp::ClipReach::PixelOuterSides);
     if (wideClipList.numPts < 3) return;
     visible = &wideClipList;
   }

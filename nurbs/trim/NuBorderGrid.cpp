@@ -86,12 +86,34 @@ std::optional<int> VekNuBorderGrid::find_start_index(
   const float line = knot(dir, index);
   if (swp::compareWithTolerance(value, line) != 0) return index;
 
+  if (is_hair_corner(*loop.back(), *loop.front(), dir)) {
+    return value < line ? std::max(index - 1, 0) : index;
+  }
   for (auto segment = loop.rbegin(); segment != loop.rend(); ++segment) {
     if (const int side = (*segment)->last_side_of(dir, line)) {
       return side < 0 ? std::max(index - 1, 0) : index;
     }
   }
   return std::nullopt;
+}
+
+std::optional<float> VekNuBorderGrid::line_beside(Vek_nu_uv_dir dir, float value) const {
+  int index = 0;
+  knots_[dir]->find_interval(value, index);
+  for (const int line : {index, index + 1}) {
+    if (line > 0 && line < cells(dir) && swp::compareWithTolerance(value, knot(dir, line)) == 0) {
+      return knot(dir, line);
+    }
+  }
+  return std::nullopt;
+}
+
+bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
+                                     Vek_nu_uv_dir dir) const {
+  const Vek_nu_uv_dir other = swp::across(dir);
+  const std::optional<float> line = line_beside(dir, swp::along(dir, arriving.end));
+  return line && !line_beside(other, swp::along(other, arriving.end)) &&
+         VekNuSegTrim::is_hair_beyond(arriving, leaving, dir, *line);
 }
 
 VekNuVertExtreme* VekNuBorderGrid::keep(std::unique_ptr<VekNuVertExtreme> vertex) {

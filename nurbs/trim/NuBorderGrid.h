@@ -32,6 +32,12 @@ class VekNuBorderGrid {
 
   VekNuVertexList& inq_border(const Cell& cell, Vek_nu_border_tp border);
 
+  // Whether the corner where `arriving` meets `leaving` lies a hair beyond an inner knot line in
+  // `dir`, as VekNuSegTrim::is_hair_beyond says, away from the corners of the grid. Such a corner
+  // belongs to the cell it lies in.
+  bool is_hair_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
+                      Vek_nu_uv_dir dir) const;
+
   // The cell in which a loop closes, which is where it starts. None after a panic.
   std::optional<Cell> find_start_patch(std::span<const VekNuSegTrim::Owner> loop) const;
   // Files the place where a loop leaves `cell`, between two pieces of a segment.
@@ -49,6 +55,8 @@ class VekNuBorderGrid {
   // Of corner (i, j), and of the lists on the lines that lead up and to the right from it.
   size_t node(int i, int j) const;
 
+  // The inner knot line in `dir` within the tolerance of `value`, if any.
+  std::optional<float> line_beside(Vek_nu_uv_dir dir, float value) const;
   std::optional<int> find_start_index(Vek_nu_uv_dir dir,
                                       std::span<const VekNuSegTrim::Owner> loop) const;
   VekNuVertExtreme* keep(std::unique_ptr<VekNuVertExtreme> vertex);

@@ -52,9 +52,14 @@ float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
   return swp::clampBetween(from + slopes_[other] * offset, from, to);
 }
 
-std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds_f2d& cell) const {
-  const bool leavesInU = swp::hasLeft(cell, U, states[U], end.x);
-  const bool leavesInV = swp::hasLeft(cell, V, states[V], end.y);
+std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds_f2d& cell,
+                                                                bool exact) const {
+  const auto passes = [&](Vek_nu_uv_dir dir, float value) {
+    return exact ? swp::hasPassed(cell, dir, states[dir], value)
+                 : swp::hasLeft(cell, dir, states[dir], value);
+  };
+  const bool leavesInU = passes(U, end.x);
+  const bool leavesInV = passes(V, end.y);
   if (!leavesInU && !leavesInV) return std::nullopt;
   if (leavesInU != leavesInV) return leavesInU ? U : V;
 
@@ -62,15 +67,25 @@ std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds
   const Vek_nu_uv_dir favoured = states[U] == states[V] ? V : U;
   const Vek_nu_uv_dir other = swp::across(favoured);
   const float reached = find_xsect(favoured, swp::limitAhead(cell, favoured, states[favoured]));
-  return swp::hasLeft(cell, other, states[other], reached) ? other : favoured;
+  return passes(other, reached) ? other : favoured;
+}
+
+std::optional<VekNuSegTrim::Crossing> VekNuSegLin::cross(const Vek_bounds_f2d& cell,
+                                                         bool exact) const {
+  const std::optional<Vek_nu_uv_dir> dir = check_border_crossing(cell, exact);
+  if (!dir) return std::nullopt;
+  return Crossing{swp::borderAhead(*dir, states[*dir]),
+                  cut_on_line(*dir, swp::limitAhead(cell, *dir, states[*dir]))};
 }
 
 std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_border_crossing(
     const Vek_bounds_f2d& cell) const {
-  const std::optional<Vek_nu_uv_dir> dir = check_border_crossing(cell);
-  if (!dir) return std::nullopt;
-  return Crossing{swp::borderAhead(*dir, states[*dir]),
-                  cut_on_line(*dir, swp::limitAhead(cell, *dir, states[*dir]))};
+  return cross(cell, false);
+}
+
+std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_hair_crossing(
+    const Vek_bounds_f2d& cell) const {
+  return cross(cell, true);
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {

@@ -22,6 +22,9 @@ class VekNuSegLin final : public VekNuSegTrim {
   float inq_slope_again(bool) const override { return inq_start_slope(); }
 
   std::optional<Crossing> find_border_crossing(const Vek_bounds_f2d& cell) const override;
+  // Also where the segment passes a border by less than the tolerance: the corner at its end is a
+  // hair beyond the border.
+  std::optional<Crossing> find_hair_crossing(const Vek_bounds_f2d& cell) const;
   float find_xsect(Vek_nu_uv_dir dir, float value) const override;
   using VekNuSegTrim::split_v;
   Pieces split_v(const Vek_pt_f2d& point) const override;
@@ -37,7 +40,9 @@ class VekNuSegLin final : public VekNuSegTrim {
  private:
   void compute_slopes(const Vek_pt_f2d& to, bool resolve);
   // The direction in which the segment first leaves the cell.
-  std::optional<Vek_nu_uv_dir> check_border_crossing(const Vek_bounds_f2d& cell) const;
+  // `exact` counts a border passed by a hair too.
+  std::optional<Vek_nu_uv_dir> check_border_crossing(const Vek_bounds_f2d& cell, bool exact) const;
+  std::optional<Crossing> cross(const Vek_bounds_f2d& cell, bool exact) const;
   Pieces cut_on_line(Vek_nu_uv_dir dir, float value) const override;
   Pieces cut_at(const Vek_pt_f2d& point) const;
 

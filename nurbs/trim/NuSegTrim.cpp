@@ -49,6 +49,21 @@ bool VekNuSegTrim::is_opposite(const VekNuSegTrim& next) const {
   return inq_end_u_state() != next.states[U] || inq_end_v_state() != next.states[V];
 }
 
+bool VekNuSegTrim::is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
+                                  Vek_nu_uv_dir dir, float line) {
+  if (!arriving.is_linear() || !leaving.is_linear()) return false;
+  const Vek_nu_trim_state outward = swp::exactMovement(line, swp::along(dir, arriving.end));
+  if (outward == Same || swp::movement(swp::along(dir, arriving.start.uv), line) != outward ||
+      swp::movement(line, swp::along(dir, leaving.end)) != swp::reversed(outward)) {
+    return false;
+  }
+  // The sliver beyond has a width along the line, with the corner inside it.
+  const float corner = swp::along(swp::across(dir), arriving.end);
+  const auto [low, high] =
+      std::minmax({arriving.find_xsect(dir, line), leaving.find_xsect(dir, line)});
+  return low < corner && corner < high;
+}
+
 int VekNuSegTrim::last_side_of(Vek_nu_uv_dir dir, float line) const {
   return swp::compareWithTolerance(swp::along(dir, start.uv), line);
 }

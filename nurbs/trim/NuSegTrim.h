@@ -78,6 +78,12 @@ class VekNuSegTrim {
   float find_xsect_u(float u) const { return find_xsect(Vek_nu_uv_dir::U, u); }
   float find_xsect_v(float v) const { return find_xsect(Vek_nu_uv_dir::V, v); }
 
+  // Whether the corner where `arriving` meets `leaving` lies beyond the line where coordinate
+  // `dir` is `line`, by however little, between two straight edges that clearly cross it. Such a
+  // corner belongs to the cell beyond: moved onto the line, it would move both edges.
+  static bool is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
+                             Vek_nu_uv_dir dir, float line);
+
   // These fail when the line clearly misses the segment.
   Pieces split(Vek_nu_uv_dir dir, float value) const;
   Pieces split_u(float u) const { return split(Vek_nu_uv_dir::U, u); }

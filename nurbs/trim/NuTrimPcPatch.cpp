@@ -1,7 +1,10 @@
 #include "nurbs/trim/NuTrimPcPatch.h"
 
+#include <vector>
+
 #include "nurbs/patch/NuPatch.h"
 #include "nurbs/trim/NuBorderGrid.h"
+#include "nurbs/trim/NuSegLin.h"
 #include "nurbs/trim/NuTrimCompile.h"
 #include "nurbs/trim/NuTrimLoop.h"
 #include "nurbs/trim/NuTrimPatch.h"
@@ -15,7 +18,14 @@ namespace {
 class LoopCutter {
  public:
   LoopCutter(std::span<VekNuSegTrim::Owner> segments, VekNuBorderGrid& grid, VekNuPatchArr& patches)
-      : segments_(segments), grid_(grid), patches_(patches) {}
+      : segments_(segments), grid_(grid), patches_(patches), hair_corners_(segments.size()) {
+    for (size_t k = 0; k < segments.size(); ++k) {
+      const VekNuSegTrim& next = *segments[(k + 1) % segments.size()];
+      for (const Vek_nu_uv_dir dir : swp::kDirections) {
+        hair_corners_[k][dir] = grid.is_hair_corner(*segments[k], next, dir);
+      }
+    }
+  }
 
   void cut() {
     const std::optional<VekNuBorderGrid::Cell> startCell = grid_.find_start_patch(segments_);
@@ -66,9 +76,22 @@ class LoopCutter {
     return current(k)->find_border_crossing(grid_.inner_borders(cell_));
   }
 
+  // Where segment k ends a hair beyond a knot line, at a corner that belongs to the cell beyond.
+  // That is judged on the loop's own segments, as the start cell is.
+  std::optional<VekNuSegTrim::Crossing> find_hair_crossing(size_t k) {
+    if (!current(k)->is_linear()) return std::nullopt;
+    std::optional<VekNuSegTrim::Crossing> crossing =
+        static_cast<const VekNuSegLin&>(*current(k)).find_hair_crossing(grid_.inner_borders(cell_));
+    if (!crossing || !hair_corners_[k][swp::isUBorder(crossing->border) ? U : V]) {
+      return std::nullopt;
+    }
+    return crossing;
+  }
+
   void cut_at_borders(size_t k) {
     while (!VekNuGlobal::aborted()) {
       std::optional<VekNuSegTrim::Crossing> crossing = find_border_crossing(k);
+      if (!crossing) crossing = find_hair_crossing(k);
       if (!crossing) return;
       current(k) = std::move(crossing->pieces.first);
       create_border_vertices(k, crossing->border, std::move(crossing->pieces.second));
@@ -111,6 +134,9 @@ class LoopCutter {
   std::span<VekNuSegTrim::Owner> segments_;
   VekNuBorderGrid& grid_;
   VekNuPatchArr& patches_;
+
+  // Whether the corner at the end of each segment lies a hair beyond a knot line in u, in v.
+  std::vector<swp::PerDirection<bool>> hair_corners_;
 
   VekNuBorderGrid::Cell cell_;
   VekNuTrimCompile* sweep_ = nullptr;  // of that cell

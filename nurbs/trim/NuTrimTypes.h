@@ -95,6 +95,12 @@ inline bool hasLeft(const Vek_bounds_f2d& cell, Vek_nu_uv_dir dir, Vek_nu_trim_s
                     float value) {
   return state != Vek_nu_trim_state::Same && movement(limitAhead(cell, dir, state), value) == state;
 }
+// Whether it has passed that border at all, however little.
+inline bool hasPassed(const Vek_bounds_f2d& cell, Vek_nu_uv_dir dir, Vek_nu_trim_state state,
+                      float value) {
+  return state != Vek_nu_trim_state::Same &&
+         exactMovement(limitAhead(cell, dir, state), value) == state;
+}
 
 constexpr bool isUBorder(Vek_nu_border_tp border) {
   return border == Vek_nu_border_tp::UMin || border == Vek_nu_border_tp::UMax;

@@ -96,17 +96,20 @@ void MemoryDevice3d::li3SetVectorAttr(const Veki_vector_attr_3d* attributes) {
                          attributes->blendValue};
 }
 
-uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color* color, int* hit) {
-  const VectorWalk walk(pixelAt(*vector->pt0), pixelAt(*vector->pt1));
-  if (walk.steps() == 0 && !vector->lastPixel) return 0;
+template <bool kCut>
+uint32_t MemoryDevice3d::drawVector(const Veki_vector_3d& vector, const Vek_color* color,
+                                    int* hit) {
+  const Vek_pt_i2d from = pixelAt(*vector.pt0), to = pixelAt(*vector.pt1);
+  const VectorWalk walk = kCut ? VectorWalk(*vector.cutFrom, from, to) : VectorWalk(from, to);
+  if (walk.steps() == 0 && !vector.lastPixel) return 0;
   const FragmentWriter writer(context_, vectorTransparency_, hit);
   const VekRaster& raster = *context_.raster;
-  const VectorDepths depths(walk, *vector->pt0, *vector->pt1);
+  const VectorDepths depths(walk, *vector.pt0, *vector.pt1);
 
   if (color && dashing_.isSolid()) {
     const uint32_t pixel = pixelOf(*color);
     const auto draw = [&](const auto& fragments, auto depthAt) {
-      walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
+      walk.forEachPixel(raster.pixels, vector.lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
         fragments.put(x, y, depthAt(step), [pixel] { return pixel; });
       });
     };
@@ -123,11 +126,11 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
 
   const double perStep = 1.0 / std::max(walk.steps(), 1u);
   using Ends = std::array<const Vek_color*, 2>;
-  const Ends dash = color ? Ends{color, color} : Ends{vector->color0, vector->color1};
-  const Ends gap = !color && vector->altColor0 ? Ends{vector->altColor0, vector->altColor1}
-                                               : Ends{&gapColor_, &gapColor_};
-  walk.forEachPixel(raster.pixels, vector->lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
-    const bool inDash = dashing_.inDash(vector->dashOffset, step);
+  const Ends dash = color ? Ends{color, color} : Ends{vector.color0, vector.color1};
+  const Ends gap = !color && vector.altColor0 ? Ends{vector.altColor0, vector.altColor1}
+                                              : Ends{&gapColor_, &gapColor_};
+  walk.forEachPixel(raster.pixels, vector.lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
+    const bool inDash = dashing_.inDash(vector.dashOffset, step);
     if (!inDash && !dashing_.fillsGaps()) return;
     const Ends& ends = inDash ? dash : gap;
     writer.put(x, y, depths.at(step), [&] {
@@ -135,6 +138,17 @@ uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color
     });
   });
   return walk.steps();
+}
+
+uint32_t MemoryDevice3d::drawCutVector(const Veki_vector_3d& vector, const Vek_color* color,
+                                       int* hit) {
+  return drawVector<true>(vector, color, hit);
+}
+
+uint32_t MemoryDevice3d::li3Vector(const Veki_vector_3d* vector, const Vek_color* color, int* hit) {
+  if (vector->cutFrom) [[unlikely]]
+    return drawCutVector(*vector, color, hit);
+  return drawVector<false>(*vector, color, hit);
 }
 
 uint32_t MemoryDevice3d::pixelOf(const Vek_color& color) {

@@ -34,7 +34,8 @@ class MemoryDevice3d {
   void li3SetDotAttr(const Veki_dot_attr_3d* attributes);
   void li3MultiDot(VekPrimData* primitive, const Vek_color* color, int* hit);
   void li3SetVectorAttr(const Veki_vector_attr_3d* attributes);
-  uint32_t li3Vector(const Veki_vector_3d* vector, const Vek_color* color, int* hit);
+  [[gnu::flatten]] uint32_t li3Vector(const Veki_vector_3d* vector, const Vek_color* color,
+                                      int* hit);
   void li3ReadPixRect(const Vek_bounds_i2d* rectangle, const Vek_pt_i2d* position, long buffer,
                       VekPixRectMem* target);
   void li3WritePixRect(const Vek_bounds_i2d* rectangle, const Vek_pt_i2d* position, long buffer,
@@ -46,6 +47,14 @@ class MemoryDevice3d {
   void li3MultiSpan(const Veki_span_list_3d* list, const Vek_color* color, int* hit);
 
  private:
+  // A vector, or with `kCut` the stretch of `cutFrom` between its ends' pixels: a whole vector's
+  // walk is known to start at its first pixel, which its loop makes use of. li3Vector writes the
+  // whole one into itself with everything that it calls, as drawCutVector does the cut one, which
+  // is rare and stays out of its way.
+  template <bool kCut>
+  uint32_t drawVector(const Veki_vector_3d& vector, const Vek_color* color, int* hit);
+  [[gnu::noinline, gnu::flatten]] uint32_t drawCutVector(const Veki_vector_3d& vector,
+                                                         const Vek_color* color, int* hit);
   const VekContext3d& context_;
   Transparency dotTransparency_, vectorTransparency_, spanTransparency_;
   Dashing dashing_;

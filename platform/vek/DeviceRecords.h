@@ -64,7 +64,9 @@ struct Veki_vector_attr_2d {
   const Vek_color* altColor = nullptr;
 };
 
-// As in 2D, between the truncated end points. The colours are read when the call passes none.
+// As in 2D, between the truncated end points, the pixels of a stretch of `cutFrom` when it is set.
+// Depth goes linearly from one end to the other along the longer axis; the colours are read when
+// the call passes none.
 struct Veki_vector_3d {
   const Vek_pt_f3d* pt0 = nullptr;
   const Vek_pt_f3d* pt1 = nullptr;
@@ -74,6 +76,7 @@ struct Veki_vector_3d {
   const Vek_color* altColor1 = nullptr;
   bool lastPixel = false;
   uint32_t dashOffset = 0;
+  const Veki_line_2d* cutFrom = nullptr;
 };
 
 struct Veki_vector_attr_3d {

@@ -37,15 +37,17 @@ struct Veki_point_list {
   // with an earlier piece and is to be joined, its start being the point that the coordinates hold
   // one stride before the first (the first point itself after a hidden segment, which is neither
   // joined nor capped); and whether the line goes on after the last point. A 3D piece of a wide
-  // line is joined to the segment drawn just before it, in the same call.
+  // line is joined to the segment drawn just before it, in the same call; a 3D thin piece that the
+  // line goes on after leaves its last pixel to the piece after it.
   bool joinsBefore = false, joinsAfter = false;
   // A 2D thin piece that the view cut out of one segment: its two points are pixels of that
   // segment's line, whose ends the coordinates hold after them, and it lights that line's pixels
   // between them.
   bool isCut = false;
-  // A 3D piece of a wide dashed line: the visible part of one segment, whose unclipped ends the
-  // coordinates hold one stride before the first point and one after the last. Its pattern is
-  // laid out along that segment, with `dashOffset` the phase at the segment's start.
+  // A 3D piece that the view cut out of one segment: the coordinates hold the ends of the segment
+  // as any view draws it one stride before the first point and one after the last. A thin piece
+  // lights the pixels of the line between their pixels from its first point's to its last's; a
+  // wide one lays its pattern out along that segment, with `dashOffset` the phase at its start.
   bool cutFromSegment = false;
   // A 2D piece of a wide dashed line that ends where the line began, and goes on (`joinsAfter`)
   // into the line's first segment, which runs to the point that the coordinates hold one stride

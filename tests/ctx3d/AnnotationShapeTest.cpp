@@ -141,11 +141,12 @@ TEST_F(Annotation, LongOpenArcHasNoGapAcrossRunsOrTheClipEdge) {
     int jumps = 0;
     for (const Piece& piece : pieces) {
       EXPECT_LE(piece.points.size(), 64u);
+      // The view ends a chord that crosses its side at the chord's last pixel in the view.
       if (std::hypot(piece.points[0].x - pen.x, piece.points[0].y - pen.y) > 0.01) {
         ++jumps;
-        EXPECT_NEAR(pen.x, 400, 0.01);
+        EXPECT_NEAR(pen.x, 399.5, 0.5);
         pen = piece.points[0];
-        EXPECT_NEAR(pen.x, 400, 0.01);
+        EXPECT_NEAR(pen.x, 399.5, 0.5);
       }
       for (const Vek_pt_f3d& point : piece.points) {
         const auto angleOf = [](Vek_pt_f3d p) {
@@ -155,7 +156,10 @@ TEST_F(Annotation, LongOpenArcHasNoGapAcrossRunsOrTheClipEdge) {
       }
     }
     EXPECT_EQ(jumps, 1);
-    EXPECT_NEAR(sweep, kTurn * 2 / 3, 1e-3);
+    // The arc crosses x = 400 where it runs at 100 sin 60° pixels a radian across the side, and
+    // each of the two pieces that the view cuts there stops short of the side by under a pixel.
+    const double shortOfTheSide = 2 / (100 * std::sin(kTurn / 6));
+    EXPECT_NEAR(sweep, kTurn * 2 / 3, shortOfTheSide + 1e-3);
   }
 }
 

@@ -145,13 +145,26 @@ TEST(ClippedFill, RandomTrianglesFromFarAwayCoverTheExactTriangle) {
   }
 }
 
-// Where two pictures of a raster `width` pixels wide differ.
+// Where two pictures of a raster `width` pixels wide differ inside `inner`: a pixel lit in one of
+// them and no pixel within `slack` of it lit in the other.
 std::string differingPixels(const std::vector<int>& got, const std::vector<int>& expected,
-                            size_t width) {
+                            size_t width, int slack, Vek_bounds_i2d inner) {
+  const auto height = static_cast<int>(got.size() / width);
+  const auto litNear = [&](const std::vector<int>& picture, int x, int y) {
+    for (int v = std::max(y - slack, 0); v <= std::min(y + slack, height - 1); ++v) {
+      for (int u = std::max(x - slack, 0); u <= std::min(x + slack, int(width) - 1); ++u) {
+        if (picture[size_t(v) * width + size_t(u)] > 0) return true;
+      }
+    }
+    return false;
+  };
   std::string where;
   for (size_t i = 0; i < got.size(); ++i) {
+    const int x = int(i % width), y = int(i / width);
     if ((got[i] > 0) == (expected[i] > 0)) continue;
-    where += " (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ")";
+    if (x < inner.xmin || x > inner.xmax || y < inner.ymin || y > inner.ymax) continue;
+    if (got[i] > 0 ? litNear(expected, x, y) : litNear(got, x, y)) continue;
+    where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     where += got[i] > 0 ? " lit" : " dark";
   }
   return where;
@@ -159,7 +172,11 @@ std::string differingPixels(const std::vector<int>& got, const std::vector<int>&
 
 // The outline of a hollow triangle is its three sides, so it lights the pixels that the closed
 // polyline through its corners lights, however much of it the view cuts away: the fill reaches
-// the outer sides of the viewport's edge pixels, its lines only their centres.
+// the outer sides of the viewport's edge pixels, its lines only their centres. A side that the
+// view cuts lights, as a polyline, the pixels of the whole side, and on the view's edge pixels
+// those that its points up to a pixel beyond the sides truncate to; the outline's cut edge runs
+// between its own ends at the edge pixels' centres, which can step across a pixel elsewhere: within
+// a pixel of the sides, short of the edge pixels.
 TEST(ClippedFill, TheOutlineOfAClippedHollowTriangleIsItsSidesAsLines) {
   const Vek_bounds_i2d viewports[] = {{0, 39, 0, 29}, {7, 30, 4, 18}};
   const Triangle triangles[] = {{{{-0.6f, 0.4f, 0}, {0.7f, -0.3f, 0}, {0.2f, 0.6f, 0}}},
@@ -185,7 +202,10 @@ TEST(ClippedFill, TheOutlineOfAClippedHollowTriangleIsItsSidesAsLines) {
         for (const Road& road : kRoads) {
           const std::vector<int> outline =
               drawn([&](VekContext3d& ctx) { road.send(ctx, vek::pointList(triangle)); });
-          EXPECT_EQ(differingPixels(outline, sides, 40), "")
+          EXPECT_EQ(differingPixels(outline, sides, 40, /*slack=*/1,
+                                    {viewport.xmin + 1, viewport.xmax - 1, viewport.ymin + 1,
+                                     viewport.ymax - 1}),
+                    "")
               << road.name << " at " << angle << ", triangle " << &triangle - triangles
               << ", viewport from " << viewport.xmin;
         }

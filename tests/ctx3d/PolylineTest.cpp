@@ -66,8 +66,23 @@ struct Polyline : testing::Test, Stage3d {
     return segments;
   }
 
+  // A thin line that the view cuts goes on as the pixels of the whole line that lie in the view,
+  // which the tests of the line's pixels judge. A wide one with bevel joins is cut where its
+  // centre line passes beyond the sides by half the width of the diagonal and a pixel more.
+  void useWideStroke() {
+    ctx.line.width = 2;
+    ctx.line.join = Vek_line_join::Bevel;
+    reach = 1 + std::numbers::sqrt2;
+  }
+
   std::vector<Segment> exactSegments(const std::vector<Vek_pt_f3h>& points) {
     const vek::Matrix& toDevice = ctx.viewGroup.getDvmTrans()->matrix();
+    Vek_bounds_d3d box = ctx.getDcViewport();
+    const auto widened = [&](double& bound, double by) { bound = float(bound + by); };
+    widened(box.xmin, -reach);
+    widened(box.xmax, reach);
+    widened(box.ymin, -reach);
+    widened(box.ymax, reach);
     std::vector<Segment> segments;
     for (size_t i = 1; i < points.size(); ++i) {
       for (const double sign : {1, -1}) {
@@ -75,7 +90,7 @@ struct Polyline : testing::Test, Stage3d {
         const auto device = [&](const Vek_pt_f3h& p) {
           return vek::Row{sign * p.x, sign * p.y, sign * p.z, sign * p.w} * toDevice;
         };
-        const auto part = clipExactly(device(points[i - 1]), device(points[i]), ctx.getDcViewport(),
+        const auto part = clipExactly(device(points[i - 1]), device(points[i]), box,
                                       ctx.viewGroup.getClipPlaneMask());
         if (part) segments.push_back(*part);
       }
@@ -84,10 +99,12 @@ struct Polyline : testing::Test, Stage3d {
   }
 
   PieceRecorder<decltype(VekOpTable::li2MultiPolyline)> sent{table().li2MultiPolyline};
+  double reach = 0;
 };
 
 TEST_F(Polyline, PiecesAreTheExactlyClippedSegmentsOnBothSidesOfTheEye) {
   usePerspective(ctx);
+  useWideStroke();
   std::mt19937 random(4);
   size_t total = 0;
   for (int trial = 0; trial < 1200; ++trial) {
@@ -176,6 +193,7 @@ TEST_F(Polyline, SegmentsFromFarAwayAreClippedExactly) {
     lines.push_back({at(-farAway()), at(0.01), at(farAway())});
   }
   ctx.setModelTransform(vek::scale(0.75, 1, 1));
+  useWideStroke();
   for (const auto& points : lines) {
     draw(points);
     const std::vector<Segment> got = sentSegments(), expected = exactSegments(points);
@@ -188,6 +206,7 @@ TEST_F(Polyline, SegmentsFromFarAwayAreClippedExactly) {
 // in that direction ends, however great s is, whichever end of them it is.
 TEST_F(Polyline, SegmentsToAPointFarBehindTheEyeEndWhereItsDirectionEnds) {
   usePerspective(ctx);
+  useWideStroke();
   const Vek_pt_f3h directions[] = {{0, 1, 1, 0}, {1, 0, 1, 0}, {-0.7f, -0.4f, 1, 0}};
   for (const Vek_pt_f3h& direction : directions) {
     for (const double s : {1e9, 1e15, 1e17, 1e20, 3e38}) {

@@ -712,6 +712,89 @@ TEST(Arcs2d, LargeDashedOnesKeepTheirPatternWhenPanned) {
   }
 }
 
+// A wide arc of a rotated ellipse, solid or dashed, lights the same pixels whether the view holds
+// it whole or cuts it: drawn on a larger raster shifted by whole pixels, it agrees on every pixel
+// of the smaller one. There it is within a pixel of its stroke, caps included, and dashed, of the
+// solid one.
+TEST(Arcs2d, WideRotatedOnesAreTheirStrokeWhereverTheViewCutsThem) {
+  constexpr int32_t kSmall = 100, kShift = 70, kLarge = kSmall + 2 * kShift;
+  const float lengths[] = {9, 4};
+  VekLinePattern pattern(lengths);
+  Dice dice(5);
+  int cut = 0;
+  for (int round = 0; round < 30; ++round) {
+    const bool dashed = round % 2 != 0;
+    const auto cap = Vek_line_cap(round / 2 % 3);
+    const float start = dice.between(-7, 7);
+    const Arc arc{{}, 0, dice.between(20, 40), start, start + dice.between(0.8, 5)};
+    // The ellipse is turned last, off the axes.
+    const float flattening = dice.between(0.55, 0.9);
+    const vek::Matrix linear = vek::rotateZ(dice.between(0, 7)) * vek::scale(1, flattening) *
+                               vek::rotateZ(dice.between(0.1, 1.4));
+    const Xy centre{dice.between(10, 90), dice.between(10, 90)};
+    // Narrower than twice the tightest radius of curvature, and than the arc is long.
+    const double least = arc.radius * flattening;
+    const double extent = arc.stop_angle - arc.start_angle;
+    const auto width =
+        float(std::floor(dice.between(3, std::min(1.9 * least * flattening, extent * least))));
+    // Where the view holds the arc whole, its ellipse on the device, with whole radii.
+    const auto picture = [&](int32_t size, int32_t shift, std::optional<ExactArc>& whole) {
+      auto stage = std::make_unique<Stage2d>(size, size);
+      Watched held(stage->table().li2MultiEllipticalArc, [&](VekConicData2d* conics, int) {
+        const Veki_conic_level& level = *conics->getCurrentLevelData();
+        const double c = std::cos(level.rotations[0]), s = std::sin(level.rotations[0]);
+        whole = {xy(level.centers[0]), Xy{c, s} * level.xRadii[0], Xy{s, -c} * level.yRadii[0],
+                 level.startAngles[0], level.endAngles[0]};
+      });
+      stage->ctx.line = {.width = width,
+                         .style = dashed ? Vek_line_style::Dashed : Vek_line_style::Solid,
+                         .pattern = &pattern,
+                         .cap = cap};
+      stage->ctx.arcFillStyle = Fill::Open;
+      stage->ctx.setModelTransform(linear * vek::translate(centre.x + shift, centre.y + shift));
+      draw<Arc>(*stage, {arc});
+      return stage;
+    };
+    // The larger raster holds the arc whole, and the stroke is measured against that ellipse.
+    std::optional<ExactArc> inSmall, inLarge;
+    const auto small = picture(kSmall, 0, inSmall), large = picture(kLarge, kShift, inLarge);
+    ASSERT_TRUE(inLarge) << round;
+    const ExactArc& image = *inLarge;
+    cut += !inSmall;
+    const auto panned = [&]() -> testing::AssertionResult {
+      for (int32_t y = 0; y < kSmall - 1; ++y) {
+        for (int32_t x = 0; x < kSmall - 1; ++x) {
+          if ((small->pixel(x, y) != 0) != (large->pixel(x + kShift, y + kShift) != 0)) {
+            return testing::AssertionFailure() << "differs at " << x << ", " << y;
+          }
+        }
+      }
+      return testing::AssertionSuccess();
+    };
+    const auto stroked = [&]() -> testing::AssertionResult {
+      for (int32_t y = 0; y < kLarge; ++y) {
+        for (int32_t x = 0; x < kLarge; ++x) {
+          const bool lit = large->pixel(x, y) != 0;
+          if (!lit && dashed) continue;
+          const double depth = strokeDepth(image, width, cap, {double(x), double(y)});
+          if (lit ? depth < -1 : depth > 1) {
+            return testing::AssertionFailure() << x << ", " << y << " at depth " << depth;
+          }
+        }
+      }
+      return testing::AssertionSuccess();
+    };
+    const auto describe = [&] {
+      return testing::Message() << round << ": " << arc.radius << " from " << arc.start_angle
+                                << " to " << arc.stop_angle << " about " << centre << " width "
+                                << width << " cap " << int(cap) << (dashed ? " dashed" : "");
+    };
+    EXPECT_TRUE(panned()) << describe();
+    EXPECT_TRUE(stroked()) << describe();
+  }
+  EXPECT_GT(cut, 10);
+}
+
 // A pie far larger than the raster covers all of it but the wedge it leaves out, whether the
 // wedge's tip is in the picture or the wedge cuts the covered part in two.
 TEST(Arcs2d, PiesOfHugeRadiusLeaveOutOnlyTheirWedge) {

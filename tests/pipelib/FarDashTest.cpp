@@ -1,5 +1,5 @@
-// A wide dashed line whose start lies far beyond the view, so far that the line is cut before it
-// is drawn, shows its dashes where the whole line has them.
+// A wide dashed line whose start lies millions of pixels beyond the view shows its dashes where the
+// pattern, laid out along the whole line, has them.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -27,11 +27,10 @@ double phaseAtStart(Vek_lpat_style style, double offset, Vek_pt_i2d from, Vek_pt
   return phase < 0 ? phase + kPeriod : phase;
 }
 
-// The cut start is a whole pixel, and the phase moves on by the whole pixels of the length cut
-// off: the dashes may lag the whole line's by less than 1 + sqrt(2) pixels. Pixels that far from
-// a dash's end, or a pixel from the stroke's sides, are not judged.
-TEST(FarDash, AWideLineCutFarAwayKeepsItsDashes) {
-  constexpr double kCarry = 1 + M_SQRT2;
+// Each dash ends at a whole number of pixels along the line, wherever the view lies: only pixels
+// within rounding of a dash's end, or a pixel from the stroke's sides, are not judged.
+TEST(FarDash, AWideLineFarAwayKeepsItsDashes) {
+  constexpr double kRounding = 0.01;
   const std::vector<float> dashes{8, 6};
   test::Dice dice(3);
   for (int trial = 0; trial < 80; ++trial) {
@@ -62,7 +61,7 @@ TEST(FarDash, AWideLineCutFarAwayKeepsItsDashes) {
         const double position = std::fmod(phase + along, kPeriod);
         const double toEnd =
             std::min({position, std::abs(position - kFirstDash), kPeriod - position});
-        if (toEnd <= kCarry) continue;
+        if (toEnd <= kRounding) continue;
         const Vek_color expected = position < kFirstDash ? line.color : line.color2;
         if (stage.pixel(x, y) != stage.raster.pixelOf(expected) && wrong++ < 4) {
           where << ' ' << x << ',' << y;

@@ -8,6 +8,7 @@
 
 #include "tests/support/Dice.h"
 #include "tests/support/IdealStroke.h"
+#include "tests/support/RandomStroke.h"
 #include "tests/support/Stage.h"
 
 namespace {
@@ -100,25 +101,14 @@ Path pathAlongTheEdges(test::Dice& dice, int size) {
 class LongStroke : public testing::Test {
  protected:
   void setRandomStroke(int thinnest = 1) {
-    line = {};
-    line.width = dice(thinnest, 17) + (dice(0, 3) == 0 ? 0.5f : 0);
-    line.cap = Cap(dice(0, 2));
-    line.join = Join(dice(0, 2));
-    line.miterLimit = 1 + dice(0, 40) * 0.1f;
-    line.color2 = test::kGreen;
-    // A dash of no length would move the edge of the next by rounding alone.
-    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(1, 9)};
-    pattern = VekLinePattern(dashes);
-    pattern.offset = dice(0, 30);
-    pattern.style = Vek_lpat_style(dice(0, 1));
-    line.style = Style(dice(0, 2));
-    line.pattern = &pattern;
+    stroke.roll(dice, dice(thinnest, 17) + (dice(0, 3) == 0 ? 0.5f : 0));
   }
 
   test::Dice dice{17};
-  Veki_stroke line;
-  std::vector<float> dashes;
-  VekLinePattern pattern;
+  test::RandomStroke stroke;
+  Veki_stroke& line = stroke.line;
+  std::vector<float>& dashes = stroke.dashes;
+  VekLinePattern& pattern = stroke.pattern;
 };
 
 TEST_F(LongStroke, JoinsAndCapsDoNotDependOnTheBatches) {
@@ -258,6 +248,39 @@ TEST_F(LongStroke, ALoopIsJoinedAsItsPatternEnds) {
   }
 }
 
+// A solid loop whose points have their own colours is joined, where it meets itself, in the colour
+// of its last point, as the segments it closes end there; drawn whole, in batches, and cut by the
+// view. The square of the test above, each side its own colour.
+TEST_F(LongStroke, AColoredLoopIsJoinedInTheColorOfItsEnd) {
+  const std::array<Vek_color, 4> colorOfSide{test::kRed, test::kGreen, test::kBlue, test::kWhite};
+  const std::array<Vek_pt_i2d, 5> corners{{{20, 20}, {80, 20}, {80, 80}, {20, 80}, {20, 20}}};
+  std::vector<Vek_pt_color_i2d> whole{{20, 20, {1, 1, 0}}}, batched = whole;
+  for (size_t side = 0; side < 4; ++side) {
+    const Vek_pt_i2d from = corners[side], to = corners[side + 1];
+    whole.push_back({to.x, to.y, colorOfSide[side]});
+    for (int step = 1; step <= 60; ++step) {
+      batched.push_back({from.x + (to.x - from.x) * step / 60, from.y + (to.y - from.y) * step / 60,
+                         colorOfSide[side]});
+    }
+  }
+  const Veki_stroke line{.width = 12, .colorSelector = vek::StrokeColor::Vertex};
+  for (int trial = 0; trial < 8; ++trial) {
+    const auto& points = trial % 2 ? batched : whole;
+    const int viewRight = trial % 4 < 2 ? 127 : 60;  // 60 cuts the loop's second and fourth sides
+    test::Stage2d stage(128, 128);
+    stage.ctx.setDcViewport({0, viewRight, 0, 127});
+    stage.ctx.rasterOp = rasterOpOf(trial / 4);
+    draw(stage, line, points);
+    // (15, 15) lies in the miter's corner only; (15, 50) on the last side.
+    const uint32_t end = stage.raster.pixelOf(colorOfSide[3]);
+    std::ostringstream where;
+    where << points.size() << " points, view to x = " << viewRight << ", raster op "
+          << stage.ctx.rasterOp;
+    EXPECT_EQ(stage.pixel(15, 15), end) << where.str();
+    EXPECT_EQ(stage.pixel(15, 50), end) << where.str();
+  }
+}
+
 // After a hidden segment a thin line starts its pattern afresh, at offset 0, and a wide one goes
 // on where the last drawn segment left it; so does every piece of the line, however it is batched
 // and wherever the view cuts it. The row of points, 3 pixels apart, hides the segment from its
@@ -388,19 +411,23 @@ TEST_F(LongStroke, AStrokeCutByTheViewShowsWhatItShowsWhole) {
   }
 }
 
-// A line that comes from millions of pixels away, and turns in the view, keeps its direction. (The
-// device transform works in single precision, which holds points beyond 2^24 pixels only to the
-// nearest few pixels: they are not tried.)
+// A line that comes from millions or a billion pixels away, and turns in the view, keeps its
+// direction. (The device transform works in single precision, which holds points beyond 2^24 pixels
+// only to the nearest few pixels: those lie on multiples of 256 pixels, which it holds exactly.)
 TEST_F(LongStroke, ALineFromFarAwayIsItsExactShape) {
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
     line.style = Style::Solid;
     line.width = float(dice(1, 6));
-    const double reach = std::pow(10.0, dice(6, 7)), angle = dice(0, 359) * M_PI / 180;
+    const double reach = std::pow(10.0, dice(6, 9)), angle = dice(0, 359) * M_PI / 180;
+    const double grid = reach < (1 << 24) ? 1 : 256;
     const Vek_pt_i2d turn{dice(10, 118), dice(10, 118)};
     const auto far = [&](double toward) {
-      return Vek_pt_i2d{static_cast<int>(turn.x + reach * std::cos(toward)),
-                        static_cast<int>(turn.y + reach * std::sin(toward))};
+      const auto onGrid = [grid](double v) {
+        return static_cast<int>(std::round(v / grid) * grid);
+      };
+      return Vek_pt_i2d{onGrid(turn.x + reach * std::cos(toward)),
+                        onGrid(turn.y + reach * std::sin(toward))};
     };
     const Path path =
         trial % 2 ? Path{far(angle), turn, far(angle + 2.8)} : Path{far(angle), far(angle + M_PI)};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/Dice.h"
+#include "tests/support/RandomStroke.h"
 #include "tests/support/Stage.h"
 
 namespace {
@@ -16,36 +17,10 @@ using Points = std::vector<Vek_pt_flag_i2d>;
 
 constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
 
-struct RandomStroke {
-  explicit RandomStroke(test::Dice& dice) {
-    line.width = dice(0, 4) == 0 ? 1.0f : float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0);
-    line.cap = Vek_line_cap(dice(0, 2));
-    line.join = Vek_line_join(dice(0, 2));
-    line.miterLimit = 1 + dice(0, 40) * 0.1f;
-    line.color2 = test::kGreen;
-    dashes = {1.0f * dice(1, 9), 1.0f * dice(1, 9), 1.0f * dice(1, 9)};
-    pattern = VekLinePattern(dashes);
-    pattern.offset = dice(0, 30);
-    pattern.style = Vek_lpat_style(dice(0, 1));
-    line.style = Vek_line_style(dice(0, 2));
-    line.pattern = &pattern;
-  }
-  RandomStroke(const RandomStroke&) = delete;
-
-  bool wide() const { return line.width >= 2; }
-
-  std::string describe() const {
-    std::ostringstream text;
-    text << "width " << line.width << " cap " << int(line.cap) << " join " << int(line.join)
-         << " miter limit " << line.miterLimit << " style " << int(line.style) << " pattern style "
-         << int(pattern.style) << " offset " << pattern.offset;
-    return text.str();
-  }
-
-  Veki_stroke line;
-  std::vector<float> dashes;
-  VekLinePattern pattern;
-};
+// One line in five thin.
+float randomWidth(test::Dice& dice) {
+  return dice(0, 4) == 0 ? 1.0f : float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0);
+}
 
 std::string describe(const Points& points) {
   std::ostringstream text;
@@ -53,10 +28,20 @@ std::string describe(const Points& points) {
   return text.str();
 }
 
+Vek_pt_flag_i2d shiftedBy(int shift, Vek_pt_flag_i2d p) {
+  return {p.x + shift, p.y + shift, p.flag};
+}
+Vek_pt_f2d shiftedBy(int shift, Vek_pt_f2d p) { return {p.x + shift, p.y + shift}; }
+Vek_pt_color_i2d shiftedBy(int shift, Vek_pt_color_i2d p) {
+  return {p.x + shift, p.y + shift, p.color};
+}
+
 // The pixels of the small raster that differ from the large one's; empty when none do.
-std::string panningDifferences(const Veki_stroke& line, const Points& points, uint32_t rasterOp) {
-  Points shifted;
-  for (const Vek_pt_flag_i2d& p : points) shifted.push_back({p.x + kShift, p.y + kShift, p.flag});
+template <class Point>
+std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
+                               uint32_t rasterOp) {
+  std::vector<Point> shifted;
+  for (const Point& p : points) shifted.push_back(shiftedBy(kShift, p));
   test::Stage2d small(kSmall, kSmall), large(kLarge, kLarge);
   small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
   small.ctx.line = large.ctx.line = line;
@@ -79,26 +64,35 @@ uint32_t rasterOpOf(int trial) {
 }
 
 // Around the sizes of the batches in which points are transformed, wandering in and out of the
-// view from a start outside it; every other list a loop, every third with hidden segments.
+// view from a start outside it, at least `roomy` apart; `next(p)` makes a point at p.
+template <class Point, class Next>
+std::vector<Point> wanderingPath(test::Dice& dice, int roomy, Next next) {
+  const int counts[] = {62, 63, 64, 65, 66, 127, 128, 129, 130};
+  const int count = counts[dice(0, 8)];
+  std::vector<Point> points;
+  Vek_pt_i2d p{dice(-60, -1), dice(-40, 140)};
+  while (static_cast<int>(points.size()) < count) {
+    points.push_back(next(p));
+    Vek_pt_i2d step;
+    do {
+      step = {p.x + dice(-40, 40), p.y + dice(-40, 40)};
+    } while (std::abs(step.x - p.x) + std::abs(step.y - p.y) < roomy || step.x < -80 ||
+             step.x > 180 || step.y < -80 || step.y > 180);
+    p = step;
+  }
+  return points;
+}
+
+// Every other list a loop, every third with hidden segments.
 TEST(PannedStroke, ManyPointsInAndOutOfTheViewKeepTheirPixels) {
   test::Dice dice(5);
   for (int trial = 0; trial < 400; ++trial) {
-    const RandomStroke stroke(dice);
-    const int counts[] = {62, 63, 64, 65, 66, 127, 128, 129, 130};
-    const int count = counts[dice(0, 8)];
+    const test::RandomStroke stroke(dice, randomWidth(dice));
     const bool flagged = trial % 3 == 0;
-    const int roomy = int(stroke.line.width) + 2;
-    Points points;
-    Vek_pt_i2d p{dice(-60, -1), dice(-40, 140)};
-    while (static_cast<int>(points.size()) < count) {
-      points.push_back({p.x, p.y, !flagged || dice(0, 4) != 0});
-      Vek_pt_i2d next;
-      do {
-        next = {p.x + dice(-40, 40), p.y + dice(-40, 40)};
-      } while (std::abs(next.x - p.x) + std::abs(next.y - p.y) < roomy || next.x < -80 ||
-               next.x > 180 || next.y < -80 || next.y > 180);
-      p = next;
-    }
+    Points points =
+        wanderingPath<Vek_pt_flag_i2d>(dice, int(stroke.line.width) + 2, [&](Vek_pt_i2d p) {
+          return Vek_pt_flag_i2d{p.x, p.y, !flagged || dice(0, 4) != 0};
+        });
     if (trial % 2 == 1) points.back() = {points.front().x, points.front().y, points.back().flag};
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial)), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
@@ -106,18 +100,32 @@ TEST(PannedStroke, ManyPointsInAndOutOfTheViewKeepTheirPixels) {
   }
 }
 
+// Points of their own colours, where the segments of different colours overlap, show the colour
+// of the segment drawn last under exclusive-or too, wherever the view cuts them.
+TEST(PannedStroke, PointsOfTheirOwnColorsKeepTheirPixels) {
+  const Vek_color palette[] = {test::kRed, test::kGreen, test::kBlue, test::kWhite};
+  test::Dice dice(6);
+  for (int trial = 0; trial < 200; ++trial) {
+    test::RandomStroke stroke(dice, randomWidth(dice));
+    stroke.line.colorSelector = vek::StrokeColor::Vertex;
+    std::vector<Vek_pt_color_i2d> points =
+        wanderingPath<Vek_pt_color_i2d>(dice, int(stroke.line.width) + 2, [&](Vek_pt_i2d p) {
+          return Vek_pt_color_i2d{p.x, p.y, palette[dice(0, 3)]};
+        });
+    if (trial % 2 == 1) points.back() = {points.front().x, points.front().y, points.back().color};
+    ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial)), "")
+        << "trial " << trial << ' ' << stroke.describe();
+  }
+}
+
 // Lines at slopes of 0, 1/4, 1/2, 3/4 and 1 (and their inverses) along and beside the view's
-// sides, so that cuts and dash edges fall on ties of the pixel rule. A thin line's ends lie from a
-// pixel to millions of pixels away, within the 2^24 pixels that the device transform holds
-// exactly. A wide line's lie within a thousand pixels: its spans and dashes are found in single
-// precision, which beyond that decides a tie by where the line lies.
+// sides, so that cuts and dash edges fall on ties of the pixel rule. Their ends lie from a pixel to
+// millions of pixels away, within the 2^24 pixels that the device transform holds exactly.
 TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
   test::Dice dice(11);
   for (int trial = 0; trial < 800; ++trial) {
-    const RandomStroke stroke(dice);
-    const std::vector<int> reaches = stroke.wide()
-                                         ? std::vector<int>{1, 3, 250, 500}
-                                         : std::vector<int>{1, 3, 1000, 1 << 20, (1 << 23) - 300};
+    const test::RandomStroke stroke(dice, randomWidth(dice));
+    const std::vector<int> reaches{1, 3, 1000, 1 << 17, 4000000, (1 << 23) - 300};
     const int last = static_cast<int>(reaches.size()) - 1;
     const int a = reaches[dice(0, last)] + dice(0, 7), b = reaches[dice(0, last)] + dice(0, 7);
     const int rise = dice(0, 4), run = 4, across = dice(-2, kSmall + 1);
@@ -131,6 +139,30 @@ TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial)), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);
+  }
+}
+
+// A line is drawn through the pixels in which its points lie, so one whose points lie within the
+// last row or column of the view, short of the next, or within a wide line's reach of it, shows
+// there what it shows whole.
+TEST(PannedStroke, ALineThroughPointsInTheLastRowOrColumnShowsItsPixelsThere) {
+  struct Case {
+    std::vector<Vek_pt_f2d> points;
+    Veki_stroke line;
+  };
+  const Veki_stroke thin, projecting{.cap = Vek_line_cap::Projecting};
+  const Veki_stroke wide{.width = 12, .join = Vek_line_join::Round};
+  const std::vector<Case> cases{{{{42.5f, 99.75f}, {78, 106.5f}}, thin},
+                                {{{103.75f, 117.5f}, {29.5f, 99.5f}}, projecting},
+                                {{{14.75f, 99.25f}, {28, 175.75f}}, thin},
+                                {{{99.5f, 20.25f}, {99.75f, 70}}, projecting},
+                                {{{39, 152.5f}, {48, 105.5f}, {80.75f, 122}}, wide}};
+  for (Case c : cases) {
+    for (int turn = 0; turn < 2; ++turn) {
+      EXPECT_EQ(panningDifferences(c.line, c.points, vek::raster_op::kCopy), "")
+          << "width " << c.line.width << " from " << c.points[0].x << ',' << c.points[0].y;
+      for (Vek_pt_f2d& p : c.points) std::swap(p.x, p.y);
+    }
   }
 }
 

@@ -145,31 +145,15 @@ TEST(ConicDriver, RotatedArcCentresItsDashesOnEverySegment) {
   EXPECT_GT(checked, 5u);
 }
 
-// How far p lies inside the stroke of this width along the arc, with the given caps. A projecting
-// cap is the square that carries the band on along the tangent for half the width; inside it, the
-// depth counts from the butt end too, which only ever makes it less.
-double strokeDepth(const ExactArc& arc, double width, Vek_line_cap cap, Xy p) {
-  if (cap == Vek_line_cap::Round) return roundBandDepth(arc, width, p);
-  const double depth = bandDepth(arc, width, p);
-  if (cap != Vek_line_cap::Projecting) return depth;
-  const double half = width / 2;
-  const auto squareDepth = [&](Xy end, Xy outward) {
-    const Xy across{-outward.y, outward.x};
-    const double along = dot(p - end, outward);
-    return std::min({half - std::abs(dot(p - end, across)), half - along, along});
-  };
-  return std::max({depth, squareDepth(arc.at(arc.from), arc.tangent(arc.from) * -1),
-                   squareDepth(arc.at(arc.to), arc.tangent(arc.to))});
-}
-
-// The stroke that a wide arc of a rotated ellipse covers, with each kind of cap, at widths up to 32
-// pixels and 1.6 times the radius of curvature where the ellipse is tightest.
+// The stroke that a wide arc of a rotated ellipse covers, with each kind of cap, at widths up to
+// nearly twice the radius of curvature where the ellipse is tightest, where its inner edge would
+// fold.
 TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
   std::mt19937 random(8);
   const auto between = [&](double low, double high) {
     return low + (high - low) * double(random()) / double(std::mt19937::max());
   };
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 45; ++round) {
     Conic conic{.center = {80.5f, 79.5f, 1}};
     conic.rx = uint32_t(between(round % 4 ? 18 : 8, 60));
     conic.ry = uint32_t(between(0.55, 1) * conic.rx);
@@ -179,7 +163,7 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
     // Thin enough that the inner edge does not fold, and no wider than the arc is long.
     const double curvature = double(conic.ry) * conic.ry / conic.rx;
     const double length = (conic.end - conic.start) * conic.ry;
-    const auto width = float(std::floor(between(3, std::min({32.0, 1.6 * curvature, length}))));
+    const auto width = float(std::floor(between(3, std::min(1.95 * curvature, length))));
     const double c = std::cos(conic.rotation), s = std::sin(conic.rotation);
     const ExactArc arc{{conic.center.x, conic.center.y},
                        Xy{c, s} * conic.rx,

@@ -260,19 +260,34 @@ TEST_F(WideLine, ClippingOnlyRemoves) {
   }
 }
 
+// Each pixel once, in the colour that copying leaves there: that of the last span drawn over it.
 TEST_F(WideLine, ExclusiveOrWritesEveryCoveredPixelOnce) {
+  const Vek_color palette[] = {kEdge, kMain, kGap};
   for (int trial = 0; trial < 150; ++trial) {
     setRandomStroke();
     if (line.style == Style::TwoColor) line.style = Style::Solid;
     line.colorSelector = vek::StrokeColor(trial % 2);
     std::vector<Vek_pt_color_i2d> path;
-    for (Vek_pt_i2d p : dice.points(dice(2, 24), 0, kSize)) path.push_back({p.x, p.y, kEdge});
+    for (Vek_pt_i2d p : dice.points(dice(2, 24), 0, kSize)) {
+      path.push_back({p.x, p.y, palette[trial % 2 ? dice(0, 2) : 0]});
+    }
 
     ctx.rasterOp = vek::raster_op::kCopy;
-    const Coverage copied = polyline(path);
+    polyline(path);
+    std::vector<const Vek_color*> copied(kSize * kSize);
+    for (const Span& span : spans) {
+      for (int i = 0; i < span.length; ++i) {
+        copied[span.y * kSize + span.x + i] = std::ranges::find_if(
+            palette, [&](const Vek_color& c) { return sameColor(c, span.color); });
+      }
+    }
     ctx.rasterOp = vek::raster_op::kXor;
     polyline(path);
-    ASSERT_EQ(coverage(trial % 2 ? &kEdge : &kMain), copied.once()) << trial;
+    for (const Vek_color& color : palette) {
+      ASSERT_EQ(coverage(&color),
+                Coverage::of([&](int x, int y) { return copied[y * kSize + x] == &color; }))
+          << trial;
+    }
     ASSERT_TRUE(std::ranges::is_sorted(spans, {}, [](Span s) { return std::pair(s.y, s.x); }));
   }
 }
@@ -287,16 +302,22 @@ TEST_F(WideLine, SegmentsTakeTheColorOfTheirEndPoints) {
   EXPECT_EQ(coverage(&kMain), Coverage::box({10, 19, 7, 10}));
 }
 
-TEST_F(WideLine, MergedRunGoesOnAfterASpanOfAnotherColor) {
+// Merged, overlapping spans of two colours show the colour of the one drawn last, as copying does;
+// a run goes on after a span of another colour drawn over it.
+TEST_F(WideLine, MergedSpansShowTheColorDrawnLast) {
   line.width = 2;
   line.colorSelector = vek::StrokeColor::Vertex;
-  ctx.rasterOp = vek::raster_op::kXor;
   const Vek_pt_color_i2d run[] = {{10, 9, kMain}, {30, 9, kMain}};
   const Vek_pt_color_i2d inset[] = {{12, 9, kGap}, {15, 9, kGap}};
-  table().li2MultiPolyline(load({vek::pointList(inset), vek::pointList(run)}), 0);
-  EXPECT_EQ(calls, "(6;)");
-  EXPECT_EQ(coverage(), Coverage::box({10, 29, 8, 9}));
-  EXPECT_EQ(coverage(&kGap), Coverage::box({12, 14, 8, 9}));
+  for (const bool insetLast : {false, true}) {
+    ctx.rasterOp = vek::raster_op::kXor;
+    const auto lists = insetLast ? std::vector{vek::pointList(run), vek::pointList(inset)}
+                                 : std::vector{vek::pointList(inset), vek::pointList(run)};
+    table().li2MultiPolyline(load(lists), 0);
+    EXPECT_EQ(calls, insetLast ? "(6;)" : "(2;)");
+    EXPECT_EQ(coverage(), Coverage::box({10, 29, 8, 9}));
+    EXPECT_EQ(coverage(&kGap), insetLast ? Coverage::box({12, 14, 8, 9}) : Coverage());
+  }
 }
 
 TEST_F(WideLine, DashesAreRectanglesAlongTheTrueLength) {

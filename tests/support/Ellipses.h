@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 
+#include "vek/Attributes.h"
+
 namespace test {
 
 inline constexpr double kPi = std::numbers::pi;
@@ -123,6 +125,23 @@ inline double bandDepth(const ExactArc& arc, double width, Xy p) {
   const double fromEnd = dot(arc.at(arc.to) - p, arc.tangent(arc.to));
   return std::min({band.depth, t - arc.from < 0.5 ? fromStart : band.depth,
                    arc.to - t < 0.5 ? fromEnd : band.depth});
+}
+
+// How far p lies inside the stroke of this width along the arc, with the given caps. A projecting
+// cap is the square that carries the band on along the tangent for half the width; inside it, the
+// depth counts from the butt end too, which only ever makes it less.
+inline double strokeDepth(const ExactArc& arc, double width, Vek_line_cap cap, Xy p) {
+  if (cap == Vek_line_cap::Round) return roundBandDepth(arc, width, p);
+  const double depth = bandDepth(arc, width, p);
+  if (cap != Vek_line_cap::Projecting) return depth;
+  const double half = width / 2;
+  const auto squareDepth = [&](Xy end, Xy outward) {
+    const Xy across{-outward.y, outward.x};
+    const double along = dot(p - end, outward);
+    return std::min({half - std::abs(dot(p - end, across)), half - along, along});
+  };
+  return std::max({depth, squareDepth(arc.at(arc.from), arc.tangent(arc.from) * -1),
+                   squareDepth(arc.at(arc.to), arc.tangent(arc.to))});
 }
 
 }  // namespace test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 
@@ -46,6 +47,38 @@ struct Use {
   size_t corner;  // at which the edge starts
 };
 
+// The parameters that the corners welded into one place span.
+struct Span {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+
+  void add(double value) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+  }
+};
+
+struct PlaceSpans {
+  std::vector<Span> u, v;
+
+  PlaceSpans(std::span<const NurbsTriangle> triangles, const std::vector<size_t>& welded)
+      : u(welded.size()), v(welded.size()) {
+    for (size_t corner = 0; corner < welded.size(); ++corner) {
+      u[welded[corner]].add(cornerAt(triangles, corner).u);
+      v[welded[corner]].add(cornerAt(triangles, corner).v);
+    }
+  }
+
+  const std::vector<Span>& of(const double NurbsVertex::*param) const {
+    return param == &NurbsVertex::u ? u : v;
+  }
+};
+
+// How far apart two places lie in one parameter, at their nearest corners.
+double gapBetween(const Span& a, const Span& b) {
+  return std::max({0.0, a.low - b.high, b.low - a.high});
+}
+
 // An open edge, between welded corners, the way its unpaired use runs.
 struct OpenEdge {
   size_t from, to;
@@ -59,7 +92,9 @@ struct OpenEdge {
 // left out has them, leave out only what both sides cover. Seen along the surface's normal, the
 // edge back then lies to the left of the edge up; a crack would leave it to the right. A sliver
 // that stands up from the surface is seen edge on, and may lean either way.
-bool overlapsOnly(const std::vector<const OpenEdge*>& loop, const double NurbsVertex::*along) {
+// Sides closer than `same` across the line cover the same.
+bool overlapsOnly(const std::vector<const OpenEdge*>& loop, const double NurbsVertex::*along,
+                  double same) {
   const auto pointAt = [&](const MeshEdge& edge, double t) {
     const double s = (t - edge.from.*along) / (edge.to.*along - edge.from.*along);
     return edge.from.position + (edge.to.position - edge.from.position) * s;
@@ -83,7 +118,7 @@ bool overlapsOnly(const std::vector<const OpenEdge*>& loop, const double NurbsVe
     const Vec3d across = pointAt(down[0]->edge, middle) - pointAt(up[0]->edge, middle);
     const Vec3d onward = up[0]->edge.to.position - up[0]->edge.from.position;
     // Sides this close cover the same, as far as anything can be seen.
-    if (length(across) < 1e-5) continue;
+    if (length(across) < same) continue;
     const Vec3d sliver = cross(onward, across);
     Vec3d normal = up[0]->normal;
     if (length(normal) == 0) {
@@ -98,10 +133,13 @@ bool overlapsOnly(const std::vector<const OpenEdge*>& loop, const double NurbsVe
 // leaves out slivers where its two sides overlap. What they cover more often one way than the other
 // stays open, as edges between their ends; the rest is omitted. A line is followed through welded
 // corners too, so that a surface closed on itself has one line where it meets.
-void reduceAlongLines(const std::vector<OpenEdge>& open, MeshEdges& edges) {
+void reduceAlongLines(const std::vector<OpenEdge>& open, const PlaceSpans& places, double weld,
+                      MeshEdges& edges) {
   // Parameters this close are one; a trimmed patch's own points may differ from a seam's by so
   // much.
   constexpr double kSameLine = 1e-5;
+  // Sides as close as the weld may lie apart by a thin triangle that it collapsed.
+  const double sameSide = std::max(kSameLine, weld);
   std::vector<bool> onLine(open.size());
   for (const double NurbsVertex::*fixed : {&NurbsVertex::u, &NurbsVertex::v}) {
     const double NurbsVertex::*along = fixed == &NurbsVertex::u ? &NurbsVertex::v : &NurbsVertex::u;
@@ -113,7 +151,18 @@ void reduceAlongLines(const std::vector<OpenEdge>& open, MeshEdges& edges) {
     std::vector<size_t> lying;
     for (size_t k = 0; k < open.size(); ++k) {
       const MeshEdge& edge = open[k].edge;
-      if (onLine[k] || std::abs(edge.from.*fixed - edge.to.*fixed) >= kSameLine) continue;
+      // An edge lies on the line when its places do: a corner welded into a place on the line may
+      // itself lie beside it, as the tip of a thin triangle that the weld collapsed. A place whose
+      // corners lie far apart in the parameter, at a pole or where a surface meets itself, says
+      // nothing of the line, and the edge's own corner stands for it.
+      const auto span = [&](size_t place, const NurbsVertex& corner) {
+        const Span& welded = places.of(fixed)[place];
+        return welded.high - welded.low < weld ? welded : Span{corner.*fixed, corner.*fixed};
+      };
+      if (onLine[k] ||
+          gapBetween(span(open[k].from, edge.from), span(open[k].to, edge.to)) >= kSameLine) {
+        continue;
+      }
       onLine[k] = true;
       lying.push_back(k);
       parent[root(open[k].from)] = root(open[k].to);
@@ -130,40 +179,54 @@ void reduceAlongLines(const std::vector<OpenEdge>& open, MeshEdges& edges) {
 
     for (const auto& [corner, members] : lines) {
       // The ends of the edges, and how often the edges run over each stretch between them, up
-      // less down.
-      std::vector<std::pair<double, NurbsVertex>> stops;
+      // less down. Ends this close along the line are one stop, and so are the corners of one
+      // narrow place, which a weld wider than that may spread a little further.
+      struct Stop {
+        double along;
+        NurbsVertex vertex;
+      };
+      std::vector<std::pair<Stop, size_t>> ends;  // with the end's index, 2k or 2k + 1 for edge k
       for (const size_t k : members) {
-        stops.emplace_back(open[k].edge.from.*along, open[k].edge.from);
-        stops.emplace_back(open[k].edge.to.*along, open[k].edge.to);
+        ends.push_back({{open[k].edge.from.*along, open[k].edge.from}, ends.size()});
+        ends.push_back({{open[k].edge.to.*along, open[k].edge.to}, ends.size()});
       }
-      std::ranges::sort(stops, {}, &std::pair<double, NurbsVertex>::first);
-      stops.erase(
-          std::unique(stops.begin(), stops.end(),
-                      [&](const auto& a, const auto& b) { return b.first - a.first < kSameLine; }),
-          stops.end());
+      std::ranges::sort(ends, {}, [](const auto& end) { return end.first.along; });
+      std::vector<Stop> stops;
+      std::vector<size_t> stopAt(ends.size());
+      std::map<size_t, size_t> stopOf;  // of each narrow place
+      for (const auto& [end, index] : ends) {
+        const OpenEdge& edge = open[members[index / 2]];
+        const size_t place = index % 2 == 0 ? edge.from : edge.to;
+        const Span& spread = places.of(along)[place];
+        const bool narrow = spread.high - spread.low < weld;
+        if (narrow && stopOf.contains(place)) {
+          stopAt[index] = stopOf[place];
+          continue;
+        }
+        if (stops.empty() || end.along - stops.back().along >= kSameLine) stops.push_back(end);
+        stopAt[index] = stops.size() - 1;
+        if (narrow) stopOf[place] = stopAt[index];
+      }
       std::vector<int> runs(stops.size());
       std::vector<EdgeKind> kinds(stops.size(), EdgeKind::Inner);
-      for (const size_t k : members) {
-        const double from = open[k].edge.from.*along, to = open[k].edge.to.*along;
-        auto stop = std::ranges::lower_bound(stops, std::min(from, to) - kSameLine, {},
-                                             &std::pair<double, NurbsVertex>::first);
-        for (; stop->first < std::max(from, to) - kSameLine; ++stop) {
-          const auto at = static_cast<size_t>(stop - stops.begin());
+      for (size_t m = 0; m < members.size(); ++m) {
+        const size_t from = stopAt[2 * m], to = stopAt[2 * m + 1];
+        for (size_t at = std::min(from, to); at < std::max(from, to); ++at) {
           runs[at] += from < to ? 1 : -1;
-          kinds[at] = std::max(kinds[at], open[k].edge.kind);
+          kinds[at] = std::max(kinds[at], open[members[m]].edge.kind);
         }
       }
       std::vector<const OpenEdge*> loop;
       for (const size_t k : members) loop.push_back(&open[k]);
       bool cancelled = true;
       for (size_t at = 0; at + 1 < stops.size(); ++at) cancelled = cancelled && runs[at] == 0;
-      if (cancelled && !overlapsOnly(loop, along)) {
+      if (cancelled && !overlapsOnly(loop, along, sameSide)) {
         for (const OpenEdge* edge : loop) edges.open.push_back(edge->edge);
         continue;
       }
       for (size_t at = 0; at + 1 < stops.size(); ++at) {
-        const NurbsVertex& low = stops[at].second;
-        const NurbsVertex& high = stops[at + 1].second;
+        const NurbsVertex& low = stops[at].vertex;
+        const NurbsVertex& high = stops[at + 1].vertex;
         for (int n = 0; n < std::abs(runs[at]); ++n) {
           edges.open.push_back(runs[at] > 0 ? MeshEdge{low, high, kinds[at]}
                                             : MeshEdge{high, low, kinds[at]});
@@ -225,7 +288,7 @@ MeshEdges meshEdges(std::span<const NurbsTriangle> triangles, double weld) {
       edges.flaggedInside.push_back(edgeOf(*first));
     }
   }
-  reduceAlongLines(open, edges);
+  reduceAlongLines(open, PlaceSpans(triangles, welded), weld, edges);
   return edges;
 }
 

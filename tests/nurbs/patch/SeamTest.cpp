@@ -1,5 +1,6 @@
 // No cracks: every border between patches, or between children, is closed exactly once.
 #include <set>
+#include <tuple>
 
 #include "nurbs/driver/NuGlobal.h"
 #include "nurbs/patch/NuBorder.h"
@@ -32,6 +33,41 @@ TEST(Seams, LeftOutStitchesAreToldFromCracks) {
     const auto onSeam = [](const MeshEdge& edge) { return edge.from.u == 0.5 && edge.to.u == 0.5; };
     EXPECT_EQ(std::ranges::count_if(edges.open, onSeam), bulge < 0 ? 0 : 3);
     EXPECT_EQ(edges.omitted.size(), bulge < 0 ? 1u : 0u);
+  }
+}
+
+// The unit square in two halves that meet along v = 1/2, the upper one `gap` above it, each with
+// its own points inside the seam. The upper half's fan reaches the seam's right end through a thin
+// triangle, whose tip lies `tip` above that end, as where a side crosses a column a hair from a
+// row's end. A weld wider than the tip collapses that triangle, and one wider than the distance
+// between the two points inside makes them one, but the halves still meet. A gap wider than the
+// weld is a crack.
+TEST(Seams, ThinTrianglesThatTheWeldCollapsesAreToldFromCracks) {
+  constexpr double kWeld = 3e-5;
+  const auto vertex = [](double u, double v) {
+    return NurbsVertex{{u, v, 0}, {}, {0, 0, 1}, {}, u, v};
+  };
+  for (const auto& [gap, tip, lowerInside, cracked] : {std::tuple{0.0, 0.0, 0.25, false},
+                                                       {0.0, 2.5e-5, 0.25, false},
+                                                       {0.0, 0.0, 0.49998, false},
+                                                       {1e-4, 0.0, 0.25, true},
+                                                       {1e-4, 2.5e-5, 0.49998, true}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "gap " << gap << ", tip " << tip << ", lower point inside " << lowerInside);
+    const double seam = 0.5 + gap;
+    const NurbsVertex lowLeft = vertex(0, 0), lowRight = vertex(1, 0), seamLeft = vertex(0, 0.5),
+                      seamInside = vertex(lowerInside, 0.5), seamRight = vertex(1, 0.5);
+    const NurbsVertex left = vertex(0, seam), middle = vertex(0.5, seam),
+                      quarter = vertex(0.75, seam), right = vertex(1, seam),
+                      crossing = vertex(1, seam + tip), topLeft = vertex(0, 1),
+                      topRight = vertex(1, 1);
+    const std::vector<NurbsTriangle> triangles{
+        {{lowLeft, lowRight, seamRight}},  {{lowLeft, seamRight, seamInside}},
+        {{lowLeft, seamInside, seamLeft}}, {{quarter, right, crossing}},
+        {{quarter, crossing, topRight}},   {{middle, quarter, topRight}},
+        {{middle, topRight, topLeft}},     {{left, middle, topLeft}}};
+    const MeshEdges edges = meshEdges(triangles, kWeld);
+    EXPECT_EQ(!std::ranges::all_of(edges.open, onRim), cracked);
   }
 }
 

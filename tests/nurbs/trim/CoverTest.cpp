@@ -376,6 +376,29 @@ TEST_F(Cover, SawToothTopsAndSidesRisingAndFallingWithinTheTolerance) {
   });
 }
 
+// A corner a hair beyond the knot line u = 1/3, or v = 1/3 turned over the diagonal, between two
+// long edges from the near side: the sliver beyond the line is kept, however thin, since the corner
+// moved onto the line would shift both edges.
+TEST_F(Cover, CornersAHairBeyondAKnotLine) {
+  constexpr double kLine = 1.0 / 3;
+  forEachApproximation([&] {
+    for (const double beyond : {1e-7, 2e-6, 5e-6, 8e-6, 9.9e-6, -5e-6}) {
+      const Polygon corners{{kLine - beyond, 0.5}, {0.6, 0.2}, {0.9, 0.5}, {0.6, 0.8}};
+      for (const bool row : {false, true}) {
+        const Loop island = polygon(row ? transposed(corners) : corners);
+        std::vector<Vec3d> probes = probesAt({0.5, 0.5 + beyond, 0.5 - beyond}, 14);
+        if (row) {
+          std::ranges::transform(probes, probes.begin(), [](Vec3d p) { return transposed(p); });
+        }
+        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(3, 3), loops), loops, probes))
+              << beyond << loops;
+        }
+      }
+    }
+  });
+}
+
 // The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
 // knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
 // two, where the coarse one has. Turned over the diagonal, the corners lie beside a row.
