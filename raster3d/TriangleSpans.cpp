@@ -30,20 +30,23 @@ float nonZero(float extent) { return extent == 0 ? kLeastExtent : extent; }
 using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
 using WholeLanes = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
 
-// Adding 1.5 * 2^52 to a number of magnitude below 2^51 leaves no fraction, and the sum's low bits
-// hold the number rounded to a whole one, plus those of 1.5 * 2^52.
-constexpr double kWholeShift = 0x1.8p52;
-constexpr int64_t kWholeShiftBits = std::bit_cast<int64_t>(kWholeShift);
+// Adding 1.5 * 2^36 to a number of magnitude below 2^35 rounds it to a multiple of 2^-16, and the
+// sum's bits hold it times 2^16, plus those of 1.5 * 2^36, whose low 16 bits are 0.
+constexpr int kFractionBits = 16;
+constexpr double kFixedShift = 0x1.8p36;
+constexpr int64_t kFixedShiftColumns = std::bit_cast<int64_t>(kFixedShift) >> kFractionBits;
 
+// The long side's column, and how far the other side's lies to its right.
 struct Columns {
-  int64_t start = 0, end = 0;
+  int64_t start = 0, across = 0;
 };
 
 // The columns of the long side and of the upper (`end` 0) or lower side on a row, by FillEdge.
 [[gnu::noinline]] Columns exactColumns(const Vek_pt_f3h& p0, const Vek_pt_f3h& p1,
                                        const Vek_pt_f3h& p2, size_t end, double row) {
   const FillEdge side = end == 0 ? FillEdge(p0, p1) : FillEdge(p1, p2);
-  return {pixelFloor(FillEdge(p0, p2).xAt(row)), pixelFloor(side.xAt(row))};
+  const int64_t start = pixelFloor(FillEdge(p0, p2).xAt(row));
+  return {start, pixelFloor(side.xAt(row)) - start};
 }
 
 // The two sides that bound the spans above P1, or those below it, followed by their slopes: each
@@ -71,19 +74,16 @@ class SidePair {
 // Both are lower x + (row - lower y) dx / dy with three roundings of at most u = 2^-53 each. On a
 // side's own rows |row - lower y| is at most |dy|, so each lies within u |lower x| + 3.0001 u |dx|
 // of it, and the two within 14.0002 u S < 3.4e-6 of each other, where S < 2^31 bounds the corners'
-// |x| (|lower x| <= S, |dx| <= 2 S). x - 1/2 - r and x - 1/2 + r, with r = 2^-17, are rounded to
-// whole numbers; where they round alike, to n, x lies within [n + r, n + 1 - r] but for the
-// rounding of the differences (at most 2^-22 for |x| below 2^32), so no whole number lies within
-// 7.3e-6 of x, and n is the floor of x and of xAt. Plain form:
-// {pixelFloor(long side's xAt(row)), pixelFloor(short side's xAt(row))}.
+// |x| (|lower x| <= S, |dx| <= 2 S). x is rounded to m steps of 2^-16; where m is not a multiple of
+// 2^16, x lies within [n + 2^-17, n + 1 - 2^-17], n being m / 2^16 rounded down, so that no whole
+// number lies within 7.6e-6 of x, and n is the floor of x and of xAt. Plain form:
+// {pixelFloor(long side's xAt(row)), pixelFloor(short side's xAt(row)) - that}.
 [[gnu::always_inline]] inline bool columnsOf(Lanes x, Columns& columns) {
-  constexpr double kReach = 0x1p-17;
-  const Lanes below = (x - (0.5 + kReach)) + kWholeShift;
-  const Lanes above = (x - (0.5 - kReach)) + kWholeShift;
-  const auto apart = below != above;
-  if ((apart[0] | apart[1]) != 0) return false;
-  const auto floors = std::bit_cast<WholeLanes>(below);
-  columns = {floors[0] - kWholeShiftBits, floors[1] - kWholeShiftBits};
+  const auto steps = std::bit_cast<WholeLanes>(x + kFixedShift);
+  const int64_t start = steps[0], end = steps[1];
+  if (static_cast<uint16_t>(start) == 0 || static_cast<uint16_t>(end) == 0) return false;
+  columns = {(start >> kFractionBits) - kFixedShiftColumns,
+             (end >> kFractionBits) - (start >> kFractionBits)};
   return true;
 }
 
@@ -329,7 +329,7 @@ template <class Depth, class Color, class Texture>
         columns = exactColumns(corner(0), corner(1), corner(2), end, row);
       const double startX = sideX[0];
       const int64_t startColumn = columns.start;
-      const int64_t length = (columns.end - startColumn) * dir;
+      const int64_t length = columns.across * dir;
       const int64_t x = startColumn + (dir > 0);
       const double px = std::abs(static_cast<double>(x) - startX);
 
