@@ -127,6 +127,8 @@ class SpanBatch3d {
   // With a null `color` the spans carry their own.
   SpanBatch3d(const VekOpTable3d& table, const Vek_color* color)
       : table_(table), bracket_(table, li3KindSpans3d), color_(color) {}
+  // Inline, as the end of a bracket costs a face with few spans as much as a call.
+  [[gnu::always_inline]] ~SpanBatch3d() = default;
 
   // The next record. One that is not kept may be written all the same, and is given out again.
   Veki_span_3d& addIf(bool keep) {

@@ -4,8 +4,13 @@
 // to the upper edge P0-P1 or the lower edge P1-P2, to the right or to the left. Depth, colour and
 // texture are channels that ride on that one walk. Differences between vertices are single
 // precision, but for the edges' x; slopes and running values are double. The edges' x on each
-// scanline is worked out from their lower ends, the channels are stepped by addition.
+// scanline is worked out from their lower ends, the channels are stepped by addition. A span's
+// ends are the columns that swp::FillEdge gives, found without its division wherever a bound on
+// the difference shows that they are the same.
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 
 #include "common/Failure.h"
 #include "raster3d/SpanOutput.h"
@@ -20,6 +25,67 @@ using swp::pixelFloor;
 constexpr float kLeastExtent = 1e-5f;
 
 float nonZero(float extent) { return extent == 0 ? kLeastExtent : extent; }
+
+// Two values abreast: of the long side in lane 0, of the side that ends the span in lane 1.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+using WholeLanes = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+
+// Adding 1.5 * 2^36 to a number of magnitude below 2^35 rounds it to a multiple of 2^-16, and the
+// sum's bits hold it times 2^16, plus those of 1.5 * 2^36, whose low 16 bits are 0.
+constexpr int kFractionBits = 16;
+constexpr double kFixedShift = 0x1.8p36;
+constexpr int64_t kFixedShiftColumns = std::bit_cast<int64_t>(kFixedShift) >> kFractionBits;
+
+// The long side's column, and how far the other side's lies to its right.
+struct Columns {
+  int64_t start = 0, across = 0;
+};
+
+// The columns of the long side and of the upper (`end` 0) or lower side on a row, by FillEdge.
+[[gnu::noinline]] Columns exactColumns(const Vek_pt_f3h& p0, const Vek_pt_f3h& p1,
+                                       const Vek_pt_f3h& p2, size_t end, double row) {
+  const FillEdge side = end == 0 ? FillEdge(p0, p1) : FillEdge(p1, p2);
+  const int64_t start = pixelFloor(FillEdge(p0, p2).xAt(row));
+  return {start, pixelFloor(side.xAt(row)) - start};
+}
+
+// The two sides that bound the spans above P1, or those below it, followed by their slopes: each
+// from its upper corner to its lower one, with FillEdge's differences.
+class SidePair {
+ public:
+  SidePair() = default;
+  template <class Point>
+  [[gnu::always_inline]] SidePair(const Point& upperA, const Point& lowerA, const Point& upperB,
+                                  const Point& lowerB)
+      : lowerX_{lowerA.x, lowerB.x},
+        lowerY_{lowerA.y, lowerB.y},
+        slope_(Lanes{double{upperA.x} - lowerA.x, double{upperB.x} - lowerB.x} /
+               Lanes{double{upperA.y} - lowerA.y, double{upperB.y} - lowerB.y}) {}
+
+  [[gnu::always_inline]] Lanes xAt(double row) const { return lowerX_ + (row - lowerY_) * slope_; }
+
+ private:
+  Lanes lowerX_{}, lowerY_{}, slope_{};
+};
+
+// The columns of the sides on a row, the floors of their FillEdge::xAt, from their x by slope;
+// false where that cannot tell.
+//
+// Both are lower x + (row - lower y) dx / dy with three roundings of at most u = 2^-53 each. On a
+// side's own rows |row - lower y| is at most |dy|, so each lies within u |lower x| + 3.0001 u |dx|
+// of it, and the two within 14.0002 u S < 3.4e-6 of each other, where S < 2^31 bounds the corners'
+// |x| (|lower x| <= S, |dx| <= 2 S). x is rounded to m steps of 2^-16; where m is not a multiple of
+// 2^16, x lies within [n + 2^-17, n + 1 - 2^-17], n being m / 2^16 rounded down, so that no whole
+// number lies within 7.6e-6 of x, and n is the floor of x and of xAt. Plain form:
+// {pixelFloor(long side's xAt(row)), pixelFloor(short side's xAt(row)) - that}.
+[[gnu::always_inline]] inline bool columnsOf(Lanes x, Columns& columns) {
+  const auto steps = std::bit_cast<WholeLanes>(x + kFixedShift);
+  const int64_t start = steps[0], end = steps[1];
+  if (static_cast<uint16_t>(start) == 0 || static_cast<uint16_t>(end) == 0) return false;
+  columns = {(start >> kFractionBits) - kFixedShiftColumns,
+             (end >> kFractionBits) - (start >> kFractionBits)};
+  return true;
+}
 
 // The outline of a triangle, ready to be walked.
 class Shape {
@@ -56,7 +122,6 @@ class Shape {
 
   int64_t firstY = 0, lowerY = 0, endY = 0;  // lowerY is the lower edge's first scanline
   double prestepY = 0;                       // from P0 down to the first scanline
-  FillEdge longEdge, upperEdge, lowerEdge;
   int32_t dir = 1;
 
  private:
@@ -76,9 +141,6 @@ class Shape {
                                          const Vek_pt_f3h& p2) {
     inverseHeight_ = 1.0 / (p0.y - p2.y);
     prestepY = static_cast<double>(firstY) - p0.y;
-    longEdge = FillEdge(p0, p2);
-    upperEdge = FillEdge(p0, p1);
-    lowerEdge = FillEdge(p1, p2);
 
     const float lowerHeight = p1.y - p2.y;
     const double oppositeX = p2.x + lowerHeight * stepPerScanline(p0.x - p2.x);
@@ -247,10 +309,11 @@ template <class Depth, class Color, class Texture>
                                         Texture& texture, const VekOpTable3d& table) {
   Depth depth(shape, triangle);
   Color color(shape, triangle);
-  const FillEdge start = shape.longEdge;
-  // The upper and the lower edge, picked by index on each scanline.
-  const FillEdge ends[] = {shape.upperEdge, shape.lowerEdge};
   const int32_t dir = shape.dir;
+  const auto corner = [&](size_t k) -> const Vek_pt_f3h& { return shape.sorted(triangle.pts, k); };
+  // The sides of the spans above P1, and those below it.
+  const SidePair sides[] = {{corner(0), corner(2), corner(0), corner(1)},
+                            {corner(0), corner(2), corner(1), corner(2)}};
 
   swp::SpanBatch3d batch(table, triangle.flatColor);
   int64_t y = shape.firstY;
@@ -260,9 +323,13 @@ template <class Depth, class Color, class Texture>
       if (y == shape.lowerY) texture.takeLowerEdge();
       const size_t end = y >= shape.lowerY;
       const auto row = static_cast<double>(y);
-      const double startX = start.xAt(row);
-      const int64_t startColumn = pixelFloor(startX);
-      const int64_t length = (pixelFloor(ends[end].xAt(row)) - startColumn) * dir;
+      const Lanes sideX = sides[end].xAt(row);
+      Columns columns;
+      if (!columnsOf(sideX, columns)) [[unlikely]]
+        columns = exactColumns(corner(0), corner(1), corner(2), end, row);
+      const double startX = sideX[0];
+      const int64_t startColumn = columns.start;
+      const int64_t length = columns.across * dir;
       const int64_t x = startColumn + (dir > 0);
       const double px = std::abs(static_cast<double>(x) - startX);
 
