@@ -7,8 +7,9 @@
 // is a float times a whole number below 2^29. The row and n, of magnitude below 2^40, are split
 // into a multiple of 2^16 and the rest, each of whose products with a float is exact: N is a sum of
 // ten exact terms.
+#include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -60,27 +61,42 @@ class ExactSum {
   size_t count_ = 0;
 };
 
+// x, of magnitude below 2^51, rounded to a whole number: adding 1.5 * 2^52 leaves no fraction.
+// std::nearbyint, and std::nextafter for the next, would be library calls.
+double nearestWholeNumber(double x) {
+  constexpr double kShift = 0x1.8p52;
+  return (x + kShift) - kShift;
+}
+
+// The greatest double below a whole number.
+double below(double whole) {
+  if (whole == 0) return -std::numeric_limits<double>::denorm_min();
+  const auto bits = std::bit_cast<int64_t>(whole);
+  return std::bit_cast<double>(whole > 0 ? bits - 1 : bits + 1);
+}
+
 }  // namespace
 
 namespace swp {
 
-double FillEdge::besideWholeNumber(double x, double row) const {
+double FillEdge::besideWholeNumber(double x, double row, Corners side) {
+  const auto [lowerX, lowerY, dx, upperX, upperY] = side;
   // A vertical side is found exactly, and a level one has no rows.
-  if (dx_ == 0 || upperY_ == lowerY_) return x;
-  const double whole = std::nearbyint(x);
-  const auto lx = static_cast<float>(lowerX_), ly = static_cast<float>(lowerY_);
+  if (dx == 0 || upperY == lowerY) return x;
+  const double whole = nearestWholeNumber(x);
+  const auto lx = static_cast<float>(lowerX), ly = static_cast<float>(lowerY);
 
   ExactSum<10> n;
-  n.add(double{lx} * upperY_);
-  n.add(-(double{ly} * upperX_));
+  n.add(double{lx} * upperY);
+  n.add(-(double{ly} * upperX));
   n.addProduct(whole, ly);
-  n.addProduct(whole, -upperY_);
-  n.addProduct(row, upperX_);
+  n.addProduct(whole, -upperY);
+  n.addProduct(row, upperX);
   n.addProduct(row, -lx);
-  const int side = upperY_ < ly ? -n.sign() : n.sign();
+  const int sign = upperY < ly ? -n.sign() : n.sign();
 
-  if (side < 0) return std::min(x, std::nextafter(whole, -std::numeric_limits<double>::infinity()));
-  return side > 0 ? std::max(x, whole) : whole;
+  if (sign < 0) return std::min(x, below(whole));
+  return sign > 0 ? std::max(x, whole) : whole;
 }
 
 }  // namespace swp

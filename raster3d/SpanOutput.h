@@ -123,13 +123,19 @@ class FillEdge {
     const double x = lowerX_ + (row - lowerY_) * dx_ / dy_;
     if (tellsColumn(fixedSteps(x))) [[likely]]
       return x;
-    return besideWholeNumber(x, row);
+    return besideWholeNumber(x, row, {lowerX_, lowerY_, dx_, upperX_, upperY_});
   }
 
  private:
+  // What the exact test takes of a side.
+  struct Corners {
+    double lowerX = 0, lowerY = 0, dx = 0;
+    float upperX = 0, upperY = 0;
+  };
+
   // x moved, where need be, to the side of the whole number next to it on which the true crossing
-  // lies, or onto it.
-  [[gnu::noinline]] double besideWholeNumber(double x, double row) const;
+  // lies, or onto it. A function of its arguments alone.
+  [[gnu::noinline, gnu::const]] static double besideWholeNumber(double x, double row, Corners side);
 
   double lowerX_ = 0, lowerY_ = 0, dx_ = 0, dy_ = 1;
   float upperX_ = 0, upperY_ = 0;  // for the exact test, as dx and dy may have been rounded
