@@ -85,21 +85,21 @@ class FillEdge {
   }
 
   // Adding 1.5 * 2^36 to a number of magnitude below 2^35 rounds it to a multiple of 2^-16, and the
-  // sum's bits hold it times 2^16, plus those of 1.5 * 2^36, whose low 16 bits are 0. For one x or
-  // for several abreast in a vector.
+  // sum's bits hold it times 2^16, plus those of 1.5 * 2^36, whose low 16 bits are 0. For one x, or
+  // for two abreast.
   static constexpr int kFractionBits = 16;
   static constexpr double kFixedShift = 0x1.8p36;
   static constexpr int64_t kFixedShiftColumns =
       std::bit_cast<int64_t>(kFixedShift) >> kFractionBits;
 
-  template <class Real>
-  [[gnu::always_inline]] static auto fixedSteps(Real x) {
-    if constexpr (std::is_same_v<Real, double>) {
-      return std::bit_cast<int64_t>(x + kFixedShift);
-    } else {
-      using Steps = int64_t __attribute__((vector_size(sizeof(Real))));
-      return std::bit_cast<Steps>(x + kFixedShift);
-    }
+  using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+  using StepLanes = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+
+  [[gnu::always_inline]] static int64_t fixedSteps(double x) {
+    return std::bit_cast<int64_t>(x + kFixedShift);
+  }
+  [[gnu::always_inline]] static StepLanes fixedSteps(Lanes x) {
+    return std::bit_cast<StepLanes>(x + kFixedShift);
   }
 
   // Whether x's steps give its floor: not where x lies within 2^-17 of a whole number, as it may
