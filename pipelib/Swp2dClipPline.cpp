@@ -5,8 +5,9 @@
 // device lights a line, and the piece names that line so that the device follows it. A wide line's
 // spans are cut to the rectangle later, so it only needs to be cut short where an end lies too far
 // away for the rasterizer: an end that is left where it is keeps the segment's direction, and with
-// it every pixel that the segment shows. An end that is cut short slides along the segment onto the
-// rectangle, first in x and then in y. The ends keep their colours.
+// it every pixel that the segment shows. An end that is cut short slides along the segment, first
+// in x and then in y, onto a box that does not move with the view (wide) or onto the rectangle
+// widened by the thin reach. The ends keep their colours.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,6 +27,7 @@ using namespace vek::clip_plane;
 struct Position {
   double x = 0, y = 0;
 
+  bool operator==(const Position&) const = default;
   Vek_pt_f2d rounded() const { return {static_cast<float>(x), static_cast<float>(y)}; }
 };
 
@@ -35,10 +37,11 @@ struct Line {
   double dx = 0, dy = 0;
 };
 
-// How far from the rectangle a wide line's end may lie and be left where it is: as far as the
-// device transform holds whole pixels exactly, so that such a line shows the same pixels wherever
-// the view lies. The rasterizer leaps over the rows and dashes that do not show.
-constexpr double kWideReach = 1 << 24;
+// Where a wide line's end may lie and be left where it is: within this distance of the device
+// origin, a box that holds every view and does not move with it, so that a line whose ends lie in
+// it shows the same pixels wherever the view lies. The rasterizer's integer arithmetic holds twice
+// this, which leaves room for the width, and it leaps over the rows and dashes that do not show.
+constexpr double kWideBox = 1 << 28;
 
 // How far from the rectangle a thin line's end may lie and keep its own pixel. Beyond it a pixel
 // may not fit 32 bits, and the end first moves along the line to this distance.
@@ -58,7 +61,8 @@ std::array<Line, 2> linesOf(Position from, Position to) {
 }
 
 // The result is still outside when the line misses the rectangle.
-Position slideOnto(const Vek_bounds_f2d& bounds, Position end, const Line& line) {
+template <class T>
+Position slideOnto(const Vek_bounds_2d<T>& bounds, Position end, const Line& line) {
   if (const uint32_t beyond = swp::outcodeOf(end, bounds) & (kXmin | kXmax)) {
     end.x = beyond == kXmin ? bounds.xmin : bounds.xmax;
     end.y = line.through.y + (end.x - line.through.x) / line.dx * line.dy;
@@ -71,7 +75,7 @@ Position slideOnto(const Vek_bounds_f2d& bounds, Position end, const Line& line)
 }
 
 // Not-a-number goes to the lower bound.
-Vek_pt_f2d clampedTo(const Vek_bounds_f2d& bounds, Vek_pt_f2d point) {
+Position clampedTo(const Vek_bounds_d2d& bounds, Position point) {
   return {std::min(std::max(bounds.xmin, point.x), bounds.xmax),
           std::min(std::max(bounds.ymin, point.y), bounds.ymax)};
 }
@@ -123,13 +127,20 @@ std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bou
   const Position entry = slideOnto(bounds, start, lines[0]);
   if (swp::outcodeOf(entry, bounds) != 0 || !swp::isFinite(entry.rounded())) return std::nullopt;
 
-  const Vek_bounds_f2d reach = swp::widened(clip, kWideReach);
-  const Vek_pt_f2d first = clampedTo(reach, slideOnto(reach, start, lines[0]).rounded());
-  Cut cut{.first = swp::pixelOf(first),
-          .last = swp::pixelOf(clampedTo(reach, slideOnto(reach, end, lines[1]).rounded())),
-          .moved = swp::outcodeOf(start, reach) != 0};
-  const double dx = double{first.x} - start.x, dy = double{first.y} - start.y;
-  cut.run = vek::saturate<uint64_t>(std::floor(std::hypot(dx, dy)));
+  const Vek_bounds_d2d box{std::min(clip.xmin, -kWideBox), std::max(clip.xmax, kWideBox),
+                           std::min(clip.ymin, -kWideBox), std::max(clip.ymax, kWideBox)};
+  // An end in the box keeps its pixel; one beyond it is cut to the pixel nearest to where the line
+  // meets the box.
+  const auto endIn = [&](Position point, const Line& line) {
+    if (swp::outcodeOf(point, box) == 0) return std::pair{swp::pixelOf(point.rounded()), point};
+    const Position met = clampedTo(box, slideOnto(box, point, line));
+    return std::pair{Vek_pt_i2d{vek::saturate(std::round(met.x)), vek::saturate(std::round(met.y))},
+                     met};
+  };
+  const auto [first, firstAt] = endIn(start, lines[0]);
+  Cut cut{.first = first, .last = endIn(end, lines[1]).first, .moved = firstAt != start};
+  cut.run =
+      vek::saturate<uint64_t>(std::floor(std::hypot(firstAt.x - start.x, firstAt.y - start.y)));
   return cut;
 }
 
