@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <sstream>
+#include <vector>
 
 #include "tests/raster2d/ArcStage.h"
+#include "tests/support/IdealStroke.h"
 #include "tests/support/Recorder.h"
 #include "vek/ConicData.h"
 
@@ -181,6 +184,63 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
           << round << ": " << conic.rx << " by " << conic.ry << " turned " << conic.rotation
           << " from " << conic.start << " to " << conic.end << " width " << width << " cap "
           << int(cap);
+    }
+  }
+}
+
+// Wider than twice the tightest radius of curvature, the pen's inner end passes the centre of
+// curvature and the inner side folds over itself; the stroke is still what the pen sweeps, caps
+// included. A pixel more than one pixel outside it must be dark, and one whose surroundings to a
+// pixel lie in it must be lit.
+TEST(ConicDriver, WideArcOfARotatedEllipseFoldedOnItsInnerSideIsItsStroke) {
+  std::mt19937 random(9);
+  const auto between = [&](double low, double high) {
+    return low + (high - low) * double(random()) / double(std::mt19937::max());
+  };
+  for (int round = 0; round < 16; ++round) {
+    Conic conic{.center = {80.5f, 79.5f, 1}};
+    conic.rx = uint32_t(between(20, 50));
+    conic.ry = uint32_t(between(0.55, 0.9) * conic.rx);
+    conic.rotation = float(between(0.05, 1.5) * (round % 2 ? 1 : -1) + (round % 3 ? 0 : kPi));
+    conic.start = float(between(-7, 7));
+    conic.end = conic.start + float(between(0.6, 5.5));
+    const double curvature = double(conic.ry) * conic.ry / conic.rx;
+    const auto width = float(std::floor(between(2, 3.5) * curvature));
+    const double c = std::cos(conic.rotation), s = std::sin(conic.rotation);
+    const ExactArc arc{{conic.center.x, conic.center.y},
+                       Xy{c, s} * conic.rx,
+                       Xy{s, -c} * conic.ry,
+                       conic.start,
+                       conic.end};
+    std::vector<Point> curve, tangents;
+    const int steps = int(std::ceil((arc.to - arc.from) * conic.rx / 0.1));
+    for (int i = 0; i <= steps; ++i) {
+      const double t = arc.from + (arc.to - arc.from) * i / steps;
+      curve.push_back({arc.at(t).x, arc.at(t).y});
+      tangents.push_back({arc.tangent(t).x, arc.tangent(t).y});
+    }
+
+    for (const Vek_line_cap cap :
+         {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
+      const SweptStroke stroke(curve, tangents, width, cap);
+      ArcStage stage(160, 160);
+      stage.ctx.line = {.width = width, .cap = cap};
+      stage.ctx.arcFillStyle = Fill::Open;
+      draw(stage, {&conic, 1}, true);
+      int wrong = 0;
+      std::ostringstream first;
+      for (int32_t y = 0; y < 160; ++y) {
+        for (int32_t x = 0; x < 160; ++x) {
+          const Point p{double(x), double(y)};
+          const bool lit = stage.writes.at(x, y) > 0;
+          if (lit ? stroke.isFarFrom(p, 1) : stroke.holdsAround(p, 1)) {
+            if (wrong++ < 4) first << ' ' << x << ',' << y << (lit ? " lit" : " dark");
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << first.str() << "; round " << round << ": " << conic.rx << " by "
+                          << conic.ry << " turned " << conic.rotation << " from " << conic.start
+                          << " to " << conic.end << " width " << width << " cap " << int(cap);
     }
   }
 }
