@@ -5,9 +5,10 @@
 // device lights a line, and the piece names that line so that the device follows it. A wide line's
 // spans are cut to the rectangle later, so it only needs to be cut short where an end lies too far
 // away for the rasterizer: an end that is left where it is keeps the segment's direction, and with
-// it every pixel that the segment shows. An end that is cut short slides along the segment, first
-// in x and then in y, onto a box that does not move with the view (wide) or onto the rectangle
-// widened by the thin reach. The ends keep their colours.
+// it every pixel that the segment shows. A thin line's end that is cut short slides along the
+// segment onto the rectangle widened by the thin reach, first in x and then in y; a wide line's is
+// cut to a pixel of the segment whose place along it a view panned by whole pixels keeps. The ends
+// keep their colours.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -121,6 +122,43 @@ std::optional<Cut> cutThin(const Vek_bounds_d2d& clip, Position start, Position 
   return cut;
 }
 
+// Where a wide line's end beyond the box is cut: a pixel of the segment, and how far it lies from
+// the end's own pixel.
+struct FarCut {
+  Vek_pt_i2d pixel;
+  double cutOff = 0;
+};
+
+// Beyond the box, an end is cut to the pixel of its segment nearest a whole number of kCutStep
+// from its own pixel along the way to the other end, the last such place more than kCutMargin
+// before the view's centre. The cut pixel is the end's pixel plus an offset that only the segment
+// and that count decide, so a view panned by whole pixels cuts the segment at the same place of
+// it, and the part it draws shows the same pixels, unless the view moved across a place where the
+// count changes. An end too far for doubles to hold its pixel exactly slides onto the box instead.
+constexpr double kCutStep = 1 << 26, kCutMargin = 1 << 26;
+
+std::optional<FarCut> cutBeyond(const Vek_bounds_d2d& clip, const Vek_bounds_d2d& box, Position end,
+                                Position other, const Line& line) {
+  if (swp::outcodeOf(end, box) == 0) return std::nullopt;
+  constexpr double kWholeDoubles = 1LL << 52;
+  const Position from{std::trunc(end.x), std::trunc(end.y)};
+  const double dx = std::trunc(other.x) - from.x, dy = std::trunc(other.y) - from.y;
+  const double length = std::hypot(dx, dy);
+  const double centreX = (clip.xmin + clip.xmax) / 2, centreY = (clip.ymin + clip.ymax) / 2;
+  const double steps = std::floor(
+      (((centreX - from.x) * dx + (centreY - from.y) * dy) / length - kCutMargin) / kCutStep);
+  if (magnitude(end) < kWholeDoubles && magnitude(other) < kWholeDoubles && steps > 0 &&
+      steps * kCutStep < length) {
+    const double along = steps * kCutStep / length;
+    const double offsetX = std::round(along * dx), offsetY = std::round(along * dy);
+    return FarCut{{vek::saturate(from.x + offsetX), vek::saturate(from.y + offsetY)},
+                  std::hypot(offsetX, offsetY)};
+  }
+  const Position met = clampedTo(box, slideOnto(box, end, line));
+  return FarCut{{vek::saturate(std::round(met.x)), vek::saturate(std::round(met.y))},
+                std::hypot(met.x - end.x, met.y - end.y)};
+}
+
 std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bounds, Position start,
                            Position end) {
   const std::array<Line, 2> lines = linesOf(start, end);
@@ -129,18 +167,12 @@ std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bou
 
   const Vek_bounds_d2d box{std::min(clip.xmin, -kWideBox), std::max(clip.xmax, kWideBox),
                            std::min(clip.ymin, -kWideBox), std::max(clip.ymax, kWideBox)};
-  // An end in the box keeps its pixel; one beyond it is cut to the pixel nearest to where the line
-  // meets the box.
-  const auto endIn = [&](Position point, const Line& line) {
-    if (swp::outcodeOf(point, box) == 0) return std::pair{swp::pixelOf(point.rounded()), point};
-    const Position met = clampedTo(box, slideOnto(box, point, line));
-    return std::pair{Vek_pt_i2d{vek::saturate(std::round(met.x)), vek::saturate(std::round(met.y))},
-                     met};
-  };
-  const auto [first, firstAt] = endIn(start, lines[0]);
-  Cut cut{.first = first, .last = endIn(end, lines[1]).first, .moved = firstAt != start};
-  cut.run =
-      vek::saturate<uint64_t>(std::floor(std::hypot(firstAt.x - start.x, firstAt.y - start.y)));
+  const std::optional<FarCut> cutStart = cutBeyond(clip, box, start, end, lines[0]);
+  const std::optional<FarCut> cutEnd = cutBeyond(clip, box, end, start, lines[1]);
+  Cut cut{.first = cutStart ? cutStart->pixel : swp::pixelOf(start.rounded()),
+          .last = cutEnd ? cutEnd->pixel : swp::pixelOf(end.rounded()),
+          .moved = cutStart.has_value()};
+  if (cutStart) cut.run = vek::saturate<uint64_t>(std::floor(cutStart->cutOff));
   return cut;
 }
 

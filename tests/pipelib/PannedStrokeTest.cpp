@@ -143,26 +143,30 @@ TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
   }
 }
 
-// Wide lines whose ends lie up to 2.5e8 pixels away, beyond the 2^24 pixels up to which a float
-// holds every whole pixel: on a grid of 16 pixels, which a float holds below 2^28, so that the
-// device transform holds the ends and their pan by 256 pixels exactly.
+// Wide lines whose ends lie up to 2e9 pixels away, beyond the 2^24 pixels up to which a float
+// holds every whole pixel: on a grid of 16 pixels below 2^28, and of 256 beyond, which a float
+// holds there, so that the device transform holds the ends and their pan by 256 pixels exactly.
 TEST(PannedStroke, WideLinesFromFarBeyondTheViewKeepTheirPixels) {
-  constexpr int kGrid = 16, kPan = 256;
+  constexpr int kPan = 256;
   test::Dice dice(12);
   for (int trial = 0; trial < 200; ++trial) {
     const test::RandomStroke stroke(dice, float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0));
-    const double reach = dice(1, 250) * 1e6, angle = dice(0, 3599) * M_PI / 1800;
-    const double turn = dice(-60, 60) * M_PI / 180;
+    const double reach = (trial % 2 ? dice(1, 250) : dice(250, 2000)) * 1e6;
+    const double angle = dice(0, 3599) * M_PI / 1800, turn = dice(-60, 60) * M_PI / 180;
+    const int grid = reach < (1 << 28) ? 16 : 256;
     const Vek_pt_i2d through{dice(10, kSmall - 10), dice(10, kSmall - 10)};
     const auto far = [&](double toward, double distance) {
-      const auto onGrid = [](double v) { return static_cast<int>(std::round(v / kGrid) * kGrid); };
+      const auto onGrid = [grid](double v) {
+        return static_cast<int>(std::round(v / grid) * grid);
+      };
       return Vek_pt_flag_i2d{onGrid(through.x + distance * std::cos(toward)),
                              onGrid(through.y + distance * std::sin(toward)), 1};
     };
-    // Every other line turns in the view, and its far end need not lie as far as its start.
+    // Every third line turns in the view, and its far end need not lie as far as its start.
+    const bool turns = trial % 3 == 0;
     Points points{far(angle, reach)};
-    if (trial % 2) points.push_back({through.x, through.y, 1});
-    points.push_back(far(angle + M_PI + turn * (trial % 2), reach * dice(1, 10) / 10));
+    if (turns) points.push_back({through.x, through.y, 1});
+    points.push_back(far(angle + M_PI + turn * turns, reach * dice(1, 10) / 10));
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);
