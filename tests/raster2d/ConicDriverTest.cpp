@@ -193,7 +193,9 @@ double tightestRadius(const Conic& conic) { return double(conic.ry) * conic.ry /
 TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
   RotatedArcs arcs(8);
   for (int round = 0; round < 45; ++round) {
-    auto [conic, arc] = arcs.next(round, round % 4 ? 18 : 8, 60, 0.55, 1);
+    std::pair<Conic, ExactArc> drawn = arcs.next(round, round % 4 ? 18 : 8, 60, 0.55, 1);
+    Conic& conic = drawn.first;
+    const ExactArc& arc = drawn.second;
     // Thin enough that the inner edge does not fold, and no wider than the arc is long.
     const double length = (conic.end - conic.start) * conic.ry;
     const auto width =
@@ -220,7 +222,9 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
 TEST(ConicDriver, WideArcOfARotatedEllipseFoldedOnItsInnerSideIsItsStroke) {
   RotatedArcs arcs(9);
   for (int round = 0; round < 16; ++round) {
-    auto [conic, arc] = arcs.next(round, 20, 50, 0.55, 0.9);
+    std::pair<Conic, ExactArc> drawn = arcs.next(round, 20, 50, 0.55, 0.9);
+    Conic& conic = drawn.first;
+    const ExactArc& arc = drawn.second;
     const auto width = float(std::floor(arcs.between(2, 3.5) * tightestRadius(conic)));
     std::vector<Point> curve, tangents;
     const int steps = int(std::ceil((arc.to - arc.from) * conic.rx / 0.1));
