@@ -406,9 +406,17 @@ void spaceOut(Points& points, const Placement& placement) {
   points.resize(kept);
 }
 
-Vek_pt_f2d singlePrecision(PlanePoint p) {
-  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+// On the centres of a grid of kDeviceGrid steps to the pixel, which a float holds exactly up to
+// 2^24 / kDeviceGrid pixels: a point's place within its pixel then does not depend on how far from
+// the origin the pixel lies, so that an outline panned by whole pixels is panned exactly, and no
+// point lies on a pixel centre, where a joint's pixel would be left to a tie between its pieces.
+constexpr double kDeviceGrid = 256;
+
+float onDeviceGrid(double v) {
+  return static_cast<float>((std::floor(v * kDeviceGrid) + 0.5) / kDeviceGrid);
 }
+
+Vek_pt_f2d singlePrecision(PlanePoint p) { return {onDeviceGrid(p.x), onDeviceGrid(p.y)}; }
 
 // Where a wide line through the pixels of a rotated outline is to pass: on the ellipse by each
 // pixel, through the exact ends of an arc, and for the ends' neighbours on the tangents there,
