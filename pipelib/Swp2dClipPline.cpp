@@ -5,8 +5,10 @@
 // device lights a line, and the piece names that line so that the device follows it. A wide line's
 // spans are cut to the rectangle later, so it only needs to be cut short where an end lies too far
 // away for the rasterizer: an end that is left where it is keeps the segment's direction, and with
-// it every pixel that the segment shows. An end that is cut short slides along the segment onto the
-// rectangle, first in x and then in y. The ends keep their colours.
+// it every pixel that the segment shows. A thin line's end that is cut short slides along the
+// segment onto the rectangle widened by the thin reach, first in x and then in y; a wide line's is
+// cut to a pixel of the segment whose place along it a view panned by whole pixels keeps. The ends
+// keep their colours.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,6 +28,7 @@ using namespace vek::clip_plane;
 struct Position {
   double x = 0, y = 0;
 
+  bool operator==(const Position&) const = default;
   Vek_pt_f2d rounded() const { return {static_cast<float>(x), static_cast<float>(y)}; }
 };
 
@@ -35,10 +38,11 @@ struct Line {
   double dx = 0, dy = 0;
 };
 
-// How far from the rectangle a wide line's end may lie and be left where it is: as far as the
-// device transform holds whole pixels exactly, so that such a line shows the same pixels wherever
-// the view lies. The rasterizer leaps over the rows and dashes that do not show.
-constexpr double kWideReach = 1 << 24;
+// Where a wide line's end may lie and be left where it is: within this distance of the device
+// origin, a box that holds every view and does not move with it, so that a line whose ends lie in
+// it shows the same pixels wherever the view lies. The rasterizer's integer arithmetic holds twice
+// this, which leaves room for the width, and it leaps over the rows and dashes that do not show.
+constexpr double kWideBox = 1 << 28;
 
 // How far from the rectangle a thin line's end may lie and keep its own pixel. Beyond it a pixel
 // may not fit 32 bits, and the end first moves along the line to this distance.
@@ -58,7 +62,8 @@ std::array<Line, 2> linesOf(Position from, Position to) {
 }
 
 // The result is still outside when the line misses the rectangle.
-Position slideOnto(const Vek_bounds_f2d& bounds, Position end, const Line& line) {
+template <class T>
+Position slideOnto(const Vek_bounds_2d<T>& bounds, Position end, const Line& line) {
   if (const uint32_t beyond = swp::outcodeOf(end, bounds) & (kXmin | kXmax)) {
     end.x = beyond == kXmin ? bounds.xmin : bounds.xmax;
     end.y = line.through.y + (end.x - line.through.x) / line.dx * line.dy;
@@ -71,7 +76,7 @@ Position slideOnto(const Vek_bounds_f2d& bounds, Position end, const Line& line)
 }
 
 // Not-a-number goes to the lower bound.
-Vek_pt_f2d clampedTo(const Vek_bounds_f2d& bounds, Vek_pt_f2d point) {
+Position clampedTo(const Vek_bounds_d2d& bounds, Position point) {
   return {std::min(std::max(bounds.xmin, point.x), bounds.xmax),
           std::min(std::max(bounds.ymin, point.y), bounds.ymax)};
 }
@@ -117,19 +122,57 @@ std::optional<Cut> cutThin(const Vek_bounds_d2d& clip, Position start, Position 
   return cut;
 }
 
+// Where a wide line's end beyond the box is cut: a pixel of the segment, and how far it lies from
+// the end's own pixel.
+struct FarCut {
+  Vek_pt_i2d pixel;
+  double cutOff = 0;
+};
+
+// Beyond the box, an end is cut to the pixel of its segment nearest a whole number of kCutStep
+// from its own pixel along the way to the other end, the last such place more than kCutMargin
+// before the view's centre. The cut pixel is the end's pixel plus an offset that only the segment
+// and that count decide, so a view panned by whole pixels cuts the segment at the same place of
+// it, and the part it draws shows the same pixels, unless the view moved across a place where the
+// count changes. An end too far for doubles to hold its pixel exactly slides onto the box instead.
+constexpr double kCutStep = 1 << 26, kCutMargin = 1 << 26;
+
+std::optional<FarCut> cutBeyond(const Vek_bounds_d2d& clip, const Vek_bounds_d2d& box, Position end,
+                                Position other, const Line& line) {
+  if (swp::outcodeOf(end, box) == 0) return std::nullopt;
+  constexpr double kWholeDoubles = 1LL << 52;
+  const Position from{std::trunc(end.x), std::trunc(end.y)};
+  const double dx = std::trunc(other.x) - from.x, dy = std::trunc(other.y) - from.y;
+  const double length = std::hypot(dx, dy);
+  const double centreX = (clip.xmin + clip.xmax) / 2, centreY = (clip.ymin + clip.ymax) / 2;
+  const double steps = std::floor(
+      (((centreX - from.x) * dx + (centreY - from.y) * dy) / length - kCutMargin) / kCutStep);
+  if (magnitude(end) < kWholeDoubles && magnitude(other) < kWholeDoubles && steps > 0 &&
+      steps * kCutStep < length) {
+    const double along = steps * kCutStep / length;
+    const double offsetX = std::round(along * dx), offsetY = std::round(along * dy);
+    return FarCut{{vek::saturate(from.x + offsetX), vek::saturate(from.y + offsetY)},
+                  std::hypot(offsetX, offsetY)};
+  }
+  const Position met = clampedTo(box, slideOnto(box, end, line));
+  return FarCut{{vek::saturate(std::round(met.x)), vek::saturate(std::round(met.y))},
+                std::hypot(met.x - end.x, met.y - end.y)};
+}
+
 std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bounds, Position start,
                            Position end) {
   const std::array<Line, 2> lines = linesOf(start, end);
   const Position entry = slideOnto(bounds, start, lines[0]);
   if (swp::outcodeOf(entry, bounds) != 0 || !swp::isFinite(entry.rounded())) return std::nullopt;
 
-  const Vek_bounds_f2d reach = swp::widened(clip, kWideReach);
-  const Vek_pt_f2d first = clampedTo(reach, slideOnto(reach, start, lines[0]).rounded());
-  Cut cut{.first = swp::pixelOf(first),
-          .last = swp::pixelOf(clampedTo(reach, slideOnto(reach, end, lines[1]).rounded())),
-          .moved = swp::outcodeOf(start, reach) != 0};
-  const double dx = double{first.x} - start.x, dy = double{first.y} - start.y;
-  cut.run = vek::saturate<uint64_t>(std::floor(std::hypot(dx, dy)));
+  const Vek_bounds_d2d box{std::min(clip.xmin, -kWideBox), std::max(clip.xmax, kWideBox),
+                           std::min(clip.ymin, -kWideBox), std::max(clip.ymax, kWideBox)};
+  const std::optional<FarCut> cutStart = cutBeyond(clip, box, start, end, lines[0]);
+  const std::optional<FarCut> cutEnd = cutBeyond(clip, box, end, start, lines[1]);
+  Cut cut{.first = cutStart ? cutStart->pixel : swp::pixelOf(start.rounded()),
+          .last = cutEnd ? cutEnd->pixel : swp::pixelOf(end.rounded()),
+          .moved = cutStart.has_value()};
+  if (cutStart) cut.run = vek::saturate<uint64_t>(std::floor(cutStart->cutOff));
   return cut;
 }
 

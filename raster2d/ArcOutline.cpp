@@ -218,8 +218,14 @@ class Placement {
     const auto [x, y] = frameAt(PlanePoint{device.x, device.y});
     return std::atan2(y * std::sqrt(a2_), x * std::sqrt(b2_));
   }
-  PlanePoint deviceAtParameter(double t) const {
-    return deviceAt({std::sqrt(a2_) * std::cos(t), std::sqrt(b2_) * std::sin(t)});
+  PlanePoint frameAtParameter(double t) const {
+    return {std::sqrt(a2_) * std::cos(t), std::sqrt(b2_) * std::sin(t)};
+  }
+  PlanePoint deviceAtParameter(double t) const { return deviceAt(frameAtParameter(t)); }
+
+  // The least radius of curvature, b^2 / a for a >= b, on the device.
+  double tightestRadius() const {
+    return std::min(a2_, b2_) / std::sqrt(std::max(a2_, b2_)) * scale_;
   }
 
   // Whether the ellipse has an inside: a flat one has neither curvature nor a distance to it.
@@ -400,9 +406,17 @@ void spaceOut(Points& points, const Placement& placement) {
   points.resize(kept);
 }
 
-Vek_pt_f2d singlePrecision(PlanePoint p) {
-  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+// On the centres of a grid of kDeviceGrid steps to the pixel, which a float holds exactly up to
+// 2^24 / kDeviceGrid pixels: a point's place within its pixel then does not depend on how far from
+// the origin the pixel lies, so that an outline panned by whole pixels is panned exactly, and no
+// point lies on a pixel centre, where a joint's pixel would be left to a tie between its pieces.
+constexpr double kDeviceGrid = 256;
+
+float onDeviceGrid(double v) {
+  return static_cast<float>((std::floor(v * kDeviceGrid) + 0.5) / kDeviceGrid);
 }
+
+Vek_pt_f2d singlePrecision(PlanePoint p) { return {onDeviceGrid(p.x), onDeviceGrid(p.y)}; }
 
 // Where a wide line through the pixels of a rotated outline is to pass: on the ellipse by each
 // pixel, through the exact ends of an arc, and for the ends' neighbours on the tangents there,
@@ -445,6 +459,36 @@ double cross(PlanePoint a, PlanePoint b) { return a.x * b.y - a.y * b.x; }
 
 PlanePoint planeAt(Vek_pt_f2d p) { return {p.x, p.y}; }
 
+// The parameter midway between those of the ends of the segment that ends at point i.
+double middleParameter(const std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement,
+                       size_t i) {
+  const double from = placement.parameterNear(devicePoints[i - 1]);
+  const double to = placement.parameterNear(devicePoints[i]);
+  return std::atan2(std::sin(from) + std::sin(to), std::cos(from) + std::cos(to));
+}
+
+// Puts a point between the two ends of the segment that ends at point i, on the ellipse midway
+// between their parameters, if its pixel is new.
+bool splitSegment(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement,
+                  size_t i) {
+  const PlanePoint at = placement.deviceAtParameter(middleParameter(devicePoints, placement, i));
+  const Point pixel{vek::saturate(std::round(at.x)), vek::saturate(std::round(at.y)),
+                    points[i].flag};
+  const auto samePixel = [&](const Point& p) { return p.x == pixel.x && p.y == pixel.y; };
+  if (samePixel(points[i - 1]) || samePixel(points[i]) || !std::isfinite(at.x + at.y)) {
+    return false;
+  }
+  points.insert(points.begin() + static_cast<ptrdiff_t>(i), pixel);
+  devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(i), singlePrecision(at));
+  return true;
+}
+
+// Moves a point onto the ellipse, along the ray from its centre.
+void putOnEllipse(std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement, size_t i) {
+  const PlanePoint at = placement.deviceAtParameter(placement.parameterNear(devicePoints[i]));
+  if (std::isfinite(at.x + at.y)) devicePoints[i] = singlePrecision(at);
+}
+
 // Splits the segments before the last point, which is an exact end with the outward tangent
 // `outward` there.
 void keepBehindEndCap(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
@@ -457,48 +501,73 @@ void keepBehindEndCap(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
     const double sine = std::abs(cross(step, unit)) / std::hypot(step.x, step.y);
     return std::max(beyondCap(i - 1), beyondCap(i)) + halfWidth * sine;
   };
-  // A point between the two ends of the segment that ends at point i, on the ellipse midway
-  // between their parameters, if its pixel is new.
-  const auto split = [&](size_t i) {
-    const double from = placement.parameterNear(devicePoints[i - 1]);
-    const double to = placement.parameterNear(devicePoints[i]);
-    const double middle = std::atan2(std::sin(from) + std::sin(to), std::cos(from) + std::cos(to));
-    const PlanePoint at = placement.deviceAtParameter(middle);
-    const Point pixel{vek::saturate(std::round(at.x)), vek::saturate(std::round(at.y)),
-                      points[i].flag};
-    const auto samePixel = [&](const Point& p) { return p.x == pixel.x && p.y == pixel.y; };
-    if (samePixel(points[i - 1]) || samePixel(points[i]) || !std::isfinite(at.x + at.y)) {
-      return false;
-    }
-    points.insert(points.begin() + static_cast<ptrdiff_t>(i), pixel);
-    devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(i), singlePrecision(at));
-    return true;
-  };
+  const auto split = [&](size_t i) { return splitSegment(points, devicePoints, placement, i); };
   // The end's neighbour may lie on the tangent there, outside the ellipse, and the segment before
   // it then turns the more sharply the shorter it is: before that segment is split, the neighbour
-  // goes back onto the ellipse, and its segment to the end is looked at again.
-  const size_t last = points.size() - 1;
+  // goes back onto the ellipse, and its segment to the end is looked at again. So it does before
+  // its segment to the end is split, which would leave it off the ellipse between points on it.
+  const auto last = [&] { return points.size() - 1; };
   bool neighbourOnEllipse = false;
-  const auto putOnEllipse = [&](size_t i) {
-    const PlanePoint at = placement.deviceAtParameter(placement.parameterNear(devicePoints[i]));
-    if (std::isfinite(at.x + at.y)) devicePoints[i] = singlePrecision(at);
+  const auto putNeighbourOnEllipse = [&] {
+    putOnEllipse(devicePoints, placement, last() - 1);
     neighbourOnEllipse = true;
   };
-  // Segments whose ends both lie further behind than the half width cannot reach the cap.
+  // Segments whose ends both lie further behind than the half width cannot reach the cap. An arc
+  // that bends back may come near the cap line again, far along: the half of the arc nearer the
+  // other end is that end's.
   const double clear = -(halfWidth + kCapOverreach);
+  const size_t middle = last() / 2;  // splits come after it and leave it where it is
   int32_t splits = 0;
-  for (size_t i = last; i > 0;) {
+  for (size_t i = last(); i > middle;) {
     if (beyondCap(i - 1) < clear && beyondCap(i) < clear) break;
     if (overreach(i) <= kCapOverreach) {
       --i;
-    } else if (i + 1 == last && !neighbourOnEllipse) {
-      putOnEllipse(i);
-      i = last;
+    } else if (i + 1 >= last() && !neighbourOnEllipse && last() >= 2) {
+      putNeighbourOnEllipse();
+      i = last();
     } else if (splits < kMostCapSplits && split(i)) {
       ++splits;
       ++i;  // the nearer half first
     } else {
       --i;
+    }
+  }
+}
+
+// Where half the width h passes the radius of curvature r, the inner side of a wide arc folds:
+// the pen's inner ends cross the centre of curvature and run backward, and next to the fold they
+// no longer cover what a segment's rectangle covers beyond its own pen positions. A rectangle keeps
+// its inner corners square to the segment, h sin θ from where the pen at its end reaches, θ being
+// the angle between the segment and the tangent there; near the cusps, where h is about r, that
+// stands out by up to half the segment's length. So on an arc that folds anywhere, segments are
+// split on the ellipse until h sin θ is no more than kFoldOverreach pixels at both ends, or their
+// halves would share a pixel. The ends' neighbours go back onto the ellipse first: off it, on the
+// tangent, they would stand out between points on it, and the segments to the ends, split alike,
+// keep the caps within as much of square to the tangents.
+constexpr double kFoldOverreach = 0.5;
+
+void followFolds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement,
+                 double halfWidth) {
+  if (halfWidth <= placement.tightestRadius() - kFoldOverreach || points.size() < 3) return;
+  putOnEllipse(devicePoints, placement, 1);
+  putOnEllipse(devicePoints, placement, points.size() - 2);
+  const auto turnedBy = [&](PlanePoint step, size_t i) {  // the sine of θ at point i
+    const PlanePoint forward =
+        placement.forwardAt(placement.frameAtParameter(placement.parameterNear(devicePoints[i])));
+    return std::abs(cross(step, forward)) /
+           (std::hypot(step.x, step.y) * std::hypot(forward.x, forward.y));
+  };
+  const auto standsOut = [&](size_t i) {
+    const PlanePoint step = planeAt(devicePoints[i]) - planeAt(devicePoints[i - 1]);
+    return halfWidth * std::max(turnedBy(step, i - 1), turnedBy(step, i)) > kFoldOverreach;
+  };
+  // Every split puts a new pixel between two others, so this bound is never met on a real arc.
+  size_t splitsLeft = 16 * points.size();
+  for (size_t i = 1; i < points.size();) {
+    if (splitsLeft > 0 && standsOut(i) && splitSegment(points, devicePoints, placement, i)) {
+      --splitsLeft;  // the nearer half first
+    } else {
+      ++i;
     }
   }
 }
@@ -539,6 +608,9 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
   locateOnDevice(points, placement, frame, devicePoints);
   if (frame.ends && halfWidth > 0) {
     keepBehindCaps(points, devicePoints, placement, *frame.ends, halfWidth);
+  }
+  if (halfWidth > 0) {
+    followFolds(points, devicePoints, placement, halfWidth);
   }
 }
 

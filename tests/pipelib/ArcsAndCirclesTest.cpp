@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "tests/support/CountingRaster.h"
 #include "tests/support/Dice.h"
@@ -715,11 +717,17 @@ TEST(Arcs2d, LargeDashedOnesKeepTheirPatternWhenPanned) {
 // A wide arc of a rotated ellipse, solid or dashed, lights the same pixels whether the view holds
 // it whole or cuts it: drawn on a larger raster shifted by whole pixels, it agrees on every pixel
 // of the smaller one. There it is within a pixel of its stroke, caps included, and dashed, of the
-// solid one.
+// solid one. The dashes run along the arc, or are centred on each of its segments with a dash or
+// a gap at the middle; short segments then draw slivers of dashes, whose pixels are near ties.
 TEST(Arcs2d, WideRotatedOnesAreTheirStrokeWhereverTheViewCutsThem) {
   constexpr int32_t kSmall = 100, kShift = 70, kLarge = kSmall + 2 * kShift;
   const float lengths[] = {9, 4};
   VekLinePattern pattern(lengths);
+  using Balance = Vek_lpat_bal_dash;
+  const std::pair<Vek_lpat_style, Balance> patterns[] = {
+      {Vek_lpat_style::Running, Balance::FirstDash},
+      {Vek_lpat_style::Centered, Balance::FirstDash},
+      {Vek_lpat_style::Centered, Balance::FirstGap}};
   Dice dice(5);
   int cut = 0;
   for (int round = 0; round < 30; ++round) {
@@ -755,42 +763,48 @@ TEST(Arcs2d, WideRotatedOnesAreTheirStrokeWhereverTheViewCutsThem) {
       draw<Arc>(*stage, {arc});
       return stage;
     };
-    // The larger raster holds the arc whole, and the stroke is measured against that ellipse.
-    std::optional<ExactArc> inSmall, inLarge;
-    const auto small = picture(kSmall, 0, inSmall), large = picture(kLarge, kShift, inLarge);
-    ASSERT_TRUE(inLarge) << round;
-    const ExactArc& image = *inLarge;
-    cut += !inSmall;
-    const auto panned = [&]() -> testing::AssertionResult {
-      for (int32_t y = 0; y < kSmall - 1; ++y) {
-        for (int32_t x = 0; x < kSmall - 1; ++x) {
-          if ((small->pixel(x, y) != 0) != (large->pixel(x + kShift, y + kShift) != 0)) {
-            return testing::AssertionFailure() << "differs at " << x << ", " << y;
+    for (const auto& [style, balance] : std::span(patterns).first(dashed ? 3 : 1)) {
+      pattern.style = style;
+      pattern.balDash = balance;
+      // The larger raster holds the arc whole, and the stroke is measured against that ellipse.
+      std::optional<ExactArc> inSmall, inLarge;
+      const auto small = picture(kSmall, 0, inSmall), large = picture(kLarge, kShift, inLarge);
+      ASSERT_TRUE(inLarge) << round;
+      const ExactArc& image = *inLarge;
+      cut += !inSmall;
+      const auto panned = [&]() -> testing::AssertionResult {
+        for (int32_t y = 0; y < kSmall - 1; ++y) {
+          for (int32_t x = 0; x < kSmall - 1; ++x) {
+            if ((small->pixel(x, y) != 0) != (large->pixel(x + kShift, y + kShift) != 0)) {
+              return testing::AssertionFailure() << "differs at " << x << ", " << y;
+            }
           }
         }
-      }
-      return testing::AssertionSuccess();
-    };
-    const auto stroked = [&]() -> testing::AssertionResult {
-      for (int32_t y = 0; y < kLarge; ++y) {
-        for (int32_t x = 0; x < kLarge; ++x) {
-          const bool lit = large->pixel(x, y) != 0;
-          if (!lit && dashed) continue;
-          const double depth = strokeDepth(image, width, cap, {double(x), double(y)});
-          if (lit ? depth < -1 : depth > 1) {
-            return testing::AssertionFailure() << x << ", " << y << " at depth " << depth;
+        return testing::AssertionSuccess();
+      };
+      const auto stroked = [&]() -> testing::AssertionResult {
+        for (int32_t y = 0; y < kLarge; ++y) {
+          for (int32_t x = 0; x < kLarge; ++x) {
+            const bool lit = large->pixel(x, y) != 0;
+            if (!lit && dashed) continue;
+            const double depth = strokeDepth(image, width, cap, {double(x), double(y)});
+            if (lit ? depth < -1 : depth > 1) {
+              return testing::AssertionFailure() << x << ", " << y << " at depth " << depth;
+            }
           }
         }
-      }
-      return testing::AssertionSuccess();
-    };
-    const auto describe = [&] {
-      return testing::Message() << round << ": " << arc.radius << " from " << arc.start_angle
-                                << " to " << arc.stop_angle << " about " << centre << " width "
-                                << width << " cap " << int(cap) << (dashed ? " dashed" : "");
-    };
-    EXPECT_TRUE(panned()) << describe();
-    EXPECT_TRUE(stroked()) << describe();
+        return testing::AssertionSuccess();
+      };
+      const auto describe = [&] {
+        return testing::Message() << round << ": " << arc.radius << " from " << arc.start_angle
+                                  << " to " << arc.stop_angle << " about " << centre << " width "
+                                  << width << " cap " << int(cap) << (dashed ? " dashed" : "")
+                                  << " pattern style " << int(pattern.style) << " balance "
+                                  << int(pattern.balDash);
+      };
+      EXPECT_TRUE(panned()) << describe();
+      EXPECT_TRUE(stroked()) << describe();
+    }
   }
   EXPECT_GT(cut, 10);
 }

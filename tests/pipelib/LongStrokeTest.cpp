@@ -137,49 +137,77 @@ TEST_F(LongStroke, RandomPolylinesOfManyPointsAreTheirExactShape) {
   }
 }
 
+// Each point repeated 1 to 40 times, with the first point once when `firstOnce`.
+template <class Point>
+std::vector<Point> repeated(test::Dice& dice, const std::vector<Point>& points, bool firstOnce) {
+  std::vector<Point> many;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    for (int copies = i == 0 && firstOnce ? 1 : dice(1, 40); copies > 0; --copies) {
+      many.push_back(points[i]);
+    }
+  }
+  many.push_back(points.back());
+  return many;
+}
+
+// The pixels in which the two lists draw differently; empty when they agree.
+template <class Point>
+std::string batchingDifferences(const Veki_stroke& line, uint32_t rasterOp,
+                                const std::vector<Point>& few, const std::vector<Point>& many) {
+  test::Stage2d drawnFew(128, 128), drawnMany(128, 128);
+  drawnFew.ctx.rasterOp = drawnMany.ctx.rasterOp = rasterOp;
+  draw(drawnFew, line, few);
+  draw(drawnMany, line, many);
+  int differ = 0;
+  std::ostringstream where;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const uint32_t a = drawnFew.pixel(x, y), b = drawnMany.pixel(x, y);
+      if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+    }
+  }
+  if (differ == 0) return "";
+  std::ostringstream text;
+  text << differ << " differ:" << where.str() << "; " << many.size() << " points:";
+  for (const Point& p : many) text << ' ' << p.x << ',' << p.y;
+  return text.str();
+}
+
 // Repeating points moves the joints between batches and changes nothing else, so a line of many
 // points must show what the same line of a few, drawn in one batch, shows, in every colour and
-// under exclusive-or too.
+// under exclusive-or too. Some lines hide segments by the flag words of their points, and some give
+// each point a colour of its own, flat or blended along the segments.
 TEST_F(LongStroke, APolylineDrawsTheSamePixelsHoweverItIsBatched) {
+  const Vek_color palette[] = {test::kRed, test::kGreen, test::kBlue, test::kWhite};
   for (int trial = 0; trial < 400; ++trial) {
     setRandomStroke();
     if (trial % 5 == 4) line.width = dice(0, 1) ? 1.0f : 1.5f;  // more thin lines
     const Path path = randomPath(dice, dice(3, 12), 0, 127, int(line.width) + 1);
-    // Now and then some segments are hidden by the flag words of their end points. A repeat of the
-    // first point of a thin line would be a segment of its own: a dot where the segment after it is
-    // hidden, or a fresh start of the pattern where it is hidden itself.
-    const bool flagged = trial % 3 == 0;
-    std::vector<Vek_pt_flag_i2d> flags, repeated;
-    for (Vek_pt_i2d p : path) flags.push_back({p.x, p.y, !flagged || dice(0, 3) != 0});
-    for (size_t i = 0; i + 1 < flags.size(); ++i) {
-      const bool once = i == 0 && flagged && line.width < 2;
-      for (int copies = once ? 1 : dice(1, 40); copies > 0; --copies) {
-        repeated.push_back(flags[i]);
-      }
+    const uint32_t rasterOp = rasterOpOf(trial);
+    std::string differences;
+    if (trial % 3 == 1) {
+      line.colorSelector = vek::StrokeColor::Vertex;
+      line.colorInterp = trial % 2 == 0;
+      std::vector<Vek_pt_color_i2d> colored;
+      for (Vek_pt_i2d p : path) colored.push_back({p.x, p.y, palette[dice(0, 3)]});
+      const std::vector<Vek_pt_color_i2d> many = repeated(dice, colored, false);
+      if (many.size() <= kBatch) continue;
+      differences = batchingDifferences(line, rasterOp, colored, many);
+    } else {
+      // A repeat of the first point of a thin line hidden by its flag word would be a segment of
+      // its own: a dot where the segment after it is hidden, or a fresh start of the pattern where
+      // it is hidden itself.
+      const bool flagged = trial % 3 == 0;
+      std::vector<Vek_pt_flag_i2d> flags;
+      for (Vek_pt_i2d p : path) flags.push_back({p.x, p.y, !flagged || dice(0, 3) != 0});
+      const std::vector<Vek_pt_flag_i2d> many = repeated(dice, flags, flagged && line.width < 2);
+      if (many.size() <= kBatch) continue;
+      differences = batchingDifferences(line, rasterOp, flags, many);
+      if (flagged) differences += differences.empty() ? "" : " flags " + describe(many);
     }
-    repeated.push_back(flags.back());
-    if (repeated.size() <= kBatch) continue;
-
-    test::Stage2d few(128, 128), many(128, 128);
-    few.ctx.rasterOp = many.ctx.rasterOp = rasterOpOf(trial);
-    draw(few, line, flags);
-    draw(many, line, repeated);
-    int differ = 0;
-    std::ostringstream where;
-    for (int y = 0; y < 128; ++y) {
-      for (int x = 0; x < 128; ++x) {
-        if (many.pixel(x, y) != few.pixel(x, y) && differ++ < 4) where << ' ' << x << ',' << y;
-      }
-    }
-    ASSERT_EQ(differ, 0) << where.str() << " trial " << trial << ' ' << describe(line)
-                         << " raster op " << few.ctx.rasterOp << '\n'
-                         << describe(path) << "\n"
-                         << repeated.size() << " points" << [&] {
-                              std::ostringstream t;
-                              for (auto p : repeated)
-                                t << p.x << ',' << p.y << ',' << p.flag << ' ';
-                              return t.str();
-                            }();
+    ASSERT_EQ(differences, "") << "trial " << trial << ' ' << describe(line) << " raster op "
+                               << rasterOp << '\n'
+                               << describe(path);
   }
 }
 

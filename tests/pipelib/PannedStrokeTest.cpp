@@ -3,6 +3,7 @@
 // points take, wherever the view cuts it and however far away its ends lie.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 using Points = std::vector<Vek_pt_flag_i2d>;
 
-constexpr int kSmall = 100, kShift = 150, kLarge = kSmall + 2 * kShift;
+constexpr int kSmall = 100, kShift = 150;
 
 // One line in five thin.
 float randomWidth(test::Dice& dice) {
@@ -39,10 +40,10 @@ Vek_pt_color_i2d shiftedBy(int shift, Vek_pt_color_i2d p) {
 // The pixels of the small raster that differ from the large one's; empty when none do.
 template <class Point>
 std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
-                               uint32_t rasterOp) {
+                               uint32_t rasterOp, int shift = kShift) {
   std::vector<Point> shifted;
-  for (const Point& p : points) shifted.push_back(shiftedBy(kShift, p));
-  test::Stage2d small(kSmall, kSmall), large(kLarge, kLarge);
+  for (const Point& p : points) shifted.push_back(shiftedBy(shift, p));
+  test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * shift, kSmall + 2 * shift);
   small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
   small.ctx.line = large.ctx.line = line;
   small.ctx.polyline(vek::pointList(points));
@@ -51,7 +52,7 @@ std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>
   std::ostringstream where;
   for (int y = 0; y < kSmall; ++y) {
     for (int x = 0; x < kSmall; ++x) {
-      if (small.pixel(x, y) != large.pixel(x + kShift, y + kShift) && differ++ < 4) {
+      if (small.pixel(x, y) != large.pixel(x + shift, y + shift) && differ++ < 4) {
         where << ' ' << x << ',' << y;
       }
     }
@@ -137,6 +138,36 @@ TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
     Points points{{from.x, from.y, 1}, {to.x, to.y, 1}};
     if (dice(0, 2) == 0) points.push_back({dice(0, kSmall - 1), dice(0, kSmall - 1), 1});
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial)), "")
+        << "trial " << trial << ' ' << stroke.describe() << '\n'
+        << describe(points);
+  }
+}
+
+// Wide lines whose ends lie up to 2e9 pixels away, beyond the 2^24 pixels up to which a float
+// holds every whole pixel: on a grid of 16 pixels below 2^28, and of 256 beyond, which a float
+// holds there, so that the device transform holds the ends and their pan by 256 pixels exactly.
+TEST(PannedStroke, WideLinesFromFarBeyondTheViewKeepTheirPixels) {
+  constexpr int kPan = 256;
+  test::Dice dice(12);
+  for (int trial = 0; trial < 200; ++trial) {
+    const test::RandomStroke stroke(dice, float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0));
+    const double reach = (trial % 2 ? dice(1, 250) : dice(250, 2000)) * 1e6;
+    const double angle = dice(0, 3599) * M_PI / 1800, turn = dice(-60, 60) * M_PI / 180;
+    const int grid = reach < (1 << 28) ? 16 : 256;
+    const Vek_pt_i2d through{dice(10, kSmall - 10), dice(10, kSmall - 10)};
+    const auto far = [&](double toward, double distance) {
+      const auto onGrid = [grid](double v) {
+        return static_cast<int>(std::round(v / grid) * grid);
+      };
+      return Vek_pt_flag_i2d{onGrid(through.x + distance * std::cos(toward)),
+                             onGrid(through.y + distance * std::sin(toward)), 1};
+    };
+    // Every third line turns in the view, and its far end need not lie as far as its start.
+    const bool turns = trial % 3 == 0;
+    Points points{far(angle, reach)};
+    if (turns) points.push_back({through.x, through.y, 1});
+    points.push_back(far(angle + M_PI + turn * turns, reach * dice(1, 10) / 10));
+    ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);
   }

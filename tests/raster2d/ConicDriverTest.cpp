@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "tests/raster2d/ArcStage.h"
+#include "tests/support/IdealStroke.h"
 #include "tests/support/Recorder.h"
 #include "vek/ConicData.h"
 
@@ -148,28 +152,54 @@ TEST(ConicDriver, RotatedArcCentresItsDashesOnEverySegment) {
 // The stroke that a wide arc of a rotated ellipse covers, with each kind of cap, at widths up to
 // nearly twice the radius of curvature where the ellipse is tightest, where its inner edge would
 // fold.
-TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
-  std::mt19937 random(8);
-  const auto between = [&](double low, double high) {
-    return low + (high - low) * double(random()) / double(std::mt19937::max());
-  };
-  for (int round = 0; round < 45; ++round) {
+// Arcs of rotated ellipses about (80.5, 79.5), drawn at random: turned 0.05 to 1.5 either way, and
+// by another half turn every third round, 0.6 to 5.5 long in the ellipse's parameter.
+class RotatedArcs {
+ public:
+  explicit RotatedArcs(uint32_t seed) : random_(seed) {}
+
+  double between(double low, double high) {
+    return low + (high - low) * double(random_()) / double(std::mt19937::max());
+  }
+
+  // The first radius from `shortest` to `longest`, the second from `flattest` to `roundest` times
+  // the first.
+  std::pair<Conic, ExactArc> next(int round, double shortest, double longest, double flattest,
+                                  double roundest) {
     Conic conic{.center = {80.5f, 79.5f, 1}};
-    conic.rx = uint32_t(between(round % 4 ? 18 : 8, 60));
-    conic.ry = uint32_t(between(0.55, 1) * conic.rx);
+    conic.rx = uint32_t(between(shortest, longest));
+    conic.ry = uint32_t(between(flattest, roundest) * conic.rx);
     conic.rotation = float(between(0.05, 1.5) * (round % 2 ? 1 : -1) + (round % 3 ? 0 : kPi));
     conic.start = float(between(-7, 7));
     conic.end = conic.start + float(between(0.6, 5.5));
-    // Thin enough that the inner edge does not fold, and no wider than the arc is long.
-    const double curvature = double(conic.ry) * conic.ry / conic.rx;
-    const double length = (conic.end - conic.start) * conic.ry;
-    const auto width = float(std::floor(between(3, std::min(1.95 * curvature, length))));
     const double c = std::cos(conic.rotation), s = std::sin(conic.rotation);
     const ExactArc arc{{conic.center.x, conic.center.y},
                        Xy{c, s} * conic.rx,
                        Xy{s, -c} * conic.ry,
                        conic.start,
                        conic.end};
+    return {conic, arc};
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+double tightestRadius(const Conic& conic) { return double(conic.ry) * conic.ry / conic.rx; }
+
+// The stroke that a wide arc of a rotated ellipse covers, with each kind of cap, at widths up to
+// nearly twice the radius of curvature where the ellipse is tightest, where its inner edge would
+// fold.
+TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
+  RotatedArcs arcs(8);
+  for (int round = 0; round < 45; ++round) {
+    std::pair<Conic, ExactArc> drawn = arcs.next(round, round % 4 ? 18 : 8, 60, 0.55, 1);
+    Conic& conic = drawn.first;
+    const ExactArc& arc = drawn.second;
+    // Thin enough that the inner edge does not fold, and no wider than the arc is long.
+    const double length = (conic.end - conic.start) * conic.ry;
+    const auto width =
+        float(std::floor(arcs.between(3, std::min(1.95 * tightestRadius(conic), length))));
 
     for (const Vek_line_cap cap :
          {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
@@ -181,6 +211,50 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
           << round << ": " << conic.rx << " by " << conic.ry << " turned " << conic.rotation
           << " from " << conic.start << " to " << conic.end << " width " << width << " cap "
           << int(cap);
+    }
+  }
+}
+
+// Wider than twice the tightest radius of curvature, the pen's inner end passes the centre of
+// curvature and the inner side folds over itself; the stroke is still what the pen sweeps, caps
+// included. A pixel more than one pixel outside it must be dark, and one whose surroundings to a
+// pixel lie in it must be lit.
+TEST(ConicDriver, WideArcOfARotatedEllipseFoldedOnItsInnerSideIsItsStroke) {
+  RotatedArcs arcs(9);
+  for (int round = 0; round < 16; ++round) {
+    std::pair<Conic, ExactArc> drawn = arcs.next(round, 20, 50, 0.55, 0.9);
+    Conic& conic = drawn.first;
+    const ExactArc& arc = drawn.second;
+    const auto width = float(std::floor(arcs.between(2, 3.5) * tightestRadius(conic)));
+    std::vector<Point> curve, tangents;
+    const int steps = int(std::ceil((arc.to - arc.from) * conic.rx / 0.1));
+    for (int i = 0; i <= steps; ++i) {
+      const double t = arc.from + (arc.to - arc.from) * i / steps;
+      curve.push_back({arc.at(t).x, arc.at(t).y});
+      tangents.push_back({arc.tangent(t).x, arc.tangent(t).y});
+    }
+
+    for (const Vek_line_cap cap :
+         {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
+      const SweptStroke stroke(curve, tangents, width, cap);
+      ArcStage stage(160, 160);
+      stage.ctx.line = {.width = width, .cap = cap};
+      stage.ctx.arcFillStyle = Fill::Open;
+      draw(stage, {&conic, 1}, true);
+      int wrong = 0;
+      std::ostringstream first;
+      for (int32_t y = 0; y < 160; ++y) {
+        for (int32_t x = 0; x < 160; ++x) {
+          const Point p{double(x), double(y)};
+          const bool lit = stage.writes.at(x, y) > 0;
+          if (lit ? stroke.isFarFrom(p, 1) : stroke.holdsAround(p, 1)) {
+            if (wrong++ < 4) first << ' ' << x << ',' << y << (lit ? " lit" : " dark");
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << first.str() << "; round " << round << ": " << conic.rx << " by "
+                          << conic.ry << " turned " << conic.rotation << " from " << conic.start
+                          << " to " << conic.end << " width " << width << " cap " << int(cap);
     }
   }
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "vek/Attributes.h"
@@ -142,6 +144,132 @@ class IdealStroke {
   std::vector<Convex> polygons_;
   std::vector<Box> boxes_;
   std::vector<Vek_pt_i2d> discs_;
+};
+
+// The exact shape of a wide stroke along a smooth curve, given as points close together with the
+// curve's unit tangents there: the union of the pen, a segment as long as the width held square
+// across the curve, at every point. Where half the width passes the radius of curvature the pen's
+// inner end crosses the centre of curvature and the inner side folds over itself. Between two
+// points the pen sweeps the quadrilateral of its two positions, or, where the two cross, the two
+// triangles about the crossing. The caps are a square carrying the band on along the tangent for
+// half the width, or a disc.
+class SweptStroke {
+ public:
+  SweptStroke(const std::vector<Point>& curve, const std::vector<Point>& tangents, double width,
+              Vek_line_cap cap)
+      : half_(std::trunc(width) / 2) {
+    const auto across = [&](size_t i, double s) {
+      return Point{curve[i].x - s * tangents[i].y, curve[i].y + s * tangents[i].x};
+    };
+    for (size_t i = 0; i + 1 < curve.size(); ++i) {
+      const Point a = across(i, half_), b = across(i, -half_);
+      const Point c = across(i + 1, half_), d = across(i + 1, -half_);
+      // Where the pen's line at i + 1 meets its segment at i, as a fraction from a to b.
+      const double ux = b.x - a.x, uy = b.y - a.y, vx = d.x - c.x, vy = d.y - c.y;
+      const double denominator = ux * vy - uy * vx;
+      const double t = denominator == 0 ? -1 : ((c.x - a.x) * vy - (c.y - a.y) * vx) / denominator;
+      const double u = denominator == 0 ? -1 : ((c.x - a.x) * uy - (c.y - a.y) * ux) / denominator;
+      if (t > 0 && t < 1 && u > 0 && u < 1) {
+        const Point x{a.x + t * ux, a.y + t * uy};
+        add({a, c, x});
+        add({x, d, b});
+      } else {
+        add({a, c, d, b});
+      }
+    }
+    const auto square = [&](size_t i, double outward) {
+      const Point t{tangents[i].x * outward * half_, tangents[i].y * outward * half_};
+      const Point a = across(i, half_), b = across(i, -half_);
+      add({a, {a.x + t.x, a.y + t.y}, {b.x + t.x, b.y + t.y}, b});
+    };
+    if (cap == Vek_line_cap::Projecting) {
+      square(0, -1);
+      square(curve.size() - 1, 1);
+    } else if (cap == Vek_line_cap::Round) {
+      discs_ = {curve.front(), curve.back()};
+    }
+  }
+
+  bool holds(Point p) const {
+    for (const Point& centre : discs_) {
+      if (std::hypot(p.x - centre.x, p.y - centre.y) <= half_) return true;
+    }
+    for (size_t i : near(p)) {
+      if (depthIn(pieces_[i], p.x, p.y) >= 0) return true;
+    }
+    return false;
+  }
+
+  // Whether p and the circle of this radius about it lie in the shape.
+  bool holdsAround(Point p, double radius) const {
+    constexpr int kAround = 24;
+    if (!holds(p)) return false;
+    for (int k = 0; k < kAround; ++k) {
+      const double angle = 2 * M_PI * k / kAround;
+      if (!holds({p.x + radius * std::cos(angle), p.y + radius * std::sin(angle)})) return false;
+    }
+    return true;
+  }
+
+  // Whether p lies more than this distance from the shape.
+  bool isFarFrom(Point p, double distance) const {
+    for (const Point& centre : discs_) {
+      if (std::hypot(p.x - centre.x, p.y - centre.y) <= half_ + distance) return false;
+    }
+    for (size_t i : near(p)) {
+      if (distanceTo(pieces_[i], p) <= distance) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Pieces are found by the cells of this size that their boxes, widened by kReach, touch.
+  static constexpr double kCell = 4, kReach = 2;
+
+  static double distanceTo(const Convex& shape, Point p) {
+    if (depthIn(shape, p.x, p.y) >= 0) return 0;
+    double least = 1e9;
+    Point a = shape.back();
+    for (Point b : shape) {
+      const double dx = b.x - a.x, dy = b.y - a.y, squared = dx * dx + dy * dy;
+      const double t =
+          squared == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / squared, 0.0, 1.0);
+      least = std::min(least, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+      a = b;
+    }
+    return least;
+  }
+
+  static int64_t cellKey(int64_t cx, int64_t cy) { return cx * 1000003 + cy; }
+
+  void add(const Convex& shape) {
+    double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
+    for (Point p : shape) {
+      xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+      ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    for (auto cx = int64_t(std::floor((xmin - kReach) / kCell));
+         cx <= int64_t(std::floor((xmax + kReach) / kCell)); ++cx) {
+      for (auto cy = int64_t(std::floor((ymin - kReach) / kCell));
+           cy <= int64_t(std::floor((ymax + kReach) / kCell)); ++cy) {
+        cells_[cellKey(cx, cy)].push_back(pieces_.size());
+      }
+    }
+    pieces_.push_back(shape);
+  }
+
+  // The pieces that may lie within kReach of p.
+  const std::vector<size_t>& near(Point p) const {
+    static const std::vector<size_t> kNone;
+    const auto found =
+        cells_.find(cellKey(int64_t(std::floor(p.x / kCell)), int64_t(std::floor(p.y / kCell))));
+    return found == cells_.end() ? kNone : found->second;
+  }
+
+  double half_;
+  std::vector<Convex> pieces_;
+  std::vector<Point> discs_;
+  std::unordered_map<int64_t, std::vector<size_t>> cells_;
 };
 
 }  // namespace test
