@@ -456,6 +456,29 @@ TEST_F(Cover, EdgesAlongAKnotLineReachedFromTheFarCell) {
   }
 }
 
+// A sliver whose corners all lie within the tolerance of the knot line v = 1/2, on one side of it
+// or with its base on it, or turned over the diagonal beside u = 1/2: it lies in the cell its
+// corners are in, and is kept there.
+TEST_F(Cover, SliversWithinTheToleranceOfAKnotLine) {
+  constexpr double kLine = 0.5;
+  const std::vector<Polygon> slivers{
+      {{0.2, kLine - 8e-6}, {0.8, kLine - 7e-6}, {0.7, kLine - 2e-6}, {0.3, kLine - 1e-6}},
+      {{0.2, kLine + 1e-6}, {0.8, kLine + 2e-6}, {0.7, kLine + 8e-6}, {0.3, kLine + 7e-6}},
+      {{0.2, kLine}, {0.8, kLine}, {0.7, kLine + 6e-6}, {0.3, kLine + 6e-6}}};
+  forEachApproximation([&] {
+    for (const Polygon& corners : slivers) {
+      for (const bool column : {false, true}) {
+        const Loop island = polygon(column ? transposed(corners) : corners);
+        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(2, 2), loops), loops, probesAt({0.25}, 16)))
+              << loops;
+          EXPECT_THAT(reports(), testing::IsEmpty()) << loops;
+        }
+      }
+    }
+  });
+}
+
 // The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
 // knot line: u = 1/2 with one patch, where both approximations have a column, and u = 1/4 with
 // two, where the coarse one has. Turned over the diagonal, the corners lie beside a row.
