@@ -93,8 +93,8 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_hair_crossing(
   return cross(cell, true);
 }
 
-// A segment that keeps the side it comes from, or that merely runs within the tolerance of the
-// line without passing it, keeps its sliver, however thin, in the cell it lies in.
+// A segment whose kept side is the one it comes from, or that merely runs within the tolerance of
+// the line without passing it, keeps its sliver, however thin, in the cell it lies in.
 bool VekNuSegLin::runs_along(Vek_nu_uv_dir dir, float line) const {
   const Vek_nu_trim_state state = states[dir];
   const float from = swp::along(dir, start.uv), to = swp::along(dir, end);
