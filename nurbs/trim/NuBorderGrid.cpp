@@ -67,22 +67,15 @@ VekNuVertexList& VekNuBorderGrid::inq_border(const Cell& cell, Vek_nu_border_tp 
 std::optional<VekNuBorderGrid::Cell> VekNuBorderGrid::find_start_patch(
     std::span<const VekNuSegTrim::Owner> loop) const {
   Cell cell;
-  for (const Vek_nu_uv_dir dir : swp::kDirections) {
-    const std::optional<int> index = find_start_index(dir, loop);
-    if (!index) {
-      swp::trimPanic("VekNuBorderGrid::find_start_patch",
-                     dir == U ? "Start patch U index ambiguity" : "Start patch V index ambiguity");
-      return std::nullopt;
-    }
-    cell[dir] = *index;
-  }
+  for (const Vek_nu_uv_dir dir : swp::kDirections) cell[dir] = find_start_index(dir, loop);
+  if (VekNuGlobal::aborted()) return std::nullopt;
   return cell;
 }
 
 // A loop that starts on a knot line is in the cell where it last was off that line, or where the
-// last segment along the line that is drawn on its kept side put it.
-std::optional<int> VekNuBorderGrid::find_start_index(
-    Vek_nu_uv_dir dir, std::span<const VekNuSegTrim::Owner> loop) const {
+// last segment along the line that is drawn on its kept side put it, or else where its start lies.
+int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
+                                      std::span<const VekNuSegTrim::Owner> loop) const {
   const float value = swp::along(dir, loop.front()->start.uv);
   int index = 0;
   knots_[dir]->find_interval(value, index);
@@ -101,7 +94,9 @@ std::optional<int> VekNuBorderGrid::find_start_index(
       return side < 0 ? std::max(index - 1, 0) : index;
     }
   }
-  return std::nullopt;
+  // The whole loop lies within the tolerance of the line, and no segment passes it: the loop never
+  // leaves the cell its start lies in.
+  return value < line ? std::max(index - 1, 0) : index;
 }
 
 std::optional<float> VekNuBorderGrid::line_beside(Vek_nu_uv_dir dir, float value) const {

@@ -61,8 +61,7 @@ class VekNuBorderGrid {
 
   // The inner knot line in `dir` within the tolerance of `value`, if any.
   std::optional<float> line_beside(Vek_nu_uv_dir dir, float value) const;
-  std::optional<int> find_start_index(Vek_nu_uv_dir dir,
-                                      std::span<const VekNuSegTrim::Owner> loop) const;
+  int find_start_index(Vek_nu_uv_dir dir, std::span<const VekNuSegTrim::Owner> loop) const;
   VekNuVertExtreme* keep(std::unique_ptr<VekNuVertExtreme> vertex);
 
   swp::PerDirection<const VekNuKnotArr*> knots_;

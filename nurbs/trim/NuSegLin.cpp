@@ -10,6 +10,11 @@ namespace {
 
 bool isInfinite(float slope) { return std::fabs(slope) >= swp::kNuInfinity; }
 
+// Where the kept area lies across coordinate `dir` of a segment: on the left of the way it runs.
+Vek_nu_trim_state keptSide(const swp::TrimStates& states, Vek_nu_uv_dir dir) {
+  return dir == U ? swp::reversed(states[V]) : states[U];
+}
+
 }  // namespace
 
 VekNuSegLin::VekNuSegLin(const Vek_pt_f2d& point) { start.uv = end = point; }
@@ -88,11 +93,17 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_hair_crossing(
   return cross(cell, true);
 }
 
-// Only a segment exactly on the line: one that merely runs within the tolerance of it keeps its
-// sliver, however thin, in the cell it lies in.
+// A segment whose kept side is the one it comes from, or that merely runs within the tolerance of
+// the line without passing it, keeps its sliver, however thin, in the cell it lies in.
 bool VekNuSegLin::runs_along(Vek_nu_uv_dir dir, float line) const {
+  const Vek_nu_trim_state state = states[dir];
   const float from = swp::along(dir, start.uv), to = swp::along(dir, end);
-  return from == line && to == line;
+  if (from == line && to == line) return true;
+  if (state != keptSide(states, dir) || !swp::nearlyEqual(from, line) ||
+      !swp::nearlyEqual(to, line)) {
+    return false;
+  }
+  return swp::exactMovement(line, from) != state && swp::exactMovement(line, to) == state;
 }
 
 std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
@@ -101,6 +112,13 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
     if (states[dir] == Same) continue;
     const float line = swp::limitAhead(cell, dir, states[dir]);
     if (!runs_along(dir, line)) continue;
+    // The segment may leave the cell across the other way before it passes the line.
+    const Vek_nu_uv_dir other = swp::across(dir);
+    const float crossing = find_xsect(dir, line);
+    if (swp::hasLeft(cell, other, states[other], swp::along(other, end)) &&
+        swp::hasPassed(cell, other, states[other], crossing)) {
+      continue;
+    }
     return Crossing{swp::borderAhead(dir, states[dir]), cut_on_line(dir, line)};
   }
   return std::nullopt;

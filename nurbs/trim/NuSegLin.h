@@ -25,11 +25,13 @@ class VekNuSegLin final : public VekNuSegTrim {
   // Also where the segment passes a border by less than the tolerance: the corner at its end is a
   // hair beyond the border.
   std::optional<Crossing> find_hair_crossing(const Vek_bounds_f2d& cell) const;
-  // Whether the segment lies exactly on `line` in `dir`, level or vertical. Such a segment is drawn
-  // in the cell on the side it keeps, so that the cell it came from draws no region without width
-  // along the line.
+  // Whether the segment lies exactly on `line` in `dir`, level or vertical, or runs within the
+  // tolerance of it from the near side to exactly beyond it, toward its kept side. Such a segment
+  // is drawn in the cell beyond from where it meets the line, so that the cell it came from draws
+  // no region without width along the line.
   bool runs_along(Vek_nu_uv_dir dir, float line) const;
-  // Where the segment runs along the knot line ahead of it: it leaves the cell at its start.
+  // Where the segment runs along the knot line ahead of it: it leaves the cell where it meets the
+  // line.
   std::optional<Crossing> find_crossing_along(const Vek_bounds_f2d& cell) const;
   float find_xsect(Vek_nu_uv_dir dir, float value) const override;
   using VekNuSegTrim::split_v;

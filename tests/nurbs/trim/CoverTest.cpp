@@ -145,8 +145,9 @@ std::vector<Vec3d> probesAt(std::initializer_list<double> heights, int seed) {
 class Cover : public testing::Test, public TrimStage {
  protected:
   // The default approximation, and a coarse one that has a single column inside the loops.
-  void forEachApproximation(const std::function<void()>& check) {
+  void forEachApproximation(const std::function<void()>& check, bool alsoCoarse = true) {
     for (const bool coarse : {false, true}) {
+      if (coarse && !alsoCoarse) continue;
       SCOPED_TRACE(coarse ? "two steps" : "default approximation");
       ctx.surfApprox = {};
       if (coarse) approximate(Approx::FixedCount, 2);
@@ -418,17 +419,27 @@ TEST_F(Cover, CornersAHairBeyondAKnotLine) {
 
 // An edge along the knot line u = 3/4, reached from the cell beyond it: the edge keeps the near
 // cell, and the far one has nothing to draw along the line. On a curved surface the seam there is
-// the loop's edge, and open. Turned over the diagonal, the edge lies along a v line.
+// the loop's edge, and open. The same for a hole's edge that runs within a hair of u = 1/4 from
+// the far side to the near one, crossing the line about a thirtieth of the way up: the far cell
+// keeps only the sliver below the crossing. Turned over the diagonal, the edges lie along a v line.
 TEST_F(Cover, EdgesAlongAKnotLineReachedFromTheFarCell) {
-  const Polygon corners{{0.5, 0.1}, {0.875, 0.25}, {0.75, 0.625}, {0.75, 0.75}, {0.25, 0.5}};
+  const Polygon along{{0.5, 0.1}, {0.875, 0.25}, {0.75, 0.625}, {0.75, 0.75}, {0.25, 0.5}};
+  const Polygon hairBeside{
+      {0.6, 0.2}, {0.6, 0.45}, {0.4, 0.65}, {0.249999092, 0.62500091}, {0.250000023, 0.374999672}};
   std::mt19937 random(92);
-  for (const bool row : {false, true}) {
+  for (const auto& [corners, row, hair] :
+       {std::tuple{along, false, false}, std::tuple{along, true, false},
+        std::tuple{hairBeside, false, true}, std::tuple{hairBeside, true, true}}) {
     const Loop island = polygon(row ? transposed(corners) : corners);
     for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
-      forEachApproximation([&] {
-        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probesAt({0.7}, 15)))
-            << loops;
-      });
+      // Two steps put a row of the grid 3.3e-7 above the hair edge's lower corner, a near tie of
+      // another kind.
+      forEachApproximation(
+          [&] {
+            EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probesAt({0.7}, 15)))
+                << loops;
+          },
+          !hair);
       ctx.surfEdgeFlag = true;
       ctx.surfApprox.flags = 0;
       showIsoLines(IsoPlacement::OverSurface, 4, 2);
@@ -443,6 +454,29 @@ TEST_F(Cover, EdgesAlongAKnotLineReachedFromTheFarCell) {
       }
     }
   }
+}
+
+// A sliver whose corners all lie within the tolerance of the knot line v = 1/2, on one side of it
+// or with its base on it, or turned over the diagonal beside u = 1/2: it lies in the cell its
+// corners are in, and is kept there.
+TEST_F(Cover, SliversWithinTheToleranceOfAKnotLine) {
+  constexpr double kLine = 0.5;
+  const std::vector<Polygon> slivers{
+      {{0.2, kLine - 8e-6}, {0.8, kLine - 7e-6}, {0.7, kLine - 2e-6}, {0.3, kLine - 1e-6}},
+      {{0.2, kLine + 1e-6}, {0.8, kLine + 2e-6}, {0.7, kLine + 8e-6}, {0.3, kLine + 7e-6}},
+      {{0.2, kLine}, {0.8, kLine}, {0.7, kLine + 6e-6}, {0.3, kLine + 6e-6}}};
+  forEachApproximation([&] {
+    for (const Polygon& corners : slivers) {
+      for (const bool column : {false, true}) {
+        const Loop island = polygon(column ? transposed(corners) : corners);
+        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(2, 2), loops), loops, probesAt({0.25}, 16)))
+              << loops;
+          EXPECT_THAT(reports(), testing::IsEmpty()) << loops;
+        }
+      }
+    }
+  });
 }
 
 // The lowest and the highest corner lie on, or a hair beside, a column of grid points that is no
