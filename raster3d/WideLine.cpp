@@ -44,7 +44,8 @@ struct Band {
         uy(degenerate ? 0 : dy / length),
         halfWidth(width * 0.5f),
         ox(halfWidth * uy),
-        oy(halfWidth * ux) {}
+        oy(halfWidth * ux),
+        depthAhead(degenerate ? 0 : halfWidth * (double{end.z} - start.z) / length) {}
 
   static float snapped(float difference) {
     constexpr double kLeastDifference = 0.001;
@@ -56,7 +57,8 @@ struct Band {
   bool degenerate;
   float ux, uy;
   float halfWidth;
-  float ox, oy;  // the right side lies at (ox, -oy) from the centre line
+  float ox, oy;       // the right side lies at (ox, -oy) from the centre line
+  double depthAhead;  // how much deeper the segment lies half the width further along
 };
 
 template <class Real>
@@ -187,9 +189,13 @@ class WideSegment : public Band {
     }
   }
 
+  // The corners go on along the segment's depth too, so that the band keeps the depths of the
+  // segment, whatever length its caps add.
   void extend(Corner& left, Corner& right, float sense) const {
-    left = shifted(left, sense * oy, sense * ox);
-    right = shifted(right, sense * oy, sense * ox);
+    for (Corner* corner : {&left, &right}) {
+      *corner = shifted(*corner, sense * oy, sense * ox);
+      corner->z = static_cast<float>(corner->z + sense * depthAhead);
+    }
   }
 
   Pipeline& pipeline_;
@@ -291,15 +297,22 @@ bool DashPhase::canWalk(const VekLinePattern* pattern) {
   return sum >= 1;
 }
 
+// An offset of a period or more lies as far into a later period, so that a line's first segment
+// ends where the pattern stands at the start of the next, and a piece cut out of it starts where
+// the pattern stands there.
 DashPhase::DashPhase(const VekLinePattern& pattern, uint32_t offset) : pattern_(pattern) {
   startElement(0);
   if (pattern.length == 0) return;
+  float period = 0;
+  for (int32_t i = 0; i < pattern.numDashes; ++i) period += elementLength(pattern, i);
+  if (!(period > 0)) return;
+  const auto into = static_cast<float>(std::fmod(static_cast<double>(offset), double{period}));
   float end = 0;
   for (int32_t i = 0; i < pattern.numDashes; ++i) {
     end += elementLength(pattern, i);
-    if (end > static_cast<float>(offset)) {
+    if (end > into) {
       index_ = i;
-      remaining_ = end - static_cast<float>(offset);
+      remaining_ = end - into;
       return;
     }
   }
