@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/Scopes.h"
+#include "core/ColorMath.h"
 #include "ctx3d/SwpCtx3dDef.h"
 #include "raster3d/SpanOutput.h"
 #include "vek/Vector.h"
@@ -273,6 +274,14 @@ bool isInside(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
   return true;
 }
 
+Vek_bounds_d3d widened(Vek_bounds_d3d box, double by) {
+  box.xmin -= by;
+  box.xmax += by;
+  box.ymin -= by;
+  box.ymax += by;
+  return box;
+}
+
 // Whether every corner lies beyond one side, as the dashes of a line's part out of sight do.
 bool isBeyondASide(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
   bool left = true, right = true, above = true, below = true;
@@ -285,6 +294,66 @@ bool isBeyondASide(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
   }
   return left || right || above || below;
 }
+
+// Hands the device only the pixels of a piece's spans that lie in the view, each as the whole span
+// would have lit it: depth and colour move on by the steps cut off, as the device moves them on
+// where a span leaves its raster. So a piece lights in a view exactly the pixels that it lights
+// drawn whole, and leaves the same depths and colours there, wherever the view's sides lie.
+class SpansInView {
+ public:
+  SpansInView(VekOpTable3d& table, const Vek_bounds_d3d& view, bool rgb)
+      : table_(table),
+        device_(table.li3MultiSpan),
+        view_{vek::saturate(std::ceil(view.xmin)), vek::saturate(std::floor(view.xmax)),
+              vek::saturate(std::ceil(view.ymin)), vek::saturate(std::floor(view.ymax))},
+        rgb_(rgb) {
+    table.li3MultiSpan.bind(*this);
+  }
+  ~SpansInView() { table_.li3MultiSpan = device_; }
+  SpansInView(const SpansInView&) = delete;
+  SpansInView& operator=(const SpansInView&) = delete;
+
+  void operator()(const Veki_span_list_3d* list, const Vek_color* color, int* hit) const {
+    for (Veki_span_3d& span : std::span(list->spans, list->count)) cut(span, !color);
+    device_(list, color, hit);
+  }
+
+ private:
+  void cut(Veki_span_3d& span, bool ownColors) const {
+    if (span.y < view_.ymin || span.y > view_.ymax) {
+      span.length = 0;
+      return;
+    }
+    // The first and last pixels, in the span's direction, and the view's sides that they meet.
+    const int64_t first = span.x, last = int64_t{span.x} + int64_t{span.dir} * (span.length - 1);
+    const int64_t nearSide = span.dir > 0 ? view_.xmin : view_.xmax;
+    const int64_t farSide = span.dir > 0 ? view_.xmax : view_.xmin;
+    const int64_t before = std::max<int64_t>((nearSide - first) * span.dir, 0);
+    const int64_t after = std::max<int64_t>((last - farSide) * span.dir, 0);
+    if (before + after >= span.length) {
+      span.length = 0;
+      return;
+    }
+    span.length -= static_cast<int32_t>(before + after);
+    if (before == 0) return;
+    const auto steps = static_cast<int32_t>(before);
+    span.x = static_cast<int32_t>(first + before * span.dir);
+    span.z = static_cast<int32_t>(span.z + int64_t{span.dz} * steps);
+    if (!ownColors) return;
+    if (rgb_) {
+      span.color = span.color + span.dcolor * static_cast<float>(steps);
+    } else {
+      const int64_t index = static_cast<int32_t>(span.color.index()) +
+                            int64_t{static_cast<int32_t>(span.dcolor.index())} * steps;
+      span.color = Vek_color::ofIndex(static_cast<uint32_t>(index));
+    }
+  }
+
+  VekOpTable3d& table_;
+  const decltype(VekOpTable3d::li3MultiSpan) device_;
+  const Vek_bounds_i2d view_;
+  const bool rgb_;
+};
 
 }  // namespace
 
@@ -491,24 +560,25 @@ void VekSwpCtx3dDef::capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_colo
 }
 
 // The centre line has been clipped already, so only the sides of the view can cut a piece. A
-// piece is a fill, which covers the pixels of the view's edges when it is cut at their outer sides,
-// half a pixel beyond their centres.
+// piece near the view is scan-converted whole, and the view keeps what its spans light there. One
+// that reaches further out is first clipped, so that no time goes on rows far out of sight: at the
+// outer sides of the view's edge pixels, half a pixel beyond their centres, which a fill then
+// covers.
 void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) {
   constexpr double kHalfPixel = 0.5;
-  Veki_point_list* visible = &piece;
-  Vek_bounds_d3d box = viewGroup->getDcClipBounds();
-  box.xmin -= kHalfPixel;
-  box.xmax += kHalfPixel;
-  box.ymin -= kHalfPixel;
-  box.ymax += kHalfPixel;
+  constexpr double kNear = 4096;
+  const Vek_bounds_d3d view = viewGroup->getDcClipBounds();
+  const Vek_bounds_d3d box = widened(view, kHalfPixel);
   if (isBeyondASide(piece, box)) return;
-  if (!isInside(piece, box)) {
+  const SpansInView spans(dpCtx->opTable, view, ctx->device->isRgb());
+  Veki_point_list* drawn = &piece;
+  if (!isInside(piece, widened(view, kNear))) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
     planes.set(planes.saved() & vek::clip_plane::kSides);
     clipPolygon(&piece, &wideClipList, wideClipPts, false, false, swp::ClipReach::PixelOuterSides);
     if (wideClipList.numPts < 3) return;
-    visible = &wideClipList;
+    drawn = &wideClipList;
   }
-  primData.getCurrentLevelData()->ptLists = visible;
+  primData.getCurrentLevelData()->ptLists = drawn;
   dpCtx->table(tableSelector).li2TriangleList(&primData, 0);
 }

@@ -38,13 +38,12 @@ struct Views {
     }
   }
 
-  // The pixels of the cut view, `inset` pixels in from its edges, whose colour or depth differ
-  // from the whole view's.
-  std::string differences(int inset = 0) const {
+  // The pixels of the cut view, its edges too, whose colour or depth differ from the whole view's.
+  std::string differences() const {
     int differ = 0;
     std::ostringstream where;
-    for (int y = kMargin + inset; y < kMargin + kInner - inset; ++y) {
-      for (int x = kMargin + inset; x < kMargin + kInner - inset; ++x) {
+    for (int y = kMargin; y < kMargin + kInner; ++y) {
+      for (int x = kMargin; x < kMargin + kInner; ++x) {
         const uint32_t a = cut->pixel(x, y), b = whole->pixel(x, y);
         const uint32_t za = cut->raster.depth(x, y), zb = whole->raster.depth(x, y);
         if ((a == b && za == zb) || differ++ >= 4) continue;
@@ -91,9 +90,7 @@ TEST(WideCut, AnOffsetAPeriodLongerDrawsTheSameDashes) {
 
 // Lines along the axes, the diagonals and slopes of ±1/2 and ±2, between pixel centres or half
 // pixels, put pixel centres exactly on their sides and on the ends of their dashes, where any
-// difference in the arithmetic of the two views shows. The view's edge pixels are left out: there
-// the pieces are clipped to the view's outer sides, and the rounding of the corners that the clip
-// makes may still decide a tie.
+// difference in the arithmetic of the two views shows, the view's edge pixels included.
 TEST(WideCut, DecidesExactTiesAsTheWholeLineDoes) {
   constexpr Vek_pt_i2d kSteps[] = {{1, 0}, {0, 1},  {1, 1}, {1, -1},
                                    {2, 1}, {2, -1}, {1, 2}, {1, -2}};
@@ -132,7 +129,7 @@ TEST(WideCut, DecidesExactTiesAsTheWholeLineDoes) {
     for (float d : dashes) trialText << ' ' << d;
     trialText << " points";
     for (const Vek_pt_f3d& p : points) trialText << ' ' << p.x << ',' << p.y;
-    ASSERT_EQ(views.differences(/*inset=*/1), "") << trialText.str();
+    ASSERT_EQ(views.differences(), "") << trialText.str();
   }
 }
 
