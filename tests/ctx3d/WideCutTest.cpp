@@ -90,8 +90,9 @@ TEST(WideCut, AnOffsetAPeriodLongerDrawsTheSameDashes) {
 
 // Lines along the axes, the diagonals and slopes of ±1/2 and ±2, between pixel centres or half
 // pixels, put pixel centres exactly on their sides and on the ends of their dashes, where any
-// difference in the arithmetic of the two views shows, the view's edge pixels included.
-TEST(WideCut, DecidesExactTiesAsTheWholeLineDoes) {
+// difference in the arithmetic of the two views shows, the view's edge pixels included. The view
+// leaves the whole line's depths there too, moved nearer or farther alike.
+TEST(WideCut, DecidesExactTiesAndLeavesDepthsAsTheWholeLineDoes) {
   constexpr Vek_pt_i2d kSteps[] = {{1, 0}, {0, 1},  {1, 1}, {1, -1},
                                    {2, 1}, {2, -1}, {1, 2}, {1, -2}};
   constexpr float kWidths[] = {2, 3, 4, 6, 6.5, 9};
@@ -107,28 +108,34 @@ TEST(WideCut, DecidesExactTiesAsTheWholeLineDoes) {
                            .pattern = &pattern,
                            .cap = Vek_line_cap(dice(0, 2)),
                            .join = Vek_line_join(dice(0, 2)),
-                           .miterLimit = float(dice(1, 10))};
+                           .miterLimit = float(dice(1, 10)),
+                           .zOffsetMode = vek::ZOffset(dice(0, 2))};
     const float grid = dice(0, 1) ? 0.5f : 0;
-    Points points{{dice(-40, 140) + grid, dice(-40, 140) + grid, 0}};
+    Points points{{dice(-40, 140) + grid, dice(-40, 140) + grid, dice(-60, 60) / 64.0f}};
     for (int n = dice(1, 3); n > 0; --n) {
       const Vek_pt_i2d step = kSteps[dice(0, 7)];
-      const int length = dice(1, 60) * (dice(0, 1) ? 1 : -1);
+      // Some segments are long enough to be drawn in stretches.
+      const int length = dice(1, trial % 4 ? 60 : 800) * (dice(0, 1) ? 1 : -1);
+      // Every other line goes on off the ties, by eighths of a pixel, which both views map alike.
+      const auto jitter = [&] { return trial % 2 ? dice(-24, 24) / 8.0f : 0.0f; };
       const Vek_pt_f3d& last = points.back();
-      points.push_back({last.x + step.x * length, last.y + step.y * length, 0});
+      points.push_back({last.x + step.x * length + jitter(), last.y + step.y * length + jitter(),
+                        dice(-60, 60) / 64.0f});
     }
     Views views;
     views.draw([&](VekContext3d& ctx) {
       ctx.line = line;
+      ctx.zBufferMode = true;
       ctx.polyline(vek::pointList(points));
     });
     std::ostringstream trialText;
     trialText << "trial " << trial << " width " << line.width << " style " << int(line.style)
-              << " cap " << int(line.cap) << " join " << int(line.join) << " limit "
-              << line.miterLimit << " pattern " << int(pattern.style) << " offset "
-              << pattern.offset << " dashes";
+              << " depth offset " << int(line.zOffsetMode) << " cap " << int(line.cap) << " join "
+              << int(line.join) << " limit " << line.miterLimit << " pattern " << int(pattern.style)
+              << " offset " << pattern.offset << " dashes";
     for (float d : dashes) trialText << ' ' << d;
     trialText << " points";
-    for (const Vek_pt_f3d& p : points) trialText << ' ' << p.x << ',' << p.y;
+    for (const Vek_pt_f3d& p : points) trialText << ' ' << p.x << ',' << p.y << ',' << p.z;
     ASSERT_EQ(views.differences(), "") << trialText.str();
   }
 }
