@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "common/Scopes.h"
-#include "core/ColorMath.h"
 #include "ctx3d/SwpCtx3dDef.h"
 #include "raster3d/SpanOutput.h"
+#include "raster3d/SpansInView.h"
 #include "vek/Vector.h"
 
 namespace {
@@ -336,66 +336,6 @@ bool isBeyondASide(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
   return left || right || above || below;
 }
 
-// Hands the device only the pixels of a piece's spans that lie in the view, each as the whole span
-// would have lit it: depth and colour move on by the steps cut off, as the device moves them on
-// where a span leaves its raster. So a piece lights in a view exactly the pixels that it lights
-// drawn whole, and leaves the same depths and colours there, wherever the view's sides lie.
-class SpansInView {
- public:
-  SpansInView(VekOpTable3d& table, const Vek_bounds_d3d& view, bool rgb)
-      : table_(table),
-        device_(table.li3MultiSpan),
-        view_{vek::saturate(std::ceil(view.xmin)), vek::saturate(std::floor(view.xmax)),
-              vek::saturate(std::ceil(view.ymin)), vek::saturate(std::floor(view.ymax))},
-        rgb_(rgb) {
-    table.li3MultiSpan.bind(*this);
-  }
-  ~SpansInView() { table_.li3MultiSpan = device_; }
-  SpansInView(const SpansInView&) = delete;
-  SpansInView& operator=(const SpansInView&) = delete;
-
-  void operator()(const Veki_span_list_3d* list, const Vek_color* color, int* hit) const {
-    for (Veki_span_3d& span : std::span(list->spans, list->count)) cut(span, !color);
-    device_(list, color, hit);
-  }
-
- private:
-  void cut(Veki_span_3d& span, bool ownColors) const {
-    if (span.y < view_.ymin || span.y > view_.ymax) {
-      span.length = 0;
-      return;
-    }
-    // The first and last pixels, in the span's direction, and the view's sides that they meet.
-    const int64_t first = span.x, last = int64_t{span.x} + int64_t{span.dir} * (span.length - 1);
-    const int64_t nearSide = span.dir > 0 ? view_.xmin : view_.xmax;
-    const int64_t farSide = span.dir > 0 ? view_.xmax : view_.xmin;
-    const int64_t before = std::max<int64_t>((nearSide - first) * span.dir, 0);
-    const int64_t after = std::max<int64_t>((last - farSide) * span.dir, 0);
-    if (before + after >= span.length) {
-      span.length = 0;
-      return;
-    }
-    span.length -= static_cast<int32_t>(before + after);
-    if (before == 0) return;
-    const auto steps = static_cast<int32_t>(before);
-    span.x = static_cast<int32_t>(first + before * span.dir);
-    span.z = static_cast<int32_t>(span.z + int64_t{span.dz} * steps);
-    if (!ownColors) return;
-    if (rgb_) {
-      span.color = span.color + span.dcolor * static_cast<float>(steps);
-    } else {
-      const int64_t index = static_cast<int32_t>(span.color.index()) +
-                            int64_t{static_cast<int32_t>(span.dcolor.index())} * steps;
-      span.color = Vek_color::ofIndex(static_cast<uint32_t>(index));
-    }
-  }
-
-  VekOpTable3d& table_;
-  const decltype(VekOpTable3d::li3MultiSpan) device_;
-  const Vek_bounds_i2d view_;
-  const bool rgb_;
-};
-
 }  // namespace
 
 namespace swp {
@@ -615,7 +555,7 @@ void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) 
   const Vek_bounds_d3d view = viewGroup->getDcClipBounds();
   const Vek_bounds_d3d box = widened(view, kHalfPixel);
   if (isBeyondASide(piece, box)) return;
-  const SpansInView spans(dpCtx->opTable, view, ctx->device->isRgb());
+  const swp::SpansInView spans(dpCtx->opTable, view, ctx->device->isRgb());
   Veki_point_list* drawn = &piece;
   if (!isInside(piece, widened(view, kNear))) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
