@@ -76,9 +76,7 @@ class PolylineRoad {
         devicePoints_(totalPoints(lists_)),
         outcodes_(devicePoints_.size()),
         states_(lists_.size()),
-        wide_(swp::isWide(ctx_, ctx_.curStroke.width) && !ctx_.pickMode),
-        laysOutCuts_(wide_ && ctx_.curStroke.style != Vek_line_style::Solid &&
-                     swp::DashPhase::canWalk(ctx_.curStroke.pattern)) {
+        wide_(swp::isWide(ctx_, ctx_.curStroke.width) && !ctx_.pickMode) {
     unsigned long insideCount = 0;
     pipeline.transformMPline3d(lists_.size(), lists_.data(), outcodes_.data(), states_.data(),
                                devicePoints_.data(), &insideCount);
@@ -259,8 +257,6 @@ class PolylineRoad {
     setPhase(piece, first);
     pipeline_.clipPline(&segment, &piece, negate, swp::isCentered(pattern), pattern);
     if (piece.numPts < 2) return std::nullopt;
-    // A wide line that draws no dashes needs no layout along the whole segment.
-    if (wide_ && !laysOutCuts_) piece.cutFromSegment = false;
     return piece;
   }
 
@@ -302,8 +298,7 @@ class PolylineRoad {
     std::vector<CutSegment> cuts;
   };
   std::optional<WidePieces> pieces_;
-  const bool wide_;         // drawn as surface pieces, which are cut at the sides
-  const bool laysOutCuts_;  // a cut segment's dashes are laid out along all of it
+  const bool wide_;  // drawn as surface pieces, which are cut at the sides
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/Scopes.h"
 #include "ctx3d/SwpCtx3dDef.h"
 #include "raster3d/SpanOutput.h"
+#include "raster3d/SpansInView.h"
 #include "vek/Vector.h"
 
 namespace {
@@ -57,6 +58,38 @@ struct Band {
   float ux, uy;
   float halfWidth;
   float ox, oy;  // the right side lies at (ox, -oy) from the centre line
+
+  // How far along the segment the point across from (x, y) lies, in pixels.
+  double distanceTo(double x, double y) const {
+    return degenerate ? 0 : ((x - start.x) * dx + (y - start.y) * dy) / length;
+  }
+  double distanceTo(const Vek_pt_f3d& p) const { return distanceTo(p.x, p.y); }
+
+  // The point of the centre line `distance` pixels along.
+  Vek_pt_d3d at(double distance) const {
+    const double share = degenerate ? 0 : distance / length;
+    const auto along = [share](float from, float to) { return from + (double{to} - from) * share; };
+    return {along(start.x, end.x), along(start.y, end.y), along(start.z, end.z)};
+  }
+};
+
+bool sameSpot(const Vek_pt_f3d& a, const Vek_pt_f3d& b) { return a.x == b.x && a.y == b.y; }
+
+// A piece that the view cut out of a longer segment. Without colours by vertex it is drawn as that
+// segment, of which the view keeps what lies in it, so that it lights the segment's pixels and
+// leaves its depths; where the view cut it, out of sight, it has neither cap nor join.
+struct SegmentPiece {
+  SegmentPiece(const Veki_vector_3d& vector, const swp::RunPlace& place, bool perVertexColors)
+      : drawn(vector) {
+    if (!place.wholeFrom || perVertexColors) return;
+    drawn.pt0 = place.wholeFrom;
+    drawn.pt1 = place.wholeTo;
+    cutsStart = !sameSpot(*vector.pt0, *place.wholeFrom);
+    cutsEnd = !sameSpot(*vector.pt1, *place.wholeTo);
+  }
+
+  Veki_vector_3d drawn;
+  bool cutsStart = false, cutsEnd = false;
 };
 
 template <class Real>
@@ -164,9 +197,39 @@ class WideSegment : public Band {
   void drawEndCap() const { drawCap(end, quad_[kEndLeft], quad_[kEndRight], 1); }
   void drawQuad() const { pipeline_.drawWideSegment(pipeline_.wideQuadList, tableSelector_); }
 
-  // In one colour, a projecting cap is just more of the quadrilateral.
-  void extendStart() { extend(quad_[kStartLeft], quad_[kStartRight], -1); }
-  void extendEnd() { extend(quad_[kEndLeft], quad_[kEndRight], 1); }
+  // The quadrilateral in stretches of at most kStretch pixels at places fixed along the segment,
+  // those that overlap the part from `partFrom` to `partTo` pixels along it and lie across from
+  // the view: a piece of a long segment draws only those that the view may show, as the segment
+  // drawn whole draws them.
+  void drawBand(double partFrom, double partTo) {
+    constexpr double kStretch = 256;
+    if (!(length > kStretch) || !std::isfinite(length)) return drawQuad();
+    const Vek_bounds_d3d view = pipeline_.viewGroup->getDcClipBounds();
+    double nearest = INFINITY, furthest = -INFINITY;
+    for (const double x : {view.xmin - 1, view.xmax + 1}) {
+      for (const double y : {view.ymin - 1, view.ymax + 1}) {
+        nearest = std::min(nearest, distanceTo(x, y));
+        furthest = std::max(furthest, distanceTo(x, y));
+      }
+    }
+    partFrom = std::max(partFrom, nearest);
+    partTo = std::min(partTo, furthest);
+    const std::array<Corner, kQuadCorners> whole{quad_[0], quad_[1], quad_[2], quad_[3]};
+    const double stretches = std::ceil(length / kStretch);
+    const double first = std::clamp(std::floor(partFrom / kStretch), 0.0, stretches);
+    const double last = std::clamp(std::ceil(partTo / kStretch), first, stretches);
+    for (double k = first; k < last; ++k) {
+      if (k > 0) placeAcross(quad_[kStartLeft], quad_[kStartRight], at(k * kStretch), ox, oy);
+      if (k + 1 < stretches) {
+        placeAcross(quad_[kEndLeft], quad_[kEndRight], at((k + 1) * kStretch), ox, oy);
+      } else {
+        quad_[kEndLeft] = whole[kEndLeft];
+        quad_[kEndRight] = whole[kEndRight];
+      }
+      drawQuad();
+    }
+    std::ranges::copy(whole, quad_.begin());
+  }
 
   void rememberForJoin() const {
     if (joinsAtCorners()) previousSegment = {degenerate, dx, dy, quad_[kEndRight], quad_[kEndLeft]};
@@ -185,11 +248,6 @@ class WideSegment : public Band {
     } else if (stroke_.cap == Vek_line_cap::Projecting) {
       pipeline_.capSquare(left, right, sense * ox, sense * oy, tableSelector_);
     }
-  }
-
-  void extend(Corner& left, Corner& right, float sense) const {
-    left = shifted(left, sense * oy, sense * ox);
-    right = shifted(right, sense * oy, sense * ox);
   }
 
   Pipeline& pipeline_;
@@ -215,21 +273,18 @@ size_t arcStep(float width) {
 // Where the dashes of a segment lie: the point t units along is origin + step t, and a unit is the
 // segment's length over its length in whole pixels, so that they fit it. The visible part of a
 // longer segment runs from `first` to `last` units along that one, whose pattern starts at 0; a
-// segment given whole runs from 0 to its whole pixels. Depth and colours go from one end of the
-// part to the other.
+// segment given whole runs from 0 to its whole pixels. Depths are the segment's; colours go from
+// one end of the part to the other.
 struct DashLayout {
-  DashLayout(const Veki_vector_3d& vector, const swp::RunPlace& place) : from(*vector.pt0) {
+  DashLayout(const Veki_vector_3d& vector, const swp::RunPlace& place) {
     const Vek_pt_f3d& start = place.wholeFrom ? *place.wholeFrom : *vector.pt0;
     const Vek_pt_f3d& end = place.wholeTo ? *place.wholeTo : *vector.pt1;
     const Vek_pt_f3d d = end - start;
     units = std::trunc(lengthOf(d.x, d.y));
     origin = vek::toDouble(start);
-    step = {double{d.x / units}, double{d.y / units}, 0};
+    step = {double{d.x / units}, double{d.y / units}, double{d.z / units}};
     last = units;
-    if (!place.wholeFrom) {
-      depthStep = d.z / units;
-      return;
-    }
+    if (!place.wholeFrom) return;
     // The units along the whole segment at which a point of it lies.
     const auto unitsTo = [&](const Vek_pt_f3d& p, const Vek_pt_f3d& wholeEnd, double ifThere) {
       if (p.x == wholeEnd.x && p.y == wholeEnd.y) return ifThere;
@@ -239,23 +294,16 @@ struct DashLayout {
     };
     first = unitsTo(*vector.pt0, start, 0);
     last = unitsTo(*vector.pt1, end, units);
-    depthStep = (double{vector.pt1->z} - vector.pt0->z) / (last - first);
   }
 
   bool isDrawable() const {
     return units > 0 && swp::isOnPixelGrid(origin) && swp::isOnPixelGrid(origin + step * units);
   }
 
-  Vek_pt_d3d at(double t) const {
-    Vek_pt_d3d p = origin + step * t;
-    p.z = from.z + depthStep * (t - first);
-    return p;
-  }
+  Vek_pt_d3d at(double t) const { return origin + step * t; }
 
-  Vek_pt_f3d from;  // the first point of the part
   float units = 0;
   Vek_pt_d3d origin, step;
-  double depthStep = 0;
   double first = 0, last = 0;
 };
 
@@ -265,6 +313,14 @@ bool isInside(const Veki_point_list& piece, const Vek_bounds_d3d& box) {
     if (!(p.x >= box.xmin && p.x <= box.xmax && p.y >= box.ymin && p.y <= box.ymax)) return false;
   }
   return true;
+}
+
+Vek_bounds_d3d widened(Vek_bounds_d3d box, double by) {
+  box.xmin -= by;
+  box.xmax += by;
+  box.ymin -= by;
+  box.ymax += by;
+  return box;
 }
 
 // Whether every corner lies beyond one side, as the dashes of a line's part out of sight do.
@@ -291,15 +347,22 @@ bool DashPhase::canWalk(const VekLinePattern* pattern) {
   return sum >= 1;
 }
 
+// An offset of a period or more lies as far into a later period, so that a line's first segment
+// ends where the pattern stands at the start of the next, and a piece cut out of it starts where
+// the pattern stands there.
 DashPhase::DashPhase(const VekLinePattern& pattern, uint32_t offset) : pattern_(pattern) {
   startElement(0);
   if (pattern.length == 0) return;
+  float period = 0;
+  for (int32_t i = 0; i < pattern.numDashes; ++i) period += elementLength(pattern, i);
+  if (!(period > 0)) return;
+  const auto into = static_cast<float>(std::fmod(static_cast<double>(offset), double{period}));
   float end = 0;
   for (int32_t i = 0; i < pattern.numDashes; ++i) {
     end += elementLength(pattern, i);
-    if (end > static_cast<float>(offset)) {
+    if (end > into) {
       index_ = i;
-      remaining_ = end - static_cast<float>(offset);
+      remaining_ = end - into;
       return;
     }
   }
@@ -330,26 +393,27 @@ void DashPhase::startElement(int32_t index) {
 
 }  // namespace swp
 
-// Without colours by vertex, the front colour is the caller's to set.
+// Without colours by vertex, the front colour is the caller's to set. Caps are pieces of their own,
+// so that the quadrilateral is the segment's wherever the view cuts it.
 void VekSwpCtx3dDef::wideSolidVector(const Veki_vector_3d& vector, swp::RunPlace place,
                                      bool perVertexColors, int tableSelector) {
-  WideSegment segment(*this, vector, perVertexColors, tableSelector);
+  const SegmentPiece piece(vector, place, perVertexColors);
+  WideSegment segment(*this, piece.drawn, perVertexColors, tableSelector);
   const Vek_line_cap cap = ctx->curStroke.cap;
-  const bool extends = cap == Vek_line_cap::Projecting && !perVertexColors;
-  const bool endCap = place.last && (cap == Vek_line_cap::Round || cap == Vek_line_cap::Projecting);
+  const bool endCap = place.last && !piece.cutsEnd &&
+                      (cap == Vek_line_cap::Round || cap == Vek_line_cap::Projecting);
 
   if (perVertexColors) paintFlat(ctx, *vector.color0);
-  if (place.joined) {
-    segment.drawJoin();
-  } else {
-    extends ? segment.extendStart() : segment.drawStartCap();
+  if (!piece.cutsStart) place.joined ? segment.drawJoin() : segment.drawStartCap();
+
+  if (perVertexColors) paintShaded(ctx);
+  if (perVertexColors) {
+    if (endCap || !segment.degenerate) segment.drawQuad();
+  } else if (!segment.degenerate) {
+    segment.drawBand(segment.distanceTo(*vector.pt0) - 1, segment.distanceTo(*vector.pt1) + 1);
   }
 
-  if (endCap && extends) segment.extendEnd();
-  if (perVertexColors) paintShaded(ctx);
-  if (endCap || !segment.degenerate) segment.drawQuad();
-
-  if (endCap && !extends) {
+  if (endCap) {
     if (perVertexColors) paintFlat(ctx, *vector.color1);
     segment.drawEndCap();
   }
@@ -361,7 +425,8 @@ uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::Ru
                                            bool perVertexColors, const Vek_color* color,
                                            const Vek_color* color2, swp::DashPhase& phase,
                                            int tableSelector) {
-  const WideSegment segment(*this, vector, perVertexColors, tableSelector);
+  const SegmentPiece piece(vector, place, perVertexColors);
+  const WideSegment segment(*this, piece.drawn, perVertexColors, tableSelector);
   const DashInks inks(ctx->curStroke, vector, perVertexColors, color, color2);
   const auto pixels = vek::saturate<uint32_t>(segment.length);
 
@@ -375,7 +440,7 @@ uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::Ru
       place.wholeFrom = place.wholeTo = nullptr;
     }
   }
-  if (const Ink* ink = inks.of(atStart)) {
+  if (const Ink* ink = inks.of(atStart); ink && !piece.cutsStart) {
     paintFlat(ctx, *ink->atStart);
     place.joined ? segment.drawJoin() : segment.drawStartCap();
   }
@@ -383,7 +448,7 @@ uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::Ru
     drawWidePattern(vector, place, perVertexColors, color, color2, phase, segment.ox, segment.oy,
                     tableSelector);
   }
-  if (const Ink* ink = inks.of(phase); ink && place.last) {
+  if (const Ink* ink = inks.of(phase); ink && place.last && !piece.cutsEnd) {
     paintFlat(ctx, *ink->atEnd);
     segment.drawEndCap();
   }
@@ -408,15 +473,17 @@ void VekSwpCtx3dDef::drawWidePattern(const Veki_vector_3d& vector, swp::RunPlace
     }
   };
   // Along a longer segment the walk starts at its start, as it does there, and what comes before
-  // the visible part is passed over.
+  // the visible part is passed over. The elements that the part's ends cut are drawn whole, as
+  // they are there.
   wideCapJoinList.numPts = kQuadCorners;
   for (double to = 0; to < layout.last;) {
     const Ink* ink = inks.of(phase);
-    double from = std::exchange(to, phase.walk(to, layout.last));
-    if (!ink || (place.wholeFrom && to <= layout.first)) continue;
-    from = std::max(from, layout.first);
+    const double whole = std::min(phase.endFrom(to), double{layout.units});
+    const double from = std::exchange(to, phase.walk(to, layout.last));
+    if (!ink || (place.wholeFrom && whole <= layout.first)) continue;
     placeEnd(wideCapJoinPts[kStartLeft], wideCapJoinPts[kStartRight], from, *ink);
-    placeEnd(wideCapJoinPts[kEndLeft], wideCapJoinPts[kEndRight], to, *ink);
+    placeEnd(wideCapJoinPts[kEndLeft], wideCapJoinPts[kEndRight], place.wholeFrom ? whole : to,
+             *ink);
     ink->shaded ? paintShaded(ctx) : paintFlat(ctx, *ink->atStart);
     drawWideSegment(wideCapJoinList, tableSelector);
   }
@@ -478,24 +545,25 @@ void VekSwpCtx3dDef::capSquare(const Vek_pt_color_flag_f3d& a, const Vek_pt_colo
 }
 
 // The centre line has been clipped already, so only the sides of the view can cut a piece. A
-// piece is a fill, which covers the pixels of the view's edges when it is cut at their outer sides,
-// half a pixel beyond their centres.
+// piece near the view is scan-converted whole, and the view keeps what its spans light there. One
+// that reaches further out is first clipped, so that no time goes on rows far out of sight: at the
+// outer sides of the view's edge pixels, half a pixel beyond their centres, which a fill then
+// covers.
 void VekSwpCtx3dDef::drawWideSegment(Veki_point_list& piece, int tableSelector) {
   constexpr double kHalfPixel = 0.5;
-  Veki_point_list* visible = &piece;
-  Vek_bounds_d3d box = viewGroup->getDcClipBounds();
-  box.xmin -= kHalfPixel;
-  box.xmax += kHalfPixel;
-  box.ymin -= kHalfPixel;
-  box.ymax += kHalfPixel;
+  constexpr double kNear = 4096;
+  const Vek_bounds_d3d view = viewGroup->getDcClipBounds();
+  const Vek_bounds_d3d box = widened(view, kHalfPixel);
   if (isBeyondASide(piece, box)) return;
-  if (!isInside(piece, box)) {
+  const swp::SpansInView spans(dpCtx->opTable, view, ctx->device->isRgb());
+  Veki_point_list* drawn = &piece;
+  if (!isInside(piece, widened(view, kNear))) {
     const swp::AttrScope planes(ctx, vekViewClipPlanesAttr);
     planes.set(planes.saved() & vek::clip_plane::kSides);
     clipPolygon(&piece, &wideClipList, wideClipPts, false, false, swp::ClipReach::PixelOuterSides);
     if (wideClipList.numPts < 3) return;
-    visible = &wideClipList;
+    drawn = &wideClipList;
   }
-  primData.getCurrentLevelData()->ptLists = visible;
+  primData.getCurrentLevelData()->ptLists = drawn;
   dpCtx->table(tableSelector).li2TriangleList(&primData, 0);
 }

@@ -30,6 +30,9 @@ class DashPhase {
 
   bool inDash() const { return index_ % 2 == 0; }
 
+  // Where the element ends, from `position` on.
+  double endFrom(double position) const { return position + remaining_; }
+
   // Goes from `position` to the end of the element or to `limit`, and returns where that is.
   double walk(double position, double limit);
 

@@ -1,0 +1,205 @@
+// A wide 3D line that the view cuts covers, inside the view, the pixels that it covers in a view
+// four times as large that holds it whole, and leaves there the depths of the whole line.
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Dice.h"
+#include "tests/support/Stage.h"
+
+namespace {
+
+using Points = std::vector<Vek_pt_f3d>;
+
+constexpr int kInner = 100, kMargin = 150, kOuter = kInner + 2 * kMargin;
+
+// A raster kOuter pixels a side whose viewport starts `first` pixels in on both axes and spans
+// `size` pixels, with a model unit a pixel and the model's origin at pixel (kMargin, kMargin)
+// whatever the viewport.
+std::unique_ptr<test::Stage3d> viewOf(int first, int size) {
+  auto stage = std::make_unique<test::Stage3d>(kOuter, kOuter);
+  stage->ctx.setDcViewport({first, first + size - 1, first, first + size - 1});
+  const double low = first - kMargin, high = low + size - 1;
+  stage->ctx.setVdcWindow({low, high, low, high, -1, 1}, vek::YAxis::Down);
+  return stage;
+}
+
+struct Views {
+  std::unique_ptr<test::Stage3d> cut = viewOf(kMargin, kInner), whole = viewOf(0, kOuter);
+
+  template <class Draw>
+  void draw(Draw&& draw) {
+    for (test::Stage3d* stage : {cut.get(), whole.get()}) {
+      stage->raster.clearDepth();
+      draw(stage->ctx);
+    }
+  }
+
+  // The pixels of the cut view, its edges too, whose colour or depth differ from the whole view's.
+  std::string differences() const {
+    int differ = 0;
+    std::ostringstream where;
+    for (int y = kMargin; y < kMargin + kInner; ++y) {
+      for (int x = kMargin; x < kMargin + kInner; ++x) {
+        const uint32_t a = cut->pixel(x, y), b = whole->pixel(x, y);
+        const uint32_t za = cut->raster.depth(x, y), zb = whole->raster.depth(x, y);
+        if ((a == b && za == zb) || differ++ >= 4) continue;
+        where << ' ' << x << ',' << y << ':' << a << '/' << b << " z " << za << '/' << zb;
+      }
+    }
+    return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+  }
+};
+
+// Segments of slope ±1/2 between half pixels, under offsets of a period or more: the piece that the
+// view cuts out of the first segment starts where the pattern stands there on the whole line.
+TEST(WideCut, KeepsThePhaseOfAnOffsetBeyondThePeriod) {
+  const Points points{{-10.5, 26.5, 0}, {93.5, -25.5, 0}, {95.5, -24.5, 0}, {251.5, 53.5, 0}};
+  const std::vector<float> dashes{3, 3, 4, 7};
+  for (const float offset : {17.0f, 18.0f, 20.0f, 40.0f}) {
+    VekLinePattern pattern(dashes);
+    pattern.offset = offset;
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.line = {.width = 9, .style = Vek_line_style::Dashed, .pattern = &pattern};
+      ctx.polyline(vek::pointList(points));
+    });
+    EXPECT_EQ(views.differences(), "") << "offset " << offset;
+  }
+}
+
+// An offset a period beyond another starts the line where that one does, and the pattern runs on
+// across the joints alike.
+TEST(WideCut, AnOffsetAPeriodLongerDrawsTheSameDashes) {
+  const Points points{{-20, 30, 0}, {40, 30, 0}, {70, 60, 0}, {120, 60, 0}};
+  const std::vector<float> dashes{3, 3, 4, 7};
+  std::vector<uint32_t> pictures[2];
+  for (int laps = 0; laps < 2; ++laps) {
+    VekLinePattern pattern(dashes);
+    pattern.offset = float(5 + 17 * laps);
+    const auto stage = viewOf(0, kOuter);
+    stage->ctx.line = {.width = 6, .style = Vek_line_style::Dashed, .pattern = &pattern};
+    stage->ctx.polyline(vek::pointList(points));
+    pictures[laps] = stage->picture();
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// Lines along the axes, the diagonals and slopes of ±1/2 and ±2, between pixel centres or half
+// pixels, put pixel centres exactly on their sides and on the ends of their dashes, where any
+// difference in the arithmetic of the two views shows, the view's edge pixels included. The view
+// leaves the whole line's depths there too, moved nearer or farther alike.
+TEST(WideCut, DecidesExactTiesAndLeavesDepthsAsTheWholeLineDoes) {
+  constexpr Vek_pt_i2d kSteps[] = {{1, 0}, {0, 1},  {1, 1}, {1, -1},
+                                   {2, 1}, {2, -1}, {1, 2}, {1, -2}};
+  constexpr float kWidths[] = {2, 3, 4, 6, 6.5, 9};
+  test::Dice dice(1789);
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::vector<float> dashes{float(dice(1, 9)), float(dice(1, 9)), float(dice(1, 9)),
+                                    float(dice(1, 9))};
+    VekLinePattern pattern(dashes);
+    pattern.offset = float(dice(0, 40));
+    pattern.style = Vek_lpat_style(dice(0, 1));
+    const Veki_stroke line{.width = kWidths[dice(0, 5)],
+                           .style = Vek_line_style(dice(0, 2)),
+                           .pattern = &pattern,
+                           .cap = Vek_line_cap(dice(0, 2)),
+                           .join = Vek_line_join(dice(0, 2)),
+                           .miterLimit = float(dice(1, 10)),
+                           .zOffsetMode = vek::ZOffset(dice(0, 2))};
+    const float grid = dice(0, 1) ? 0.5f : 0;
+    Points points{{dice(-40, 140) + grid, dice(-40, 140) + grid, dice(-60, 60) / 64.0f}};
+    for (int n = dice(1, 3); n > 0; --n) {
+      const Vek_pt_i2d step = kSteps[dice(0, 7)];
+      // Some segments are long enough to be drawn in stretches.
+      const int length = dice(1, trial % 4 ? 60 : 800) * (dice(0, 1) ? 1 : -1);
+      // Every other line goes on off the ties, by eighths of a pixel, which both views map alike.
+      const auto jitter = [&] { return trial % 2 ? dice(-24, 24) / 8.0f : 0.0f; };
+      const Vek_pt_f3d& last = points.back();
+      points.push_back({last.x + step.x * length + jitter(), last.y + step.y * length + jitter(),
+                        dice(-60, 60) / 64.0f});
+    }
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.line = line;
+      ctx.zBufferMode = true;
+      ctx.polyline(vek::pointList(points));
+    });
+    std::ostringstream trialText;
+    trialText << "trial " << trial << " width " << line.width << " style " << int(line.style)
+              << " depth offset " << int(line.zOffsetMode) << " cap " << int(line.cap) << " join "
+              << int(line.join) << " limit " << line.miterLimit << " pattern " << int(pattern.style)
+              << " offset " << pattern.offset << " dashes";
+    for (float d : dashes) trialText << ' ' << d;
+    trialText << " points";
+    for (const Vek_pt_f3d& p : points) trialText << ' ' << p.x << ',' << p.y << ',' << p.z;
+    ASSERT_EQ(views.differences(), "") << trialText.str();
+  }
+}
+
+}  // namespace
+namespace {
+
+// Where the view puts a model point on the device, depth included.
+Vek_pt_d3d onDevice(test::Stage3d& stage, const Vek_pt_f3d& p) {
+  const vek::Row q = vek::Row{p.x, p.y, p.z, 1} * stage.ctx.viewGroup.getDvmTrans()->matrix();
+  return {q[0] / q[3], q[1] / q[3], q[2] / q[3]};
+}
+
+// The lit pixels of a view whose centres lie across the segment from a point of it, and whose
+// depths are further than `tolerance` from that point's.
+std::string depthsOffTheSegment(test::Stage3d& stage, int first, int size, const Points& ends) {
+  const Vek_pt_d3d a = onDevice(stage, ends[0]), b = onDevice(stage, ends[1]);
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  // The corners' depths are floats, a unit apart out there; a triangle's depth steps are set up
+  // from float differences, and stepped in fixed point across up to a few hundred pixels.
+  constexpr double kUnits = 3, kShareOfTheStep = 1e-4;
+  const double tolerance = kUnits + kShareOfTheStep * std::abs(b.z - a.z) / std::hypot(dx, dy);
+  int off = 0;
+  std::ostringstream where;
+  where.precision(10);
+  for (int y = first; y < first + size; ++y) {
+    for (int x = first; x < first + size; ++x) {
+      const double t = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
+      if (stage.pixel(x, y) == 0 || t < 0 || t > 1) continue;
+      const double ideal = a.z + t * (b.z - a.z), depth = stage.raster.depth(x, y);
+      if (std::abs(depth - ideal) <= tolerance || off++ >= 4) continue;
+      where << ' ' << x << ',' << y << ':' << depth << " for " << ideal;
+    }
+  }
+  return off == 0 ? "" : std::to_string(off) + " off the segment:" + where.str();
+}
+
+// A wide segment leaves, beside each of its points, that point's depth, capped in any way, cut by
+// the view or whole.
+TEST(WideCut, LeavesTheDepthsOfItsSegment) {
+  test::Dice dice(2203);
+  for (int trial = 0; trial < 120; ++trial) {
+    const std::vector<float> dashes{float(dice(2, 9)), float(dice(2, 9))};
+    VekLinePattern pattern(dashes);
+    const Veki_stroke line{.width = float(dice(2, 14)),
+                           .style = Vek_line_style(dice(0, 2)),
+                           .pattern = &pattern,
+                           .cap = Vek_line_cap(dice(0, 2))};
+    const auto near = [&] { return dice.between(-60, kInner + 60); };
+    const Points ends{{near(), near(), dice.between(-0.9, 0.9)},
+                      {near(), near(), dice.between(-0.9, 0.9)}};
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.line = line;
+      ctx.zBufferMode = true;
+      ctx.polyline(vek::pointList(ends));
+    });
+    const std::string off = depthsOffTheSegment(*views.cut, kMargin, kInner, ends) +
+                            depthsOffTheSegment(*views.whole, 0, kOuter, ends);
+    ASSERT_EQ(off, "") << "trial " << trial << " width " << line.width << " style "
+                       << int(line.style) << " cap " << int(line.cap) << " ends " << ends[0].x
+                       << ',' << ends[0].y << ',' << ends[0].z << ' ' << ends[1].x << ','
+                       << ends[1].y << ',' << ends[1].z;
+  }
+}
+
+}  // namespace
