@@ -1,6 +1,15 @@
 // 3D spans. The loop is chosen once for a batch: a shader for the pixel values, and a road: a plain
 // copy, a depth test without branches that the compiler vectorises, or the general road of a
 // fragment.
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "device/MemoryDevice3d.h"
 #include "vek/Lighting.h"
 #include "vek/Texture.h"
@@ -69,20 +78,100 @@ struct IndexShader {
   }
 };
 
-struct RgbShader {
-  ByteRange range;
+// Red, green and blue abreast in the first three of four lanes.
+using ColorLanes = float __attribute__((vector_size(4 * sizeof(float))));
+using WordLanes = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
 
-  auto along(const Veki_span_3d& span, const VisibleSpan& visible) const {
-    constexpr Vek_color kRounding{0.5f, 0.5f, 0.5f};
-    const Vek_color first = span.color + span.dcolor * static_cast<float>(visible.skipped);
-    const Vek_color start = first * range.high + kRounding;
-    const Vek_color step = span.dcolor * (range.high * static_cast<float>(visible.dir));
-    return [start, step, *this](int32_t i) {
-      const Vek_color bytes = start + step * static_cast<float>(i);
-      return packPixel(range.clamp(bytes.r), range.clamp(bytes.g), range.clamp(bytes.b));
-    };
+// A span's colour and its step. The two lie together in the record, so both are read in whole
+// vectors from the 24 bytes that they fill: each fourth lane then holds a component of the other.
+struct SpanColor {
+  ColorLanes color{}, dcolor{};
+
+  explicit SpanColor(const Veki_span_3d& span) {
+    static_assert(std::is_standard_layout_v<Veki_span_3d> &&
+                  offsetof(Veki_span_3d, dcolor) ==
+                      offsetof(Veki_span_3d, color) + sizeof(Vek_color));
+    const auto* bytes =
+        reinterpret_cast<const unsigned char*>(&span) + offsetof(Veki_span_3d, color);
+    ColorLanes tail;  // blue, then the three components of the step
+    std::memcpy(&color, bytes, sizeof color);
+    std::memcpy(&tail, bytes + 2 * sizeof(float), sizeof tail);
+    dcolor = __builtin_shufflevector(tail, tail, 1, 2, 3, 0);
   }
 };
+
+// The pixel of three components from 0 to 255 in the first three lanes.
+uint32_t packLanes(WordLanes bytes) {
+#ifdef __SSE2__
+  // Saturating to 16 and then to 8 bits leaves such components as they are, in the order of the
+  // lanes, which is that of packPixel on this little-endian machine.
+  const auto words = std::bit_cast<__m128i>(bytes);
+  const __m128i halves = _mm_packs_epi32(words, words);
+  constexpr uint32_t kRgbBits = packPixel(255, 255, 255);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(halves, halves))) & kRgbBits;
+#else
+  return packPixel(static_cast<uint32_t>(bytes[0]), static_cast<uint32_t>(bytes[1]),
+                   static_cast<uint32_t>(bytes[2]));
+#endif
+}
+
+// Pixel i of a visible span has the bytes start + i * step, clamped to the range and truncated.
+class RgbShader {
+ public:
+  explicit RgbShader(ByteRange range)
+      : range_(range),
+        low_{range.low, range.low, range.low, range.low},
+        high_{range.high, range.high, range.high, range.high} {}
+
+  // A component at a time, as loops over many pixels want it, which take neighbouring pixels
+  // abreast.
+  auto along(const Veki_span_3d& span, const VisibleSpan& visible) const {
+    return [bytes = rampOf(span, visible), range = range_](int32_t i) {
+      const auto byte = [&](int k) {
+        return range.clamp(bytes.start[k] + bytes.step[k] * static_cast<float>(i));
+      };
+      return packPixel(byte(0), byte(1), byte(2));
+    };
+  }
+
+  // The same values with the components abreast, for a road that writes a pixel at a time. The
+  // fourth lane, which holds a mixture of the others, is left out of the pixel.
+  auto each(const Veki_span_3d& span, const VisibleSpan& visible) const {
+    return [bytes = rampOf(span, visible), low = low_, high = high_](int32_t i) {
+      const ColorLanes value = bytes.start + bytes.step * static_cast<float>(i);
+      const ColorLanes raised = value > low ? value : low;  // as ByteRange::clamp
+      const ColorLanes lowered = high > raised ? raised : high;
+      return packLanes(__builtin_convertvector(lowered, WordLanes));
+    };
+  }
+
+ private:
+  struct ByteRamp {
+    ColorLanes start{}, step{};
+  };
+
+  // In byte units, rounded: start = (color + skipped dcolor) high + 1/2, step = dcolor (high dir),
+  // where high dir is high or its negation.
+  ByteRamp rampOf(const Veki_span_3d& span, const VisibleSpan& visible) const {
+    constexpr ColorLanes kRounding{0.5f, 0.5f, 0.5f, 0.5f};
+    const SpanColor color(span);
+    const ColorLanes first = color.color + color.dcolor * static_cast<float>(visible.skipped);
+    return {first * high_ + kRounding, color.dcolor * (visible.dir < 0 ? -high_ : high_)};
+  }
+
+  ByteRange range_;
+  ColorLanes low_, high_;  // the range's bounds in every lane
+};
+
+// The pixel values for a road that writes a pixel at a time: the shader's `each` where it has one.
+template <class Shader>
+auto eachOf(const Shader& shader, const Veki_span_3d& span, const VisibleSpan& visible) {
+  if constexpr (requires { shader.each(span, visible); }) {
+    return shader.each(span, visible);
+  } else {
+    return shader.along(span, visible);
+  }
+}
 
 // A textured pixel is its own colour times its texels, then lit, then depth-cued. An index device
 // has no textures.
@@ -146,7 +235,7 @@ void writeNearer(uint32_t* __restrict pixels, uint32_t* __restrict depths, int32
        ++i, fixed += static_cast<uint32_t>(ramp.step)) {
     const uint32_t z = fixed >> Veki_span_3d::kDepthFractionBits;
     const uint32_t behind = static_cast<int32_t>(z) > static_cast<int32_t>(depths[i]) ? ~0u : 0u;
-    const auto inSpan = static_cast<uint32_t>((i - count) >> 31);  // all ones where i < count
+    const uint32_t inSpan = i < count ? ~0u : 0u;
     const uint32_t shows = inSpan & ~behind;
     depths[i] = (z & shows) | (depths[i] & ~shows);
     pixels[i] = (shade(i) & shows) | (pixels[i] & ~shows);
@@ -184,21 +273,22 @@ void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shad
     const VisibleSpan visible(rows, span);
     const int32_t count = visible.count;
     if (count <= 0) continue;
-    const auto shade = shader.along(span, visible);
     const Ramp depths(span.z, span.dz, visible);
 
     if constexpr (kRoad == Road::Copy) {
+      const auto shade = shader.along(span, visible);
       uint32_t* pixels = rows.pixel(visible.first, span.y);
       for (int32_t i = 0; i < count; ++i) pixels[i] = shade(i);
     } else if (kRoad == Road::Nearer && depths.needsNoDepthClamp(count)) {
       uint32_t* pixels = rows.pixel(visible.first, span.y);
       uint32_t* pixelDepths = rows.depth(visible.first, span.y);
       if (count <= kLongestShortSpan) {
-        writeNearerEach(pixels, pixelDepths, count, depths, shade);
+        writeNearerEach(pixels, pixelDepths, count, depths, eachOf(shader, span, visible));
       } else {
-        writeNearer(pixels, pixelDepths, count, depths, shade);
+        writeNearer(pixels, pixelDepths, count, depths, shader.along(span, visible));
       }
     } else {
+      const auto shade = eachOf(shader, span, visible);
       for (int32_t i = 0; i < count; ++i) {
         writer.put(visible.first + i, span.y, depths.depth(i), [&] { return shade(i); });
       }
@@ -206,12 +296,20 @@ void drawSpans(const FragmentWriter& writer, const Veki_span_list_3d& list, Shad
   }
 }
 
+// Out of line and given its own copy of the writer, so that the plain roads need not keep one in
+// memory.
+template <class Shader>
+[[gnu::noinline]] void drawGeneral(const FragmentWriter writer, const Veki_span_list_3d& list,
+                                   Shader shader) {
+  drawSpans<Road::General>(writer, list, shader);
+}
+
 // Sampling costs too much to be spent on hidden pixels, so textured spans take the general road.
 template <class Shader>
 void drawBatch(const FragmentWriter& writer, bool testsDepth, const Veki_span_list_3d& list,
                Shader shader) {
   if (!writer.isPlain() || std::is_same_v<Shader, TextureShader>) {
-    drawSpans<Road::General>(writer, list, shader);
+    drawGeneral(writer, list, shader);
   } else if (testsDepth) {
     drawSpans<Road::Nearer>(writer, list, shader);
   } else {
@@ -235,7 +333,7 @@ void MemoryDevice3d::li3MultiSpan(const Veki_span_list_3d* list, const Vek_color
   } else if (color) {
     draw(FlatShader{context_.raster->pixelOf(*color)});
   } else if (context_.device->isRgb()) {
-    draw(RgbShader{byteRange_});
+    draw(RgbShader(byteRange_));
   } else {
     draw(IndexShader{});
   }

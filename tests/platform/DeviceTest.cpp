@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <iterator>
+#include <limits>
 #include <random>
 
 #include "tests/support/Allocations.h"
@@ -137,7 +139,8 @@ TEST(Device, ASpanStepsInItsDirectionAndLosesWhereItIsFarther) {
 }
 
 // Spans of every length on rows of their own, over random depths, drawn as copies by the device's
-// fast roads and as exclusive-or on black by its general road, which then draws the same.
+// fast roads and as exclusive-or on black by its general road, which then draws the same. Some
+// colour components are not numbers or infinite, which every road clamps alike.
 TEST(Device, TheFastRoadsOfSpansDrawWhatTheGeneralRoadDraws) {
   constexpr int32_t kWidth = 37, kRows = 100;
   std::minstd_rand random(5);
@@ -149,7 +152,14 @@ TEST(Device, TheFastRoadsOfSpansDrawWhatTheGeneralRoadDraws) {
       const auto fixed = static_cast<int32_t>(uniform(-size, size) * (1 << 30));
       return Vek_color::ofIndex(static_cast<uint32_t>(fixed));
     }
-    const auto component = [&] { return static_cast<float>(uniform(-size, size)); };
+    constexpr float kUnbounded[] = {std::numeric_limits<float>::quiet_NaN(),
+                                    std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity()};
+    const auto component = [&] {
+      constexpr int kUnboundedOneIn = 16;
+      if (random() % kUnboundedOneIn == 0) return kUnbounded[random() % std::size(kUnbounded)];
+      return static_cast<float>(uniform(-size, size));
+    };
     return Vek_color{component(), component(), component()};
   };
   for (int trial = 0; trial < 48; ++trial) {
