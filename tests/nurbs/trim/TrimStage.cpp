@@ -81,11 +81,12 @@ testing::AssertionResult TrimStage::isBoundedBy(const NurbsOutput& output, const
   for (const NurbsTriangle& triangle : output.triangles) {
     for (size_t k = 0; k < 3; ++k) {
       const Vec3d from = triangle.corners[k].position, to = triangle.corners[(k + 1) % 3].position;
-      if (triangle.edges[k] != EdgeKind::Drawn || length(to - from) < kWeld) continue;
-      if (!liesOn(loops, from, to, slack)) {
+      if (triangle.edges[k] != EdgeKind::Drawn) continue;
+      // A view close to a curve steps it more finely than the weld, and those steps count too.
+      drawn += length(to - from);
+      if (length(to - from) >= kWeld && !liesOn(loops, from, to, slack)) {
         return testing::AssertionFailure() << "stray edge " << from << " to " << to;
       }
-      drawn += length(to - from);
     }
   }
 
