@@ -240,25 +240,39 @@ class IndexChannel {
   Vek_color step_;
 };
 
+// Red and green ride abreast in two lanes, blue alone. Plain form: a Ramp for each component, the
+// span's colour their values at px rounded to single precision.
 class RgbChannel {
  public:
   [[gnu::always_inline]] RgbChannel(const Shape& shape, const Triangle& triangle)
-      : r_(component(shape, triangle, &Vek_color::r)),
-        g_(component(shape, triangle, &Vek_color::g)),
-        b_(component(shape, triangle, &Vek_color::b)),
-        step_(swp::rgbColor(r_.perPixel, g_.perPixel, b_.perPixel)) {}
+      : RgbChannel(component(shape, triangle, &Vek_color::r),
+                   component(shape, triangle, &Vek_color::g),
+                   component(shape, triangle, &Vek_color::b)) {}
 
   void write(Veki_span_3d& span, double px) const {
-    span.color = swp::rgbColor(r_.at(px), g_.at(px), b_.at(px));
+    const Lanes redGreen = redGreen_ + redGreenPerPixel_ * px;
+    const auto narrow = __builtin_convertvector(redGreen, FloatLanes);
+    span.color = {narrow[0], narrow[1], static_cast<float>(blue_.at(px))};
     span.dcolor = step_;
   }
   void advance() {
-    r_.advance();
-    g_.advance();
-    b_.advance();
+    redGreen_ += redGreenPerScanline_;
+    blue_.advance();
   }
 
  private:
+  using FloatLanes = float __attribute__((vector_size(2 * sizeof(float))));
+
+  // Red and green are rounded to single precision again, in their lanes: GCC 12 drops the rounding
+  // of the two components where it pairs their set-up into lanes itself.
+  [[gnu::always_inline]] RgbChannel(const Ramp& r, const Ramp& g, const Ramp& b)
+      : redGreen_(__builtin_convertvector(
+            __builtin_convertvector(Lanes{r.value, g.value}, FloatLanes), Lanes)),
+        redGreenPerScanline_{r.perScanline, g.perScanline},
+        redGreenPerPixel_{r.perPixel, g.perPixel},
+        blue_(b),
+        step_(swp::rgbColor(r.perPixel, g.perPixel, b.perPixel)) {}
+
   [[gnu::always_inline]] static Ramp component(const Shape& shape, const Triangle& triangle,
                                                float Vek_color::*part) {
     Ramp ramp(shape, shape.sorted(triangle.colors, 0).*part, shape.sorted(triangle.colors, 1).*part,
@@ -267,7 +281,8 @@ class RgbChannel {
     return ramp;
   }
 
-  Ramp r_, g_, b_;
+  Lanes redGreen_{}, redGreenPerScanline_{}, redGreenPerPixel_{};
+  Ramp blue_;
   Vek_color step_;
 };
 
