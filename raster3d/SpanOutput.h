@@ -62,10 +62,14 @@ template <std::floating_point Real>
 // stepped down from the upper corner. So sides that meet at a corner meet there exactly, faces
 // that share a side find it at the same x on every row whichever road draws them, and where corners
 // lie on pixel centres or their halves, a side that passes through a pixel centre is found exactly
-// there. dx and dy are the corners' differences in double precision, where they are exact. Rounded
-// to single precision they would turn a side about its lower corner by up to half a float step:
-// enough, next to its upper corner, to carry it across a pixel centre and past a side that meets it
-// there, so that the faces beyond both sides would take that pixel.
+// there. dx and dy are the corners' differences in double precision. Rounded to single precision
+// they would turn a side about its lower corner by up to half a float step: enough, next to its
+// upper corner, to carry it across a pixel centre and past a side that meets it there, so that the
+// faces beyond both sides would take that pixel.
+//
+// The floor of x is the floor of the side's true crossing of the row, the column left of which the
+// side passes: where rounding leaves x within 2^-17 of a whole number, the exact sign of the
+// crossing less that number decides on which side of it x lies.
 class FillEdge {
  public:
   FillEdge() = default;
@@ -74,14 +78,67 @@ class FillEdge {
       : lowerX_(lower.x),
         lowerY_(lower.y),
         dx_(double{upper.x} - lower.x),
-        dy_(double{upper.y} - lower.y) {}
+        dy_(double{upper.y} - lower.y),
+        upperX_(upper.x),
+        upperY_(upper.y) {
+    static_assert(std::is_same_v<decltype(Point::x), float>, "the exact test takes float corners");
+  }
 
+  // Adding 1.5 * 2^36 to a number of magnitude below 2^35 rounds it to a multiple of 2^-16, and the
+  // sum's bits hold it times 2^16, plus those of 1.5 * 2^36, whose low 16 bits are 0. For one x, or
+  // for two abreast.
+  static constexpr int kFractionBits = 16;
+  static constexpr double kFixedShift = 0x1.8p36;
+  static constexpr int64_t kFixedShiftColumns =
+      std::bit_cast<int64_t>(kFixedShift) >> kFractionBits;
+
+  using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+  using StepLanes = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+
+  [[gnu::always_inline]] static int64_t fixedSteps(double x) {
+    return std::bit_cast<int64_t>(x + kFixedShift);
+  }
+  [[gnu::always_inline]] static StepLanes fixedSteps(Lanes x) {
+    return std::bit_cast<StepLanes>(x + kFixedShift);
+  }
+
+  // Whether x's steps give its floor: not where x lies within 2^-17 of a whole number, as it may
+  // lie on either side of it. Elsewhere x lies within [n + 2^-17, n + 1 - 2^-17], n being its
+  // steps' column.
+  [[gnu::always_inline]] static bool tellsColumn(int64_t steps) {
+    return static_cast<uint16_t>(steps) != 0;
+  }
+  [[gnu::always_inline]] static int64_t columnOf(int64_t steps) {
+    return (steps >> kFractionBits) - kFixedShiftColumns;
+  }
+
+  // On the side's own rows, below its upper corner and down to its lower one.
+  //
+  // Of its six roundings, the five before the sum (of the corners' differences, the row's offset,
+  // the product and the quotient) change the quotient by at most u = 2^-53 of itself each, and the
+  // quotient's magnitude is at most |dx| <= 2 S, the corners lying within S < 2^31 of the origin;
+  // the sum rounds by at most u S. So x lies within 11.0002 u S < 2.7e-6 of the true crossing, and
+  // where it lies more than 2^-17 from a whole number, its floor is the crossing's.
   [[gnu::always_inline]] double xAt(double row) const {
-    return lowerX_ + (row - lowerY_) * dx_ / dy_;
+    const double x = lowerX_ + (row - lowerY_) * dx_ / dy_;
+    if (tellsColumn(fixedSteps(x))) [[likely]]
+      return x;
+    return besideWholeNumber(x, row, {lowerX_, lowerY_, dx_, upperX_, upperY_});
   }
 
  private:
+  // What the exact test takes of a side.
+  struct Corners {
+    double lowerX = 0, lowerY = 0, dx = 0;
+    float upperX = 0, upperY = 0;
+  };
+
+  // x moved, where need be, to the side of the whole number next to it on which the true crossing
+  // lies, or onto it. A function of its arguments alone.
+  [[gnu::noinline, gnu::const]] static double besideWholeNumber(double x, double row, Corners side);
+
   double lowerX_ = 0, lowerY_ = 0, dx_ = 0, dy_ = 1;
+  float upperX_ = 0, upperY_ = 0;  // for the exact test, as dx and dy may have been rounded
 };
 
 inline void placeSpan(Veki_span_3d& span, int64_t x, int64_t y, int64_t length, int32_t dir) {

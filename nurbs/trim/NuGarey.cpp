@@ -28,9 +28,12 @@ VekNuGareyStack::VekNuGareyStack() {
 
 bool VekNuGareyStack::convex_angle(const Vek_nu_garey_pt& a, const Vek_nu_garey_pt& b,
                                    const Vek_nu_garey_pt& c) {
-  const VekNuSegLin chord(a.point.uv, c.point.uv, kNoEdge, true);
-  const int side = swp::compareWithTolerance(b.point.uv.x, chord.find_xsect_v(b.point.uv.y));
-  return b.chain == swp::Hand::Left ? side <= 0 : side >= 0;
+  // Exactly, in double: a chain that bends into the polygon by less than the tolerance is still
+  // reflex there, and a triangle cut off it would wind backwards.
+  const auto [au, av] = a.point.uv;
+  const double turn = (double{c.point.uv.x} - au) * (double{b.point.uv.y} - av) -
+                      (double{c.point.uv.y} - av) * (double{b.point.uv.x} - au);
+  return b.chain == swp::Hand::Left ? turn <= 0 : turn >= 0;
 }
 
 VekNuGarey::~VekNuGarey() = default;

@@ -115,14 +115,20 @@ void VekNuSegBez::compute_end_states() {
 }
 
 // Follows one coordinate from each zero of its derivative to the next. The farthest point of a
-// stretch becomes a turn once the curve has clearly come back from it. Gives the starting state.
+// stretch becomes a turn as soon as the curve comes back from it at all, so that the pieces between
+// turns are monotone exactly; but a stretch whose ends lie within the tolerance of each other, both
+// ways, is no movement: a turn so close to an end, or to another turn, would leave a piece that is
+// a mere point. Gives the starting state.
 Vek_nu_trim_state VekNuSegBez::find_turns(Vek_nu_uv_dir dir, const VekNuBasisUniBez& derivative) {
   Vek_nu_trim_state first = Same;
   Vek_nu_trim_state current = Same;
   Turn farthest{0, dir, swp::along(dir, start.uv)};
+  Vek_pt_f2d farthestPoint = start.uv;
 
-  const auto visit = [&](float t, float value) {
-    const Vek_nu_trim_state step = swp::movement(farthest.value, value);
+  const auto visit = [&](float t, const Vek_pt_f2d& point) {
+    const float value = swp::along(dir, point);
+    const Vek_nu_trim_state step =
+        swp::coincide(farthestPoint, point) ? Same : swp::exactMovement(farthest.value, value);
     if (current == Same) {
       if (step == Same) return;
       first = current = step;
@@ -133,14 +139,15 @@ Vek_nu_trim_state VekNuSegBez::find_turns(Vek_nu_uv_dir dir, const VekNuBasisUni
       return;
     }
     farthest = {t, dir, value};
+    farthestPoint = point;
   };
 
   swp::Bernstein(derivative, dir, 0).for_each_sign_change([&](double t) {
     Vek_pt_f2d point;
     basis_->eval(static_cast<float>(t), point);
-    visit(static_cast<float>(t), swp::along(dir, swp::clampInto(domain_, point)));
+    visit(static_cast<float>(t), swp::clampInto(domain_, point));
   });
-  visit(1, swp::along(dir, end));
+  visit(1, end);
   return first;
 }
 
@@ -375,10 +382,15 @@ void VekNuSegBez::write_steps(VekNuPatch* patch, std::span<VekNuSegLin> steps, b
   static swp::Scratch<VekNuPtF2dArr> scratch;
   VekNuPtF2dArr& samples = *scratch;
   basis_->eval(static_cast<int>(steps.size()), samples);
-  const Vek_bounds_f2d box{start.uv.x, end.x, start.uv.y, end.y};
-  for (Vek_pt_f2d& sample : samples) sample = swp::clampInto(box, sample);
+  // Each step ends between the last one and the segment's end, so the steps are monotone both ways
+  // where the curve is: also where a nearly level curve wobbles by the rounding of its points, or
+  // comes back by a hair that is no turn.
   samples[0] = start.uv;
   samples.last() = end;
+  for (int i = 1; i + 1 < samples.count; ++i) {
+    const Vek_bounds_f2d ahead{samples[i - 1].x, end.x, samples[i - 1].y, end.y};
+    samples[i] = swp::clampInto(ahead, samples[i]);
+  }
 
   VekNuCtrlPatch& ctrl = *patch->ctrl;
   for (int i = 0; VekNuSegLin & step : steps) {

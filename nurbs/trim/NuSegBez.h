@@ -2,7 +2,8 @@
 //
 // Its turning points are found once, on the whole piece, and handed down to the pieces of every
 // cut. So the states at both ends always agree with the turns between them, however short a piece
-// is. A retreat no longer than the tolerance is not a turn. The basis gives the shape between
+// is. The curve turns wherever it comes back at all, unless the piece this would leave before an
+// end or another turn lies within the tolerance of a point. The basis gives the shape between
 // `start` and `end`; those two have the last word on where the segment begins and stops.
 #pragma once
 

@@ -198,7 +198,9 @@ void VekNuTVSideLin::xsect(float v, VekNuRowEnd& end, const VekNuRowEnd* previou
   }
 
   VekNuSegLin* segment = previous->segment;
-  while (swp::compareWithTolerance(segment->end.y, v) < 0) {
+  // The row meets the step that reaches it: one that ends a hair below it leaves its end below the
+  // row, where the strip above would fold over it.
+  while (segment->end.y < v) {
     if (segment + 1 == top) {
       swp::trimPanic("VekNuTVSideLin::xsect", "v_line out of range of side");
       break;

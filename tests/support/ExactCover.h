@@ -1,6 +1,6 @@
 // The pixels that the 3D fill rule gives a triangle whose corners lie on a grid of quarter pixels,
-// worked out in integers: pixel (X, Y) is covered when top < Y <= bottom and, on row Y, the
-// triangle's left side < X <= its right side.
+// or of a finer power of two, worked out in integers: pixel (X, Y) is covered when top < Y <=
+// bottom and, on row Y, the triangle's left side < X <= its right side.
 #pragma once
 
 #include <algorithm>
@@ -8,16 +8,22 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 #include "vek/Geometry.h"
 
 namespace test {
 
-class ExactTriangle {
- public:
-  static constexpr int64_t kSteps = 4;  // grid points to a pixel
+// 128 bits hold the products of corners within 2 pixels of the origin on a grid of 2^-60 pixels.
+__extension__ using Int128 = __int128;
 
-  explicit ExactTriangle(const std::array<Vek_pt_f2d, 3>& corners) {
+template <int kStepBits>
+class GridTriangle {
+ public:
+  static constexpr int64_t kSteps = int64_t{1} << kStepBits;  // grid points to a pixel
+  using Int = std::conditional_t<(kStepBits > 8), Int128, int64_t>;
+
+  explicit GridTriangle(const std::array<Vek_pt_f2d, 3>& corners) {
     for (size_t i = 0; i < corners.size(); ++i) {
       corners_[i] = {onGrid(corners[i].x), onGrid(corners[i].y)};
       top_ = std::min(top_, corners_[i].y);
@@ -26,7 +32,7 @@ class ExactTriangle {
   }
 
   bool covers(int64_t x, int64_t y) const {
-    const int64_t column = x * kSteps, row = y * kSteps;
+    const Int column = Int{x} * kSteps, row = Int{y} * kSteps;
     if (row <= top_ || row > bottom_) return false;
     bool rightOfSome = false, leftOfSome = false;
     for (size_t i = 0; i < corners_.size(); ++i) {
@@ -35,8 +41,8 @@ class ExactTriangle {
       if (a.y > b.y) std::swap(a, b);
       if (row < a.y || row > b.y) continue;
       // The side's x on the row is a.x + (row - a.y) (b.x - a.x) / (b.y - a.y).
-      const int64_t along = a.x * (b.y - a.y) + (row - a.y) * (b.x - a.x);
-      const int64_t here = column * (b.y - a.y);
+      const Int along = a.x * (b.y - a.y) + (row - a.y) * (b.x - a.x);
+      const Int here = column * (b.y - a.y);
       rightOfSome |= here > along;
       leftOfSome |= here <= along;
     }
@@ -45,17 +51,19 @@ class ExactTriangle {
 
  private:
   struct Point {
-    int64_t x = 0, y = 0;
+    Int x = 0, y = 0;
   };
 
-  static int64_t onGrid(float coordinate) {
-    const double steps = double{coordinate} * kSteps;
+  static Int onGrid(float coordinate) {
+    const double steps = double{coordinate} * static_cast<double>(kSteps);
     if (steps != std::round(steps)) throw std::invalid_argument("corner off the grid");
-    return static_cast<int64_t>(steps);
+    return static_cast<Int>(steps);
   }
 
   std::array<Point, 3> corners_;
-  int64_t top_ = INT64_MAX, bottom_ = INT64_MIN;
+  Int top_ = INT64_MAX, bottom_ = INT64_MIN;
 };
+
+using ExactTriangle = GridTriangle<2>;
 
 }  // namespace test

@@ -468,6 +468,111 @@ TEST(Watertight, FansAboutAHubNextToAPixelCentreWriteEachPixelOnceOnEveryRoad) {
   }
 }
 
+// Draws the faces of a fan about a hub, each as a face of its own on a road, or all about the hub
+// as a star; a closed fan's last face goes back to its first rim point. On a mesh a face is a
+// quadrilateral of two rows whose upper row is the hub twice, so that one of its two triangles has
+// no area.
+void drawFan(VekContext3d& ctx, Road road, const Vek_pt_f3d& hub, const Points& rim, bool closed) {
+  std::vector<Corners> faces;
+  for (size_t k = 0; k + !closed < rim.size(); ++k) {
+    faces.push_back({hub, rim[k], rim[(k + 1) % rim.size()]});
+  }
+  switch (road) {
+    case Road::Star: {
+      Points star{hub};
+      star.insert(star.end(), rim.begin(), rim.end());
+      if (closed) star.push_back(rim.front());
+      return ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(star));
+    }
+    case Road::Strip:
+      for (const Corners& face : faces) ctx.triangleStrip(vek::pointList(face));
+      return;
+    case Road::Mesh:
+      for (const Corners& face : faces) {
+        const Points band{face[1], face[2], hub, hub};
+        ctx.quadrilateralMesh(2, 2, vek::pointList(band));
+      }
+      return;
+    default: return drawTriangles(ctx, road, faces);
+  }
+}
+
+// Fans about a hub a hair above the centre of pixel (0, 0), in a window where a pixel is a unit of
+// model coordinates: each face, alone and in the fan, writes the pixels that the rule gives it,
+// worked out in integers. The sides that meet at the hub cross row 0 a hair from that centre, on
+// the side of it where their rim points lie, and with the hub 2^-53 above it and a rim point's y
+// in [1, 2), the crossing rounded to the nearest double lies on it. In the first fan, two spokes
+// cross row 0 at -5.1e-17 and -3.6e-17, and the rim reaches beyond the view.
+TEST(Watertight, SidesAHairFromAPixelCentreLeaveItToTheFaceOverItOnEveryRoad) {
+  constexpr int kFinestBits = 60;  // of the corners' fractions
+  constexpr int kSize = 2;
+  // Right of and below the hub the rim reaches beyond the view; left of and above it, it keeps
+  // within the outer sides of the view's first column and row.
+  constexpr double kReach = 3.5, kBehind = -0.99;
+  std::mt19937 random(29);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution(low, high)(random);
+  };
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution(low, high)(random);
+  };
+  for (int seed = 0; seed < 200; ++seed) {
+    Vek_pt_f3d hub{0, -0x1p-53f, 0};
+    Points rim{{-1, -1.4f, 0},
+               {1.4f, -1, 0},
+               {1.4f, 1.2f, 0},
+               {-0x1.9a7edp-3f, 0x1.38b4bap-1f, 0},
+               {-0x1.daea9ep-2f, 0x1.00ea58p+0f, 0},
+               {-1.4f, 0.3f, 0}};
+    if (seed > 0) {
+      // Below the hub mostly with y in [2^e, 2^(e + 1)) for a hub 2^(e - 53) above the centre, and
+      // left or right of it by as much or nothing: offsets that the view keeps.
+      const int e = pick(0, 1);
+      hub = {std::ldexp(static_cast<float>(pick(-1, 1)), e - 53), -std::ldexp(1.0f, e - 53), 0};
+      rim.resize(static_cast<size_t>(pick(4, 8)));
+      for (size_t k = 0; k < rim.size(); ++k) {
+        const double angle = kFullTurn * (static_cast<double>(k) + uniform(-0.2, 0.2)) /
+                             static_cast<double>(rim.size());
+        const double c = std::cos(angle), s = std::sin(angle);
+        double most = kReach;
+        if (c < 0) most = std::min(most, kBehind / c);
+        if (s < 0) most = std::min(most, kBehind / s);
+        const double reach =
+            s > 0.1 ? std::min(most, std::ldexp(uniform(1, 2), e) / s) : uniform(0.3, most);
+        const auto onGrid = [](double v) {
+          return std::abs(v) < 0x1p-30 ? 0.0f : static_cast<float>(v);
+        };
+        rim[k] = {onGrid(reach * c), onGrid(reach * s), 0};
+      }
+    }
+    // What the rule gives each face, and the fan.
+    const auto area = static_cast<size_t>(kSize * kSize);
+    std::vector<std::vector<int>> exact(rim.size() + 1, std::vector<int>(area));
+    for (size_t k = 0; k < rim.size(); ++k) {
+      const Vek_pt_f3d &a = rim[k], &b = rim[(k + 1) % rim.size()];
+      const GridTriangle<kFinestBits> face({{{hub.x, hub.y}, {a.x, a.y}, {b.x, b.y}}});
+      for (size_t i = 0; i < area; ++i) {
+        exact[k][i] = face.covers(static_cast<int>(i) % kSize, static_cast<int>(i) / kSize);
+        exact[rim.size()][i] += exact[k][i];
+      }
+    }
+    for (const Road road : kRoads) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << ", hub at " << hub.x << ", " << hub.y << ", " << road);
+      Stage3d stage(kSize, kSize);
+      stage.ctx.setVdcWindow({0, kSize - 1.0, 0, kSize - 1.0, -1, 1}, vek::YAxis::Down);
+      CountingRaster counts(stage.ctx);
+      drawFan(stage.ctx, road, hub, rim, true);
+      ASSERT_EQ(firstDifference(counts.all(), exact[rim.size()], kSize), "");
+      for (size_t k = 0; k < rim.size(); ++k) {
+        counts.reset();
+        drawFan(stage.ctx, road, hub, {rim[k], rim[(k + 1) % rim.size()]}, false);
+        ASSERT_EQ(firstDifference(counts.all(), exact[k], kSize), "") << "face " << k;
+      }
+    }
+  }
+}
+
 // Spheres and tori of a few large faces to many smaller than a pixel, seen from a pole or along the
 // axis and from the side. Over a closed surface the faces that face the viewer are as many as
 // those that face away, pixel by pixel, and over a convex one there is one of each; with corners
