@@ -203,10 +203,14 @@ class DepthChannel {
                shape.sorted(triangle.pts, 2).z),
         step_(swp::fixedDepthStep(depth_.perPixel)) {
     depth_.value += triangle.zOffset;
+    // Counted in the fixed-point unit, a power of two, which scales every sum and product exactly.
+    depth_.value *= swp::kDepthUnits;
+    depth_.perScanline *= swp::kDepthUnits;
+    depth_.perPixel *= swp::kDepthUnits;
   }
 
   [[gnu::always_inline]] void write(Veki_span_3d& span, double px) const {
-    span.z = swp::fixedDepth(depth_.at(px));
+    span.z = swp::fixedDepthOfUnits(depth_.at(px));
     span.dz = step_;
   }
   void advance() { depth_.advance(); }
