@@ -148,13 +148,18 @@ inline void placeSpan(Veki_span_3d& span, int64_t x, int64_t y, int64_t length, 
   span.dir = dir;
 }
 
-// A depth of the device's range is converted with one test; any other saturates.
-inline int32_t fixedDepth(double depth) {
-  const double fixed = depth * (1 << Veki_span_3d::kDepthFractionBits);
-  if (std::abs(fixed) < 0x1p31) [[likely]]
-    return static_cast<int32_t>(fixed);
-  return vek::saturate(fixed);
+// Fixed-point depth units in one unit of depth.
+inline constexpr double kDepthUnits = 1 << Veki_span_3d::kDepthFractionBits;
+
+// A depth of the device's range, counted in fixed-point units, is converted with one test; any
+// other saturates.
+inline int32_t fixedDepthOfUnits(double units) {
+  if (std::abs(units) < 0x1p31) [[likely]]
+    return static_cast<int32_t>(units);
+  return vek::saturate(units);
 }
+
+inline int32_t fixedDepth(double depth) { return fixedDepthOfUnits(depth * kDepthUnits); }
 
 inline int32_t fixedDepthStep(double step) {
   return std::isnan(step) ? INT32_MIN : fixedDepth(step);

@@ -3,10 +3,11 @@
 // With the vertices sorted by y into P0, P1, P2, every span starts at the long edge P0-P2 and runs
 // to the upper edge P0-P1 or the lower edge P1-P2, to the right or to the left. Depth, colour and
 // texture are channels that ride on that one walk. Differences between vertices are single
-// precision, but for the edges' x; slopes and running values are double. The edges' x on each
-// scanline is worked out from their lower ends, the channels are stepped by addition. A span's
-// ends are the columns that swp::FillEdge gives, found without its division wherever a bound on
-// the difference shows that they are the same.
+// precision, but for the edges' x; slopes and running values are double. The edges' x is worked
+// out from their lower ends on the first scanline of each batch and of the lower edge, and stepped
+// by addition from there, as the channels are. A span's ends are the columns that swp::FillEdge
+// gives, found without its division wherever a bound on the difference shows that they are the
+// same.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -30,10 +31,10 @@ float nonZero(float extent) { return extent == 0 ? kLeastExtent : extent; }
 using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
 using WholeLanes = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
 
-// Adding 1.5 * 2^36 to a number of magnitude below 2^35 rounds it to a multiple of 2^-16, and the
-// sum's bits hold it times 2^16, plus those of 1.5 * 2^36, whose low 16 bits are 0.
-constexpr int kFractionBits = 16;
-constexpr double kFixedShift = 0x1.8p36;
+// Adding 1.5 * 2^39 to a number of magnitude below 2^38 rounds it to a multiple of 2^-13, and the
+// sum's bits hold it times 2^13, plus those of 1.5 * 2^39, whose low 13 bits are 0.
+constexpr int kFractionBits = 13;
+constexpr double kFixedShift = 0x1.8p39;
 constexpr int64_t kFixedShiftColumns = std::bit_cast<int64_t>(kFixedShift) >> kFractionBits;
 
 // The long side's column, and how far the other side's lies to its right.
@@ -63,25 +64,32 @@ class SidePair {
                Lanes{double{upperA.y} - lowerA.y, double{upperB.y} - lowerB.y}) {}
 
   [[gnu::always_inline]] Lanes xAt(double row) const { return lowerX_ + (row - lowerY_) * slope_; }
+  // From one row to the next.
+  [[gnu::always_inline]] Lanes step() const { return slope_; }
 
  private:
   Lanes lowerX_{}, lowerY_{}, slope_{};
 };
 
-// The columns of the sides on a row, the floors of their FillEdge::xAt, from their x by slope;
-// false where that cannot tell.
+// The columns of the sides on a row, the floors of their FillEdge::xAt, from their x worked out by
+// slope on an earlier row and stepped by it since; false where that cannot tell.
 //
-// Both are lower x + (row - lower y) dx / dy with three roundings of at most u = 2^-53 each. On a
-// side's own rows |row - lower y| is at most |dy|, so each lies within u |lower x| + 3.0001 u |dx|
-// of it, and the two within 14.0002 u S < 3.4e-6 of each other, where S < 2^31 bounds the corners'
-// |x| (|lower x| <= S, |dx| <= 2 S). x is rounded to m steps of 2^-16; where m is not a multiple of
-// 2^16, x lies within [n + 2^-17, n + 1 - 2^-17], n being m / 2^16 rounded down, so that no whole
-// number lies within 7.6e-6 of x, and n is the floor of x and of xAt. Plain form:
-// {pixelFloor(long side's xAt(row)), pixelFloor(short side's xAt(row)) - that}.
+// xAt and the earlier row's x are both lower x + (row - lower y) dx / dy with three roundings of at
+// most u = 2^-53 each. On a side's own rows |row - lower y| is at most |dy|, so each lies within
+// u |lower x| + 3.0001 u |dx| <= 7.0002 u S of it, where S < 2^31 bounds the corners' |x|
+// (|lower x| <= S, |dx| <= 2 S). Each of the k <= 99 steps since (x is worked out afresh on the
+// first row of each batch and of the lower side) adds a rounding of at most 1.0001 u S, and k times
+// the slope's own, u |dx / dy|, which is at most u |dx| as both rows lie on the side, k < |dy|. So
+// the stepped x lies within (2 * 7.0002 + 2 + 99 * 1.0001) u S < 2.75e-5 of xAt. It is rounded to m
+// steps of 2^-13; where m is not a multiple of 2^13, x lies within [n + 2^-14, n + 1 - 2^-14], n
+// being m / 2^13 rounded down, so that no whole number lies within 6.1e-5 of x, and n is the floor
+// of x and of xAt. Plain form: {pixelFloor(long side's xAt(row)), pixelFloor(short side's xAt(row))
+// - that}.
 [[gnu::always_inline]] inline bool columnsOf(Lanes x, Columns& columns) {
   const auto steps = std::bit_cast<WholeLanes>(x + kFixedShift);
   const int64_t start = steps[0], end = steps[1];
-  if (static_cast<uint16_t>(start) == 0 || static_cast<uint16_t>(end) == 0) return false;
+  constexpr int64_t kFraction = (int64_t{1} << kFractionBits) - 1;
+  if ((start & kFraction) == 0 || (end & kFraction) == 0) return false;
   columns = {(start >> kFractionBits) - kFixedShiftColumns,
              (end >> kFractionBits) - (start >> kFractionBits)};
   return true;
@@ -195,10 +203,14 @@ class DepthChannel {
                shape.sorted(triangle.pts, 2).z),
         step_(swp::fixedDepthStep(depth_.perPixel)) {
     depth_.value += triangle.zOffset;
+    // Counted in the fixed-point unit, a power of two, which scales every sum and product exactly.
+    depth_.value *= swp::kDepthUnits;
+    depth_.perScanline *= swp::kDepthUnits;
+    depth_.perPixel *= swp::kDepthUnits;
   }
 
   [[gnu::always_inline]] void write(Veki_span_3d& span, double px) const {
-    span.z = swp::fixedDepth(depth_.at(px));
+    span.z = swp::fixedDepthOfUnits(depth_.at(px));
     span.dz = step_;
   }
   void advance() { depth_.advance(); }
@@ -232,25 +244,39 @@ class IndexChannel {
   Vek_color step_;
 };
 
+// Red and green ride abreast in two lanes, blue alone. Plain form: a Ramp for each component, the
+// span's colour their values at px rounded to single precision.
 class RgbChannel {
  public:
   [[gnu::always_inline]] RgbChannel(const Shape& shape, const Triangle& triangle)
-      : r_(component(shape, triangle, &Vek_color::r)),
-        g_(component(shape, triangle, &Vek_color::g)),
-        b_(component(shape, triangle, &Vek_color::b)),
-        step_(swp::rgbColor(r_.perPixel, g_.perPixel, b_.perPixel)) {}
+      : RgbChannel(component(shape, triangle, &Vek_color::r),
+                   component(shape, triangle, &Vek_color::g),
+                   component(shape, triangle, &Vek_color::b)) {}
 
   void write(Veki_span_3d& span, double px) const {
-    span.color = swp::rgbColor(r_.at(px), g_.at(px), b_.at(px));
+    const Lanes redGreen = redGreen_ + redGreenPerPixel_ * px;
+    const auto narrow = __builtin_convertvector(redGreen, FloatLanes);
+    span.color = {narrow[0], narrow[1], static_cast<float>(blue_.at(px))};
     span.dcolor = step_;
   }
   void advance() {
-    r_.advance();
-    g_.advance();
-    b_.advance();
+    redGreen_ += redGreenPerScanline_;
+    blue_.advance();
   }
 
  private:
+  using FloatLanes = float __attribute__((vector_size(2 * sizeof(float))));
+
+  // Red and green are rounded to single precision again, in their lanes: GCC 12 drops the rounding
+  // of the two components where it pairs their set-up into lanes itself.
+  [[gnu::always_inline]] RgbChannel(const Ramp& r, const Ramp& g, const Ramp& b)
+      : redGreen_(__builtin_convertvector(
+            __builtin_convertvector(Lanes{r.value, g.value}, FloatLanes), Lanes)),
+        redGreenPerScanline_{r.perScanline, g.perScanline},
+        redGreenPerPixel_{r.perPixel, g.perPixel},
+        blue_(b),
+        step_(swp::rgbColor(r.perPixel, g.perPixel, b.perPixel)) {}
+
   [[gnu::always_inline]] static Ramp component(const Shape& shape, const Triangle& triangle,
                                                float Vek_color::*part) {
     Ramp ramp(shape, shape.sorted(triangle.colors, 0).*part, shape.sorted(triangle.colors, 1).*part,
@@ -259,7 +285,8 @@ class RgbChannel {
     return ramp;
   }
 
-  Ramp r_, g_, b_;
+  Lanes redGreen_{}, redGreenPerScanline_{}, redGreenPerPixel_{};
+  Ramp blue_;
   Vek_color step_;
 };
 
@@ -302,8 +329,7 @@ class TextureChannel {
 // Sends a batch for every hundred scanlines, even one without spans, until the device reports a
 // pick hit. Returns whether it has.
 //
-// On small triangles neither the change of edge nor an empty scanline can be predicted, so the loop
-// branches on neither.
+// On small triangles an empty scanline cannot be predicted, so the loop does not branch on it.
 template <class Depth, class Color, class Texture>
 [[gnu::always_inline]] inline bool walk(const Shape& shape, const Triangle& triangle,
                                         Texture& texture, const VekOpTable3d& table) {
@@ -319,14 +345,20 @@ template <class Depth, class Color, class Texture>
   int64_t y = shape.firstY;
   do {
     const int64_t batchEnd = std::min(y + swp::SpanBatch3d::kCapacity, shape.endY);
+    // The sides' x, worked out on the batch's first row and on the lower side's first, and stepped
+    // from there.
+    const SidePair& first = sides[y >= shape.lowerY];
+    Lanes sideX = first.xAt(static_cast<double>(y)), step = first.step();
     for (; y < batchEnd; ++y) {
-      if (y == shape.lowerY) texture.takeLowerEdge();
-      const size_t end = y >= shape.lowerY;
-      const auto row = static_cast<double>(y);
-      const Lanes sideX = sides[end].xAt(row);
+      if (y == shape.lowerY) [[unlikely]] {
+        texture.takeLowerEdge();
+        sideX = sides[1].xAt(static_cast<double>(y));
+        step = sides[1].step();
+      }
       Columns columns;
       if (!columnsOf(sideX, columns)) [[unlikely]]
-        columns = exactColumns(corner(0), corner(1), corner(2), end, row);
+        columns = exactColumns(corner(0), corner(1), corner(2), y >= shape.lowerY,
+                               static_cast<double>(y));
       const double startX = sideX[0];
       const int64_t startColumn = columns.start;
       const int64_t length = columns.across * dir;
@@ -339,6 +371,7 @@ template <class Depth, class Color, class Texture>
       color.write(span, px);
       if (length > 0) texture.write(span, px);
 
+      sideX += step;
       depth.advance();
       color.advance();
       texture.advance();
