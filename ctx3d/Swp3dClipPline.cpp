@@ -252,6 +252,7 @@ struct SegmentClip {
   PatternEnds patternEnds;
   const uint32_t* startPhase;  // null without a pattern to carry
   uint32_t period = 0;
+  bool centered = false;
   bool rgb = true;
 
   void takeColors(const Stretch& stretch) const {
@@ -270,7 +271,6 @@ struct SegmentClip {
   void cutThin() const {
     const std::optional<ThinCut> cut = shownStretch(view, drawn);
     if (!cut) return;
-    const swp::PixelLine pixels(cut->line);
     const ThinEnds shown = thinEndsOf(view, drawn, *cut);
     const auto& [first, last, cutsStart, cutsEnd] = shown;
     out.numPts = 2;
@@ -283,11 +283,26 @@ struct SegmentClip {
       out.colors[0] = colorAt(atFrom, atTo, cutsStart ? first.t : 0, rgb);
       out.colors[1] = colorAt(atFrom, atTo, cutsEnd ? last.t : 1, rgb);
     }
-    // The pattern runs on from the segment's own start by the steps to the first pixel shown.
+    // The pattern runs on along the pixel line of the segment as drawn to the first pixel shown.
     if (startPhase) {
-      const uint64_t hidden = stepsBetween(patternEnds.from, pixels.pixelAt(cut->shown.first));
-      out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+      out.dashOffset = swp::advancePhase(phaseOnLine(*cut), cut->shown.first, period);
     }
+  }
+
+  // The phase at the first pixel of a thin segment as drawn: the steps from where the pattern is
+  // measured to it on. Counted straight to a pixel further on, they could differ by one where the
+  // depth planes cut a line near a diagonal. A segment from behind the eye comes in from no place
+  // of its own: its running pattern is the whole line's, which reaches the segment's end in the
+  // phase that the segment after it starts with, and so it runs back from there.
+  uint32_t phaseOnLine(const ThinCut& cut) const {
+    if (centered || period == 0 || ends.exactFrom.w > 0 || !(ends.exactTo.w > 0)) {
+      return swp::advancePhase(*startPhase, stepsBetween(patternEnds.from, cut.line.from), period);
+    }
+    const uint32_t atEnd = swp::advancePhase(
+        *startPhase, swp::patternRun3d(ends.deviceFrom, ends.deviceTo, false), period);
+    const uint64_t back =
+        swp::PixelLine(cut.line).steps() + stepsBetween(patternEnds.to, cut.line.to);
+    return swp::advancePhase(atEnd, period - back % period, period);
   }
 
   // The part within `box`. A wide piece lays its pattern out along the segment as drawn, from the
@@ -359,6 +374,7 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
                          patternEnds,
                          dashed ? &startPhase : nullptr,
                          pattern ? swp::wholePixels(pattern->length) : 0,
+                         centered,
                          ctx->device->isRgb()};
   if (!wide && !ctx->pickMode) return clip.cutThin();
   swp::ClipBox box = view;
