@@ -472,3 +472,39 @@ TEST(ThinStrokeCut, RunsItsPatternFromBehindTheEyeIntoTheSegmentAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lists of one call in colours of their own, crossing each other, some of them cut by the view:
+// where they cross, the later list shows, in the view as on the whole drawing.
+TEST(StrokeCut, ShowsTheLaterOfTwoListsWhereTheyCross) {
+  test::Dice dice(431);
+  for (int trial = 0; trial < 60; ++trial) {
+    Trial t = randomTrial(dice);
+    if (trial % 2 == 0) t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    t.line.colorSelector = vek::StrokeColor::Vertex;
+    std::vector<std::vector<Vek_pt_color_f3d>> lists(dice(2, 4));
+    const Vek_color colors[] = {test::kRed, test::kBlue, test::kWhite, {1, 1, 0}};
+    t.points.clear();
+    for (size_t i = 0; i < lists.size(); ++i) {
+      // Some lists lie inside the small view, some leave it.
+      const double low = dice(0, 1) ? 10 : -40, high = kSmall - 1 - (low > 0 ? 10 : -40);
+      for (int n = dice(2, 4); n > 0; --n) {
+        lists[i].push_back({dice.between(low, high), dice.between(low, high), 0, colors[i]});
+        t.points.push_back({lists[i].back().x, lists[i].back().y, 0});
+      }
+    }
+    std::vector<Vek_pt_list> call;
+    for (const auto& list : lists) call.push_back(vek::pointList(list));
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.multiPolyline(call);
+    }
+    // The band edges of every segment, the ones between lists too, are left to rounding.
+    ASSERT_EQ(differences(t, *small, *large), "") << "trial " << trial << ' ' << t.describe();
+  }
+}
+
+}  // namespace
