@@ -101,8 +101,9 @@ struct ClipBox {
 };
 
 // What `view`, the box of the pixel centres, shows of the thin line between two points given in
-// homogeneous device coordinates and where the transform puts them: the same pixels as a thin
-// polyline's segment between them. The flag word and the points are left to the caller.
+// homogeneous device coordinates and where the transform puts them: the same pixels, phase and
+// colours as a thin polyline's segment between them, the colours at fractions of the way from the
+// first point to the second. The flag word and the points are left to the caller.
 Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
                           const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo);
 

@@ -225,22 +225,46 @@ bool PolygonClipper::store(Veki_point_list& out) const {
   return true;
 }
 
+namespace {
+
+// How far along the edge from a to b a point on it lies, as a fraction, by the coordinate in which
+// the edge is longest.
+double fractionAlong(const ExactPoint& a, const ExactPoint& b, const ExactPoint& p) {
+  const std::array<double, 4> from{a.x, a.y, a.z, a.w}, to{b.x, b.y, b.z, b.w},
+      at{p.x, p.y, p.z, p.w};
+  size_t longest = 0;
+  for (size_t k = 1; k < 4; ++k) {
+    if (std::abs(to[k] - from[k]) > std::abs(to[longest] - from[longest])) longest = k;
+  }
+  const double extent = to[longest] - from[longest];
+  return extent == 0 ? 0 : (at[longest] - from[longest]) / extent;
+}
+
+}  // namespace
+
 // A thin outline of a fill whose edges the clip cut or split draws each edge as the view shows the
 // whole edge, so that it lights the pixels of the edge drawn as a line: the stretch of the edge's
-// own pixel line whose pixels lie in the view. An edge that the fill's clip leaves out, within a
-// pixel beyond a side, still lights the pixels that it truncates to there. The colours are those of
-// the clipped contour's points at the ends of what is left of the edge.
+// own pixel line whose pixels lie in the view, in the same phase. An edge that the fill's clip
+// leaves out, within a pixel beyond a side, still lights the pixels that it truncates to there.
+// The colours, which go linearly along the edge, are found between those of the clipped contour's
+// points at the ends of what is left of the edge, where they may have been cued or lit since.
 void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
   const uint32_t corners = clipCornerCount;
   Veki_edge_cut* edges = out.edgeCuts;
+  const auto cornersOf = [&](uint32_t end) {
+    return std::pair<const Veki_swp_clip_vert&, const Veki_swp_clip_vert&>{
+        clipVertBuf[(end + corners - 1) % corners], clipVertBuf[end]};
+  };
   for (uint32_t end = 0; end < corners; ++end) {
-    const Veki_swp_clip_vert &a = clipVertBuf[(end + corners - 1) % corners], &b = clipVertBuf[end];
+    const auto& [a, b] = cornersOf(end);
     edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
   }
-  // An edge takes the colours of the segment on it that is drawn, else of any segment on it.
+  // An edge takes the colours of the segment on it that is drawn, else of any segment on it, else
+  // its corners'.
   const size_t count = clipPtrsA.size();
+  for (uint32_t end = 0; end < corners; ++end) edges[end].hasOwnColors = clipPtType.hasColor();
   for (const bool drawn : {false, true}) {
     for (size_t i = 0; i < count; ++i) {
       const Veki_swp_clip_vert& point = clipVertBuf[clipPtrsA[i]];
@@ -248,7 +272,24 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
       Veki_edge_cut& edge = out.edgeCuts[point.edge];
       edge.toPoint = static_cast<uint32_t>(i);
       edge.fromPoint = static_cast<uint32_t>((i + count - 1) % count);
+      edge.hasOwnColors = false;
     }
+  }
+  for (uint32_t end = 0; end < corners; ++end) {
+    Veki_edge_cut& edge = edges[end];
+    const auto& [a, b] = cornersOf(end);
+    if (edge.hasOwnColors || count == 0) {
+      edge.hasOwnColors = clipPtType.hasColor();
+      edge.startColor = interpolateColor(a.color, b.color, edge.colorFrom, clipRgb);
+      edge.endColor = interpolateColor(a.color, b.color, edge.colorTo, clipRgb);
+      continue;
+    }
+    const double from =
+        fractionAlong(a.exact, b.exact, clipVertBuf[clipPtrsA[edge.fromPoint]].exact);
+    const double to = fractionAlong(a.exact, b.exact, clipVertBuf[clipPtrsA[edge.toPoint]].exact);
+    const double span = to - from;
+    edge.colorFrom = span == 0 ? 0 : (edge.colorFrom - from) / span;
+    edge.colorTo = span == 0 ? 0 : (edge.colorTo - from) / span;
   }
 }
 

@@ -171,19 +171,21 @@ PatternEnds patternEndsOf(const Ends& ends, const Drawn& drawn) {
           ends.exactTo.w > 0 ? ends.deviceTo : drawn.to};
 }
 
+// The same for a thin line. A segment from behind the eye comes in from no place of its own: its
+// running pattern is the whole line's, which reaches the segment's end in the phase that the
+// segment after it starts with.
+Veki_thin_pattern thinPatternOf(const Ends& ends, const PatternEnds& patternEnds) {
+  return {patternEnds.from, patternEnds.to,
+          swp::patternRun3d(ends.deviceFrom, ends.deviceTo, /*wide=*/false),
+          !(ends.exactFrom.w > 0) && ends.exactTo.w > 0};
+}
+
 // The phase at the pattern's start: a centred pattern's for the whole segment, or the running one
 // that the caller brings.
 uint32_t phaseAtStart(const VekLinePattern* pattern, bool centered, const PatternEnds& ends,
                       uint32_t running) {
   if (!centered) return running;
   return swp::centeredPhase(*pattern, swp::patternPixelOf(ends.from), swp::patternPixelOf(ends.to));
-}
-
-// The steps from the pixel of a device point to a pixel, in the chessboard metric, in which a thin
-// line steps.
-uint64_t stepsBetween(const Vek_pt_f3d& from, Vek_pt_i2d to) {
-  return vek::saturate<uint64_t>(std::max(std::abs(to.x - std::trunc(double{from.x})),
-                                          std::abs(to.y - std::trunc(double{from.y}))));
 }
 
 Vek_pt_i2d pixelOf(const Vek_pt_f3d& p) { return {vek::saturate(p.x), vek::saturate(p.y)}; }
@@ -289,20 +291,12 @@ struct SegmentClip {
     }
   }
 
-  // The phase at the first pixel of a thin segment as drawn: the steps from where the pattern is
-  // measured to it on. Counted straight to a pixel further on, they could differ by one where the
-  // depth planes cut a line near a diagonal. A segment from behind the eye comes in from no place
-  // of its own: its running pattern is the whole line's, which reaches the segment's end in the
-  // phase that the segment after it starts with, and so it runs back from there.
+  // The phase at the first pixel of a thin segment as drawn. Counted on from there along the
+  // line, and not straight from where the pattern is measured to a pixel further on, the steps
+  // cannot differ by one where the depth planes cut a line near a diagonal.
   uint32_t phaseOnLine(const ThinCut& cut) const {
-    if (centered || period == 0 || ends.exactFrom.w > 0 || !(ends.exactTo.w > 0)) {
-      return swp::advancePhase(*startPhase, stepsBetween(patternEnds.from, cut.line.from), period);
-    }
-    const uint32_t atEnd = swp::advancePhase(
-        *startPhase, swp::patternRun3d(ends.deviceFrom, ends.deviceTo, false), period);
-    const uint64_t back =
-        swp::PixelLine(cut.line).steps() + stepsBetween(patternEnds.to, cut.line.to);
-    return swp::advancePhase(atEnd, period - back % period, period);
+    return swp::phaseAtLineStart(thinPatternOf(ends, patternEnds), cut.line, *startPhase, period,
+                                 centered);
   }
 
   // The part within `box`. A wide piece lays its pattern out along the segment as drawn, from the
@@ -337,16 +331,24 @@ namespace swp {
 Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
                           const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo) {
   Veki_edge_cut edge;
-  const std::optional<Drawn> drawn = drawnPart(view, {from, to, deviceFrom, deviceTo}, kThinReach);
-  const std::optional<ThinCut> cut = drawn ? shownStretch(view, *drawn) : std::nullopt;
+  const Ends ends{from, to, deviceFrom, deviceTo};
+  edge.pattern.run = patternRun3d(deviceFrom, deviceTo, /*wide=*/false);
+  const std::optional<Drawn> drawn = drawnPart(view, ends, kThinReach);
+  if (!drawn) return edge;
+  edge.pattern = thinPatternOf(ends, patternEndsOf(ends, *drawn));
+  const std::optional<ThinCut> cut = shownStretch(view, *drawn);
   if (!cut) return edge;
-  const ThinEnds ends = thinEndsOf(view, *drawn, *cut);
+  const ThinEnds shown = thinEndsOf(view, *drawn, *cut);
   edge.whole = {cut->line, drawn->from, drawn->to};
-  edge.from = ends.from(*drawn);
-  edge.to = ends.to(*drawn);
+  edge.from = shown.from(*drawn);
+  edge.to = shown.to(*drawn);
   edge.shown = true;
-  edge.cutsStart = ends.cutsStart;
-  edge.cutsEnd = ends.cutsEnd;
+  edge.cutsStart = shown.cutsStart;
+  edge.cutsEnd = shown.cutsEnd;
+  // As on a cut thin segment, the colours go linearly between those of the ends as drawn.
+  const double enter = drawn->stretch.enter.t, leave = drawn->stretch.leave.t;
+  edge.colorFrom = enter + (shown.cutsStart ? shown.first.t : 0) * (leave - enter);
+  edge.colorTo = enter + (shown.cutsEnd ? shown.last.t : 1) * (leave - enter);
   return edge;
 }
 
