@@ -178,9 +178,13 @@ class PolygonClipper {
     uint32_t numPts;
   };
 
-  // With `edgesAtCentres`, a fill's edges end at the pixel centres all the same. Throws
-  // std::bad_alloc.
-  void clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCentres, bool rgb,
+  // Whether the outline of a fill may be drawn, and with thin lines too. Where it may be drawn, a
+  // fill's edges end at the pixel centres all the same; thin lines also take the cuts of the whole
+  // edges.
+  enum class Outline { None, Wide, Thin };
+
+  // Throws std::bad_alloc.
+  void clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline, bool rgb,
             const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
             ClipStorage& storage);
 

@@ -10,16 +10,27 @@
 #include "ctx3d/Swp3dClip.h"
 #include "ctx3d/Swp3dTransform.h"
 #include "ctx3d/SwpCtx3dDef.h"
+#include "raster3d/Li2Rules.h"
 
 namespace swp {
 namespace {
 
-// Whether the outline of what is clipped may be drawn as lines: hollow, or as edges.
-bool outlineMayBeDrawn(const VekContext3d& ctx) {
+// Whether the outline of what is clipped may be drawn as lines: hollow, in the stroke of a side,
+// or as edges. Back faces take the back side's style only where the sides are told apart.
+bool mayBeHollow(const VekContext3d& ctx) {
   using vek::InteriorStyle;
-  return ctx.surfEdgeFlag || ctx.silhouetteEdges ||
-         ctx.surfFrontAttr.interiorStyle == InteriorStyle::Hollow ||
-         ctx.surfBackAttr.interiorStyle == InteriorStyle::Hollow;
+  return ctx.surfFrontAttr.interiorStyle == InteriorStyle::Hollow ||
+         (ctx.faceDistinguish && ctx.surfBackAttr.interiorStyle == InteriorStyle::Hollow);
+}
+
+bool mayHaveEdges(const VekContext3d& ctx) { return ctx.surfEdgeFlag || ctx.silhouetteEdges; }
+
+bool outlineMayBeDrawn(const VekContext3d& ctx) { return mayBeHollow(ctx) || mayHaveEdges(ctx); }
+
+// The same for thin lines, which draw the whole edges that the view cuts.
+bool thinOutlineMayBeDrawn(const VekContext3d& ctx) {
+  return (mayBeHollow(ctx) && !isWide(ctx, Veki_stroke{}.width)) ||
+         (mayHaveEdges(ctx) && !isWide(ctx, ctx.surfEdgeWidth));
 }
 
 size_t dataValuesPerPoint(const Veki_point_list& list) {
@@ -46,9 +57,10 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
-void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCentres, bool rgb,
+void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline, bool rgb,
                           const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
                           ClipStorage& storage) {
+  const bool edgesAtCentres = outline != Outline::None;
   box = ClipBox(view, reach);
   edgeBox.reset();
   if (edgesAtCentres && reach != ClipReach::PixelCentres) {
@@ -65,8 +77,8 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCe
   clipPolygonToPlanes3d();
   if (edgeBox) endEdgesAtPixelCentres();
   storage.provide(out, clipPtrsA.size(), polygon.in);
-  // Only an outline of which the clip has cut or split an edge needs the edges' cuts.
-  const bool cut = edgeBox && clipVertBuf.size() > polygon.numPts;
+  // Only a thin outline of which the clip has cut or split an edge needs the edges' cuts.
+  const bool cut = edgeBox && outline == Outline::Thin && clipVertBuf.size() > polygon.numPts;
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
   if (!store(out)) return;
   if (cut) storeEdgeCuts(out);
@@ -300,11 +312,14 @@ void VekSwpCtx3dDef::clipCorners(const swp::PolygonClipper::Polygon& polygon, Ve
                                  swp::ClipReach reach) {
   // A pick finds a fill where its outline would be found.
   if (ctx->pickMode) reach = swp::ClipReach::PixelCentres;
-  const bool edgesAtCentres = swp::outlineMayBeDrawn(*ctx);
+  using Outline = swp::PolygonClipper::Outline;
+  const Outline outline = swp::thinOutlineMayBeDrawn(*ctx) ? Outline::Thin
+                          : swp::outlineMayBeDrawn(*ctx)   ? Outline::Wide
+                                                           : Outline::None;
   out.numPts = 0;
   swp::whileMemoryLasts([&] {
-    clipper.clip(*viewGroup, reach, edgesAtCentres, ctx->device->isRgb(), polygon, transform,
-                 negate, out, storage);
+    clipper.clip(*viewGroup, reach, outline, ctx->device->isRgb(), polygon, transform, negate, out,
+                 storage);
   });
 }
 
