@@ -272,6 +272,7 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
     edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
+    edges[end].rgb = clipRgb;
   }
   // An edge takes the colours of the segment on it that is drawn, else of any segment on it, else
   // its corners'.

@@ -69,10 +69,10 @@ uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
 // those of the list's points at the ends of what the clip left of the edge.
 struct EdgeColors {
   EdgeColors(const Veki_point_list& list, const swp::LineSegment& segment,
-             const Veki_edge_cut& edge, LineColoring coloring, bool rgb) {
+             const Veki_edge_cut& edge, LineColoring coloring) {
     if (coloring == LineColoring::Flat) return;
     const auto between = [&](vek::Strided<Vek_color> colors, double t) {
-      return swp::interpolateColor(colors[segment.from], colors[segment.to], t, rgb);
+      return swp::interpolateColor(colors[segment.from], colors[segment.to], t, edge.rgb);
     };
     if (edge.hasOwnColors) {
       start = edge.startColor;
@@ -107,8 +107,7 @@ class ThinLines {
         table_(pipeline.dpCtx->table(tableSelector)),
         attributes_(vectorAttributes(lines.stroke)),
         bracketing_(bracketingOf(lines)),
-        picking_(pipeline.ctx->pickMode),
-        rgb_(pipeline.ctx->device->isRgb()) {
+        picking_(pipeline.ctx->pickMode) {
     pipeline.dpCtx->opTableAttr.li3SetVectorAttr(&attributes_);
   }
 
@@ -207,7 +206,7 @@ class ThinLines {
         swp::phaseAtLineStart(edge.pattern, edge.whole.line, start, period, centered), before,
         period);
     if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.whole;
-    const EdgeColors colors(list, segment, edge, lines_.coloring, rgb_);
+    const EdgeColors colors(list, segment, edge, lines_.coloring);
     colors.applyTo(vector);
     const bool perSegment = lines_.coloring == LineColoring::PerSegment;
     const Vek_color* color =
@@ -227,7 +226,6 @@ class ThinLines {
   Veki_vector_attr_3d attributes_;
   const Bracketing bracketing_;
   const bool picking_;
-  const bool rgb_;
   int hit_ = 0;
 };
 

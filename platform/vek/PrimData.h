@@ -40,6 +40,7 @@ struct Veki_edge_cut {
   double colorFrom = 0, colorTo = 1;
   Vek_color startColor, endColor;
   bool hasOwnColors = false;
+  bool rgb = true;  // colours go between red, green and blue values, else between indices
   bool shown = false;
   bool cutsStart = false, cutsEnd = false;  // the view cuts the edge before its own end
 };
