@@ -101,8 +101,9 @@ struct ClipBox {
 };
 
 // What `view`, the box of the pixel centres, shows of the thin line between two points given in
-// homogeneous device coordinates and where the transform puts them: the same pixels as a thin
-// polyline's segment between them. The flag word and the points are left to the caller.
+// homogeneous device coordinates and where the transform puts them: the same pixels, phase and
+// colours as a thin polyline's segment between them, the colours at fractions of the way from the
+// first point to the second. The flag word and the points are left to the caller.
 Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
                           const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo);
 
@@ -177,9 +178,13 @@ class PolygonClipper {
     uint32_t numPts;
   };
 
-  // With `edgesAtCentres`, a fill's edges end at the pixel centres all the same. Throws
-  // std::bad_alloc.
-  void clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCentres, bool rgb,
+  // Whether the outline of a fill may be drawn, and with thin lines too. Where it may be drawn, a
+  // fill's edges end at the pixel centres all the same; thin lines also take the cuts of the whole
+  // edges.
+  enum class Outline { None, Wide, Thin };
+
+  // Throws std::bad_alloc.
+  void clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline, bool rgb,
             const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
             ClipStorage& storage);
 

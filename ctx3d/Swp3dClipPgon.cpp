@@ -10,16 +10,27 @@
 #include "ctx3d/Swp3dClip.h"
 #include "ctx3d/Swp3dTransform.h"
 #include "ctx3d/SwpCtx3dDef.h"
+#include "raster3d/Li2Rules.h"
 
 namespace swp {
 namespace {
 
-// Whether the outline of what is clipped may be drawn as lines: hollow, or as edges.
-bool outlineMayBeDrawn(const VekContext3d& ctx) {
+// Whether the outline of what is clipped may be drawn as lines: hollow, in the stroke of a side,
+// or as edges. Back faces take the back side's style only where the sides are told apart.
+bool mayBeHollow(const VekContext3d& ctx) {
   using vek::InteriorStyle;
-  return ctx.surfEdgeFlag || ctx.silhouetteEdges ||
-         ctx.surfFrontAttr.interiorStyle == InteriorStyle::Hollow ||
-         ctx.surfBackAttr.interiorStyle == InteriorStyle::Hollow;
+  return ctx.surfFrontAttr.interiorStyle == InteriorStyle::Hollow ||
+         (ctx.faceDistinguish && ctx.surfBackAttr.interiorStyle == InteriorStyle::Hollow);
+}
+
+bool mayHaveEdges(const VekContext3d& ctx) { return ctx.surfEdgeFlag || ctx.silhouetteEdges; }
+
+bool outlineMayBeDrawn(const VekContext3d& ctx) { return mayBeHollow(ctx) || mayHaveEdges(ctx); }
+
+// The same for thin lines, which draw the whole edges that the view cuts.
+bool thinOutlineMayBeDrawn(const VekContext3d& ctx) {
+  return (mayBeHollow(ctx) && !isWide(ctx, Veki_stroke{}.width)) ||
+         (mayHaveEdges(ctx) && !isWide(ctx, ctx.surfEdgeWidth));
 }
 
 size_t dataValuesPerPoint(const Veki_point_list& list) {
@@ -46,9 +57,10 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
-void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCentres, bool rgb,
+void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline, bool rgb,
                           const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
                           ClipStorage& storage) {
+  const bool edgesAtCentres = outline != Outline::None;
   box = ClipBox(view, reach);
   edgeBox.reset();
   if (edgesAtCentres && reach != ClipReach::PixelCentres) {
@@ -65,8 +77,8 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, bool edgesAtCe
   clipPolygonToPlanes3d();
   if (edgeBox) endEdgesAtPixelCentres();
   storage.provide(out, clipPtrsA.size(), polygon.in);
-  // Only an outline of which the clip has cut or split an edge needs the edges' cuts.
-  const bool cut = edgeBox && clipVertBuf.size() > polygon.numPts;
+  // Only a thin outline of which the clip has cut or split an edge needs the edges' cuts.
+  const bool cut = edgeBox && outline == Outline::Thin && clipVertBuf.size() > polygon.numPts;
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
   if (!store(out)) return;
   if (cut) storeEdgeCuts(out);
@@ -225,22 +237,47 @@ bool PolygonClipper::store(Veki_point_list& out) const {
   return true;
 }
 
+namespace {
+
+// How far along the edge from a to b a point on it lies, as a fraction, by the coordinate in which
+// the edge is longest.
+double fractionAlong(const ExactPoint& a, const ExactPoint& b, const ExactPoint& p) {
+  const std::array<double, 4> from{a.x, a.y, a.z, a.w}, to{b.x, b.y, b.z, b.w},
+      at{p.x, p.y, p.z, p.w};
+  size_t longest = 0;
+  for (size_t k = 1; k < 4; ++k) {
+    if (std::abs(to[k] - from[k]) > std::abs(to[longest] - from[longest])) longest = k;
+  }
+  const double extent = to[longest] - from[longest];
+  return extent == 0 ? 0 : (at[longest] - from[longest]) / extent;
+}
+
+}  // namespace
+
 // A thin outline of a fill whose edges the clip cut or split draws each edge as the view shows the
 // whole edge, so that it lights the pixels of the edge drawn as a line: the stretch of the edge's
-// own pixel line whose pixels lie in the view. An edge that the fill's clip leaves out, within a
-// pixel beyond a side, still lights the pixels that it truncates to there. The colours are those of
-// the clipped contour's points at the ends of what is left of the edge.
+// own pixel line whose pixels lie in the view, in the same phase. An edge that the fill's clip
+// leaves out, within a pixel beyond a side, still lights the pixels that it truncates to there.
+// The colours, which go linearly along the edge, are found between those of the clipped contour's
+// points at the ends of what is left of the edge, where they may have been cued or lit since.
 void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
   const uint32_t corners = clipCornerCount;
   Veki_edge_cut* edges = out.edgeCuts;
+  const auto cornersOf = [&](uint32_t end) {
+    return std::pair<const Veki_swp_clip_vert&, const Veki_swp_clip_vert&>{
+        clipVertBuf[(end + corners - 1) % corners], clipVertBuf[end]};
+  };
   for (uint32_t end = 0; end < corners; ++end) {
-    const Veki_swp_clip_vert &a = clipVertBuf[(end + corners - 1) % corners], &b = clipVertBuf[end];
+    const auto& [a, b] = cornersOf(end);
     edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
+    edges[end].rgb = clipRgb;
   }
-  // An edge takes the colours of the segment on it that is drawn, else of any segment on it.
+  // An edge takes the colours of the segment on it that is drawn, else of any segment on it, else
+  // its corners'.
   const size_t count = clipPtrsA.size();
+  for (uint32_t end = 0; end < corners; ++end) edges[end].hasOwnColors = clipPtType.hasColor();
   for (const bool drawn : {false, true}) {
     for (size_t i = 0; i < count; ++i) {
       const Veki_swp_clip_vert& point = clipVertBuf[clipPtrsA[i]];
@@ -248,7 +285,24 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
       Veki_edge_cut& edge = out.edgeCuts[point.edge];
       edge.toPoint = static_cast<uint32_t>(i);
       edge.fromPoint = static_cast<uint32_t>((i + count - 1) % count);
+      edge.hasOwnColors = false;
     }
+  }
+  for (uint32_t end = 0; end < corners; ++end) {
+    Veki_edge_cut& edge = edges[end];
+    const auto& [a, b] = cornersOf(end);
+    if (edge.hasOwnColors || count == 0) {
+      edge.hasOwnColors = clipPtType.hasColor();
+      edge.startColor = interpolateColor(a.color, b.color, edge.colorFrom, clipRgb);
+      edge.endColor = interpolateColor(a.color, b.color, edge.colorTo, clipRgb);
+      continue;
+    }
+    const double from =
+        fractionAlong(a.exact, b.exact, clipVertBuf[clipPtrsA[edge.fromPoint]].exact);
+    const double to = fractionAlong(a.exact, b.exact, clipVertBuf[clipPtrsA[edge.toPoint]].exact);
+    const double span = to - from;
+    edge.colorFrom = span == 0 ? 0 : (edge.colorFrom - from) / span;
+    edge.colorTo = span == 0 ? 0 : (edge.colorTo - from) / span;
   }
 }
 
@@ -259,11 +313,14 @@ void VekSwpCtx3dDef::clipCorners(const swp::PolygonClipper::Polygon& polygon, Ve
                                  swp::ClipReach reach) {
   // A pick finds a fill where its outline would be found.
   if (ctx->pickMode) reach = swp::ClipReach::PixelCentres;
-  const bool edgesAtCentres = swp::outlineMayBeDrawn(*ctx);
+  using Outline = swp::PolygonClipper::Outline;
+  const Outline outline = swp::thinOutlineMayBeDrawn(*ctx) ? Outline::Thin
+                          : swp::outlineMayBeDrawn(*ctx)   ? Outline::Wide
+                                                           : Outline::None;
   out.numPts = 0;
   swp::whileMemoryLasts([&] {
-    clipper.clip(*viewGroup, reach, edgesAtCentres, ctx->device->isRgb(), polygon, transform,
-                 negate, out, storage);
+    clipper.clip(*viewGroup, reach, outline, ctx->device->isRgb(), polygon, transform, negate, out,
+                 storage);
   });
 }
 

@@ -171,19 +171,21 @@ PatternEnds patternEndsOf(const Ends& ends, const Drawn& drawn) {
           ends.exactTo.w > 0 ? ends.deviceTo : drawn.to};
 }
 
+// The same for a thin line. A segment from behind the eye comes in from no place of its own: its
+// running pattern is the whole line's, which reaches the segment's end in the phase that the
+// segment after it starts with.
+Veki_thin_pattern thinPatternOf(const Ends& ends, const PatternEnds& patternEnds) {
+  return {patternEnds.from, patternEnds.to,
+          swp::patternRun3d(ends.deviceFrom, ends.deviceTo, /*wide=*/false),
+          !(ends.exactFrom.w > 0) && ends.exactTo.w > 0};
+}
+
 // The phase at the pattern's start: a centred pattern's for the whole segment, or the running one
 // that the caller brings.
 uint32_t phaseAtStart(const VekLinePattern* pattern, bool centered, const PatternEnds& ends,
                       uint32_t running) {
   if (!centered) return running;
   return swp::centeredPhase(*pattern, swp::patternPixelOf(ends.from), swp::patternPixelOf(ends.to));
-}
-
-// The steps from the pixel of a device point to a pixel, in the chessboard metric, in which a thin
-// line steps.
-uint64_t stepsBetween(const Vek_pt_f3d& from, Vek_pt_i2d to) {
-  return vek::saturate<uint64_t>(std::max(std::abs(to.x - std::trunc(double{from.x})),
-                                          std::abs(to.y - std::trunc(double{from.y}))));
 }
 
 Vek_pt_i2d pixelOf(const Vek_pt_f3d& p) { return {vek::saturate(p.x), vek::saturate(p.y)}; }
@@ -252,6 +254,7 @@ struct SegmentClip {
   PatternEnds patternEnds;
   const uint32_t* startPhase;  // null without a pattern to carry
   uint32_t period = 0;
+  bool centered = false;
   bool rgb = true;
 
   void takeColors(const Stretch& stretch) const {
@@ -270,7 +273,6 @@ struct SegmentClip {
   void cutThin() const {
     const std::optional<ThinCut> cut = shownStretch(view, drawn);
     if (!cut) return;
-    const swp::PixelLine pixels(cut->line);
     const ThinEnds shown = thinEndsOf(view, drawn, *cut);
     const auto& [first, last, cutsStart, cutsEnd] = shown;
     out.numPts = 2;
@@ -283,11 +285,18 @@ struct SegmentClip {
       out.colors[0] = colorAt(atFrom, atTo, cutsStart ? first.t : 0, rgb);
       out.colors[1] = colorAt(atFrom, atTo, cutsEnd ? last.t : 1, rgb);
     }
-    // The pattern runs on from the segment's own start by the steps to the first pixel shown.
+    // The pattern runs on along the pixel line of the segment as drawn to the first pixel shown.
     if (startPhase) {
-      const uint64_t hidden = stepsBetween(patternEnds.from, pixels.pixelAt(cut->shown.first));
-      out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+      out.dashOffset = swp::advancePhase(phaseOnLine(*cut), cut->shown.first, period);
     }
+  }
+
+  // The phase at the first pixel of a thin segment as drawn. Counted on from there along the
+  // line, and not straight from where the pattern is measured to a pixel further on, the steps
+  // cannot differ by one where the depth planes cut a line near a diagonal.
+  uint32_t phaseOnLine(const ThinCut& cut) const {
+    return swp::phaseAtLineStart(thinPatternOf(ends, patternEnds), cut.line, *startPhase, period,
+                                 centered);
   }
 
   // The part within `box`. A wide piece lays its pattern out along the segment as drawn, from the
@@ -322,16 +331,24 @@ namespace swp {
 Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
                           const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo) {
   Veki_edge_cut edge;
-  const std::optional<Drawn> drawn = drawnPart(view, {from, to, deviceFrom, deviceTo}, kThinReach);
-  const std::optional<ThinCut> cut = drawn ? shownStretch(view, *drawn) : std::nullopt;
+  const Ends ends{from, to, deviceFrom, deviceTo};
+  edge.pattern.run = patternRun3d(deviceFrom, deviceTo, /*wide=*/false);
+  const std::optional<Drawn> drawn = drawnPart(view, ends, kThinReach);
+  if (!drawn) return edge;
+  edge.pattern = thinPatternOf(ends, patternEndsOf(ends, *drawn));
+  const std::optional<ThinCut> cut = shownStretch(view, *drawn);
   if (!cut) return edge;
-  const ThinEnds ends = thinEndsOf(view, *drawn, *cut);
+  const ThinEnds shown = thinEndsOf(view, *drawn, *cut);
   edge.whole = {cut->line, drawn->from, drawn->to};
-  edge.from = ends.from(*drawn);
-  edge.to = ends.to(*drawn);
+  edge.from = shown.from(*drawn);
+  edge.to = shown.to(*drawn);
   edge.shown = true;
-  edge.cutsStart = ends.cutsStart;
-  edge.cutsEnd = ends.cutsEnd;
+  edge.cutsStart = shown.cutsStart;
+  edge.cutsEnd = shown.cutsEnd;
+  // As on a cut thin segment, the colours go linearly between those of the ends as drawn.
+  const double enter = drawn->stretch.enter.t, leave = drawn->stretch.leave.t;
+  edge.colorFrom = enter + (shown.cutsStart ? shown.first.t : 0) * (leave - enter);
+  edge.colorTo = enter + (shown.cutsEnd ? shown.last.t : 1) * (leave - enter);
   return edge;
 }
 
@@ -359,6 +376,7 @@ void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* 
                          patternEnds,
                          dashed ? &startPhase : nullptr,
                          pattern ? swp::wholePixels(pattern->length) : 0,
+                         centered,
                          ctx->device->isRgb()};
   if (!wide && !ctx->pickMode) return clip.cutThin();
   swp::ClipBox box = view;

@@ -1,8 +1,9 @@
 // 3D polylines, from model coordinates to the LI-2 polyline or the pick test.
 //
-// Every point is transformed once. Lists that lie wholly inside go on together, last; the others
-// are cut into runs of inside segments and single clipped segments, each a hand-over of its own,
-// which carries on a running pattern from where the list had got to.
+// Every point is transformed once. Lists that lie wholly inside go on together, but never after a
+// later list of the call, so that where lists cross the later one shows; the others are cut into
+// runs of inside segments and single clipped segments, each a hand-over of its own, which carries
+// on a running pattern from where the list had got to.
 #include "ctx3d/Swp3dLi1Mpl.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ class PolylineRoad {
         return true;
       }
     }
-    return !insideLists_.empty() && send(insideLists_);
+    return !insideLists_.empty() && handOver(insideLists_);
   }
 
  private:
@@ -260,7 +261,17 @@ class PolylineRoad {
     return piece;
   }
 
+  // The inside lists that wait go out first.
   bool send(std::span<Veki_point_list> pieces) {
+    if (!insideLists_.empty()) {
+      const bool hit = handOver(insideLists_);
+      insideLists_.clear();
+      if (hit) return true;
+    }
+    return handOver(pieces);
+  }
+
+  bool handOver(std::span<Veki_point_list> pieces) {
     if (ctx_.pickMode) {
       return std::any_of(pieces.begin(), pieces.end(), [this](const Veki_point_list& piece) {
         return pipeline_.pickPolyline(&piece, /*closed=*/false);

@@ -2,6 +2,7 @@
 // they hang together, which colours they take, and where each starts in the dash pattern.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -148,6 +149,24 @@ inline Veki_line_2d lineOfCut(const Veki_point_list& piece) {
 // dashes, also where one of its ends lies beyond the left or the top of the raster.
 inline Vek_pt_i2d patternPixelOf(const Vek_pt_f3d& point) {
   return {vek::saturate(std::floor(point.x)), vek::saturate(std::floor(point.y))};
+}
+
+// The phase of a thin segment's pattern at the first pixel of `line`, the pixel line of its part as
+// drawn, where `start` is the phase at the start of `pattern`: on by the steps from there. From
+// behind the eye, a running pattern reaches the segment's end `pattern.run` steps on from `start`,
+// in the phase that the segment after it starts with, and runs back from there.
+inline uint32_t phaseAtLineStart(const Veki_thin_pattern& pattern, const Veki_line_2d& line,
+                                 uint32_t start, uint32_t period, bool centered) {
+  const auto stepsTo = [](const Vek_pt_f3d& p, Vek_pt_i2d pixel) {
+    return vek::saturate<uint64_t>(std::max(std::abs(pixel.x - std::trunc(double{p.x})),
+                                            std::abs(pixel.y - std::trunc(double{p.y}))));
+  };
+  if (centered || period == 0 || !pattern.fromBehindEye) {
+    return advancePhase(start, stepsTo(pattern.from, line.from), period);
+  }
+  const uint32_t atEnd = advancePhase(start, pattern.run, period);
+  const uint64_t back = chessboardDistance(line.from, line.to) + stepsTo(pattern.to, line.to);
+  return advancePhase(atEnd, period - back % period, period);
 }
 
 // The place in the dash pattern along one list. Without a pattern it stays 0.

@@ -65,6 +65,41 @@ uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
       std::max(std::abs(int64_t{to.x} - from.x), std::abs(int64_t{to.y} - from.y)));
 }
 
+// The colours of an edge of a clipped fill at its first and last pixel shown, which lie between
+// those of the list's points at the ends of what the clip left of the edge.
+struct EdgeColors {
+  EdgeColors(const Veki_point_list& list, const swp::LineSegment& segment,
+             const Veki_edge_cut& edge, LineColoring coloring) {
+    if (coloring == LineColoring::Flat) return;
+    const auto between = [&](vek::Strided<Vek_color> colors, double t) {
+      return swp::interpolateColor(colors[segment.from], colors[segment.to], t, edge.rgb);
+    };
+    if (edge.hasOwnColors) {
+      start = edge.startColor;
+      end = edge.endColor;
+      return;
+    }
+    if (list.colors) {
+      start = between(list.colors, edge.colorFrom);
+      end = between(list.colors, edge.colorTo);
+    }
+    if (list.colors2) {
+      gapStart = between(list.colors2, edge.colorFrom);
+      gapEnd = between(list.colors2, edge.colorTo);
+      gaps = true;
+    }
+  }
+
+  // Where the vector takes the list's colours at both ends.
+  void applyTo(Veki_vector_3d& vector) const {
+    if (vector.color0) vector.color0 = &start, vector.color1 = &end;
+    if (vector.altColor0 && gaps) vector.altColor0 = &gapStart, vector.altColor1 = &gapEnd;
+  }
+
+  Vek_color start, end, gapStart, gapEnd;
+  bool gaps = false;  // the list's second colours are found likewise
+};
+
 class ThinLines {
  public:
   ThinLines(const VekSwpCtx3dDef& pipeline, const Polylines& lines, int tableSelector)
@@ -125,46 +160,65 @@ class ThinLines {
     });
   }
 
-  // The edges of a clipped fill, each as the view shows the whole edge. An edge leaves its last
-  // pixel to the next one where that is drawn from the corner between them, and the pattern runs
-  // on along the whole edges, the steps that the view hides included.
+  // The edges of a clipped fill, each as the view shows the whole edge, in the order of the
+  // outline, the closing edge last. An edge leaves its last pixel to the next one where that is
+  // drawn from the corner between them, and the pattern runs on along the whole edges, the steps
+  // that the view hides included, as it does on the outline drawn whole.
   // Out of line, so that the common road through `drawList` stays as lean as without it.
   [[gnu::noinline]] bool drawEdgeCuts(Veki_point_list& list, swp::DashTracker& dashes) {
     const std::span<const Veki_edge_cut> edges{list.edgeCuts, list.numEdgeCuts};
-    const auto isDrawn = [&](const Veki_edge_cut& edge) {
-      return edge.shown && lines_.draws(edge.flag);
-    };
     const VekLinePattern* pattern =
         lines_.stroke.style == Vek_line_style::Solid ? nullptr : lines_.stroke.pattern;
     const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
-    for (size_t i = 0; i < edges.size(); ++i) {
+    bool previous = false;
+    for (size_t k = 0; k < edges.size(); ++k) {
+      const size_t i = (k + 1) % edges.size();
       const Veki_edge_cut& edge = edges[i];
-      if (!isDrawn(edge)) continue;
-      const Veki_edge_cut& next = edges[(i + 1) % edges.size()];
-      const bool joined = i > 0 && isDrawn(edges[i - 1]);
-      const swp::LineSegment segment{edge.fromPoint, edge.toPoint, joined, true,
-                                     edge.cutsEnd || !isDrawn(next) || next.cutsStart};
-      Veki_vector_3d vector = lines_.vectorOf(list, segment);
-      vector.pt0 = &edge.from;
-      vector.pt1 = &edge.to;
-      const uint64_t before = chessboardSteps(edge.whole.line.from, pixelOf(edge.from));
-      const uint64_t after = chessboardSteps(pixelOf(edge.to), edge.whole.line.to);
-      const uint32_t start =
-          swp::isCentered(pattern)
-              ? swp::centeredPhase(*pattern, edge.whole.line.from, edge.whole.line.to)
-              : dashes.offsetAt(segment);
-      vector.dashOffset = period ? swp::advancePhase(start, before, period) : start;
-      if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.whole;
-      if (bracketing_ == Bracketing::Segment) {
-        attributes_.altColor = lines_.gapColorOf(list, segment);
-        table_.li3SetVectorAttr(&attributes_);
-      }
-      const auto segmentBracket = bracketFor(Bracketing::Segment);
-      const uint32_t drawn = table_.li3Vector(&vector, lines_.colorOf(list, segment), &hit_);
-      dashes.advance(static_cast<uint32_t>((before + drawn + after) % std::max(period, 1u)));
-      if (picking_ && hit_) return true;
+      const bool drawnEdge = lines_.draws(edge.flag);
+      const swp::LineSegment segment{static_cast<uint32_t>(k), edge.toPoint,
+                                     std::exchange(previous, drawnEdge), true, false};
+      const uint32_t running = dashes.offsetAt(segment);
+      if (drawnEdge && edge.shown && drawEdge(list, edges, i, segment, running, period))
+        return true;
+      if (drawnEdge) dashes.advance(static_cast<uint32_t>(edge.pattern.run % std::max(period, 1u)));
     }
     return false;
+  }
+
+  // Edge `i`, whose running pattern starts in phase `running`.
+  bool drawEdge(const Veki_point_list& list, std::span<const Veki_edge_cut> edges, size_t i,
+                swp::LineSegment segment, uint32_t running, uint32_t period) {
+    const Veki_edge_cut& edge = edges[i];
+    const Veki_edge_cut& next = edges[(i + 1) % edges.size()];
+    segment.from = edge.fromPoint;
+    segment.ownsEnd = edge.cutsEnd || !next.shown || !lines_.draws(next.flag) || next.cutsStart;
+    const VekLinePattern* pattern = lines_.stroke.pattern;
+    const bool centered = period != 0 && swp::isCentered(pattern);
+    const uint32_t start =
+        centered ? swp::centeredPhase(*pattern, swp::patternPixelOf(edge.pattern.from),
+                                      swp::patternPixelOf(edge.pattern.to))
+                 : running;
+    const uint64_t before = chessboardSteps(edge.whole.line.from, pixelOf(edge.from));
+    Veki_vector_3d vector = lines_.vectorOf(list, segment);
+    vector.pt0 = &edge.from;
+    vector.pt1 = &edge.to;
+    vector.dashOffset = swp::advancePhase(
+        swp::phaseAtLineStart(edge.pattern, edge.whole.line, start, period, centered), before,
+        period);
+    if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.whole;
+    const EdgeColors colors(list, segment, edge, lines_.coloring);
+    colors.applyTo(vector);
+    const bool perSegment = lines_.coloring == LineColoring::PerSegment;
+    const Vek_color* color =
+        perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);
+    if (bracketing_ == Bracketing::Segment) {
+      attributes_.altColor =
+          perSegment && colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
+      table_.li3SetVectorAttr(&attributes_);
+    }
+    const auto segmentBracket = bracketFor(Bracketing::Segment);
+    table_.li3Vector(&vector, color, &hit_);
+    return picking_ && hit_;
   }
 
   const Polylines& lines_;

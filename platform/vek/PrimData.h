@@ -15,16 +15,32 @@
 #include "vek/Geometry.h"
 #include "vek/Strided.h"
 
+// Where the dash pattern of a thin 3D segment is measured: from and to its own ends where they lie
+// in front of the eye, else the ends of its part as drawn. A running pattern moves on by `run`
+// steps along the whole segment; on one that comes from behind the eye it is placed back from the
+// segment's end.
+struct Veki_thin_pattern {
+  Vek_pt_f3d from, to;
+  uint64_t run = 0;
+  bool fromBehindEye = false;
+};
+
 // One edge of a clipped fill, as a thin outline draws it: the stretch of the pixel line of the
 // edge's drawn part, `whole`, that the view shows, from `from`'s pixel to `to`'s, which the same
-// edge drawn as a thin line lights, at the depths the whole edge has there. It takes the colours
-// of the list's points `fromPoint` and `toPoint`, and its flag word is that of the corner where it
-// ends.
+// edge drawn as a thin line lights, at the depths the whole edge has there. Its colours there lie
+// the fractions `colorFrom` and `colorTo` of the way from the list's point `fromPoint` to its
+// point `toPoint`; an edge that the clip left no part of has colours of its own, `startColor` and
+// `endColor`. Its flag word is that of the corner where it ends.
 struct Veki_edge_cut {
   Veki_cut_3d whole;
   Vek_pt_f3d from, to;
+  Veki_thin_pattern pattern;
   uint32_t flag = 0;
   uint32_t fromPoint = 0, toPoint = 0;
+  double colorFrom = 0, colorTo = 1;
+  Vek_color startColor, endColor;
+  bool hasOwnColors = false;
+  bool rgb = true;  // colours go between red, green and blue values, else between indices
   bool shown = false;
   bool cutsStart = false, cutsEnd = false;  // the view cuts the edge before its own end
 };

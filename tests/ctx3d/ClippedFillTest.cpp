@@ -1,8 +1,11 @@
 // What the clipped fills of triangles far outside the view cover, against the exact triangles.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <sstream>
 
 #include "tests/support/CountingRaster.h"
 #include "tests/support/Dice.h"
@@ -241,6 +244,150 @@ TEST(ClippedFill, TheOutlinesOfRandomClippedHollowTrianglesAreTheirSidesAsLines)
                          "trial " + std::to_string(trial),
                          trial % 4 < 2 ? Sides::Outline : Sides::Edges);
   }
+}
+
+// The pixel that a point truncates to on a raster 40 by 30 pixels through `viewport`.
+Vek_pt_i2d pixelOf(const Vek_bounds_i2d& viewport, bool perspective, const Vek_pt_color_f3d& p) {
+  Stage3d stage(40, 30);
+  stage.ctx.setDcViewport(viewport);
+  if (perspective) usePerspective(stage.ctx);
+  const vek::Row q = vek::Row{p.x, p.y, p.z, 1} * stage.ctx.viewGroup.getDvmTrans()->matrix();
+  return {int32_t(q[0] / q[3]), int32_t(q[1] / q[3])};
+}
+
+// A triangle with colours of its own at its corners, whose clipped hollow outline, in those colours
+// or as its edges under a centred pattern, lights what its three sides light drawn one after the
+// other as lines: colours go along each whole side, and a centred pattern is centred on each side
+// by the pixels that hold its corners, also where they lie beyond the raster's left or top.
+TEST(ClippedFill, TheColorsAndCentredDashesOfItsOutlineAreThoseOfItsSides) {
+  Dice dice(23);
+  const std::array<float, 4> dashes{3, 2, 4, 2};
+  VekLinePattern centred(dashes);
+  centred.style = Vek_lpat_style::Centered;
+  const Vek_color palette[] = {kRed, kGreen, kBlue, kWhite, {1, 1, 0}, {0, 1, 1}};
+  const Vek_bounds_i2d viewports[] = {{0, 39, 0, 29}, {11, 26, 9, 20}};
+  for (int trial = 0; trial < 120; ++trial) {
+    const bool perspective = trial % 2 != 0, edges = trial % 4 >= 2;
+    const Vek_bounds_i2d& viewport = viewports[trial % 8 < 4 ? 0 : 1];
+    std::array<Vek_pt_color_f3d, 3> corners;
+    for (Vek_pt_color_f3d& corner : corners) {
+      const Vek_pt_f3d p =
+          perspective
+              ? Vek_pt_f3d{dice.between(-2.5, 2.5), dice.between(-2.5, 2.5), dice.between(-4, -1.2)}
+              : Vek_pt_f3d{dice.between(-1.6, 1.6), dice.between(-1.6, 1.6), 0};
+      corner = {p.x, p.y, p.z, palette[dice(0, 5)]};
+    }
+    const auto drawn = [&](auto draw) {
+      Stage3d stage(40, 30);
+      stage.ctx.setDcViewport(viewport);
+      if (perspective) usePerspective(stage.ctx);
+      stage.ctx.surfFrontAttr.interiorStyle =
+          edges ? vek::InteriorStyle::Empty : vek::InteriorStyle::Hollow;
+      stage.ctx.surfFrontAttr.colorSelector = vek::ColorSource::Vertex;
+      stage.ctx.surfFrontAttr3d.illumination = vek::Illumination::NoneInterpolated;
+      stage.ctx.surfEdgeFlag = edges;
+      stage.ctx.surfEdgeStyle = Vek_line_style::TwoColor;
+      stage.ctx.surfEdgePattern = &centred;
+      // The edges take the edge colour.
+      stage.ctx.line = {.colorSelector = vek::StrokeColor::Vertex, .colorInterp = true};
+      if (edges) stage.ctx.line = {.style = Vek_line_style::TwoColor, .pattern = &centred};
+      draw(stage.ctx);
+      return stage.picture();
+    };
+    const auto sides = drawn([&](VekContext3d& ctx) {
+      for (size_t i = 0; i < 3; ++i) {
+        ctx.polyline(vek::pointList(std::array{corners[i], corners[(i + 1) % 3]}));
+      }
+    });
+    const Road& road = kRoads[trial % 3];
+    const auto outline = drawn([&](VekContext3d& ctx) { road.send(ctx, vek::pointList(corners)); });
+    // The closing side drawn as a line lights the first corner's pixel last, the outline first.
+    const Vek_pt_i2d first = pixelOf(viewport, perspective, corners[0]);
+    std::ostringstream where;
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const int x = int(i % 40), y = int(i / 40);
+      if (outline[i] != sides[i] && (x != first.x || y != first.y)) {
+        where << ' ' << x << ',' << y << ':' << outline[i] << '/' << sides[i];
+      }
+    }
+    EXPECT_EQ(where.str(), "") << "trial " << trial << ", " << road.name
+                               << (edges ? ", centred edges" : ", colours");
+  }
+}
+
+// A view of a raster 120 by 100 pixels in which a model unit is a pixel and the model's origin
+// lies at pixel (40, 30), through `viewport`: the whole raster, or the 40 by 30 pixels from there.
+constexpr Vek_bounds_i2d kWholeRaster{0, 119, 0, 99}, kInnerView{40, 79, 30, 59};
+
+std::unique_ptr<Stage3d> pixelView(const Vek_bounds_i2d& viewport) {
+  auto stage = std::make_unique<Stage3d>(120, 100);
+  stage->ctx.setDcViewport(viewport);
+  const double x = viewport.xmin - 40, y = viewport.ymin - 30;
+  stage->ctx.setVdcWindow(
+      {x, x + viewport.xmax - viewport.xmin, y, y + viewport.ymax - viewport.ymin, -1, 1},
+      vek::YAxis::Down);
+  return stage;
+}
+
+// Where the pixels of the inner view differ in two pictures of the raster.
+std::string innerDifferences(const Stage3d& inner, const Stage3d& whole) {
+  std::ostringstream where;
+  int differ = 0;
+  for (int32_t y = kInnerView.ymin; y <= kInnerView.ymax; ++y) {
+    for (int32_t x = kInnerView.xmin; x <= kInnerView.xmax; ++x) {
+      const uint32_t a = inner.pixel(x, y), b = whole.pixel(x, y);
+      if (a != b && differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
+    }
+  }
+  return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+// The dashed edges of a fill that the inner view cuts show there what they show on the whole
+// raster, where nothing cuts them: the pattern runs on along the whole edges, from the first edge
+// round to the closing one, through what the view hides, centred on each edge or running.
+TEST(ClippedFill, ItsDashedEdgesShowInTheViewWhatTheyShowWhole) {
+  Dice dice(19);
+  const vek::Matrix perspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                                  vek::scale(25, 25, 1) * vek::translate(20, 15, 0);
+  int cut = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const bool inPerspective = trial % 2 != 0;
+    std::array<float, 4> dashes;
+    for (float& dash : dashes) dash = float(dice(1, 7));
+    VekLinePattern pattern(dashes);
+    pattern.offset = float(dice(0, 20));
+    pattern.style = Vek_lpat_style(dice(0, 1));
+    const Vek_line_style style = dice(0, 1) ? Vek_line_style::Dashed : Vek_line_style::TwoColor;
+    Triangle triangle;
+    for (Vek_pt_f3d& corner : triangle) {
+      corner = inPerspective ? Vek_pt_f3d{dice.between(-1.1, 1.1), dice.between(-1.1, 1.1),
+                                          dice.between(-1.5, 1.2)}
+                             : Vek_pt_f3d{dice.between(-30, 70), dice.between(-25, 55), 0};
+    }
+    const Road& road = kRoads[trial % 4];
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport);
+      if (inPerspective) stage->ctx.setViewTransform(perspective);
+      stage->ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      stage->ctx.surfEdgeFlag = true;
+      stage->ctx.surfEdgeStyle = style;
+      stage->ctx.surfEdgePattern = &pattern;
+      stage->ctx.surfEdgeAltColor = kGreen;
+      road.send(stage->ctx, vek::pointList(triangle));
+      return stage;
+    };
+    const auto inner = drawn(kInnerView), whole = drawn(kWholeRaster);
+    cut += !std::ranges::all_of(triangle, [](const Vek_pt_f3d& p) {
+      return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29;
+    });
+    ASSERT_EQ(innerDifferences(*inner, *whole), "")
+        << "trial " << trial << ", " << road.name << (inPerspective ? ", in perspective" : "")
+        << ", style " << int(style) << ", pattern style " << int(pattern.style) << ", offset "
+        << pattern.offset << ", dashes " << dashes[0] << ' ' << dashes[1] << ' ' << dashes[2] << ' '
+        << dashes[3] << ", corners " << triangle[0].x << ',' << triangle[0].y << ' '
+        << triangle[1].x << ',' << triangle[1].y << ' ' << triangle[2].x << ',' << triangle[2].y;
+  }
+  EXPECT_GT(cut, 60);
 }
 
 // A pick finds a fill within the viewport's pixel centres, as it finds lines: not by the half

@@ -130,7 +130,7 @@ TEST_F(Polyline, PiecesAreTheExactlyClippedSegmentsOnBothSidesOfTheEye) {
   EXPECT_GT(total, 5000u);
 }
 
-TEST_F(Polyline, PiecesGoOutInTheLinesOrderAndInsideListsGoLastTogether) {
+TEST_F(Polyline, PiecesGoOutInTheLinesOrderAndInsideListsTogetherBeforeTheNextCutOne) {
   useDeviceCoordinates(ctx);
   const Points inside(5, {10, 10, 10}), beyond(4, {300, 10, 10}), none;
   const std::vector<Vek_pt_flag_f3d> wandering{{10, 9, 9, 0},  {20, 9, 9, 1}, {30, 9, 9, 2},
@@ -147,8 +147,8 @@ TEST_F(Polyline, PiecesGoOutInTheLinesOrderAndInsideListsGoLastTogether) {
   const Points leaving{{10, 10, 10}, {300, 10, 10}};
   ctx.multiPolyline(std::array{vek::pointList(inside), vek::pointList(beyond), vek::pointList(none),
                                vek::pointList(leaving), vek::pointList(inside)});
-  EXPECT_THAT(sent.sizes(), ElementsAre(2, 5, 0, 5));
-  EXPECT_EQ(sent.calls, 2u);
+  EXPECT_THAT(sent.sizes(), ElementsAre(5, 0, 2, 5));
+  EXPECT_EQ(sent.calls, 3u);
 }
 
 TEST_F(Polyline, SegmentsAtAPointWithoutAPlaceAreLeftOut) {

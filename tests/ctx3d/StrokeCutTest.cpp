@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/Dice.h"
+#include "tests/support/Pieces3d.h"
 #include "tests/support/Stage.h"
 
 namespace {
@@ -352,6 +353,157 @@ TEST(ThinStrokeCut, LeavesTheDepthsOfTheWholeStroke) {
     }
     ASSERT_EQ(differences(t, *small, *large) + depthDifferences(*small, *large), "")
         << "trial " << trial << ' ' << t.describe();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The model point that the perspective view shows at device point (x, y), `w` in front of the eye
+// (behind it where `w` is negative): on the eye's ray through that point, where the view's
+// distance from the eye is `w`.
+Vek_pt_f3d onEyeRay(double x, double y, double w) {
+  const auto stage = largeView();
+  stage->ctx.setViewTransform(kPerspective);
+  const vek::Matrix& toDevice = stage->ctx.viewGroup.getDvmTrans()->matrix();
+  const vek::Matrix fromDevice = vek::inverse(toDevice);
+  const auto modelAt = [&](double z) {
+    const vek::Row p = vek::Row{x, y, z, 1} * fromDevice;
+    return vek::Row{p[0] / p[3], p[1] / p[3], p[2] / p[3], 1};
+  };
+  const vek::Row a = modelAt(0.25 * VekDevice::kMaxDepth), b = modelAt(0.75 * VekDevice::kMaxDepth);
+  const auto wOf = [&](const vek::Row& p) { return (p * toDevice)[3]; };
+  const double u = (w - wOf(a)) / (wOf(b) - wOf(a));
+  return {float(a[0] + u * (b[0] - a[0])), float(a[1] + u * (b[1] - a[1])),
+          float(a[2] + u * (b[2] - a[2]))};
+}
+
+// A thin dashed line from between the eye and the near plane whose image runs close to a diagonal,
+// where counting the steps from its start straight to a pixel and counting them to where the near
+// plane cuts it and on along what is drawn can differ by one: its dashes lie where they lie in the
+// larger view.
+TEST(ThinStrokeCut, KeepsItsDashesWhereTheNearPlaneCutsItCloseToADiagonal) {
+  Trial seen;
+  seen.line.width = 1;
+  seen.line.style = Style::TwoColor;
+  seen.line.color2 = test::kGreen;
+  seen.dashes = {6, 8, 8, 6};
+  seen.pattern = VekLinePattern(seen.dashes);
+  seen.pattern.offset = 2;
+  seen.points = {{-1.18085861f, 1.10012054f, 2.805336f},
+                 {-0.884225488f, -0.35376206f, 0.0161590576f}};
+  seen.line.pattern = &seen.pattern;
+  EXPECT_EQ(drawnDifferently(seen, true), "") << seen.describe();
+
+  test::Dice dice(419);
+  for (int trial = 0; trial < 300; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.style = dice(0, 1) ? Style::Dashed : Style::TwoColor;
+    t.line.pattern = &t.pattern;
+    const double bx = kShift + dice.between(5, kSmall - 5),
+                 by = kShift + dice.between(5, kSmall - 5);
+    const double reach = dice.between(150, 1500), slant = 1 + dice.between(-0.01, 0.01);
+    const double sx = dice(0, 1) ? 1 : -1, sy = dice(0, 1) ? 1 : -1;
+    t.points = {onEyeRay(bx + sx * reach, by + sy * reach * slant, dice.between(0.05, 0.95)),
+                onEyeRay(bx, by, dice.between(1.5, 4))};
+    if (dice(0, 1)) std::swap(t.points[0], t.points[1]);
+    ASSERT_EQ(drawnDifferently(t, true), "") << "trial " << trial << ' ' << t.describe();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The colours of row `y` from `from` to `to`, both included, in either direction.
+std::vector<uint32_t> rowOf(const test::Stage3d& stage, int y, int from, int to) {
+  std::vector<uint32_t> row;
+  for (int x = from;; x += to > from ? 1 : -1) {
+    row.push_back(stage.pixel(x, y));
+    if (x == to) return row;
+  }
+}
+
+// A two-colour line from behind the eye to a point in front and on along one row of pixels: the
+// part in front of the eye comes in from the near plane and the pattern runs on across the joint
+// as along any line, so the row holds the pattern at one phase from its first lit pixel to the
+// line's end. That phase is found by drawing the row's pixels with each phase in turn.
+TEST(ThinStrokeCut, RunsItsPatternFromBehindTheEyeIntoTheSegmentAfter) {
+  test::Dice dice(421);
+  for (int trial = 0; trial < 40; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.style = Style::TwoColor;
+    t.line.pattern = &t.pattern;
+    t.pattern.style = Vek_lpat_style::Running;
+    const int y = kShift + dice(5, kSmall - 5);
+    const double row = y + 0.5, bx = kShift + dice.between(20, kSmall - 20);
+    const double toward = dice(0, 1) ? 1 : -1;  // where the point behind the eye shows
+    const double cx = bx + toward * dice.between(3, 15);
+    t.points = {onEyeRay(bx + toward * dice.between(5, 400), row, -dice.between(0.1, 3)),
+                onEyeRay(bx, row, dice.between(1.5, 4)), onEyeRay(cx, row, dice.between(1.5, 4))};
+    const auto large = largeView();
+    large->ctx.setViewTransform(kPerspective);
+    large->ctx.line = t.line;
+    large->ctx.polyline(vek::pointList(t.points));
+    const int end = int(cx);
+    int start = end;
+    while (start - toward >= 0 && start - toward < kLarge && large->pixel(start - toward, y) != 0) {
+      start -= int(toward);
+    }
+    ASSERT_GT(std::abs(end - start), 3) << "trial " << trial << ' ' << t.describe();
+    bool somePhase = false;
+    for (int phase = 0; phase < int(t.pattern.length) && !somePhase; ++phase) {
+      test::Stage3d pattern(kLarge, kLarge);
+      test::useDeviceCoordinates(pattern.ctx);
+      pattern.ctx.line = t.line;
+      VekLinePattern shifted = t.pattern;
+      shifted.offset = float(phase);
+      pattern.ctx.line.pattern = &shifted;
+      pattern.ctx.polyline(vek::pointList(
+          Points{{start + 0.25f, float(row), 0.5f}, {end + 0.25f, float(row), 0.5f}}));
+      somePhase = rowOf(pattern, y, start, end) == rowOf(*large, y, start, end);
+    }
+    EXPECT_TRUE(somePhase) << "trial " << trial << ' ' << t.describe() << " row " << y << " from "
+                           << start << " to " << end;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Lists of one call in colours of their own, crossing each other, some of them cut by the view:
+// where they cross, the later list shows, in the view as on the whole drawing.
+TEST(StrokeCut, ShowsTheLaterOfTwoListsWhereTheyCross) {
+  test::Dice dice(431);
+  for (int trial = 0; trial < 60; ++trial) {
+    Trial t = randomTrial(dice);
+    if (trial % 2 == 0) t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    t.line.colorSelector = vek::StrokeColor::Vertex;
+    std::vector<std::vector<Vek_pt_color_f3d>> lists(dice(2, 4));
+    const Vek_color colors[] = {test::kRed, test::kBlue, test::kWhite, {1, 1, 0}};
+    t.points.clear();
+    for (size_t i = 0; i < lists.size(); ++i) {
+      // Some lists lie inside the small view, some leave it.
+      const double low = dice(0, 1) ? 10 : -40, high = kSmall - 1 - (low > 0 ? 10 : -40);
+      for (int n = dice(2, 4); n > 0; --n) {
+        lists[i].push_back({dice.between(low, high), dice.between(low, high), 0, colors[i]});
+        t.points.push_back({lists[i].back().x, lists[i].back().y, 0});
+      }
+    }
+    std::vector<Vek_pt_list> call;
+    for (const auto& list : lists) call.push_back(vek::pointList(list));
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.multiPolyline(call);
+    }
+    // The band edges of every segment, the ones between lists too, are left to rounding.
+    ASSERT_EQ(differences(t, *small, *large), "") << "trial " << trial << ' ' << t.describe();
   }
 }
 
