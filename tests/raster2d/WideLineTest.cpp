@@ -131,26 +131,25 @@ TEST_F(WideLine, AngularLineIsItsRectanglesAndJoinPolygons) {
 // A rotated arc hands over, beside its pixels, the points on the ellipse that they stand for. A
 // wide line through such points is their exact stroke: the rectangle of each segment, miter or
 // bevel corners, and discs about the points for round joins and caps.
-TEST_F(WideLine, ThroughUnroundedPointsIsTheirExactStroke) {
-  for (int trial = 0; trial < 200; ++trial) {
-    line.width = dice(2, 21);
-    line.cap = Cap(dice(0, 2));
-    line.join = Join(dice(0, 2));
-    line.miterLimit = dice(0, 60) * 0.107f;
-    std::vector<Vek_pt_f2d> path;
+class ExactWideLine : public WideLine {
+ protected:
+  Coverage throughPoints(std::vector<Vek_pt_f2d> path) {
     Points pixels;
-    while (path.size() < size_t(dice(2, 5))) {
-      const Vek_pt_f2d p{dice.between(12, kSize - 12), dice.between(12, kSize - 12)};
-      if (!path.empty() && lengthOf(path.back(), p) <= line.width) continue;
-      path.push_back(p);
+    for (Vek_pt_f2d p : path)
       pixels.push_back({int32_t(std::lround(p.x)), int32_t(std::lround(p.y))});
-    }
     load({vek::pointList(pixels)});
     primitive.getCurrentLevelData()->ptLists[0].devicePoints = path.data();
     table().li2MultiPolyline(&primitive, 0);
+    return coverage();
+  }
 
+  // The first pixel centre that lies clearly inside the exact stroke and is not drawn, or clearly
+  // outside and is.
+  testing::AssertionResult isExactStroke(const std::vector<Vek_pt_f2d>& path,
+                                         const Coverage& drawn) const {
     const size_t n = path.size();
     const double half = line.width / 2, cap = line.cap == Cap::Projecting ? half : 0;
+    constexpr double kDirectionError = 0.01;  // the sides' directions have 16 bits
     std::vector<Convex> shapes;
     std::vector<Vek_pt_f2d> discs;
     if (line.cap == Cap::Round) discs = {path.front(), path.back()};
@@ -164,23 +163,108 @@ TEST_F(WideLine, ThroughUnroundedPointsIsTheirExactStroke) {
         addJoin(shapes, path[i], path[i + 1], path[i + 2], line);
       }
     }
-    constexpr double kDirectionError = 0.01;  // the sides' directions have 16 bits
-    const Coverage drawn = coverage();
+    const auto depthAt = [&](double x, double y) {
+      double depth = -1e9;
+      for (const Convex& shape : shapes) depth = std::max(depth, depthIn(shape, x, y));
+      for (const Vek_pt_f2d& c : discs)
+        depth = std::max(depth, half - std::hypot(x - c.x, y - c.y));
+      return depth;
+    };
+    // A centre where pieces only meet lies at depth 0 in each of them; it is inside when the
+    // points about it are, each in one of them.
+    const auto surrounded = [&](double x, double y) {
+      constexpr int kAround = 24;
+      constexpr double kRadius = 2 * kDirectionError;
+      for (int k = 0; k < kAround; ++k) {
+        const double angle = 2 * M_PI * k / kAround;
+        if (depthAt(x + kRadius * std::cos(angle), y + kRadius * std::sin(angle)) <= 0) {
+          return false;
+        }
+      }
+      return true;
+    };
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
-        double depth = -1e9;
-        for (const Convex& shape : shapes) depth = std::max(depth, depthIn(shape, x, y));
-        for (const Vek_pt_f2d& c : discs)
-          depth = std::max(depth, half - std::hypot(x - c.x, y - c.y));
-        if (std::abs(depth) > kDirectionError && (depth > 0) != (drawn.at(x, y) > 0)) {
-          ADD_FAILURE() << x << ',' << y << " lies " << depth << " inside, trial " << trial
-                        << " width " << line.width << " cap " << int(line.cap) << " join "
-                        << int(line.join) << ' ' << testing::PrintToString(drawn);
-          return;
+        const double depth = depthAt(x, y);
+        const bool inside =
+            depth > kDirectionError || (depth >= -kDirectionError && surrounded(x, y));
+        if ((inside || depth < -kDirectionError) && inside != (drawn.at(x, y) > 0)) {
+          return testing::AssertionFailure()
+                 << x << ',' << y << " lies " << depth << " inside, width " << line.width << " cap "
+                 << int(line.cap) << " join " << int(line.join) << ' '
+                 << testing::PrintToString(drawn);
         }
       }
     }
-    EXPECT_EQ(drawn.strays, 0);
+    return testing::AssertionResult(drawn.strays == 0) << drawn.strays << " strays";
+  }
+};
+
+TEST_F(ExactWideLine, ThroughUnroundedPointsIsTheirExactStroke) {
+  for (int trial = 0; trial < 200; ++trial) {
+    line.width = dice(2, 21);
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(dice(0, 2));
+    line.miterLimit = dice(0, 60) * 0.107f;
+    std::vector<Vek_pt_f2d> path;
+    while (path.size() < size_t(dice(2, 5))) {
+      const Vek_pt_f2d p{dice.between(12, kSize - 12), dice.between(12, kSize - 12)};
+      if (!path.empty() && lengthOf(path.back(), p) <= line.width) continue;
+      path.push_back(p);
+    }
+    ASSERT_TRUE(isExactStroke(path, throughPoints(path))) << "trial " << trial;
+  }
+}
+
+// Where two segments meet exactly on a pixel centre, the faces of the segments and of the join all
+// pass through that centre, and the pixel is drawn as any other deep inside the stroke; the same
+// joint panned by whole pixels draws the same pixels, panned.
+TEST_F(ExactWideLine, JointOnAPixelCentreIsDrawn) {
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  constexpr Vek_pt_f2d kJoint{40, 44};
+  constexpr int kPan = 7;
+  const double turns[] = {20, 45, 90, 120, 150, 170};
+  // Points that a rotated arc once handed over, much closer together than the line is wide.
+  line.width = 23;
+  const std::vector<Vek_pt_f2d> arc{{78.7617188f, 39.6875f},    {77.0078125f, 39.6523438f},
+                                    {74.0039062f, 40.03125f},   {70.0078125f, 41.0351562f},
+                                    {65.9257812f, 42.8125f},    {61.0742188f, 46.125f},
+                                    {58.046875f, 49.0625f},     {55, 53},
+                                    {52.7890625f, 56.828125f},  {50.9882812f, 60.9921875f},
+                                    {50.0078125f, 64.0039062f}, {49.0664062f, 68.0234375f}};
+  EXPECT_TRUE(isExactStroke(arc, throughPoints(arc)));
+
+  int trial = 0;
+  for (Join join : {Join::Miter, Join::Bevel, Join::Round}) {
+    for (float width : {3.0f, 6.0f, 11.0f, 16.0f}) {
+      for (double turn : turns) {
+        for (int direction = 0; direction < 8; ++direction, ++trial) {
+          line.join = join;
+          line.width = width;
+          line.cap = Cap(trial % 3);
+          line.miterLimit = 10;
+          // A heading off the axes by a fraction of a degree, turning either way.
+          const double heading = (45 * direction + dice.between(-30, 30)) * kDegree;
+          const double bend = (direction % 2 ? turn : -turn) * kDegree;
+          const double before = dice.between(15, 25), after = dice.between(15, 25);
+          const std::vector<Vek_pt_f2d> path{{float(kJoint.x - before * std::cos(heading)),
+                                              float(kJoint.y - before * std::sin(heading))},
+                                             kJoint,
+                                             {float(kJoint.x + after * std::cos(heading + bend)),
+                                              float(kJoint.y + after * std::sin(heading + bend))}};
+          const Coverage drawn = throughPoints(path);
+          ASSERT_TRUE(isExactStroke(path, drawn)) << "trial " << trial << " turn " << turn;
+
+          std::vector<Vek_pt_f2d> panned = path;
+          for (Vek_pt_f2d& p : panned) p = {p.x + kPan, p.y + kPan};
+          const Coverage moved = throughPoints(panned);
+          const Coverage back = Coverage::of([&](int x, int y) {
+            return x + kPan < kSize && y + kPan < kSize ? moved.at(x + kPan, y + kPan) : 0;
+          });
+          ASSERT_EQ(back, drawn) << "trial " << trial << " turn " << turn;
+        }
+      }
+    }
   }
 }
 
