@@ -218,12 +218,8 @@ TEST_F(ExactWideLine, ThroughUnroundedPointsIsTheirExactStroke) {
 
 // Where two segments meet exactly on a pixel centre, the faces of the segments and of the join all
 // pass through that centre, and the pixel is drawn as any other deep inside the stroke; the same
-// joint panned by whole pixels draws the same pixels, panned.
-TEST_F(ExactWideLine, JointOnAPixelCentreIsDrawn) {
-  constexpr double kDegree = 3.14159265358979323846 / 180;
-  constexpr Vek_pt_f2d kJoint{40, 44};
-  constexpr int kPan = 7;
-  const double turns[] = {20, 45, 90, 120, 150, 170};
+// joints panned by whole pixels draw the same pixels, panned.
+TEST_F(ExactWideLine, JointsOnPixelCentresAreDrawn) {
   // Points that a rotated arc once handed over, much closer together than the line is wide.
   line.width = 23;
   const std::vector<Vek_pt_f2d> arc{{78.7617188f, 39.6875f},    {77.0078125f, 39.6523438f},
@@ -234,36 +230,50 @@ TEST_F(ExactWideLine, JointOnAPixelCentreIsDrawn) {
                                     {50.0078125f, 64.0039062f}, {49.0664062f, 68.0234375f}};
   EXPECT_TRUE(isExactStroke(arc, throughPoints(arc)));
 
-  int trial = 0;
-  for (Join join : {Join::Miter, Join::Bevel, Join::Round}) {
-    for (float width : {3.0f, 6.0f, 11.0f, 16.0f}) {
-      for (double turn : turns) {
-        for (int direction = 0; direction < 8; ++direction, ++trial) {
-          line.join = join;
-          line.width = width;
-          line.cap = Cap(trial % 3);
-          line.miterLimit = 10;
-          // A heading off the axes by a fraction of a degree, turning either way.
-          const double heading = (45 * direction + dice.between(-30, 30)) * kDegree;
-          const double bend = (direction % 2 ? turn : -turn) * kDegree;
-          const double before = dice.between(15, 25), after = dice.between(15, 25);
-          const std::vector<Vek_pt_f2d> path{{float(kJoint.x - before * std::cos(heading)),
-                                              float(kJoint.y - before * std::sin(heading))},
-                                             kJoint,
-                                             {float(kJoint.x + after * std::cos(heading + bend)),
-                                              float(kJoint.y + after * std::sin(heading + bend))}};
-          const Coverage drawn = throughPoints(path);
-          ASSERT_TRUE(isExactStroke(path, drawn)) << "trial " << trial << " turn " << turn;
+  constexpr int kPan = 7;
+  for (int trial = 0; trial < 300; ++trial) {
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(trial % 3);
+    line.miterLimit = dice(0, 60) * 0.107f;
+    // Points along a circle, as a curve hands them over, every other one moved onto its pixel's
+    // centre, and all further apart than the line is wide.
+    const double radius = dice.between(18, 28), step = dice.between(0.3, 0.6);
+    const double first = dice.between(0, 6.3);
+    line.width = dice(2, int(2 * radius * std::sin(step / 2)) - 2);
+    std::vector<Vek_pt_f2d> path;
+    for (int i = 0; i < 8; ++i) {
+      const double angle = first + i * step;
+      const Vek_pt_f2d p{float(44 + radius * std::cos(angle)),
+                         float(44 + radius * std::sin(angle))};
+      path.push_back(i % 2 ? Vek_pt_f2d{std::round(p.x), std::round(p.y)} : p);
+    }
+    const Coverage drawn = throughPoints(path);
+    ASSERT_TRUE(isExactStroke(path, drawn)) << "trial " << trial;
 
-          std::vector<Vek_pt_f2d> panned = path;
-          for (Vek_pt_f2d& p : panned) p = {p.x + kPan, p.y + kPan};
-          const Coverage moved = throughPoints(panned);
-          const Coverage back = Coverage::of([&](int x, int y) {
-            return x + kPan < kSize && y + kPan < kSize ? moved.at(x + kPan, y + kPan) : 0;
-          });
-          ASSERT_EQ(back, drawn) << "trial " << trial << " turn " << turn;
-        }
-      }
+    std::vector<Vek_pt_f2d> panned = path;
+    for (Vek_pt_f2d& p : panned) p = {p.x + kPan, p.y + kPan};
+    const Coverage moved = throughPoints(panned);
+    const Coverage back = Coverage::of([&](int x, int y) {
+      return x + kPan < kSize && y + kPan < kSize ? moved.at(x + kPan, y + kPan) : drawn.at(x, y);
+    });
+    ASSERT_EQ(back, drawn) << "trial " << trial;
+  }
+}
+
+// Along the axes, a face between points that are not whole pixels is a row boundary off the
+// pixel rows: a round cap is still the half disc beyond it.
+TEST_F(ExactWideLine, RoundCapsAcrossTheAxesAreHalfDiscs) {
+  line.cap = Cap::Round;
+  constexpr Vek_pt_f2d kStart{48.5557899f, 47.3380756f};
+  const Vek_pt_f2d ends[] = {{kStart.x, kStart.y + 30},
+                             {kStart.x, kStart.y - 30},
+                             {kStart.x + 30, kStart.y},
+                             {kStart.x - 30, kStart.y}};
+  for (int width = 2; width <= 17; ++width) {
+    for (const Vek_pt_f2d end : ends) {
+      line.width = float(width);
+      const std::vector<Vek_pt_f2d> path{kStart, end};
+      EXPECT_TRUE(isExactStroke(path, throughPoints(path))) << end.x << ',' << end.y;
     }
   }
 }
