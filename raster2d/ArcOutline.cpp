@@ -408,8 +408,8 @@ void spaceOut(Points& points, const Placement& placement) {
 
 // On the centres of a grid of kDeviceGrid steps to the pixel, which a float holds exactly up to
 // 2^24 / kDeviceGrid pixels: a point's place within its pixel then does not depend on how far from
-// the origin the pixel lies, so that an outline panned by whole pixels is panned exactly, and no
-// point lies on a pixel centre, where a joint's pixel would be left to a tie between its pieces.
+// the origin the pixel lies, so that an outline panned by whole pixels is panned exactly. No point
+// lies on a pixel centre, so no pixel of a joint is decided by which side of a face it lies on.
 constexpr double kDeviceGrid = 256;
 
 float onDeviceGrid(double v) {

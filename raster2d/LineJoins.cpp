@@ -141,7 +141,7 @@ template <bool kShifted>
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCut roundCapClipEdge(const Veki_line_face& face) {
   DiscCut cut = cutAlong<kShifted>(face, face.ya, sideOf(face) == Side::Left ? -face.ya : face.ya);
-  if (cut.limitsBottom()) ++cut.row;
+  if (cut.limitsBottom()) --cut.row;
   return cut;
 }
 
@@ -189,22 +189,22 @@ class DiscReach {
   int64_t error_ = 0;
 };
 
-// What the cuts leave of the rows of a disc about a point on the pixel row `centerRow`.
-[[gnu::always_inline]] inline RowRange cutRows(RowRange rows, int64_t centerRow,
-                                               const DiscCuts& cuts) {
+// What the cuts leave of the rows of a disc.
+[[gnu::always_inline]] inline RowRange cutRows(RowRange rows, const DiscCuts& cuts) {
   std::optional<int64_t> top, bottom;
   for (const DiscCut& cut : cuts) {
     if (cut.limitsTop()) top = std::min(top.value_or(cut.row), cut.row);
     if (cut.limitsBottom()) bottom = cut.row;
   }
   if (top) rows.first = std::max(rows.first, *top);
-  // A cut at the centre row keeps that row; a cap's, one lower, ends the disc above it.
-  if (bottom && rows.end - 1 > *bottom) rows.end = 2 * centerRow + 1 - *bottom;
+  // A join keeps the row of its cut. A cap's cut is moved one row up, to the last row it keeps, as
+  // the segment's rectangle begins on the row of the face.
+  if (bottom) rows.end = std::min(rows.end, *bottom + 1);
   return rows;
 }
 
 RowRange rowsOfDisc(int64_t centerRow, int64_t width, const DiscCuts& cuts) {
-  return cutRows({centerRow - width / 2, centerRow + (width + 1) / 2}, centerRow, cuts);
+  return cutRows({centerRow - width / 2, centerRow + (width + 1) / 2}, cuts);
 }
 
 void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint32_t width) {
@@ -229,7 +229,7 @@ void emitDiscSpans(const SpanSink& sink, Vek_pt_i2d center, DiscCuts cuts, uint3
 void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel, Veki_poly_vertex offset,
                           DiscCuts cuts, uint32_t width) {
   const double radius = 0.5 * width, cx = pixel.x + offset.x, cy = pixel.y + offset.y;
-  const RowRange rows = cutRows({ceilToInt(cy - radius), ceilToInt(cy + radius)}, pixel.y, cuts);
+  const RowRange rows = cutRows({ceilToInt(cy - radius), ceilToInt(cy + radius)}, cuts);
   const RowRange visible = sink.visible(rows);
   if (visible.empty()) return;
 

@@ -145,8 +145,11 @@ SegmentFaces exactSegmentSpans(const SpanSink& sink, PlanePoint from, PlanePoint
   const Veki_poly_vertex last = to - planeAt(origin) + (projects.end ? along : PlanePoint{});
 
   ConvexPolygon band{{first + corner, last + corner, last - corner, first - corner}, {}};
-  band.slopes = {sideThrough(band.vertices[0], dx, dy), sideThrough(band.vertices[1], -dy, dx),
-                 sideThrough(band.vertices[2], -dx, -dy), sideThrough(band.vertices[3], dy, -dx)};
+  // The ends pass through `first` and `last` themselves, not through corners found by rounding:
+  // their products with whole directions are exact, so a join or the next segment through the same
+  // point has the very same line, and a pixel centre on it goes to the piece on one side of it.
+  band.slopes = {sideThrough(band.vertices[0], dx, dy), sideThrough(last, -dy, dx),
+                 sideThrough(band.vertices[2], -dx, -dy), sideThrough(first, dy, -dx)};
   fillConvexPolygon(sink, band, origin);
 
   const double k = corner.x * static_cast<double>(dy) - corner.y * static_cast<double>(dx);

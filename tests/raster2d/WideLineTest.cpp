@@ -131,26 +131,25 @@ TEST_F(WideLine, AngularLineIsItsRectanglesAndJoinPolygons) {
 // A rotated arc hands over, beside its pixels, the points on the ellipse that they stand for. A
 // wide line through such points is their exact stroke: the rectangle of each segment, miter or
 // bevel corners, and discs about the points for round joins and caps.
-TEST_F(WideLine, ThroughUnroundedPointsIsTheirExactStroke) {
-  for (int trial = 0; trial < 200; ++trial) {
-    line.width = dice(2, 21);
-    line.cap = Cap(dice(0, 2));
-    line.join = Join(dice(0, 2));
-    line.miterLimit = dice(0, 60) * 0.107f;
-    std::vector<Vek_pt_f2d> path;
+class ExactWideLine : public WideLine {
+ protected:
+  Coverage throughPoints(std::vector<Vek_pt_f2d> path) {
     Points pixels;
-    while (path.size() < size_t(dice(2, 5))) {
-      const Vek_pt_f2d p{dice.between(12, kSize - 12), dice.between(12, kSize - 12)};
-      if (!path.empty() && lengthOf(path.back(), p) <= line.width) continue;
-      path.push_back(p);
+    for (Vek_pt_f2d p : path)
       pixels.push_back({int32_t(std::lround(p.x)), int32_t(std::lround(p.y))});
-    }
     load({vek::pointList(pixels)});
     primitive.getCurrentLevelData()->ptLists[0].devicePoints = path.data();
     table().li2MultiPolyline(&primitive, 0);
+    return coverage();
+  }
 
+  // The first pixel centre that lies clearly inside the exact stroke and is not drawn, or clearly
+  // outside and is.
+  testing::AssertionResult isExactStroke(const std::vector<Vek_pt_f2d>& path,
+                                         const Coverage& drawn) const {
     const size_t n = path.size();
     const double half = line.width / 2, cap = line.cap == Cap::Projecting ? half : 0;
+    constexpr double kDirectionError = 0.01;  // the sides' directions have 16 bits
     std::vector<Convex> shapes;
     std::vector<Vek_pt_f2d> discs;
     if (line.cap == Cap::Round) discs = {path.front(), path.back()};
@@ -164,23 +163,118 @@ TEST_F(WideLine, ThroughUnroundedPointsIsTheirExactStroke) {
         addJoin(shapes, path[i], path[i + 1], path[i + 2], line);
       }
     }
-    constexpr double kDirectionError = 0.01;  // the sides' directions have 16 bits
-    const Coverage drawn = coverage();
+    const auto depthAt = [&](double x, double y) {
+      double depth = -1e9;
+      for (const Convex& shape : shapes) depth = std::max(depth, depthIn(shape, x, y));
+      for (const Vek_pt_f2d& c : discs)
+        depth = std::max(depth, half - std::hypot(x - c.x, y - c.y));
+      return depth;
+    };
+    // A centre where pieces only meet lies at depth 0 in each of them; it is inside when the
+    // points about it are, each in one of them.
+    const auto surrounded = [&](double x, double y) {
+      constexpr int kAround = 24;
+      constexpr double kRadius = 2 * kDirectionError;
+      for (int k = 0; k < kAround; ++k) {
+        const double angle = 2 * M_PI * k / kAround;
+        if (depthAt(x + kRadius * std::cos(angle), y + kRadius * std::sin(angle)) <= 0) {
+          return false;
+        }
+      }
+      return true;
+    };
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
-        double depth = -1e9;
-        for (const Convex& shape : shapes) depth = std::max(depth, depthIn(shape, x, y));
-        for (const Vek_pt_f2d& c : discs)
-          depth = std::max(depth, half - std::hypot(x - c.x, y - c.y));
-        if (std::abs(depth) > kDirectionError && (depth > 0) != (drawn.at(x, y) > 0)) {
-          ADD_FAILURE() << x << ',' << y << " lies " << depth << " inside, trial " << trial
-                        << " width " << line.width << " cap " << int(line.cap) << " join "
-                        << int(line.join) << ' ' << testing::PrintToString(drawn);
-          return;
+        const double depth = depthAt(x, y);
+        const bool inside =
+            depth > kDirectionError || (depth >= -kDirectionError && surrounded(x, y));
+        if ((inside || depth < -kDirectionError) && inside != (drawn.at(x, y) > 0)) {
+          return testing::AssertionFailure()
+                 << x << ',' << y << " lies " << depth << " inside, width " << line.width << " cap "
+                 << int(line.cap) << " join " << int(line.join) << ' '
+                 << testing::PrintToString(drawn);
         }
       }
     }
-    EXPECT_EQ(drawn.strays, 0);
+    return testing::AssertionResult(drawn.strays == 0) << drawn.strays << " strays";
+  }
+};
+
+TEST_F(ExactWideLine, ThroughUnroundedPointsIsTheirExactStroke) {
+  for (int trial = 0; trial < 200; ++trial) {
+    line.width = dice(2, 21);
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(dice(0, 2));
+    line.miterLimit = dice(0, 60) * 0.107f;
+    std::vector<Vek_pt_f2d> path;
+    while (path.size() < size_t(dice(2, 5))) {
+      const Vek_pt_f2d p{dice.between(12, kSize - 12), dice.between(12, kSize - 12)};
+      if (!path.empty() && lengthOf(path.back(), p) <= line.width) continue;
+      path.push_back(p);
+    }
+    ASSERT_TRUE(isExactStroke(path, throughPoints(path))) << "trial " << trial;
+  }
+}
+
+// Where two segments meet exactly on a pixel centre, the faces of the segments and of the join all
+// pass through that centre, and the pixel is drawn as any other deep inside the stroke; the same
+// joints panned by whole pixels draw the same pixels, panned.
+TEST_F(ExactWideLine, JointsOnPixelCentresAreDrawn) {
+  // Points that a rotated arc once handed over, much closer together than the line is wide.
+  line.width = 23;
+  const std::vector<Vek_pt_f2d> arc{{78.7617188f, 39.6875f},    {77.0078125f, 39.6523438f},
+                                    {74.0039062f, 40.03125f},   {70.0078125f, 41.0351562f},
+                                    {65.9257812f, 42.8125f},    {61.0742188f, 46.125f},
+                                    {58.046875f, 49.0625f},     {55, 53},
+                                    {52.7890625f, 56.828125f},  {50.9882812f, 60.9921875f},
+                                    {50.0078125f, 64.0039062f}, {49.0664062f, 68.0234375f}};
+  EXPECT_TRUE(isExactStroke(arc, throughPoints(arc)));
+
+  constexpr int kPan = 7;
+  for (int trial = 0; trial < 300; ++trial) {
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(trial % 3);
+    line.miterLimit = dice(0, 60) * 0.107f;
+    // Points along a circle, as a curve hands them over, every other one moved onto its pixel's
+    // centre, and all further apart than the line is wide.
+    const double radius = dice.between(18, 28), step = dice.between(0.3, 0.6);
+    const double first = dice.between(0, 6.3);
+    line.width = dice(2, int(2 * radius * std::sin(step / 2)) - 2);
+    std::vector<Vek_pt_f2d> path;
+    for (int i = 0; i < 8; ++i) {
+      const double angle = first + i * step;
+      const Vek_pt_f2d p{float(44 + radius * std::cos(angle)),
+                         float(44 + radius * std::sin(angle))};
+      path.push_back(i % 2 ? Vek_pt_f2d{std::round(p.x), std::round(p.y)} : p);
+    }
+    const Coverage drawn = throughPoints(path);
+    ASSERT_TRUE(isExactStroke(path, drawn)) << "trial " << trial;
+
+    std::vector<Vek_pt_f2d> panned = path;
+    for (Vek_pt_f2d& p : panned) p = {p.x + kPan, p.y + kPan};
+    const Coverage moved = throughPoints(panned);
+    const Coverage back = Coverage::of([&](int x, int y) {
+      return x + kPan < kSize && y + kPan < kSize ? moved.at(x + kPan, y + kPan) : drawn.at(x, y);
+    });
+    ASSERT_EQ(back, drawn) << "trial " << trial;
+  }
+}
+
+// Along the axes, a face between points that are not whole pixels is a row boundary off the
+// pixel rows: a round cap is still the half disc beyond it.
+TEST_F(ExactWideLine, RoundCapsAcrossTheAxesAreHalfDiscs) {
+  line.cap = Cap::Round;
+  constexpr Vek_pt_f2d kStart{48.5557899f, 47.3380756f};
+  const Vek_pt_f2d ends[] = {{kStart.x, kStart.y + 30},
+                             {kStart.x, kStart.y - 30},
+                             {kStart.x + 30, kStart.y},
+                             {kStart.x - 30, kStart.y}};
+  for (int width = 2; width <= 17; ++width) {
+    for (const Vek_pt_f2d end : ends) {
+      line.width = float(width);
+      const std::vector<Vek_pt_f2d> path{kStart, end};
+      EXPECT_TRUE(isExactStroke(path, throughPoints(path))) << end.x << ',' << end.y;
+    }
   }
 }
 
