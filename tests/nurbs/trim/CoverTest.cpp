@@ -419,6 +419,25 @@ TEST_F(Cover, CornersAHairBeyondAKnotLine) {
   });
 }
 
+// A corner 7e-7 beyond the knot line v = 1/2 and 9.4e-7 short of u = 3/4, beside the grid corner
+// where they meet, reached by an edge across v = 1/2 and left by one across u = 3/4, or turned over
+// the diagonal: it lies in the cell it lies in, between the two crossings.
+TEST_F(Cover, CornersAHairBesideAGridCorner) {
+  const Polygon corners{{0.75, 0.125},  {0.625, 0.375}, {0.875, 0.125}, {0.749999062, 0.499999294},
+                        {0.375, 0.625}, {0.25, 0.625},  {0.25, 0.375},  {0.625, 0.25}};
+  forEachApproximation([&] {
+    for (const bool row : {false, true}) {
+      const Loop island = polygon(row ? transposed(corners) : corners);
+      std::vector<Vec3d> probes = probesAt({0.4999995, 0.5000005}, 16);
+      if (row)
+        std::ranges::transform(probes, probes.begin(), [](Vec3d p) { return transposed(p); });
+      for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probes)) << loops;
+      }
+    }
+  });
+}
+
 // An edge along the knot line u = 3/4, reached from the cell beyond it: the edge keeps the near
 // cell, and the far one has nothing to draw along the line. On a curved surface the seam there is
 // the loop's edge, and open. The same for a hole's edge that runs within a hair of u = 1/4 from
