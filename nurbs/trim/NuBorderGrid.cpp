@@ -114,8 +114,15 @@ bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSe
                                      Vek_nu_uv_dir dir) const {
   const Vek_nu_uv_dir other = swp::across(dir);
   const std::optional<float> line = line_beside(dir, swp::along(dir, arriving.end));
-  return line && !line_beside(other, swp::along(other, arriving.end)) &&
-         VekNuSegTrim::is_hair_beyond(arriving, leaving, dir, *line);
+  if (!line || !VekNuSegTrim::is_hair_beyond(arriving, leaving, dir, *line)) return false;
+  // Beside a grid corner, the corner's cell across is the one its edge came through: the edge must
+  // come from clearly on the side of that line where the corner lies exactly.
+  const float corner = swp::along(other, arriving.end);
+  const std::optional<float> across = line_beside(other, corner);
+  if (!across) return true;
+  const Vek_nu_trim_state side = swp::exactMovement(*across, corner);
+  return side != Vek_nu_trim_state::Same &&
+         swp::movement(*across, swp::along(other, arriving.start.uv)) == side;
 }
 
 bool VekNuBorderGrid::lies_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line) {

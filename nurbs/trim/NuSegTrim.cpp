@@ -53,11 +53,14 @@ bool VekNuSegTrim::is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTr
                                   Vek_nu_uv_dir dir, float line) {
   if (!arriving.is_linear() || !leaving.is_linear()) return false;
   const Vek_nu_trim_state outward = swp::exactMovement(line, swp::along(dir, arriving.end));
-  if (outward == Same || swp::movement(swp::along(dir, arriving.start.uv), line) != outward ||
-      swp::movement(line, swp::along(dir, leaving.end)) != swp::reversed(outward)) {
+  if (outward == Same || swp::movement(swp::along(dir, arriving.start.uv), line) != outward) {
     return false;
   }
-  // The sliver beyond has a width along the line, with the corner inside it.
+  // An edge that goes on clearly beyond leaves the corner beyond with it. One that comes back makes
+  // a tip, and the sliver beyond then has a width along the line, with the corner inside it.
+  const Vek_nu_trim_state onward = swp::movement(line, swp::along(dir, leaving.end));
+  if (onward == outward) return true;
+  if (onward != swp::reversed(outward)) return false;
   const float corner = swp::along(swp::across(dir), arriving.end);
   const auto [low, high] =
       std::minmax({arriving.find_xsect(dir, line), leaving.find_xsect(dir, line)});

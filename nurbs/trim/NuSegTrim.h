@@ -79,8 +79,9 @@ class VekNuSegTrim {
   float find_xsect_v(float v) const { return find_xsect(Vek_nu_uv_dir::V, v); }
 
   // Whether the corner where `arriving` meets `leaving` lies beyond the line where coordinate
-  // `dir` is `line`, by however little, between two straight edges that clearly cross it. Such a
-  // corner belongs to the cell beyond: moved onto the line, it would move both edges.
+  // `dir` is `line`, by however little, between two straight edges: one that clearly crosses it,
+  // and one that clearly crosses back or goes on clearly beyond. Such a corner belongs to the cell
+  // beyond: moved onto the line, it would move both edges.
   static bool is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
                              Vek_nu_uv_dir dir, float line);
 

@@ -155,10 +155,13 @@ Vek_nu_side_state VekNuTVLinSame::init_state(swp::Hand hand, int first, int last
 }
 
 // Whether the side, which is known to cross the column, does so on the current segment. A point on
-// the column is on its left, as in the singly trimmed cells, so that both find the same crossing.
+// the column is on its left, as in the singly trimmed cells and the row ends, so that all find the
+// same crossing. It is judged exactly, as there: a side a hair right of the column would otherwise
+// be taken to cross it on a step that lies wholly beyond it, and that crossing, put on the column,
+// lies outside the kept area.
 bool VekNuTVLinSame::reaches_column(const Vek_nu_side_state& state, int column, int heading) {
-  return state.segment == bot_row->ends[state.hand].segment ||
-         isRightOf(state.segment->start.uv, (*bot_row)[column].uv) == (heading > 0);
+  const bool rightOfColumn = state.segment->start.uv.x > (*bot_row)[column].uv.x;
+  return state.segment == bot_row->ends[state.hand].segment || rightOfColumn == (heading > 0);
 }
 
 Vek_nu_garey_pt VekNuTVLinSame::get_first(Vek_nu_side_state& state, int heading) const {

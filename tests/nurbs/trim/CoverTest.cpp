@@ -145,9 +145,8 @@ std::vector<Vec3d> probesAt(std::initializer_list<double> heights, int seed) {
 class Cover : public testing::Test, public TrimStage {
  protected:
   // The default approximation, and a coarse one that has a single column inside the loops.
-  void forEachApproximation(const std::function<void()>& check, bool alsoCoarse = true) {
+  void forEachApproximation(const std::function<void()>& check) {
     for (const bool coarse : {false, true}) {
-      if (coarse && !alsoCoarse) continue;
       SCOPED_TRACE(coarse ? "two steps" : "default approximation");
       ctx.surfApprox = {};
       if (coarse) approximate(Approx::FixedCount, 2);
@@ -394,15 +393,18 @@ TEST_F(Cover, SawToothTopsAndSidesRisingAndFallingWithinTheTolerance) {
   });
 }
 
-// A corner a hair beyond the knot line u = 1/3, or v = 1/3 turned over the diagonal, between two
-// long edges from the near side: the sliver beyond the line is kept, however thin, since the corner
-// moved onto the line would shift both edges.
+// A corner a hair beyond the knot line u = 1/3, or v = 1/3 turned over the diagonal, reached by a
+// long edge from the near side, and left by one back to the near side or on away from the line:
+// the sliver beyond the line is kept, however thin, since the corner moved onto the line would
+// shift both edges.
 TEST_F(Cover, CornersAHairBeyondAKnotLine) {
   constexpr double kLine = 1.0 / 3;
   forEachApproximation([&] {
     for (const double beyond : {1e-7, 2e-6, 5e-6, 8e-6, 9.9e-6, -5e-6}) {
-      const Polygon corners{{kLine - beyond, 0.5}, {0.6, 0.2}, {0.9, 0.5}, {0.6, 0.8}};
-      for (const bool row : {false, true}) {
+      const Polygon tip{{kLine - beyond, 0.5}, {0.6, 0.2}, {0.9, 0.5}, {0.6, 0.8}};
+      const Polygon onward{{kLine - beyond, 0.5}, {0.1, 0.2}, {0.9, 0.2}, {0.6, 0.8}};
+      for (const auto& [corners, row] : {std::pair{tip, false}, std::pair{tip, true},
+                                         std::pair{onward, false}, std::pair{onward, true}}) {
         const Loop island = polygon(row ? transposed(corners) : corners);
         std::vector<Vec3d> probes = probesAt({0.5, 0.5 + beyond, 0.5 - beyond}, 14);
         if (row) {
@@ -412,6 +414,25 @@ TEST_F(Cover, CornersAHairBeyondAKnotLine) {
           EXPECT_TRUE(coversOnce(drawFlat(unitPlane(3, 3), loops), loops, probes))
               << beyond << loops;
         }
+      }
+    }
+  });
+}
+
+// A corner 7e-7 beyond the knot line v = 1/2 and 9.4e-7 short of u = 3/4, beside the grid corner
+// where they meet, reached by an edge across v = 1/2 and left by one across u = 3/4, or turned over
+// the diagonal: it lies in the cell it lies in, between the two crossings.
+TEST_F(Cover, CornersAHairBesideAGridCorner) {
+  const Polygon corners{{0.75, 0.125},  {0.625, 0.375}, {0.875, 0.125}, {0.749999062, 0.499999294},
+                        {0.375, 0.625}, {0.25, 0.625},  {0.25, 0.375},  {0.625, 0.25}};
+  forEachApproximation([&] {
+    for (const bool row : {false, true}) {
+      const Loop island = polygon(row ? transposed(corners) : corners);
+      std::vector<Vec3d> probes = probesAt({0.4999995, 0.5000005}, 16);
+      if (row)
+        std::ranges::transform(probes, probes.begin(), [](Vec3d p) { return transposed(p); });
+      for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probes)) << loops;
       }
     }
   });
@@ -427,19 +448,15 @@ TEST_F(Cover, EdgesAlongAKnotLineReachedFromTheFarCell) {
   const Polygon hairBeside{
       {0.6, 0.2}, {0.6, 0.45}, {0.4, 0.65}, {0.249999092, 0.62500091}, {0.250000023, 0.374999672}};
   std::mt19937 random(92);
-  for (const auto& [corners, row, hair] :
-       {std::tuple{along, false, false}, std::tuple{along, true, false},
-        std::tuple{hairBeside, false, true}, std::tuple{hairBeside, true, true}}) {
+  for (const auto& [corners, row] : {std::pair{along, false}, std::pair{along, true},
+                                     std::pair{hairBeside, false}, std::pair{hairBeside, true}}) {
     const Loop island = polygon(row ? transposed(corners) : corners);
     for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
-      // Two steps put a row of the grid 3.3e-7 above the hair edge's lower corner, a near tie of
-      // another kind.
-      forEachApproximation(
-          [&] {
-            EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probesAt({0.7}, 15)))
-                << loops;
-          },
-          !hair);
+      // Two steps also put a row of the grid 3.3e-7 above the hair edge's lower corner.
+      forEachApproximation([&] {
+        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probesAt({0.7}, 15)))
+            << loops;
+      });
       ctx.surfEdgeFlag = true;
       ctx.surfApprox.flags = 0;
       showIsoLines(IsoPlacement::OverSurface, 4, 2);

@@ -201,5 +201,57 @@ TEST_F(CurvedEdge, SidesBendingByLessThanTheToleranceAreCoveredOnce) {
   for (const Drawing& drawing : drawings) expectCoveredOnce(drawing);
 }
 
+// Sides that leave a corner on a column, or come within a hair right of one, and rise beside it
+// through a strip that the other side also passes: the strip's cell beyond the column holds both
+// sides, and the column's grid points there lie outside the kept area.
+TEST_F(CurvedEdge, SidesAHairRightOfAColumnAreCoveredOnce) {
+  const Drawing drawings[] = {
+      {{Loop({piece({{{0.5, 0.25}},
+                     {{0.75, 0.625}, 1.27736381},
+                     {{0.625, 0.75}, 0.725304151},
+                     {{0.75, 0.75}}}),
+              piece({{{0.75, 0.75}},
+                     {{0.375, 1}, 1.06744176},
+                     {{0.75, 0.875}, 1.60835459},
+                     {{0.5, 0.5}, 1.80707919},
+                     {{0.5, 0.625}, 2.15928491},
+                     {{0.5, 0.25}}})})},
+       1,
+       2,
+       5},
+      {{Loop({piece({{{0.249739328, 0.250751927}}, {{0.874971668, 0.875335157}}}),
+              piece({{{0.874971668, 0.875335157}},
+                     {{0.499160891, 0.749890453}},
+                     {{0.749925462, 0.874635599}},
+                     {{0.625833904, 0.500744773}},
+                     {{0.124675013, 0.249054202}},
+                     {{0.249739328, 0.250751927}}})}),
+        Loop({piece({{{0.750905672, 0.249029715}},
+                     {{0.875505405, 0.249728715}},
+                     {{0.875771433, 0.3750153}},
+                     {{0.875067556, 0.374127034}}}),
+              piece({{{0.875067556, 0.374127034}},
+                     {{0.874748642, 0.374349131}},
+                     {{0.750905672, 0.249029715}}})})},
+       1,
+       7,
+       3},
+      {{Loop({piece({{{0.653525473, 0.684785621}},
+                     {{0.404057644, 0.40668475}},
+                     {{0.336063978, 0.310369478}},
+                     {{0.355251995, 0.0121998528}},
+                     {{0.460916237, 0.129819468}}}),
+              piece({{{0.460916237, 0.129819468}},
+                     {{0.665440855, 0.590169996}},
+                     {{0.402061058, 0.575977064}},
+                     {{0.794954565, 0.671060482}}}),
+              piece({{{0.794954565, 0.671060482}}, {{0.653525473, 0.684785621}}})})},
+       2,
+       6,
+       4},
+  };
+  for (const Drawing& drawing : drawings) expectCoveredOnce(drawing);
+}
+
 }  // namespace
 }  // namespace test
