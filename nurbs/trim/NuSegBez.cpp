@@ -1,5 +1,8 @@
 #include "nurbs/trim/NuSegBez.h"
 
+#include <cmath>
+#include <utility>
+
 #include "nurbs/patch/NuCtrlPatch.h"
 #include "nurbs/patch/NuParamPatch.h"
 #include "nurbs/patch/NuPatch.h"
@@ -15,6 +18,13 @@ static_assert(VekNuSegBez::kMaxOrder <= swp::Bernstein::kMaxOrder &&
               2 * VekNuSegBez::kMaxRationalOrder - 1 <= swp::Bernstein::kMaxOrder);
 
 constexpr float kSlopeProbe = 2e-5f;  // how far from an end `inq_slope_again` looks, in t
+
+// How far from an end `inq_point_near` looks, in u and v: ten times the tolerance, so clear of any
+// hook that is no turn.
+constexpr float kNearReach = 1e-4f;
+// Halvings that close in on the parameter at that reach, and doublings that find a bracket for it.
+constexpr int kReachHalvings = 24;
+constexpr int kReachDoublings = 30;
 
 // Up to this order a hodograph is elevated, which draws its control points closer to it.
 constexpr int kMaxElevatedOrder = 6;
@@ -169,6 +179,31 @@ float VekNuSegBez::inq_slope_again(bool at_start) const {
   basis_->eval(at_start ? 0.0f : 1.0f, outer);
   basis_->eval(at_start ? kSlopeProbe : 1 - kSlopeProbe, inner);
   return slopeBetween(outer, inner);
+}
+
+// Where the curve first gets kNearReach away from the end in u or v, as far as a step from the end
+// that doubles until it gets there, and then halvings of its last bracket, can tell.
+Vek_pt_f2d VekNuSegBez::inq_point_near(bool at_start) const {
+  const auto pointAt = [&](float fromEnd) {
+    Vek_pt_f2d point;
+    basis_->eval(at_start ? fromEnd : 1 - fromEnd, point);
+    return swp::clampInto(domain_, point);
+  };
+  const Vek_pt_f2d corner = pointAt(0);
+  const auto reaches = [&](const Vek_pt_f2d& point) {
+    return std::max(std::fabs(point.x - corner.x), std::fabs(point.y - corner.y)) >= kNearReach;
+  };
+  float near = 0, far = std::ldexp(1.0f, -kReachDoublings);
+  while (far < 1 && !reaches(pointAt(far))) near = std::exchange(far, 2 * far);
+  if (far >= 1) {
+    far = 1;
+    if (!reaches(pointAt(far))) return pointAt(far);
+  }
+  for (int k = 0; k < kReachHalvings; ++k) {
+    const float middle = (near + far) / 2;
+    (reaches(pointAt(middle)) ? far : near) = middle;
+  }
+  return pointAt(far);
 }
 
 float VekNuSegBez::inq_max(Vek_nu_uv_dir dir) const {

@@ -33,6 +33,7 @@ class VekNuSegBez final : public VekNuSegTrim {
   float inq_start_slope() const override { return start_slope_; }
   float inq_end_slope() const override { return end_slope_; }
   float inq_slope_again(bool at_start) const override;
+  Vek_pt_f2d inq_point_near(bool at_start) const override;
   float inq_max(Vek_nu_uv_dir dir) const override;
   int last_side_of(Vek_nu_uv_dir dir, float line) const override;
 

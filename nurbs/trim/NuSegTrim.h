@@ -59,6 +59,10 @@ class VekNuSegTrim {
   virtual float inq_start_slope() const = 0;
   virtual float inq_end_slope() const = 0;
   virtual float inq_slope_again(bool at_start) const = 0;
+  // The first point a little way into the segment from one end, past any hook within the
+  // tolerance, or the far end of a shorter segment: the flanks of a corner are compared by these
+  // chords, measured alike.
+  virtual Vek_pt_f2d inq_point_near(bool at_start) const { return at_start ? end : start.uv; }
 
   virtual float inq_max(Vek_nu_uv_dir dir) const { return swp::along(dir, start.uv); }
   float inq_max_u() const { return inq_max(Vek_nu_uv_dir::U); }

@@ -120,16 +120,43 @@ VekNuVertExtreme::Heading VekNuVertExtreme::departure_of(const VekNuSegTrim& seg
 }
 
 // Whether the arriving flank of a summit or dip is its left one. When both flanks lie on the same
-// side of the vertex, the steeper is the nearer to it, and nothing is steeper than a border.
+// side of the vertex, the steeper is the nearer to it, and nothing is steeper than a border. Two
+// flanks are told apart by which lies above the other a little way from the vertex, past any hook
+// of a curve; only where that is too close to call do their slopes at the vertex decide.
 bool VekNuVertExtreme::passes_rightward(const Heading& in, const Heading& out) {
   const bool arrivesFromLeft = in.states[U] == Increasing;
   if (in.states[U] == out.states[U]) return arrivesFromLeft;
   if (!in.segment || !out.segment) return arrivesFromLeft == (in.segment != nullptr);
+  if (const std::optional<bool> above = arrives_above(in, out)) {
+    const bool summit = in.states[V] == Increasing;
+    return arrivesFromLeft == (summit == *above);
+  }
 
   float slopeIn = in.slope;
   float slopeOut = out.slope;
   VekiNuVertExtremeGetSlopes(*in.segment, *out.segment, slopeIn, slopeOut);
   return arrivesFromLeft ? slopeIn < slopeOut : slopeIn > slopeOut;
+}
+
+// Whether the arriving flank lies above the leaving one, judged by the chords from the vertex to
+// the points a little way into each. Both chords must lie clearly on the side that the flanks'
+// u states give, and apart by more than the float points' rounding over that reach allows.
+std::optional<bool> VekNuVertExtreme::arrives_above(const Heading& in, const Heading& out) {
+  constexpr double kRoundingAngle = 2e-3;  // 6e-8 over a reach of 1e-4, with room
+  if (in.states[U] == Same || out.states[U] == Same) return std::nullopt;
+  const Vek_pt_f2d corner = out.segment->start.uv;
+  const Vek_pt_f2d nearIn = in.segment->inq_point_near(false);
+  const Vek_pt_f2d nearOut = out.segment->inq_point_near(true);
+  const double ax = double{nearIn.x} - corner.x, ay = double{nearIn.y} - corner.y;
+  const double bx = double{nearOut.x} - corner.x, by = double{nearOut.y} - corner.y;
+  const double side = in.states[U] == Increasing ? -1 : 1;
+  if (!(ax * side > 0 && bx * side > 0)) return std::nullopt;
+  const double turn = ax * by - ay * bx;
+  if (std::fabs(turn) <= kRoundingAngle * std::hypot(ax, ay) * std::hypot(bx, by)) {
+    return std::nullopt;
+  }
+  // On the left, the lower chord lies anticlockwise of the upper one; on the right, clockwise.
+  return side < 0 ? turn > 0 : turn < 0;
 }
 
 void VekNuVertExtreme::compute_extreme_type(const Heading& in, const Heading& out) {

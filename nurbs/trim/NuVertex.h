@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "nurbs/core/SortItemList.h"
 #include "nurbs/trim/NuSegTrim.h"
@@ -111,6 +112,7 @@ class VekNuVertExtreme final : public VekNuVertex {
   static Heading arrival_of(const VekNuSegTrim& segment);
   static Heading departure_of(const VekNuSegTrim& segment);
   static bool passes_rightward(const Heading& in, const Heading& out);
+  static std::optional<bool> arrives_above(const Heading& in, const Heading& out);
   void compute_extreme_type(const Heading& in, const Heading& out);
   LeftFlank get_left_slope() const;
   int compare_coincident(const VekNuVertExtreme& other) const;
