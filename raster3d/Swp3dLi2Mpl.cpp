@@ -232,7 +232,6 @@ class WideLines {
     swp::DashTracker dashes(lines_.stroke, list);
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       const Veki_vector_3d vector = lines_.vectorOf(list, segment);
-      const Vek_color* color = lines_.colorOf(list, segment);
       // A piece of a longer line goes on from the piece before it and into the one after it.
       const bool continued = segment.from == 0 && list.joinsBefore;
       const bool goesOn = segment.to + 1 == list.numPts && segment.to != 0 && list.joinsAfter;
@@ -240,7 +239,15 @@ class WideLines {
       if (swp::isCutPiece(list)) {
         place.wholeFrom = &list.pointBefore<Vek_pt_f3d>();
         place.wholeTo = &list.pointAfter<Vek_pt_f3d>();
+        if (knowsWholeColors(list)) {
+          place.wholeColor0 = &swp::colorBefore(list);
+          place.wholeColor1 = &swp::colorAfter(list);
+        }
       }
+      // A segment in one colour takes its end's, and a cut piece that of its segment's end.
+      const Vek_color* color = lines_.coloring == LineColoring::PerSegment && place.wholeColor1
+                                   ? place.wholeColor1
+                                   : lines_.colorOf(list, segment);
       if (dashed_) {
         swp::DashPhase phase(*lines_.stroke.pattern, dashes.offsetAt(segment));
         dashes.advance(pipeline_.widePatternVector(vector, place, shaded_, color,
@@ -252,6 +259,11 @@ class WideLines {
       }
       return pipeline_.ctx->pickMode && pipeline_.triangleHit;
     });
+  }
+
+  // The points' own colours, beside which the clipper puts those of a cut piece's segment.
+  bool knowsWholeColors(const Veki_point_list& list) const {
+    return list.ptType.hasColor() && list.colors && !pipeline_.ctx->depthCueMode;
   }
 
   VekSwpCtx3dDef& pipeline_;
