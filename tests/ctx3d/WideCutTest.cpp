@@ -234,3 +234,32 @@ TEST(WideCut, LeavesTheDepthsOfItsSegment) {
 }
 
 }  // namespace
+namespace {
+
+// The wide edges of a fill are its sides as a wide closed line, so that the view leaves them as
+// the whole fill draws them, corners included. Off until the clipped fill hands its edges the sides
+// as drawn whole, in place of the contour that the view cut out, whose sides end at the view's edge
+// pixel centres and whose corners there are drawn as joins.
+TEST(WideCut, DISABLED_TheWideEdgesOfAClippedFillAreAsTheWholeFillDrawsThem) {
+  test::Dice dice(3301);
+  for (int trial = 0; trial < 40; ++trial) {
+    const auto near = [&] { return float(dice(-60, kInner + 60)) + 0.5f * float(dice(0, 1)); };
+    const Points triangle{{near(), near(), 0}, {near(), near(), 0}, {near(), near(), 0}};
+    const auto width = float(dice(2, 9));
+    const Vek_line_join join = Vek_line_join(dice(0, 2));
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeWidth = width;
+      ctx.surfEdgeJoin = join;
+      ctx.polygon(vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText << "trial " << trial << " width " << width << " join " << int(join) << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
+    ASSERT_EQ(views.differences(), "") << trialText.str();
+  }
+}
+
+}  // namespace
