@@ -205,6 +205,7 @@ class WideLines {
   WideLines(VekSwpCtx3dDef& pipeline, const Polylines& lines, int tableSelector)
       : pipeline_(pipeline),
         lines_(lines),
+        cued_(pipeline.ctx->depthCueMode),
         plainFront_(pipeline.ctx),
         dashed_(lines.stroke.style != Vek_line_style::Solid &&
                 swp::DashPhase::canWalk(lines.stroke.pattern)),
@@ -263,11 +264,12 @@ class WideLines {
 
   // The points' own colours, beside which the clipper puts those of a cut piece's segment.
   bool knowsWholeColors(const Veki_point_list& list) const {
-    return list.ptType.hasColor() && list.colors && !pipeline_.ctx->depthCueMode;
+    return list.ptType.hasColor() && list.colors && !cued_;
   }
 
   VekSwpCtx3dDef& pipeline_;
   const Polylines& lines_;
+  const bool cued_;  // the points' colours are depth-cued ones, as the drawing turns cueing off
   const PlainFrontScope plainFront_;
   const bool dashed_;
   const bool shaded_;
