@@ -263,10 +263,16 @@ struct SegmentClip {
     out.colors[1] = colorAt(segment.colors[0], segment.colors[1], stretch.leave.t, rgb);
   }
 
+  // With colours, the colours at the ends of the segment as drawn go beside its ends.
   void nameSegment() const {
     out.cutFromSegment = true;
     out.pointBefore<Vek_pt_f3d>() = drawn.from;
     out.pointAfter<Vek_pt_f3d>() = drawn.to;
+    if (!segment.ptType.hasColor()) return;
+    swp::colorBefore(out) =
+        colorAt(segment.colors[0], segment.colors[1], drawn.stretch.enter.t, rgb);
+    swp::colorAfter(out) =
+        colorAt(segment.colors[0], segment.colors[1], drawn.stretch.leave.t, rgb);
   }
 
   // The stretch of the thin line whose pixels lie in the view.

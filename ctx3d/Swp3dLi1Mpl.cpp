@@ -242,8 +242,8 @@ class PolylineRoad {
   // after it: a thin piece lights the pixels of the line between them, and a wide one lays its
   // dashes out along it, as the rasterizer does on a segment that it is given whole.
   struct CutSegment {
-    std::array<Vek_pt_f3d, 4> ends;  // the segment's start, the visible part, the segment's end
-    std::array<Vek_color, 2> colors;
+    std::array<Vek_pt_f3d, 4> ends;   // the segment's start, the visible part, the segment's end
+    std::array<Vek_color, 4> colors;  // likewise
   };
 
   std::optional<Veki_point_list> clipped(const Veki_point_list& list, uint32_t first, bool negate,
@@ -252,7 +252,7 @@ class PolylineRoad {
     segment.advance(first);
 
     Veki_point_list piece = pieceOf(list, first, 0, cut.ends.data() + 1);
-    if (list.ptType.hasColor()) piece.colors = cut.colors.data();
+    if (list.ptType.hasColor()) piece.colors = cut.colors.data() + 1;
     const VekLinePattern* pattern = ctx_.curStroke.pattern;
     piece.patternState = swp::isCentered(pattern);
     setPhase(piece, first);

@@ -108,9 +108,9 @@ class VekSwpCtx3dDef final : public VekSwpCtx3d {
   // ctx3d/Swp3dClipPline.cpp
   // Clips the segment between two model points into `out`'s own room for two points and, when the
   // segment has them, two colours. The count is 2 or 0. `out` has room for a point before the first
-  // and one after the last too, which it fills when it sets `cutFromSegment`. With `centered`, or
-  // with `patternState` and the phase at the segment's start in `dashOffset`, it writes the phase
-  // that the piece starts with.
+  // and one after the last too, and likewise for colours, which it fills when it sets
+  // `cutFromSegment`. With `centered`, or with `patternState` and the phase at the segment's start
+  // in `dashOffset`, it writes the phase that the piece starts with.
   void clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate, bool centered,
                  const VekLinePattern* pattern);
 

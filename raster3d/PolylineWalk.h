@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <span>
 
 #include "common/Dashes.h"
@@ -135,6 +136,15 @@ inline bool hasSegments(const Veki_point_list& list) { return list.numPts >= 2; 
 inline bool isCutPiece(const Veki_point_list& list) {
   return list.cutFromSegment && list.numPts == 2;
 }
+
+// The colours at the ends of a cut piece's segment, where its list has colours: one stride before
+// its first colour and one after its last. Under depth cueing a piece's colours are the cued ones,
+// which have no room for these.
+inline Vek_color& colorBefore(const Veki_point_list& piece) {
+  return *reinterpret_cast<Vek_color*>(reinterpret_cast<std::byte*>(piece.colors.data()) -
+                                       piece.colors.stride());
+}
+inline Vek_color& colorAfter(const Veki_point_list& piece) { return piece.colors[piece.numPts]; }
 
 // The line between the pixels of a cut piece's segment, as a device steps along it.
 inline Veki_line_2d lineOfCut(const Veki_point_list& piece) {

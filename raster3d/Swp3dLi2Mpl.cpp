@@ -259,6 +259,7 @@ class WideLines {
   WideLines(VekSwpCtx3dDef& pipeline, const Polylines& lines, int tableSelector)
       : pipeline_(pipeline),
         lines_(lines),
+        cued_(pipeline.ctx->depthCueMode),
         plainFront_(pipeline.ctx),
         dashed_(lines.stroke.style != Vek_line_style::Solid &&
                 swp::DashPhase::canWalk(lines.stroke.pattern)),
@@ -286,7 +287,6 @@ class WideLines {
     swp::DashTracker dashes(lines_.stroke, list);
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       const Veki_vector_3d vector = lines_.vectorOf(list, segment);
-      const Vek_color* color = lines_.colorOf(list, segment);
       // A piece of a longer line goes on from the piece before it and into the one after it.
       const bool continued = segment.from == 0 && list.joinsBefore;
       const bool goesOn = segment.to + 1 == list.numPts && segment.to != 0 && list.joinsAfter;
@@ -294,7 +294,15 @@ class WideLines {
       if (swp::isCutPiece(list)) {
         place.wholeFrom = &list.pointBefore<Vek_pt_f3d>();
         place.wholeTo = &list.pointAfter<Vek_pt_f3d>();
+        if (knowsWholeColors(list)) {
+          place.wholeColor0 = &swp::colorBefore(list);
+          place.wholeColor1 = &swp::colorAfter(list);
+        }
       }
+      // A segment in one colour takes its end's, and a cut piece that of its segment's end.
+      const Vek_color* color = lines_.coloring == LineColoring::PerSegment && place.wholeColor1
+                                   ? place.wholeColor1
+                                   : lines_.colorOf(list, segment);
       if (dashed_) {
         swp::DashPhase phase(*lines_.stroke.pattern, dashes.offsetAt(segment));
         dashes.advance(pipeline_.widePatternVector(vector, place, shaded_, color,
@@ -308,8 +316,14 @@ class WideLines {
     });
   }
 
+  // The points' own colours, beside which the clipper puts those of a cut piece's segment.
+  bool knowsWholeColors(const Veki_point_list& list) const {
+    return list.ptType.hasColor() && list.colors && !cued_;
+  }
+
   VekSwpCtx3dDef& pipeline_;
   const Polylines& lines_;
+  const bool cued_;  // the points' colours are depth-cued ones, as the drawing turns cueing off
   const PlainFrontScope plainFront_;
   const bool dashed_;
   const bool shaded_;

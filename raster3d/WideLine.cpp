@@ -75,19 +75,27 @@ struct Band {
 
 bool sameSpot(const Vek_pt_f3d& a, const Vek_pt_f3d& b) { return a.x == b.x && a.y == b.y; }
 
-// A piece that the view cut out of a longer segment. Without colours by vertex it is drawn as that
-// segment, of which the view keeps what lies in it, so that it lights the segment's pixels and
-// leaves its depths; where the view cut it, out of sight, it has neither cap nor join.
+// A piece that the view cut out of a longer segment. It is drawn as that segment, in its colours,
+// of which the view keeps what lies in it, so that it lights the segment's pixels and leaves its
+// colours and depths; where the view cut it, out of sight, it has neither cap nor join. Under
+// colours by vertex whose values at the segment's ends are not known, it is drawn as itself.
 struct SegmentPiece {
   SegmentPiece(const Veki_vector_3d& vector, const swp::RunPlace& place, bool perVertexColors)
-      : drawn(vector) {
-    if (!place.wholeFrom || perVertexColors) return;
+      : colored(vector), drawn(vector) {
+    if (!place.wholeFrom) return;
+    if (perVertexColors) {
+      if (!place.wholeColor0) return;
+      colored.color0 = place.wholeColor0;
+      colored.color1 = place.wholeColor1;
+    }
+    drawn = colored;
     drawn.pt0 = place.wholeFrom;
     drawn.pt1 = place.wholeTo;
     cutsStart = !sameSpot(*vector.pt0, *place.wholeFrom);
     cutsEnd = !sameSpot(*vector.pt1, *place.wholeTo);
   }
 
+  Veki_vector_3d colored;  // the piece itself, in the colours of the segment that it is drawn as
   Veki_vector_3d drawn;
   bool cutsStart = false, cutsEnd = false;
 };
@@ -174,6 +182,8 @@ class WideSegment : public Band {
         pipeline_(pipeline),
         stroke_(pipeline.ctx->curStroke),
         quad_(pipeline.wideQuadPts),
+        shading_(nullptr, perVertexColors ? vector.color0 : nullptr,
+                 perVertexColors ? vector.color1 : nullptr),
         tableSelector_(tableSelector) {
     placeAcross(quad_[kStartLeft], quad_[kStartRight], start, ox, oy);
     placeAcross(quad_[kEndLeft], quad_[kEndRight], end, ox, oy);
@@ -201,6 +211,7 @@ class WideSegment : public Band {
   // those that overlap the part from `partFrom` to `partTo` pixels along it and lie across from
   // the view: a piece of a long segment draws only those that the view may show, as the segment
   // drawn whole draws them.
+  // Under colours by vertex the ends of a stretch take the colours there.
   void drawBand(double partFrom, double partTo) {
     constexpr double kStretch = 256;
     if (!(length > kStretch) || !std::isfinite(length)) return drawQuad();
@@ -219,9 +230,9 @@ class WideSegment : public Band {
     const double first = std::clamp(std::floor(partFrom / kStretch), 0.0, stretches);
     const double last = std::clamp(std::ceil(partTo / kStretch), first, stretches);
     for (double k = first; k < last; ++k) {
-      if (k > 0) placeAcross(quad_[kStartLeft], quad_[kStartRight], at(k * kStretch), ox, oy);
+      if (k > 0) placeStretchEnd(quad_[kStartLeft], quad_[kStartRight], k * kStretch);
       if (k + 1 < stretches) {
-        placeAcross(quad_[kEndLeft], quad_[kEndRight], at((k + 1) * kStretch), ox, oy);
+        placeStretchEnd(quad_[kEndLeft], quad_[kEndRight], (k + 1) * kStretch);
       } else {
         quad_[kEndLeft] = whole[kEndLeft];
         quad_[kEndRight] = whole[kEndRight];
@@ -240,6 +251,13 @@ class WideSegment : public Band {
     return stroke_.join == Vek_line_join::Miter || stroke_.join == Vek_line_join::Bevel;
   }
 
+  void placeStretchEnd(Corner& left, Corner& right, double distance) const {
+    placeAcross(left, right, at(distance), ox, oy);
+    if (shading_.atStart) {
+      left.color = right.color = shading_.at(distance, length, pipeline_.ctx->device->isRgb());
+    }
+  }
+
   // `sense` is 1 forwards and -1 backwards.
   void drawCap(const Vek_pt_f3d& centre, const Corner& left, const Corner& right,
                float sense) const {
@@ -253,6 +271,7 @@ class WideSegment : public Band {
   Pipeline& pipeline_;
   const Veki_stroke& stroke_;
   std::span<Corner> quad_;
+  Ink shading_;  // the colours by vertex, if any
   int tableSelector_;
 };
 
@@ -403,18 +422,18 @@ void VekSwpCtx3dDef::wideSolidVector(const Veki_vector_3d& vector, swp::RunPlace
   const bool endCap = place.last && !piece.cutsEnd &&
                       (cap == Vek_line_cap::Round || cap == Vek_line_cap::Projecting);
 
-  if (perVertexColors) paintFlat(ctx, *vector.color0);
+  if (perVertexColors) paintFlat(ctx, *piece.drawn.color0);
   if (!piece.cutsStart) place.joined ? segment.drawJoin() : segment.drawStartCap();
 
   if (perVertexColors) paintShaded(ctx);
-  if (perVertexColors) {
-    if (endCap || !segment.degenerate) segment.drawQuad();
-  } else if (!segment.degenerate) {
+  if (!segment.degenerate) {
     segment.drawBand(segment.distanceTo(*vector.pt0) - 1, segment.distanceTo(*vector.pt1) + 1);
+  } else if (perVertexColors && endCap) {
+    segment.drawQuad();
   }
 
   if (endCap) {
-    if (perVertexColors) paintFlat(ctx, *vector.color1);
+    if (perVertexColors) paintFlat(ctx, *piece.drawn.color1);
     segment.drawEndCap();
   }
   if (!place.last) segment.rememberForJoin();
@@ -427,7 +446,7 @@ uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::Ru
                                            int tableSelector) {
   const SegmentPiece piece(vector, place, perVertexColors);
   const WideSegment segment(*this, piece.drawn, perVertexColors, tableSelector);
-  const DashInks inks(ctx->curStroke, vector, perVertexColors, color, color2);
+  const DashInks inks(ctx->curStroke, piece.colored, perVertexColors, color, color2);
   const auto pixels = vek::saturate<uint32_t>(segment.length);
 
   // The element at the start of the visible part of a longer segment.
@@ -445,8 +464,8 @@ uint32_t VekSwpCtx3dDef::widePatternVector(const Veki_vector_3d& vector, swp::Ru
     place.joined ? segment.drawJoin() : segment.drawStartCap();
   }
   if (pixels > 0) {
-    drawWidePattern(vector, place, perVertexColors, color, color2, phase, segment.ox, segment.oy,
-                    tableSelector);
+    drawWidePattern(place.wholeFrom ? piece.colored : vector, place, perVertexColors, color, color2,
+                    phase, segment.ox, segment.oy, tableSelector);
   }
   if (const Ink* ink = inks.of(phase); ink && place.last && !piece.cutsEnd) {
     paintFlat(ctx, *ink->atEnd);
@@ -463,13 +482,16 @@ void VekSwpCtx3dDef::drawWidePattern(const Veki_vector_3d& vector, swp::RunPlace
                                      float oy, int tableSelector) {
   if (!swp::isOnPixelGrid(*vector.pt0) || !swp::isOnPixelGrid(*vector.pt1)) return;
   const DashLayout layout(vector, place);
-  const auto length = static_cast<float>(layout.last - layout.first);
+  // Colours go along the segment that the part is drawn as, or else along the part.
+  const bool alongPart = place.wholeFrom && perVertexColors && !place.wholeColor0;
+  const double colorsFrom = alongPart ? layout.first : 0;
+  const auto length = static_cast<float>(alongPart ? layout.last - layout.first : layout.units);
   const DashInks inks(ctx->curStroke, vector, perVertexColors, color, color2);
 
   const auto placeEnd = [&](Corner& left, Corner& right, double distance, const Ink& ink) {
     placeAcross(left, right, layout.at(distance), ox, oy);
     if (ink.shaded) {
-      left.color = right.color = ink.at(distance - layout.first, length, ctx->device->isRgb());
+      left.color = right.color = ink.at(distance - colorsFrom, length, ctx->device->isRgb());
     }
   };
   // Along a longer segment the walk starts at its start, as it does there, and what comes before

@@ -16,6 +16,10 @@ struct RunPlace {
   // all of it, from the phase at its start, so they lie where they lie on the whole segment.
   const Vek_pt_f3d* wholeFrom = nullptr;
   const Vek_pt_f3d* wholeTo = nullptr;
+  // Under colours by vertex, the colours at that segment's ends, when they are known: the part is
+  // then coloured as that segment is.
+  const Vek_color* wholeColor0 = nullptr;
+  const Vek_color* wholeColor1 = nullptr;
 };
 
 // An element of a pattern, and how much of it is still to come. The index alone says what it is: a

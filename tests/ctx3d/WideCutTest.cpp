@@ -88,16 +88,37 @@ TEST(WideCut, AnOffsetAPeriodLongerDrawsTheSameDashes) {
   EXPECT_EQ(pictures[0], pictures[1]);
 }
 
+// How a line takes its colours: from the stroke, or from its points, each segment in its first
+// point's colour or blended from one end to the other.
+enum class Coloring { Stroke, PerSegment, Blended };
+
+struct ColoredPoints {
+  std::vector<Vek_pt_color_f3d> points;
+  Coloring coloring = Coloring::Stroke;
+
+  void drawIn(VekContext3d& ctx) const {
+    if (coloring == Coloring::Stroke) {
+      Points plain;
+      for (const Vek_pt_color_f3d& p : points) plain.push_back({p.x, p.y, p.z});
+      return ctx.polyline(vek::pointList(plain));
+    }
+    ctx.line.colorSelector = vek::StrokeColor::Vertex;
+    ctx.line.colorInterp = coloring == Coloring::Blended;
+    ctx.polyline(vek::pointList(points));
+  }
+};
+
 // Lines along the axes, the diagonals and slopes of ±1/2 and ±2, between pixel centres or half
 // pixels, put pixel centres exactly on their sides and on the ends of their dashes, where any
 // difference in the arithmetic of the two views shows, the view's edge pixels included. The view
-// leaves the whole line's depths there too, moved nearer or farther alike.
-TEST(WideCut, DecidesExactTiesAndLeavesDepthsAsTheWholeLineDoes) {
+// leaves the whole line's colours and depths there too, moved nearer or farther alike.
+TEST(WideCut, DecidesExactTiesAndLeavesColoursAndDepthsAsTheWholeLineDoes) {
   constexpr Vek_pt_i2d kSteps[] = {{1, 0}, {0, 1},  {1, 1}, {1, -1},
                                    {2, 1}, {2, -1}, {1, 2}, {1, -2}};
   constexpr float kWidths[] = {2, 3, 4, 6, 6.5, 9};
+  constexpr int kTrials = 400;
   test::Dice dice(1789);
-  for (int trial = 0; trial < 400; ++trial) {
+  for (int trial = 0; trial < 3 * kTrials; ++trial) {
     const std::vector<float> dashes{float(dice(1, 9)), float(dice(1, 9)), float(dice(1, 9)),
                                     float(dice(1, 9))};
     VekLinePattern pattern(dashes);
@@ -111,31 +132,41 @@ TEST(WideCut, DecidesExactTiesAndLeavesDepthsAsTheWholeLineDoes) {
                            .miterLimit = float(dice(1, 10)),
                            .zOffsetMode = vek::ZOffset(dice(0, 2))};
     const float grid = dice(0, 1) ? 0.5f : 0;
-    Points points{{dice(-40, 140) + grid, dice(-40, 140) + grid, dice(-60, 60) / 64.0f}};
+    const auto color = [&] {
+      return Vek_color{dice(0, 255) / 255.0f, dice(0, 255) / 255.0f, dice(0, 255) / 255.0f};
+    };
+    ColoredPoints line3d{
+        {{dice(-40, 140) + grid, dice(-40, 140) + grid, dice(-60, 60) / 64.0f, color()}},
+        Coloring(trial / kTrials)};
+    std::vector<Vek_pt_color_f3d>& points = line3d.points;
     for (int n = dice(1, 3); n > 0; --n) {
       const Vek_pt_i2d step = kSteps[dice(0, 7)];
       // Some segments are long enough to be drawn in stretches.
       const int length = dice(1, trial % 4 ? 60 : 800) * (dice(0, 1) ? 1 : -1);
       // Every other line goes on off the ties, by eighths of a pixel, which both views map alike.
       const auto jitter = [&] { return trial % 2 ? dice(-24, 24) / 8.0f : 0.0f; };
-      const Vek_pt_f3d& last = points.back();
+      const Vek_pt_color_f3d& last = points.back();
       points.push_back({last.x + step.x * length + jitter(), last.y + step.y * length + jitter(),
-                        dice(-60, 60) / 64.0f});
+                        dice(-60, 60) / 64.0f, color()});
     }
     Views views;
     views.draw([&](VekContext3d& ctx) {
       ctx.line = line;
       ctx.zBufferMode = true;
-      ctx.polyline(vek::pointList(points));
+      line3d.drawIn(ctx);
     });
     std::ostringstream trialText;
-    trialText << "trial " << trial << " width " << line.width << " style " << int(line.style)
-              << " depth offset " << int(line.zOffsetMode) << " cap " << int(line.cap) << " join "
-              << int(line.join) << " limit " << line.miterLimit << " pattern " << int(pattern.style)
-              << " offset " << pattern.offset << " dashes";
+    trialText << "trial " << trial << " colouring " << int(line3d.coloring) << " width "
+              << line.width << " style " << int(line.style) << " depth offset "
+              << int(line.zOffsetMode) << " cap " << int(line.cap) << " join " << int(line.join)
+              << " limit " << line.miterLimit << " pattern " << int(pattern.style) << " offset "
+              << pattern.offset << " dashes";
     for (float d : dashes) trialText << ' ' << d;
     trialText << " points";
-    for (const Vek_pt_f3d& p : points) trialText << ' ' << p.x << ',' << p.y << ',' << p.z;
+    for (const Vek_pt_color_f3d& p : points) {
+      trialText << ' ' << p.x << ',' << p.y << ',' << p.z << " (" << p.color.r << ' ' << p.color.g
+                << ' ' << p.color.b << ')';
+    }
     ASSERT_EQ(views.differences(), "") << trialText.str();
   }
 }
@@ -199,6 +230,35 @@ TEST(WideCut, LeavesTheDepthsOfItsSegment) {
                        << int(line.style) << " cap " << int(line.cap) << " ends " << ends[0].x
                        << ',' << ends[0].y << ',' << ends[0].z << ' ' << ends[1].x << ','
                        << ends[1].y << ',' << ends[1].z;
+  }
+}
+
+}  // namespace
+namespace {
+
+// The wide edges of a fill are its sides as a wide closed line, so that the view leaves them as
+// the whole fill draws them, corners included. Off until the clipped fill hands its edges the sides
+// as drawn whole, in place of the contour that the view cut out, whose sides end at the view's edge
+// pixel centres and whose corners there are drawn as joins.
+TEST(WideCut, DISABLED_TheWideEdgesOfAClippedFillAreAsTheWholeFillDrawsThem) {
+  test::Dice dice(3301);
+  for (int trial = 0; trial < 40; ++trial) {
+    const auto near = [&] { return float(dice(-60, kInner + 60)) + 0.5f * float(dice(0, 1)); };
+    const Points triangle{{near(), near(), 0}, {near(), near(), 0}, {near(), near(), 0}};
+    const auto width = float(dice(2, 9));
+    const Vek_line_join join = Vek_line_join(dice(0, 2));
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeWidth = width;
+      ctx.surfEdgeJoin = join;
+      ctx.polygon(vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText << "trial " << trial << " width " << width << " join " << int(join) << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
+    ASSERT_EQ(views.differences(), "") << trialText.str();
   }
 }
 
