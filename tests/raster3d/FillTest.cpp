@@ -39,6 +39,25 @@ void expectCoverage(const CountingRaster& counts, const std::vector<Vertices>& c
   }
 }
 
+// Draws a triangle on every road and holds the pixels that each writes against the exact rule.
+template <class Exact>
+void expectExactCoverOnEveryRoad(Li2Stage& stage, CountingRaster& counts, const Vertices& triangle,
+                                 uint32_t seed) {
+  const Exact exact({{{triangle[0].x, triangle[0].y},
+                      {triangle[1].x, triangle[1].y},
+                      {triangle[2].x, triangle[2].y}}});
+  for (const Road road : kRoads) {
+    counts.reset();
+    stage.draw(road, triangle);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        ASSERT_EQ(counts.at(x, y), exact.covers(x, y))
+            << road << ", seed " << seed << ", at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(Fill, EveryRoadCoversExactlyThePixelsInsideATriangle) {
   Li2Stage stage;
   CountingRaster counts(stage.ctx);
@@ -72,19 +91,7 @@ TEST(Fill, CornersOnTheQuarterPixelGridCoverExactlyThePixelsOfTheRule) {
              std::round(dice(-8, size) * steps) / steps};
       }
     }
-    const ExactTriangle exact({{{triangle[0].x, triangle[0].y},
-                                {triangle[1].x, triangle[1].y},
-                                {triangle[2].x, triangle[2].y}}});
-    for (const Road road : kRoads) {
-      counts.reset();
-      stage.draw(road, triangle);
-      for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-          ASSERT_EQ(counts.at(x, y), exact.covers(x, y))
-              << road << ", seed " << seed << ", at " << x << ", " << y;
-        }
-      }
-    }
+    expectExactCoverOnEveryRoad<ExactTriangle>(stage, counts, triangle, seed);
   }
 }
 
@@ -119,18 +126,7 @@ TEST(Fill, ASliverKeepsThePixelBetweenItsMiddleCornerAndItsLongSide) {
       sliver[1].x = middle;
       sliver[1].y = static_cast<float>(y);
     }
-    const GridTriangle<40> exact(
-        {{{sliver[0].x, sliver[0].y}, {sliver[1].x, sliver[1].y}, {sliver[2].x, sliver[2].y}}});
-    for (const Road road : kRoads) {
-      counts.reset();
-      stage.draw(road, sliver);
-      for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-          ASSERT_EQ(counts.at(x, y), exact.covers(x, y))
-              << road << ", seed " << seed << ", at " << x << ", " << y;
-        }
-      }
-    }
+    expectExactCoverOnEveryRoad<GridTriangle<40>>(stage, counts, sliver, seed);
   }
 }
 
