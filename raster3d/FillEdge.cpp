@@ -6,7 +6,7 @@
 // times that of uy - ly. The corners are floats, so a product of two of them is exact in double, as
 // is a float times a whole number below 2^29. The row and n, of magnitude below 2^40, are split
 // into a multiple of 2^16 and the rest, each of whose products with a float is exact: N is a sum of
-// ten exact terms.
+// ten exact terms. A turn of three float corners is a sum of six products of two of them.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -97,6 +97,18 @@ double FillEdge::besideWholeNumber(double x, double row, Corners side) {
 
   if (sign < 0) return std::min(x, below(whole));
   return sign > 0 ? std::max(x, whole) : whole;
+}
+
+int exactTurn(float ax, float ay, float bx, float by, float cx, float cy) {
+  // The products ax ay of both terms cancel.
+  ExactSum<6> turn;
+  turn.add(double{bx} * cy);
+  turn.add(-(double{bx} * ay));
+  turn.add(-(double{ax} * cy));
+  turn.add(-(double{by} * cx));
+  turn.add(double{by} * ax);
+  turn.add(double{ay} * cx);
+  return turn.sign();
 }
 
 }  // namespace swp

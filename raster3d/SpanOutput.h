@@ -141,6 +141,11 @@ class FillEdge {
   float upperX_ = 0, upperY_ = 0;  // for the exact test, as dx and dy may have been rounded
 };
 
+// The sign of (b - a) x (c - a), (bx - ax)(cy - ay) - (by - ay)(cx - ax), found exactly: 1, 0 or
+// -1. For deciding which way a sliver spans where rounded differences cannot tell.
+[[gnu::noinline, gnu::const, gnu::cold]] int exactTurn(float ax, float ay, float bx, float by,
+                                                       float cx, float cy);
+
 inline void placeSpan(Veki_span_3d& span, int64_t x, int64_t y, int64_t length, int32_t dir) {
   span.length = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
   span.y = static_cast<int32_t>(y);

@@ -147,15 +147,26 @@ class Shape {
   // and in double precision, so that a sliver knows which way it spans however thin it is.
   [[gnu::always_inline]] void setUpEdges(const Vek_pt_f3h& p0, const Vek_pt_f3h& p1,
                                          const Vek_pt_f3h& p2) {
-    inverseHeight_ = 1.0 / (p0.y - p2.y);
-    prestepY = static_cast<double>(firstY) - p0.y;
-
     const float lowerHeight = p1.y - p2.y;
+    inverseHeight_ = 1.0 / (p0.y - p2.y);
     const double oppositeX = p2.x + lowerHeight * stepPerScanline(p0.x - p2.x);
+    dir = p1.x > oppositeX ? 1 : -1;
+    // The opposite x takes three float differences and three double roundings, within
+    // 3.0001 * 2^-24 of a term of magnitude at most |P0.x - P2.x|, and rounds once more in the sum.
+    // Where P1 lies nearer the long edge than that, the exact turn of P2, P1, P0 tells the side:
+    // P1 lies right of the long edge where it is negative.
+    const double error = kOppositeError * (std::abs(double{p0.x} - p2.x) + std::abs(oppositeX));
+    if (std::abs(p1.x - oppositeX) <= error) [[unlikely]] {
+      const int turn = swp::exactTurn(p2.x, p2.y, p1.x, p1.y, p0.x, p0.y);
+      if (turn != 0) dir = -turn;
+    }
+    prestepY = static_cast<double>(firstY) - p0.y;
     width_ = nonZero(std::abs(p1.x - static_cast<float>(oppositeX)));
     middleShare_ = static_cast<float>(lowerHeight * inverseHeight_);
-    dir = p1.x > oppositeX ? 1 : -1;
   }
+
+  // A bound, with room to spare, on the opposite x's error relative to those magnitudes.
+  static constexpr double kOppositeError = 0x1p-21;
 
   Order order_{};
   double inverseHeight_ = 0;

@@ -39,6 +39,25 @@ void expectCoverage(const CountingRaster& counts, const std::vector<Vertices>& c
   }
 }
 
+// Draws a triangle on every road and holds the pixels that each writes against the exact rule.
+template <class Exact>
+void expectExactCoverOnEveryRoad(Li2Stage& stage, CountingRaster& counts, const Vertices& triangle,
+                                 uint32_t seed) {
+  const Exact exact({{{triangle[0].x, triangle[0].y},
+                      {triangle[1].x, triangle[1].y},
+                      {triangle[2].x, triangle[2].y}}});
+  for (const Road road : kRoads) {
+    counts.reset();
+    stage.draw(road, triangle);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        ASSERT_EQ(counts.at(x, y), exact.covers(x, y))
+            << road << ", seed " << seed << ", at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(Fill, EveryRoadCoversExactlyThePixelsInsideATriangle) {
   Li2Stage stage;
   CountingRaster counts(stage.ctx);
@@ -72,19 +91,42 @@ TEST(Fill, CornersOnTheQuarterPixelGridCoverExactlyThePixelsOfTheRule) {
              std::round(dice(-8, size) * steps) / steps};
       }
     }
-    const ExactTriangle exact({{{triangle[0].x, triangle[0].y},
-                                {triangle[1].x, triangle[1].y},
-                                {triangle[2].x, triangle[2].y}}});
-    for (const Road road : kRoads) {
-      counts.reset();
-      stage.draw(road, triangle);
-      for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-          ASSERT_EQ(counts.at(x, y), exact.covers(x, y))
-              << road << ", seed " << seed << ", at " << x << ", " << y;
-        }
+    expectExactCoverOnEveryRoad<ExactTriangle>(stage, counts, triangle, seed);
+  }
+}
+
+// Slivers whose middle corner lies on a pixel centre, or a hair beside one, a hair from the long
+// side, whose other corners carry low bits: the pixel between the corner and the long side belongs
+// to the sliver whichever way its float differences round.
+TEST(Fill, ASliverKeepsThePixelBetweenItsMiddleCornerAndItsLongSide) {
+  Li2Stage stage;
+  CountingRaster counts(stage.ctx);
+  for (uint32_t seed = 0; seed < 400; ++seed) {
+    Dice dice(seed);
+    Vertices sliver{{0x1.6f6faap+5f, 0x1.7400d6p+3f}, {28, 17}, {0x1.28e5d2p+3f, 0x1.69cc98p+4f}};
+    if (seed > 0) {
+      // A long side through the middle of the raster, with corners off the grid of whole pixels.
+      const double x = std::floor(dice(8, 56)), y = std::floor(dice(8, 56));
+      const double angle = dice(0.2, 2.9), reachA = dice(3, 30), reachB = dice(3, 30);
+      sliver[0].x = static_cast<float>(x + reachA * std::cos(angle));
+      sliver[0].y = static_cast<float>(y - reachA * std::sin(angle));
+      sliver[2].x = static_cast<float>(x - reachB * std::cos(angle));
+      sliver[2].y = static_cast<float>(y + reachB * std::sin(angle));
+      for (Vertex& p : sliver) {  // kept on the exact grid
+        if (std::abs(p.x) < 0x1p-16f) p.x = 0;
       }
+      const double along = sliver[0].x + (y - double{sliver[0].y}) *
+                                             (double{sliver[2].x} - sliver[0].x) /
+                                             (double{sliver[2].y} - sliver[0].y);
+      // The middle corner on the pixel centre next to the long side, or on the long side's float.
+      float middle = seed % 2 ? static_cast<float>(std::round(along)) : static_cast<float>(along);
+      for (auto k = static_cast<int>(dice(0, 2.99)); k > 0; --k) {
+        middle = std::nextafter(middle, 64.0f);
+      }
+      sliver[1].x = middle;
+      sliver[1].y = static_cast<float>(y);
     }
+    expectExactCoverOnEveryRoad<GridTriangle<40>>(stage, counts, sliver, seed);
   }
 }
 
