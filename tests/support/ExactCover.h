@@ -15,7 +15,52 @@
 namespace test {
 
 // 128 bits hold the products of corners within 2 pixels of the origin on a grid of 2^-60 pixels.
+#ifdef __SIZEOF_INT128__
 __extension__ using Int128 = __int128;
+#else
+// Where the compiler has no 128-bit integer: two's complement in two 64-bit halves, with just what
+// the cover test asks of it. Sums and products wrap as the built-in type's would.
+class Int128 {
+ public:
+  constexpr Int128(int64_t value = 0)  // NOLINT(google-explicit-constructor): stands in for one
+      : high_(value < 0 ? ~uint64_t{0} : 0), low_(static_cast<uint64_t>(value)) {}
+
+  friend constexpr Int128 operator+(Int128 a, Int128 b) {
+    const uint64_t low = a.low_ + b.low_;
+    return {a.high_ + b.high_ + (low < a.low_ ? 1 : 0), low};
+  }
+  friend constexpr Int128 operator-(Int128 a, Int128 b) {
+    return a + Int128{~b.high_, ~b.low_} + 1;
+  }
+  friend constexpr Int128 operator*(Int128 a, Int128 b) {
+    const Int128 low = productOf(a.low_, b.low_);
+    return {low.high_ + a.high_ * b.low_ + a.low_ * b.high_, low.low_};
+  }
+
+  friend constexpr bool operator==(Int128 a, Int128 b) = default;
+  friend constexpr bool operator<(Int128 a, Int128 b) {
+    if (a.high_ != b.high_) return static_cast<int64_t>(a.high_) < static_cast<int64_t>(b.high_);
+    return a.low_ < b.low_;
+  }
+  friend constexpr bool operator>(Int128 a, Int128 b) { return b < a; }
+  friend constexpr bool operator<=(Int128 a, Int128 b) { return !(b < a); }
+
+ private:
+  constexpr Int128(uint64_t high, uint64_t low) : high_(high), low_(low) {}
+
+  // The full product of two 64-bit numbers, from their 32-bit halves.
+  static constexpr Int128 productOf(uint64_t a, uint64_t b) {
+    constexpr uint64_t kHalf = 0xffffffff;
+    const uint64_t lowLow = (a & kHalf) * (b & kHalf), highLow = (a >> 32) * (b & kHalf);
+    const uint64_t lowHigh = (a & kHalf) * (b >> 32), highHigh = (a >> 32) * (b >> 32);
+    const uint64_t middle = (lowLow >> 32) + (highLow & kHalf) + (lowHigh & kHalf);
+    return {highHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
+            (middle << 32) | (lowLow & kHalf)};
+  }
+
+  uint64_t high_, low_;
+};
+#endif
 
 template <int kStepBits>
 class GridTriangle {
