@@ -36,6 +36,7 @@ class Polylines {
         coloring(coloringOf(context, lists)),
         cuedGapColors(stroke.style == Vek_line_style::TwoColor && context.depthCueMode &&
                       coloring != LineColoring::Flat),
+        cued_(context.depthCueMode),
         closed_(primitive.primFlags & VekPrimData::kClosed),
         flagged_(pointTypeOf(lists).hasFlag()) {}
 
@@ -82,10 +83,20 @@ class Polylines {
     return vector;
   }
 
-  // The one colour of a segment, or null where it is interpolated.
-  const Vek_color* colorOf(const Veki_point_list& list, const LineSegment& segment) const {
+  // The one colour of a segment, or null where it is interpolated. A piece that the view cut out
+  // of a segment takes the colour at that segment's end, `wholeEnd`, where that is known.
+  const Vek_color* colorOf(const Veki_point_list& list, const LineSegment& segment,
+                           const Vek_color* wholeEnd = nullptr) const {
     if (coloring == LineColoring::Flat) return &stroke.color;
-    return coloring == LineColoring::PerSegment ? colorAt(list, segment.to) : nullptr;
+    if (coloring != LineColoring::PerSegment) return nullptr;
+    return wholeEnd ? wholeEnd : colorAt(list, segment.to);
+  }
+
+  // Whether a cut piece's list holds the colours at its segment's ends, `colorBefore` and
+  // `colorAfter`: it has the points' own colours, which depth cueing replaces by ones without room
+  // for those.
+  bool knowsWholeColors(const Veki_point_list& piece) const {
+    return piece.ptType.hasColor() && piece.colors && !cued_;
   }
 
   // The same for the gaps of two-colour dashes.
@@ -126,6 +137,7 @@ class Polylines {
     return list.colors2 ? &list.colors2[index] : &stroke.color2;
   }
 
+  const bool cued_;
   const bool closed_;
   const bool flagged_;
 };

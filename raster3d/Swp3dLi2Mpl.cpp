@@ -139,13 +139,16 @@ class ThinLines {
     const auto listBracket = bracketFor(Bracketing::List);
     swp::DashTracker dashes(lines_.stroke, list);
     if (list.numEdgeCuts != 0) return drawEdgeCuts(list, dashes);
-    // A piece that the view cut out of a segment lights that segment's pixels.
+    // A piece that the view cut out of a segment lights that segment's pixels, and takes the
+    // colour of that segment's end where it has one colour.
     const bool isCut = swp::isCutPiece(list);
     const Veki_cut_3d cut = isCut
                                 ? Veki_cut_3d{swp::lineOfCut(list), list.pointBefore<Vek_pt_f3d>(),
                                               list.pointAfter<Vek_pt_f3d>()}
                                 : Veki_cut_3d{};
     const Veki_cut_3d* cutFrom = isCut ? &cut : nullptr;
+    const Vek_color* wholeEndColor =
+        isCut && lines_.knowsWholeColors(list) ? &swp::colorAfter(list) : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
@@ -155,7 +158,8 @@ class ThinLines {
         table_.li3SetVectorAttr(&attributes_);
       }
       const auto segmentBracket = bracketFor(Bracketing::Segment);
-      dashes.advance(table_.li3Vector(&vector, lines_.colorOf(list, segment), &hit_));
+      dashes.advance(
+          table_.li3Vector(&vector, lines_.colorOf(list, segment, wholeEndColor), &hit_));
       return picking_ && hit_;
     });
   }
@@ -259,7 +263,6 @@ class WideLines {
   WideLines(VekSwpCtx3dDef& pipeline, const Polylines& lines, int tableSelector)
       : pipeline_(pipeline),
         lines_(lines),
-        cued_(pipeline.ctx->depthCueMode),
         plainFront_(pipeline.ctx),
         dashed_(lines.stroke.style != Vek_line_style::Solid &&
                 swp::DashPhase::canWalk(lines.stroke.pattern)),
@@ -294,15 +297,12 @@ class WideLines {
       if (swp::isCutPiece(list)) {
         place.wholeFrom = &list.pointBefore<Vek_pt_f3d>();
         place.wholeTo = &list.pointAfter<Vek_pt_f3d>();
-        if (knowsWholeColors(list)) {
+        if (lines_.knowsWholeColors(list)) {
           place.wholeColor0 = &swp::colorBefore(list);
           place.wholeColor1 = &swp::colorAfter(list);
         }
       }
-      // A segment in one colour takes its end's, and a cut piece that of its segment's end.
-      const Vek_color* color = lines_.coloring == LineColoring::PerSegment && place.wholeColor1
-                                   ? place.wholeColor1
-                                   : lines_.colorOf(list, segment);
+      const Vek_color* color = lines_.colorOf(list, segment, place.wholeColor1);
       if (dashed_) {
         swp::DashPhase phase(*lines_.stroke.pattern, dashes.offsetAt(segment));
         dashes.advance(pipeline_.widePatternVector(vector, place, shaded_, color,
@@ -316,14 +316,8 @@ class WideLines {
     });
   }
 
-  // The points' own colours, beside which the clipper puts those of a cut piece's segment.
-  bool knowsWholeColors(const Veki_point_list& list) const {
-    return list.ptType.hasColor() && list.colors && !cued_;
-  }
-
   VekSwpCtx3dDef& pipeline_;
   const Polylines& lines_;
-  const bool cued_;  // the points' colours are depth-cued ones, as the drawing turns cueing off
   const PlainFrontScope plainFront_;
   const bool dashed_;
   const bool shaded_;

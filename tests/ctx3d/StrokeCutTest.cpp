@@ -329,6 +329,20 @@ std::string depthDifferences(const test::Stage3d& small, const test::Stage3d& la
   return differ == 0 ? "" : std::to_string(differ) + " differ in depth:" + where.str();
 }
 
+// Draws `points` under the trial's stroke in both views, into a depth buffer, and returns where
+// the views differ in colour or in depth.
+template <class Point>
+std::string drawnWithDepthsDifferently(const Trial& trial, const std::vector<Point>& points) {
+  const auto small = smallView(), large = largeView();
+  for (test::Stage3d* stage : {small.get(), large.get()}) {
+    stage->ctx.line = trial.line;
+    stage->ctx.zBufferMode = true;
+    stage->raster.clearDepth();
+    stage->ctx.polyline(vek::pointList(points));
+  }
+  return differences(trial, *small, *large) + depthDifferences(*small, *large);
+}
+
 // A thin line that the view cuts leaves in the depth buffer the depths of the whole line, so that
 // what is drawn after it at the same depth is hidden or shown alike in every view, moved nearer or
 // farther by the line's depth offset alike. The points lie on a grid that both views map to the
@@ -344,14 +358,7 @@ TEST(ThinStrokeCut, LeavesTheDepthsOfTheWholeStroke) {
     for (Vek_pt_f3d& p : t.points) {
       p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
     }
-    const auto small = smallView(), large = largeView();
-    for (test::Stage3d* stage : {small.get(), large.get()}) {
-      stage->ctx.line = t.line;
-      stage->ctx.zBufferMode = true;
-      stage->raster.clearDepth();
-      stage->ctx.polyline(vek::pointList(t.points));
-    }
-    ASSERT_EQ(differences(t, *small, *large) + depthDifferences(*small, *large), "")
+    ASSERT_EQ(drawnWithDepthsDifferently(t, t.points), "")
         << "trial " << trial << ' ' << t.describe();
   }
 }
@@ -505,6 +512,50 @@ TEST(StrokeCut, ShowsTheLaterOfTwoListsWhereTheyCross) {
     // The band edges of every segment, the ones between lists too, are left to rounding.
     ASSERT_EQ(differences(t, *small, *large), "") << "trial " << trial << ' ' << t.describe();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A thin line with a colour at every point, in one colour per segment (its end point's) or blended
+// from one end to the other, that the view cuts: each pixel inside the view has the colour and the
+// depth that the whole line gives it, solid, dashed and in two colours. The points lie on the grid
+// that both views map to the same device points.
+void expectColoursOfTheWholeStroke(uint32_t seed, bool blended) {
+  test::Dice dice(seed);
+  int cut = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    t.line.colorSelector = vek::StrokeColor::Vertex;
+    t.line.colorInterp = blended;
+    std::vector<Vek_pt_color_f3d> points;
+    for (Vek_pt_f3d& p : t.points) {
+      p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
+      const Vek_color color{dice(0, 255) / 255.0f, dice(0, 255) / 255.0f, dice(0, 255) / 255.0f};
+      points.push_back({p.x, p.y, p.z, color});
+    }
+    cut += isCutInParallel(t);
+    ASSERT_EQ(drawnWithDepthsDifferently(t, points), "")
+        << "trial " << trial << (t.line.colorInterp ? " blended " : " per segment ")
+        << t.describe();
+  }
+  EXPECT_GT(cut, 75);
+}
+
+TEST(ThinStrokeCut, LeavesTheColourOfTheWholeSegmentWhereEachHasOne) {
+  expectColoursOfTheWholeStroke(317, false);
+}
+
+// Off: a blended cut piece goes from the colour at its first pixel shown to that at its last over
+// its own steps, and not, as the whole segment does, from end to end over the segment's steps. The
+// device must take the segment's end colours for that, and the edges of a clipped fill, coloured
+// as cut pieces are, must change with them, or a fill's outline and its sides drawn as lines
+// disagree.
+TEST(ThinStrokeCut, DISABLED_LeavesTheBlendedColoursOfTheWholeStroke) {
+  expectColoursOfTheWholeStroke(331, true);
 }
 
 }  // namespace
