@@ -1,7 +1,9 @@
 // Miter, bevel and round joins, and round caps.
 //
 // A miter or a bevel is a convex polygon between the two faces' outer corners. A round join or cap
-// is a disc about the end point, cut off along the faces so that it hardly overlaps the segments.
+// is a disc about the end point, cut off along the faces so that it hardly overlaps the segments;
+// along the face of a segment shorter than the radius it is not cut, as it reaches past that
+// segment's other end.
 #include "raster2d/LineJoins.h"
 
 #include <algorithm>
@@ -62,10 +64,15 @@ struct DiscCut {
   Side side = Side::Right;  // a horizontal left edge is the disc's top, a right one its bottom
   int64_t row = 0;          // where it begins
   Veki_poly_edge edge;
+  // Whether the rows above a sloped cut are the disc's own: a join's one cut, where the other
+  // segment is too short to be cut along, leaves no segment there.
+  bool keepsRowsAbove = false;
 
   // Whether the kept part of the disc begins no higher than the cut does.
   bool limitsTop() const {
-    if (kind == Kind::Sloped) return (edge.signdx < 0) == (side == Side::Left);
+    if (kind == Kind::Sloped) {
+      return !keepsRowsAbove && (edge.signdx < 0) == (side == Side::Left);
+    }
     return kind == Kind::Horizontal && side == Side::Left;
   }
   bool limitsBottom() const { return kind == Kind::Horizontal && side == Side::Right; }
@@ -122,19 +129,30 @@ template <bool kShifted>
   return cut;
 }
 
+// Whether the face's segment covers what a cut along the face leaves out of a disc of the line's
+// width: behind a segment shorter than the radius, the disc reaches beyond its other end.
+bool crossesDisc(const Veki_line_face& face, uint32_t width) { return 2 * face.length >= width; }
+
 // Only the half of the face between the end point and the outer corner cuts a join.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face, double outerY) {
+[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face, double outerY,
+                                                        uint32_t width) {
+  if (!crossesDisc(face, width)) return {};
   return cutAlong<kShifted>(face, outerY, std::min(outerY, 0.0));
 }
 
 // The faces are read in place: of the one that turns away, the outer corner is the other one.
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(const Veki_line_face& left,
-                                                          const Veki_line_face& right) {
+                                                          const Veki_line_face& right,
+                                                          uint32_t width) {
   const bool leftTurnsAway = turnBetween(left, right) >= 0;
-  return {roundJoinFaceEdge<kShifted>(left, leftTurnsAway ? -left.ya : left.ya),
-          roundJoinFaceEdge<kShifted>(right, leftTurnsAway ? right.ya : -right.ya)};
+  DiscCuts cuts{roundJoinFaceEdge<kShifted>(left, leftTurnsAway ? -left.ya : left.ya, width),
+                roundJoinFaceEdge<kShifted>(right, leftTurnsAway ? right.ya : -right.ya, width)};
+  const bool alone =
+      (cuts[0].kind == DiscCut::Kind::Absent) != (cuts[1].kind == DiscCut::Kind::Absent);
+  for (DiscCut& cut : cuts) cut.keepsRowsAbove = alone;
+  return cuts;
 }
 
 // The whole face cuts a cap, from its upper corner on.
@@ -147,9 +165,11 @@ template <bool kShifted>
 
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCuts discCuts(const Veki_line_face* left,
-                                                const Veki_line_face* right) {
-  if (left && right) return roundJoinClipEdges<kShifted>(*left, *right);
-  return {roundCapClipEdge<kShifted>(left ? *left : *right), DiscCut{}};
+                                                const Veki_line_face* right, uint32_t width) {
+  if (left && right) return roundJoinClipEdges<kShifted>(*left, *right, width);
+  const Veki_line_face& face = left ? *left : *right;
+  if (!crossesDisc(face, width)) return {};
+  return {roundCapClipEdge<kShifted>(face), DiscCut{}};
 }
 
 // Whether a face lies off its pixel, tested in one step on the bits: -0 counts as off, which
@@ -249,7 +269,7 @@ void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel, Veki_poly_vert
 [[gnu::noinline]] void emitShiftedRoundSpans(const SpanSink& sink, const Veki_line_face* left,
                                              const Veki_line_face* right, uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
-  emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right), width);
+  emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right, width), width);
 }
 
 }  // namespace
@@ -284,7 +304,7 @@ void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki
                     uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
   if (isShifted(face)) return emitShiftedRoundSpans(sink, left, right, width);
-  emitDiscSpans(sink, face.point(), discCuts<false>(left, right), width);
+  emitDiscSpans(sink, face.point(), discCuts<false>(left, right, width), width);
 }
 
 }  // namespace swp

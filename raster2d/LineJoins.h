@@ -17,6 +17,7 @@ struct Veki_line_face {
   int32_t x = 0, y = 0;    // the end point's pixel
   double k = 0;            // the constant of the segment's side through that corner
   Veki_poly_vertex offset;
+  double length = 0;  // of the segment
 
   Vek_pt_i2d point() const { return {x, y}; }
   Veki_poly_vertex corner() const { return {xa, ya}; }
@@ -43,10 +44,11 @@ struct SegmentFaces {
 };
 
 // The faces of a segment whose start has the corner `corner`, on the side with the constant k.
-inline SegmentFaces facesOf(Vek_pt_i2d from, Vek_pt_i2d to, Veki_poly_vertex corner, double k) {
+inline SegmentFaces facesOf(Vek_pt_i2d from, Vek_pt_i2d to, Veki_poly_vertex corner, double k,
+                            double length) {
   const int64_t dx = to.x - from.x, dy = to.y - from.y;
-  return {{corner.x, corner.y, dx, dy, from.x, from.y, k},
-          {-corner.x, -corner.y, -dx, -dy, to.x, to.y, k}};
+  return {{corner.x, corner.y, dx, dy, from.x, from.y, k, {}, length},
+          {-corner.x, -corner.y, -dx, -dy, to.x, to.y, k, {}, length}};
 }
 
 struct LineShape {

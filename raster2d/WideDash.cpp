@@ -48,8 +48,10 @@ class DashPiece {
 
   double length() const { return length_; }
   SegmentFaces faces() const {
-    return {{corner_.x, corner_.y, dx_, dy_, from_.pixel.x, from_.pixel.y, sideK_, from_.offset},
-            {-corner_.x, -corner_.y, -dx_, -dy_, to_.pixel.x, to_.pixel.y, sideK_, to_.offset}};
+    return {{corner_.x, corner_.y, dx_, dy_, from_.pixel.x, from_.pixel.y, sideK_, from_.offset,
+             length_},
+            {-corner_.x, -corner_.y, -dx_, -dy_, to_.pixel.x, to_.pixel.y, sideK_, to_.offset,
+             length_}};
   }
 
   // How far along the segment a pixel lies.
