@@ -58,28 +58,25 @@ Veki_poly_slope bevelSlope(Veki_poly_vertex from, Veki_poly_vertex to) {
 
 // A face's line as a boundary of the disc.
 struct DiscCut {
-  enum class Kind { Absent, Horizontal, Sloped };
+  // A lone sloped cut is a join's only one, beside a segment too short to cover the rows above it,
+  // which stay the disc's.
+  enum class Kind { Absent, Horizontal, Sloped, LoneSloped };
 
   Kind kind = Kind::Absent;
   Side side = Side::Right;  // a horizontal left edge is the disc's top, a right one its bottom
   int64_t row = 0;          // where it begins
   Veki_poly_edge edge;
-  // Whether the rows above a sloped cut are the disc's own: a join's one cut, where the other
-  // segment is too short to be cut along, leaves no segment there.
-  bool keepsRowsAbove = false;
 
   // Whether the kept part of the disc begins no higher than the cut does.
   bool limitsTop() const {
-    if (kind == Kind::Sloped) {
-      return !keepsRowsAbove && (edge.signdx < 0) == (side == Side::Left);
-    }
+    if (kind == Kind::Sloped) return (edge.signdx < 0) == (side == Side::Left);
     return kind == Kind::Horizontal && side == Side::Left;
   }
   bool limitsBottom() const { return kind == Kind::Horizontal && side == Side::Right; }
 
   // Prepares for rows from `visible` on. A cut that begins above the disc's first row has no part.
   void begin(int64_t first, int64_t visible) {
-    if (kind != Kind::Sloped || row < first) {
+    if (kind < Kind::Sloped || row < first) {
       row = std::numeric_limits<int64_t>::max();
     } else if (row < visible) {
       edge.skip(visible - row);
@@ -129,30 +126,38 @@ template <bool kShifted>
   return cut;
 }
 
-// Whether the face's segment covers what a cut along the face leaves out of a disc of the line's
-// width: behind a segment shorter than the radius, the disc reaches beyond its other end.
-bool crossesDisc(const Veki_line_face& face, uint32_t width) { return 2 * face.length >= width; }
-
 // Only the half of the face between the end point and the outer corner cuts a join.
 template <bool kShifted>
-[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face, double outerY,
-                                                        uint32_t width) {
-  if (!crossesDisc(face, width)) return {};
+[[gnu::always_inline]] inline DiscCut roundJoinFaceEdge(const Veki_line_face& face, double outerY) {
   return cutAlong<kShifted>(face, outerY, std::min(outerY, 0.0));
+}
+
+// Of a join beside a segment too short to cut along, the one cut along the other face, if that is
+// long enough.
+template <bool kShifted>
+[[gnu::noinline]] DiscCuts shortJoinClipEdges(const Veki_line_face& left, double leftOuterY,
+                                              const Veki_line_face& right, double rightOuterY) {
+  DiscCuts cuts;
+  if (left.spansRadius) cuts[0] = roundJoinFaceEdge<kShifted>(left, leftOuterY);
+  if (right.spansRadius) cuts[1] = roundJoinFaceEdge<kShifted>(right, rightOuterY);
+  for (DiscCut& cut : cuts) {
+    if (cut.kind == DiscCut::Kind::Sloped) cut.kind = DiscCut::Kind::LoneSloped;
+  }
+  return cuts;
 }
 
 // The faces are read in place: of the one that turns away, the outer corner is the other one.
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(const Veki_line_face& left,
-                                                          const Veki_line_face& right,
-                                                          uint32_t width) {
+                                                          const Veki_line_face& right) {
   const bool leftTurnsAway = turnBetween(left, right) >= 0;
-  DiscCuts cuts{roundJoinFaceEdge<kShifted>(left, leftTurnsAway ? -left.ya : left.ya, width),
-                roundJoinFaceEdge<kShifted>(right, leftTurnsAway ? right.ya : -right.ya, width)};
-  const bool alone =
-      (cuts[0].kind == DiscCut::Kind::Absent) != (cuts[1].kind == DiscCut::Kind::Absent);
-  for (DiscCut& cut : cuts) cut.keepsRowsAbove = alone;
-  return cuts;
+  const double leftOuterY = leftTurnsAway ? -left.ya : left.ya;
+  const double rightOuterY = leftTurnsAway ? right.ya : -right.ya;
+  if (!(left.spansRadius && right.spansRadius)) [[unlikely]] {
+    return shortJoinClipEdges<kShifted>(left, leftOuterY, right, rightOuterY);
+  }
+  return {roundJoinFaceEdge<kShifted>(left, leftOuterY),
+          roundJoinFaceEdge<kShifted>(right, rightOuterY)};
 }
 
 // The whole face cuts a cap, from its upper corner on.
@@ -165,10 +170,10 @@ template <bool kShifted>
 
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCuts discCuts(const Veki_line_face* left,
-                                                const Veki_line_face* right, uint32_t width) {
-  if (left && right) return roundJoinClipEdges<kShifted>(*left, *right, width);
+                                                const Veki_line_face* right) {
+  if (left && right) return roundJoinClipEdges<kShifted>(*left, *right);
   const Veki_line_face& face = left ? *left : *right;
-  if (!crossesDisc(face, width)) return {};
+  if (!face.spansRadius) return {};
   return {roundCapClipEdge<kShifted>(face), DiscCut{}};
 }
 
@@ -269,15 +274,12 @@ void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel, Veki_poly_vert
 [[gnu::noinline]] void emitShiftedRoundSpans(const SpanSink& sink, const Veki_line_face* left,
                                              const Veki_line_face* right, uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
-  emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right, width), width);
+  emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right), width);
 }
 
-}  // namespace
-
-void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face right,
-                      const LineShape& shape) {
-  if (shape.join == Vek_line_join::Round) return emitRoundSpans(sink, &left, &right, shape.width);
-
+// A miter or a bevel, between copies of the faces, one of which is turned round.
+void joinAngularly(const SpanSink& sink, Veki_line_face left, Veki_line_face right,
+                   const LineShape& shape) {
   const int64_t turn = turnBetween(left, right);
   if (turn == 0) return;
   reverse(turn > 0 ? left : right);
@@ -300,11 +302,19 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
   fillConvexPolygon(miters ? sink.clipping() : sink, wedge, left.point());
 }
 
+}  // namespace
+
+void joinWideSegments(const SpanSink& sink, const Veki_line_face& left, const Veki_line_face& right,
+                      const LineShape& shape) {
+  if (shape.join == Vek_line_join::Round) return emitRoundSpans(sink, &left, &right, shape.width);
+  joinAngularly(sink, left, right, shape);
+}
+
 void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,
                     uint32_t width) {
   const Veki_line_face& face = left ? *left : *right;
   if (isShifted(face)) return emitShiftedRoundSpans(sink, left, right, width);
-  emitDiscSpans(sink, face.point(), discCuts<false>(left, right, width), width);
+  emitDiscSpans(sink, face.point(), discCuts<false>(left, right), width);
 }
 
 }  // namespace swp

@@ -48,10 +48,11 @@ class DashPiece {
 
   double length() const { return length_; }
   SegmentFaces faces() const {
+    const bool spansRadius = length_ * direction_ >= sideK_;  // sideK_ is half the width times that
     return {{corner_.x, corner_.y, dx_, dy_, from_.pixel.x, from_.pixel.y, sideK_, from_.offset,
-             length_},
+             spansRadius},
             {-corner_.x, -corner_.y, -dx_, -dy_, to_.pixel.x, to_.pixel.y, sideK_, to_.offset,
-             length_}};
+             spansRadius}};
   }
 
   // How far along the segment a pixel lies.

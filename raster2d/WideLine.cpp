@@ -21,12 +21,12 @@ void fillRectangle(const SpanSink& sink, RowRange rows, Columns columns) {
 
 SegmentFaces horizontalFaces(Vek_pt_i2d from, Vek_pt_i2d to, double half) {
   const auto length = static_cast<double>(to.x - from.x);
-  return facesOf(from, to, {0, -half}, -half * length, std::abs(length));
+  return facesOf(from, to, {0, -half}, -half * length, std::abs(length) >= half);
 }
 
 SegmentFaces verticalFaces(Vek_pt_i2d from, Vek_pt_i2d to, double half) {
   const auto length = static_cast<double>(to.y - from.y);
-  return facesOf(from, to, {half, 0}, half * length, std::abs(length));
+  return facesOf(from, to, {half, 0}, half * length, std::abs(length) >= half);
 }
 
 // Along the axes a projecting end grows by whole pixels.
@@ -81,7 +81,7 @@ SegmentFaces obliqueSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to, 
   lead[0].height = bottomEndRow - top;
   lead[1].height = bottom - bottomEndRow;
   emitEdgePairSpans(sink, top, rightward ? trail : lead, rightward ? lead : trail);
-  return facesOf(from, to, corner, k, length);
+  return facesOf(from, to, corner, k, length >= halfWidth);
 }
 
 bool runsBackward(Vek_pt_i2d from, Vek_pt_i2d to) {
@@ -117,7 +117,7 @@ SegmentFaces solidFacesOf(Vek_pt_i2d from, Vek_pt_i2d to, const LineShape& shape
   } else {
     const int64_t dx = to.x - from.x, dy = to.y - from.y;
     const double length = std::hypot(dx, dy), scale = half / length;
-    faces = facesOf(from, to, {scale * dy, -scale * dx}, half * length, length);
+    faces = facesOf(from, to, {scale * dy, -scale * dx}, half * length, length >= half);
   }
   if (reversed) std::swap(faces.start, faces.end);
   return faces;
@@ -155,9 +155,10 @@ SegmentFaces exactSegmentSpans(const SpanSink& sink, PlanePoint from, PlanePoint
   fillConvexPolygon(sink, band, origin);
 
   const double k = corner.x * static_cast<double>(dy) - corner.y * static_cast<double>(dx);
-  const double length = std::hypot(step.x, step.y);
-  return {{corner.x, corner.y, dx, dy, origin.x, origin.y, k, from - planeAt(origin), length},
-          {-corner.x, -corner.y, -dx, -dy, end.x, end.y, k, to - planeAt(end), length}};
+  const double half = shape.halfWidth();
+  const bool spansRadius = step.x * step.x + step.y * step.y >= half * half;
+  return {{corner.x, corner.y, dx, dy, origin.x, origin.y, k, from - planeAt(origin), spansRadius},
+          {-corner.x, -corner.y, -dx, -dy, end.x, end.y, k, to - planeAt(end), spansRadius}};
 }
 
 // Whether a segment between device points, or what finishes its ends, may reach beyond the clip
