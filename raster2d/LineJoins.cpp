@@ -277,12 +277,15 @@ void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel, Veki_poly_vert
   emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right), width);
 }
 
-// A miter or a bevel, between copies of the faces, one of which is turned round.
-void joinAngularly(const SpanSink& sink, Veki_line_face left, Veki_line_face right,
+// A miter or a bevel, with one of the faces turned round in a copy, the one that the turn picks.
+void joinAngularly(const SpanSink& sink, const Veki_line_face& start, const Veki_line_face& end,
                    const LineShape& shape) {
-  const int64_t turn = turnBetween(left, right);
+  const int64_t turn = turnBetween(start, end);
   if (turn == 0) return;
-  reverse(turn > 0 ? left : right);
+  Veki_line_face turned = turn > 0 ? start : end;
+  reverse(turned);
+  const Veki_line_face& left = turn > 0 ? turned : start;
+  const Veki_line_face& right = turn > 0 ? end : turned;
 
   ConvexPolygon wedge{{right.corner(), {}, left.corner()},
                       {{{-right.dy, right.dx, 0}, {left.dy, -left.dx, 0}}}};
