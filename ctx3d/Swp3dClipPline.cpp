@@ -171,13 +171,16 @@ PatternEnds patternEndsOf(const Ends& ends, const Drawn& drawn) {
           ends.exactTo.w > 0 ? ends.deviceTo : drawn.to};
 }
 
-// The same for a thin line. A segment from behind the eye comes in from no place of its own: its
-// running pattern is the whole line's, which reaches the segment's end in the phase that the
-// segment after it starts with.
+// A segment from behind the eye comes in from no place of its own: its running pattern is the
+// whole line's, which reaches the segment's end in the phase that the segment after it starts
+// with.
+bool comesFromBehindEye(const Ends& ends) { return !(ends.exactFrom.w > 0) && ends.exactTo.w > 0; }
+
+// The same for a thin line.
 Veki_thin_pattern thinPatternOf(const Ends& ends, const PatternEnds& patternEnds) {
   return {patternEnds.from, patternEnds.to,
           swp::patternRun3d(ends.deviceFrom, ends.deviceTo, /*wide=*/false),
-          !(ends.exactFrom.w > 0) && ends.exactTo.w > 0};
+          comesFromBehindEye(ends)};
 }
 
 // The phase at the pattern's start: a centred pattern's for the whole segment, or the running one
@@ -323,10 +326,24 @@ struct SegmentClip {
                        visible->leave.rest == drawn.stretch.leave.rest;
     if (wide && !whole) nameSegment();
     if (!startPhase) return;
-    const bool moved = wide ? drawn.stretch.cutsStart() : visible->cutsStart();
-    const uint64_t hidden =
-        moved ? swp::patternRun3d(patternEnds.from, wide ? drawn.from : *start, wide) : 0;
-    out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+    if (!wide) {
+      const uint64_t hidden =
+          visible->cutsStart() ? swp::patternRun3d(patternEnds.from, *start, /*wide=*/false) : 0;
+      out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+      return;
+    }
+    out.dashOffset = widePhase();
+  }
+
+  // The phase at the start of a wide segment as drawn, which its pieces lay their dashes out from.
+  uint32_t widePhase() const {
+    const uint64_t ahead = drawn.stretch.cutsStart()
+                               ? swp::patternRun3d(patternEnds.from, drawn.from, /*wide=*/true)
+                               : 0;
+    return swp::phaseAtPartStart(*startPhase, ahead,
+                                 swp::patternRun3d(drawn.from, patternEnds.to, /*wide=*/true),
+                                 swp::patternRun3d(ends.deviceFrom, ends.deviceTo, /*wide=*/true),
+                                 comesFromBehindEye(ends), period, centered);
   }
 };
 
