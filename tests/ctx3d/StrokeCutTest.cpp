@@ -560,10 +560,14 @@ std::optional<FromBehindTheEye> lineFromBehindTheEye(test::Dice& dice, bool afte
   return line;
 }
 
-// The element of `dashes` in which a place `at` pixels into the pattern lies, or nothing where it
-// lies so close to a boundary that the rounding of the corners may decide.
-std::optional<size_t> elementAt(const std::vector<float>& dashes, double at) {
-  constexpr double kTie = 0.02;
+// The element of `dashes` in which a place `at` pixels into the pattern lies, and how far into the
+// pattern's period it and the place lie.
+struct PatternPlace {
+  size_t element = 0;
+  double start = 0, end = 0, at = 0;
+};
+
+PatternPlace placeInPattern(const std::vector<float>& dashes, double at) {
   double period = 0;
   for (const float d : dashes) period += d;
   at = std::fmod(at, period);
@@ -571,12 +575,18 @@ std::optional<size_t> elementAt(const std::vector<float>& dashes, double at) {
   double end = 0;
   for (size_t i = 0; i < dashes.size(); ++i) {
     const double start = std::exchange(end, end + dashes[i]);
-    if (at < end) {
-      if (at - start < kTie || end - at < kTie) return std::nullopt;
-      return i;
-    }
+    if (at < end) return {i, start, end, at};
   }
-  return std::nullopt;
+  return {0, 0, dashes[0], 0};
+}
+
+// The element, or nothing where the place lies so close to a boundary that the rounding of the
+// corners may decide.
+std::optional<size_t> elementAt(const std::vector<float>& dashes, double at) {
+  constexpr double kTie = 0.02;
+  const PatternPlace place = placeInPattern(dashes, at);
+  if (place.at - place.start < kTie || place.end - place.at < kTie) return std::nullopt;
+  return place.element;
 }
 
 // The lit pixels of the line's row that pattern phase `phase` at the joint does not explain. A
@@ -666,6 +676,69 @@ TEST(WideStrokeCut, CentresItsPatternOnThePartOfASegmentFromBehindTheEyeThatIsDr
     EXPECT_EQ(wrong, 0) << "trial " << trial << ' ' << t.describe() << " row " << line->y
                         << " cut at " << line->cut << " joint " << line->joint;
     ++trial;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// How far a place `at` pixels into the pattern lies from an element of kind `kind`, a dash (0) or a
+// gap (1), along the pattern. Dashes and gaps take turns.
+double unitsToKind(const std::vector<float>& dashes, double at, size_t kind) {
+  const PatternPlace place = placeInPattern(dashes, at);
+  return place.element % 2 == kind ? 0 : std::min(place.at - place.start, place.end - place.at);
+}
+
+// Wide two-colour lines from 2 * 10^6 to 10^9 pixels away through the view, whose part as drawn
+// begins where the segment crosses the far reach: every pixel more than a pixel inside the band
+// shows a dash or a gap that the whole segment has within a pixel of it along the line, its
+// pattern laid out from the segment's start and stretched to fit its length in whole pixels.
+TEST(WideStrokeCut, KeepsTheDashesOfASegmentFromFarBeyondTheFarReach) {
+  test::Dice dice(443);
+  for (int trial = 0; trial < 100; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = float(dice(3, 12));
+    t.line.style = Style::TwoColor;
+    t.line.pattern = &t.pattern;
+    t.pattern.style = Vek_lpat_style::Running;
+    const double cx = dice.between(0, kSmall), cy = dice.between(0, kSmall);
+    const double bearing = dice.between(0, 2 * std::numbers::pi);
+    const double ux = std::cos(bearing), uy = std::sin(bearing);
+    const double before = std::pow(10, dice.between(6.3, 9));
+    const double after = dice(0, 1) ? dice.between(20, 150) : std::pow(10, dice.between(6.3, 9));
+    t.points = {{float(cx - before * ux), float(cy - before * uy), 0},
+                {float(cx + after * ux), float(cy + after * uy), 0}};
+    const auto large = largeView();
+    large->ctx.line = t.line;
+    large->ctx.polyline(vek::pointList(t.points));
+
+    const vek::Matrix& toDevice = large->ctx.viewGroup.getDvmTrans()->matrix();
+    const auto onDevice = [&](const Vek_pt_f3d& p) {
+      const vek::Row q = vek::Row{p.x, p.y, p.z, 1} * toDevice;
+      return std::array{q[0] / q[3], q[1] / q[3]};
+    };
+    const auto [ax, ay] = onDevice(t.points[0]);
+    const auto [bx, by] = onDevice(t.points[1]);
+    const double length = std::hypot(bx - ax, by - ay), units = std::trunc(length) / length;
+    const double dx = (bx - ax) / length, dy = (by - ay) / length;
+    int wrong = 0;
+    std::ostringstream where;
+    for (int y = 0; y < kLarge; ++y) {
+      for (int x = 0; x < kLarge; ++x) {
+        const double along = (x - ax) * dx + (y - ay) * dy;
+        const double across = (y - ay) * dx - (x - ax) * dy;
+        if (std::abs(across) > t.line.width / 2 - 1 || along < 1 || along > length - 1) continue;
+        const uint32_t pixel = large->pixel(x, y);
+        const bool dash = pixel == vek::packPixel(test::kWhite);
+        const double off =
+            dash || pixel == vek::packPixel(test::kGreen)
+                ? unitsToKind(t.dashes, t.pattern.offset + along * units, dash ? 0 : 1) / units
+                : INFINITY;
+        if (off > 1 && wrong++ < 4) where << ' ' << x << ',' << y << ": " << off << " px";
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "trial " << trial << ' ' << t.describe() << where.str();
   }
 }
 
