@@ -603,16 +603,17 @@ std::optional<Vek_pt_i2d> pixelBetween(PlanePoint at, Vek_pt_i2d before, Vek_pt_
 // an angle φ moves the cap's corners by h φ. On an arc that folds, the segments to the ends are
 // split only while their halves have pixels of their own, down to a pixel's step, and such a
 // segment, turned by about its length over twice the radius of curvature, may still move them by
-// a pixel. So where h sin φ passes kFoldOverreach, a point goes in on the ellipse as much nearer
-// the end as that brings h sin φ down to it, as φ grows with the length; its pixel is the nearest
-// one that keeps the pixels apart and moving forward, and its device point need not lie in it.
-// The point aims at this part of the bound, as the turn is only about in proportion to the
-// length, and goes in again while the bound is not met.
+// a pixel. So where h sin φ passes kFoldOverreach, a point goes in on the ellipse between the end
+// and its neighbour, where h sin φ comes to kCapTurnAimed of that bound if φ is in proportion to
+// the length, and goes in again while the bound is not met. Its pixel is the nearest one that
+// keeps the pixels apart and moving forward; its device point need not lie in it.
 constexpr double kCapTurnAimed = 0.5;
 constexpr int32_t kMostCapInsertions = 4;  // at each end
 
-void shortenEndSegment(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
-                       const Placement& placement, PlanePoint outward, double halfWidth) {
+// Out of the way, as only arcs that fold take this road.
+[[gnu::cold]] void shortenEndSegment(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
+                                     const Placement& placement, PlanePoint outward,
+                                     double halfWidth) {
   const PlanePoint unit = outward * (1 / std::hypot(outward.x, outward.y));
   const double to = placement.parameterNear(devicePoints.back());
   for (int32_t insertions = 0; insertions < kMostCapInsertions && points.size() >= 2;
