@@ -604,10 +604,12 @@ std::optional<Vek_pt_i2d> pixelBetween(PlanePoint at, Vek_pt_i2d before, Vek_pt_
 // split only while their halves have pixels of their own, down to a pixel's step, and such a
 // segment, turned by about its length over twice the radius of curvature, may still move them by
 // a pixel. So where h sin φ passes kFoldOverreach, a point goes in on the ellipse between the end
-// and its neighbour, where h sin φ comes to kCapTurnAimed of that bound if φ is in proportion to
-// the length, and goes in again while the bound is not met. Its pixel is the nearest one that
-// keeps the pixels apart and moving forward; its device point need not lie in it.
-constexpr double kCapTurnAimed = 0.5;
+// and its neighbour, and again while the bound is not met. Of the places a half, a quarter, ... of
+// the way from the end, it takes the one whose segment to the end turns least as drawn: nearer
+// the end the turn shrinks with the length, until the device grid's rounding of the two points
+// turns a short segment more. Its pixel is the nearest one that keeps the pixels apart and moving
+// forward; its device point need not lie in it.
+constexpr int32_t kCapPlaces = 6;
 constexpr int32_t kMostCapInsertions = 4;  // at each end
 
 // Out of the way, as only arcs that fold take this road.
@@ -615,29 +617,38 @@ constexpr int32_t kMostCapInsertions = 4;  // at each end
                                      const Placement& placement, PlanePoint outward,
                                      double halfWidth) {
   const PlanePoint unit = outward * (1 / std::hypot(outward.x, outward.y));
+  const PlanePoint end = planeAt(devicePoints.back());
   const double to = placement.parameterNear(devicePoints.back());
+  const auto overreachFrom = [&](PlanePoint p) {
+    const PlanePoint step = end - p;
+    return halfWidth * std::abs(cross(step, unit)) / std::hypot(step.x, step.y);
+  };
   for (int32_t insertions = 0; insertions < kMostCapInsertions && points.size() >= 2;
        ++insertions) {
     const size_t last = points.size() - 1;
-    const PlanePoint step = planeAt(devicePoints[last]) - planeAt(devicePoints[last - 1]);
-    const double overreach = halfWidth * std::abs(cross(step, unit)) / std::hypot(step.x, step.y);
-    if (!(overreach > kFoldOverreach)) return;
+    double least = overreachFrom(planeAt(devicePoints[last - 1]));
+    if (!(least > kFoldOverreach)) return;
     // The parameter's way from the end to its neighbour, the shorter way round.
     double way = placement.parameterNear(devicePoints[last - 1]) - to;
     way -= swp::kTwoPi * std::round(way / swp::kTwoPi);
-    const PlanePoint at =
-        placement.deviceAtParameter(to + way * kCapTurnAimed * kFoldOverreach / overreach);
-    const Vek_pt_f2d device = singlePrecision(at);
-    const std::optional<Vek_pt_i2d> pixel = pixelBetween(
-        at, {points[last - 1].x, points[last - 1].y}, {points[last].x, points[last].y}, unit);
-    const auto isAt = [&](const Vek_pt_f2d& p) { return p.x == device.x && p.y == device.y; };
-    if (!pixel || !std::isfinite(at.x + at.y) || isAt(devicePoints[last - 1]) ||
-        isAt(devicePoints[last])) {
-      return;
+    std::optional<Vek_pt_f2d> best;
+    for (int32_t place = 1; place <= kCapPlaces; ++place) {
+      way /= 2;
+      const Vek_pt_f2d device = singlePrecision(placement.deviceAtParameter(to + way));
+      const double overreach = overreachFrom(planeAt(device));
+      if (overreach < least) {
+        least = overreach;
+        best = device;
+      }
     }
+    if (!best) return;
+    const std::optional<Vek_pt_i2d> pixel =
+        pixelBetween(planeAt(*best), {points[last - 1].x, points[last - 1].y},
+                     {points[last].x, points[last].y}, unit);
+    if (!pixel) return;
     points.insert(points.begin() + static_cast<ptrdiff_t>(last),
                   {pixel->x, pixel->y, points[last].flag});
-    devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(last), device);
+    devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(last), *best);
   }
 }
 

@@ -266,7 +266,8 @@ TEST(ConicDriver, WideArcOfARotatedEllipseFoldedOnItsInnerSideIsItsStroke) {
 
 // Where the arc is tightest at an end, the segment to the end's neighbour, a pixel's step long,
 // turns from the tangent by about its length over twice the radius of curvature, and a cap square
-// to it moves its corners by about a pixel at these widths. Arcs drawn at random that did so.
+// to it moves its corners by about a pixel at these widths. Arcs drawn at random that did so, and
+// one whose end segment, made short enough, must still not be turned by the rounding of its ends.
 TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
   struct Case {
     uint32_t rx, ry;
@@ -282,6 +283,8 @@ TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
       {40, 34, 0.155982122f, -3.21388078f, 0.137310028f, 94},
       {21, 15, -0.474867225f, 6.48065233f, 10.7779102f, 35},
       {20, 12, -1.44564319f, -4.11752319f, -0.154254675f, 24},
+      {32, 27, 1.2536006f, 2.92320013f, 6.27892876f, 59},
+      {29, 25, 4.4519105f, -6.42431831f, -2.51822734f, 72},
   };
   for (const Case& c : cases) {
     const Conic conic{{80.5f, 79.5f, 1}, c.rx, c.ry, c.rotation, c.start, c.end};
