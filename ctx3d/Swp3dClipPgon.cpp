@@ -273,6 +273,11 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
+    if (clipPtType.hasColor()) {
+      edges[end].wholeStartColor =
+          interpolateColor(a.color, b.color, edges[end].drawnFrom, clipRgb);
+      edges[end].wholeEndColor = interpolateColor(a.color, b.color, edges[end].drawnTo, clipRgb);
+    }
   }
   // An edge takes the colours of the segment on it that is drawn, else of any segment on it, else
   // its corners'.

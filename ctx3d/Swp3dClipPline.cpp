@@ -398,6 +398,8 @@ Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const Exa
   edge.cutsEnd = shown.cutsEnd;
   // As on a cut thin segment, the colours go linearly between those of the ends as drawn.
   const double enter = drawn->stretch.enter.t, leave = drawn->stretch.leave.t;
+  edge.drawnFrom = enter;
+  edge.drawnTo = leave;
   edge.colorFrom = enter + (shown.cutsStart ? shown.first.t : 0) * (leave - enter);
   edge.colorTo = enter + (shown.cutsEnd ? shown.last.t : 1) * (leave - enter);
   return edge;

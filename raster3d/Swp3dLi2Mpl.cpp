@@ -66,14 +66,21 @@ uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
 }
 
 // The colours of an edge of a clipped fill at its first and last pixel shown, which lie between
-// those of the list's points at the ends of what the clip left of the edge.
+// those of the list's points at the ends of what the clip left of the edge, and at the ends of its
+// part as drawn, where the points have their own colours still (neither cued nor lit since the
+// clip): a cut edge takes these, as a cut line takes its segment's.
 struct EdgeColors {
   EdgeColors(const Veki_point_list& list, const swp::LineSegment& segment,
-             const Veki_edge_cut& edge, LineColoring coloring) {
+             const Veki_edge_cut& edge, LineColoring coloring, bool knowsWhole = false)
+      : whole(knowsWhole && !(list.compFlags & Veki_point_list::kColors)) {
     if (coloring == LineColoring::Flat) return;
     const auto between = [&](vek::Strided<Vek_color> colors, double t) {
       return swp::interpolateColor(colors[segment.from], colors[segment.to], t, edge.rgb);
     };
+    if (whole) {
+      wholeStart = edge.wholeStartColor;
+      wholeEnd = edge.wholeEndColor;
+    }
     if (edge.hasOwnColors) {
       start = edge.startColor;
       end = edge.endColor;
@@ -90,14 +97,19 @@ struct EdgeColors {
     }
   }
 
-  // Where the vector takes the list's colours at both ends.
-  void applyTo(Veki_vector_3d& vector) const {
-    if (vector.color0) vector.color0 = &start, vector.color1 = &end;
+  // Where the vector takes the list's colours at both ends. Those of the whole edge go with the
+  // segment it is cut from, `cut`.
+  void applyTo(Veki_vector_3d& vector, Veki_cut_3d* cut = nullptr) const {
+    if (vector.color0) {
+      vector.color0 = &start, vector.color1 = &end;
+      if (whole && cut) cut->color0 = &wholeStart, cut->color1 = &wholeEnd;
+    }
     if (vector.altColor0 && gaps) vector.altColor0 = &gapStart, vector.altColor1 = &gapEnd;
   }
 
-  Vek_color start, end, gapStart, gapEnd;
+  Vek_color start, end, gapStart, gapEnd, wholeStart, wholeEnd;
   bool gaps = false;  // the list's second colours are found likewise
+  const bool whole;   // the colours at the ends of the edge's drawn part are known
 };
 
 class ThinLines {
@@ -142,13 +154,15 @@ class ThinLines {
     // A piece that the view cut out of a segment lights that segment's pixels, and takes the
     // colour of that segment's end where it has one colour.
     const bool isCut = swp::isCutPiece(list);
+    const bool knowsWhole = isCut && lines_.knowsWholeColors(list);
     const Veki_cut_3d cut = isCut
                                 ? Veki_cut_3d{swp::lineOfCut(list), list.pointBefore<Vek_pt_f3d>(),
-                                              list.pointAfter<Vek_pt_f3d>()}
+                                              list.pointAfter<Vek_pt_f3d>(),
+                                              knowsWhole ? &swp::colorBefore(list) : nullptr,
+                                              knowsWhole ? &swp::colorAfter(list) : nullptr}
                                 : Veki_cut_3d{};
     const Veki_cut_3d* cutFrom = isCut ? &cut : nullptr;
-    const Vek_color* wholeEndColor =
-        isCut && lines_.knowsWholeColors(list) ? &swp::colorAfter(list) : nullptr;
+    const Vek_color* wholeEndColor = knowsWhole ? &swp::colorAfter(list) : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
@@ -209,9 +223,10 @@ class ThinLines {
     vector.dashOffset = swp::advancePhase(
         swp::phaseAtLineStart(edge.pattern, edge.whole.line, start, period, centered), before,
         period);
-    if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.whole;
-    const EdgeColors colors(list, segment, edge, lines_.coloring);
-    colors.applyTo(vector);
+    Veki_cut_3d whole = edge.whole;
+    if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &whole;
+    const EdgeColors colors(list, segment, edge, lines_.coloring, lines_.knowsWholeColors(list));
+    colors.applyTo(vector, &whole);
     const bool perSegment = lines_.coloring == LineColoring::PerSegment;
     const Vek_color* color =
         perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);

@@ -43,6 +43,11 @@ struct Veki_edge_cut {
   bool rgb = true;  // colours go between red, green and blue values, else between indices
   bool shown = false;
   bool cutsStart = false, cutsEnd = false;  // the view cuts the edge before its own end
+  // Where the ends of the edge's drawn part lie along the edge, as fractions of the way from its
+  // start to its end, and its colours there: a cut edge blends between these over the whole pixel
+  // line, as a cut line does between its segment's.
+  double drawnFrom = 0, drawnTo = 1;
+  Vek_color wholeStartColor, wholeEndColor;
 };
 
 // Points as separate components; an absent one is null. Below LI-1 they are read by pointer and

@@ -813,12 +813,7 @@ TEST(ThinStrokeCut, LeavesTheColourOfTheWholeSegmentWhereEachHasOne) {
   expectColoursOfTheWholeStroke(317, false);
 }
 
-// Off: a blended cut piece goes from the colour at its first pixel shown to that at its last over
-// its own steps, and not, as the whole segment does, from end to end over the segment's steps. The
-// device must take the segment's end colours for that, and the edges of a clipped fill, coloured
-// as cut pieces are, must change with them, or a fill's outline and its sides drawn as lines
-// disagree.
-TEST(ThinStrokeCut, DISABLED_LeavesTheBlendedColoursOfTheWholeStroke) {
+TEST(ThinStrokeCut, LeavesTheBlendedColoursOfTheWholeStroke) {
   expectColoursOfTheWholeStroke(331, true);
 }
 
