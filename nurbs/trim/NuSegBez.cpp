@@ -137,14 +137,18 @@ void VekNuSegBez::compute_end_states() {
 // ways, is no movement: a turn so close to an end, or to another turn, would leave a piece that is
 // a mere point. Gives the starting state.
 Vek_nu_trim_state VekNuSegBez::find_turns(Vek_nu_uv_dir dir, const VekNuBasisUniBez& derivative) {
-  // A curve whose control points all lie on one line across `dir` stays on it, and what its
-  // evaluation in homogeneous floats shows of movement there is rounding.
+  // A rational curve whose control points all lie on one line across `dir` stays on it, and what
+  // its evaluation in homogeneous floats shows of movement there is rounding. (A polynomial one has
+  // a derivative of exactly zero there.)
   const float level = swp::along(dir, start.uv);
-  const auto onLevel = [&](int i) {
-    return std::abs(swp::along(dir, basis_->point2d(i)) - level) <=
-           kRoundingOfPoints * std::abs(level);
+  const auto onLevel = [&](float value) {
+    return std::abs(value - level) <= kRoundingOfPoints * std::abs(level);
   };
-  if (std::ranges::all_of(std::views::iota(0, basis_->count), onLevel)) return Same;
+  if (basis_->rat && onLevel(swp::along(dir, end)) &&
+      std::ranges::all_of(std::views::iota(1, basis_->count),
+                          [&](int i) { return onLevel(swp::along(dir, basis_->point2d(i))); })) {
+    return Same;
+  }
   Vek_nu_trim_state first = Same;
   Vek_nu_trim_state current = Same;
   Turn farthest{0, dir, swp::along(dir, start.uv)};
