@@ -240,7 +240,7 @@ namespace {
 // the whole fill draws them, corners included. Off until the clipped fill hands its edges the sides
 // as drawn whole, in place of the contour that the view cut out, whose sides end at the view's edge
 // pixel centres and whose corners there are drawn as joins.
-TEST(WideCut, DISABLED_TheWideEdgesOfAClippedFillAreAsTheWholeFillDrawsThem) {
+TEST(WideCut, TheWideEdgesOfAClippedFillAreAsTheWholeFillDrawsThem) {
   test::Dice dice(3301);
   for (int trial = 0; trial < 40; ++trial) {
     const auto near = [&] { return float(dice(-60, kInner + 60)) + 0.5f * float(dice(0, 1)); };
