@@ -107,6 +107,10 @@ struct ClipBox {
 Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
                           const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo);
 
+// Whether the outline of a fill may be drawn, thin or wide, so that it may reach into the view
+// where the fill lies wholly beyond it: the clip then keeps what of the edges the view shows.
+bool outlineMayReachIntoView(const VekContext3d& ctx);
+
 // How far beyond the sides a wide line's centre line may pass and its edges still be seen.
 double wideReachOf(const Veki_stroke& stroke);
 

@@ -54,6 +54,10 @@ size_t dataValuesPerPoint(const Veki_point_list& list) {
 
 }  // namespace
 
+bool outlineMayReachIntoView(const VekContext3d& ctx) {
+  return !ctx.pickMode && outlineMayBeDrawn(ctx);
+}
+
 void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_list& model) {
   list.coords = roomIn(coords_, count);
   list.flags = roomIn(flags_, count);
