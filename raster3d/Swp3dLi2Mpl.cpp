@@ -280,8 +280,9 @@ class WideLines {
     pipeline.triangleHit = false;
   }
 
-  // Returns whether there was a pick hit.
-  bool draw() {
+  // Returns whether there was a pick hit. Out of line, so that the thin lines' road through
+  // `li2MultiPolyline` stays as lean as without it.
+  [[gnu::noinline]] bool draw() {
     return std::ranges::any_of(lines_.lists, [this](Veki_point_list& list) {
       return swp::hasSegments(list) && drawList(list);
     });

@@ -16,7 +16,7 @@ using swp::NegativeW;
 template <class Point, NegativeW kNegativeW>
 [[gnu::flatten]] ClipStatus transformBatch(VekViewGrp3dItf& view, Veki_point_list& in,
                                            Veki_point_list& out, const Vek_pt_f3d* first,
-                                           bool outlineReaches) {
+                                           const VekContext3d& context) {
   const swp::Projector projector(view);
   const auto outcodeOf = [&](const swp::ClipPoint& clip) {
     const bool behind = kNegativeW == NegativeW::Flagged && std::signbit(clip.w);
@@ -28,7 +28,7 @@ template <class Point, NegativeW kNegativeW>
       projector, outcodeOf, first ? *reinterpret_cast<const Point*>(first) : points[0], points,
       count, out.coords.as<Vek_pt_f3h>().data());
 
-  if (!stretch.inside && outlineReaches) return ClipStatus::Crossing;
+  if (!stretch.inside && swp::outlineMayReachIntoView(context)) return ClipStatus::Crossing;
   if (stretch.length >= swp::kTrianglePoints) {
     in.numPts -= stretch.length;
     if (stretch.inside) out.numPts = stretch.length;
@@ -40,24 +40,20 @@ template <class Point, NegativeW kNegativeW>
 
 ClipStatus VekSwpCtx3dDef::transformTstrip3d(Veki_point_list* in, Veki_point_list* out,
                                              const Vek_pt_f3d* first) {
-  return transformBatch<Vek_pt_f3d, NegativeW::Ignored>(*viewGroup, *in, *out, first,
-                                                        swp::outlineMayReachIntoView(*ctx));
+  return transformBatch<Vek_pt_f3d, NegativeW::Ignored>(*viewGroup, *in, *out, first, *ctx);
 }
 
 ClipStatus VekSwpCtx3dDef::transformTstrip3dUseW(Veki_point_list* in, Veki_point_list* out,
                                                  const Vek_pt_f3d* first) {
-  return transformBatch<Vek_pt_f3h, NegativeW::Ignored>(*viewGroup, *in, *out, first,
-                                                        swp::outlineMayReachIntoView(*ctx));
+  return transformBatch<Vek_pt_f3h, NegativeW::Ignored>(*viewGroup, *in, *out, first, *ctx);
 }
 
 ClipStatus VekSwpCtx3dDef::transformTstrip3dClipNeg(Veki_point_list* in, Veki_point_list* out,
                                                     const Vek_pt_f3d* first) {
-  return transformBatch<Vek_pt_f3d, NegativeW::Flagged>(*viewGroup, *in, *out, first,
-                                                        swp::outlineMayReachIntoView(*ctx));
+  return transformBatch<Vek_pt_f3d, NegativeW::Flagged>(*viewGroup, *in, *out, first, *ctx);
 }
 
 ClipStatus VekSwpCtx3dDef::transformTstrip3dUseWClipNeg(Veki_point_list* in, Veki_point_list* out,
                                                         const Vek_pt_f3d* first) {
-  return transformBatch<Vek_pt_f3h, NegativeW::Flagged>(*viewGroup, *in, *out, first,
-                                                        swp::outlineMayReachIntoView(*ctx));
+  return transformBatch<Vek_pt_f3h, NegativeW::Flagged>(*viewGroup, *in, *out, first, *ctx);
 }
