@@ -405,6 +405,42 @@ Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const Exa
   return edge;
 }
 
+// A wide edge lays its pattern out along its part as drawn, as a wide segment does, and the view
+// widened by `reach` holds all of it that the view can show.
+Veki_wide_edge_cut wideEdgeCut(const ClipBox& view, double reach, const ExactPoint& from,
+                               const ExactPoint& to, const Vek_pt_f3d& deviceFrom,
+                               const Vek_pt_f3d& deviceTo) {
+  Veki_wide_edge_cut edge;
+  const Ends ends{from, to, deviceFrom, deviceTo};
+  const std::optional<Drawn> drawn = drawnPart(view, ends, kWideReach);
+  if (!drawn) return edge;
+  const PatternEnds patternEnds = patternEndsOf(ends, *drawn);
+  edge.wholeFrom = drawn->from;
+  edge.wholeTo = drawn->to;
+  edge.patternFrom = patternEnds.from;
+  edge.patternTo = patternEnds.to;
+  edge.run = patternRun3d(drawn->from, drawn->to, /*wide=*/true);
+  edge.colorFrom = drawn->stretch.enter.t;
+  edge.colorTo = drawn->stretch.leave.t;
+
+  ClipBox box = view;
+  widenSides(box, reach);
+  const std::optional<Stretch> seen = visibleStretch(box, ends);
+  const std::optional<Stretch> visible = seen ? within(*seen, drawn->stretch) : std::nullopt;
+  if (!visible) return edge;
+  edge.cutsStart = visible->enter.t != drawn->stretch.enter.t;
+  edge.cutsEnd = visible->leave.rest != drawn->stretch.leave.rest;
+  const std::optional<Vek_pt_f3d> start =
+      edge.cutsStart ? devicePointAt(box, ends, visible->enter) : drawn->from;
+  const std::optional<Vek_pt_f3d> end =
+      edge.cutsEnd ? devicePointAt(box, ends, visible->leave) : drawn->to;
+  if (!start || !end) return edge;
+  edge.from = *start;
+  edge.to = *end;
+  edge.shown = true;
+  return edge;
+}
+
 }  // namespace swp
 
 void VekSwpCtx3dDef::clipPline(const Veki_point_list* segment, Veki_point_list* out, bool negate,
