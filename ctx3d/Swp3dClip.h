@@ -107,8 +107,20 @@ struct ClipBox {
 Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
                           const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo);
 
+// Whether the outline of a fill may be drawn, thin or wide, so that it may reach into the view
+// where the fill lies wholly beyond it: the clip then keeps what of the edges the view shows.
+bool outlineMayReachIntoView(const VekContext3d& ctx);
+
 // How far beyond the sides a wide line's centre line may pass and its edges still be seen.
 double wideReachOf(const Veki_stroke& stroke);
+
+// What `view`, the box of the pixel centres, shows of the wide line between two points given as
+// for `thinEdgeCut`, whose sides reach `reach` beyond its centre line: its part as drawn, as a
+// polyline's segment between them has it, and the piece of that within reach of the view. The
+// colours are at fractions of the way from the first point to the second.
+Veki_wide_edge_cut wideEdgeCut(const ClipBox& view, double reach, const ExactPoint& from,
+                               const ExactPoint& to, const Vek_pt_f3d& deviceFrom,
+                               const Vek_pt_f3d& deviceTo);
 
 // Whether a segment between device points lies so far beyond one side of the view that no pixel of
 // it can be seen: a thin line lights the pixels that its points truncate to, which lie in the view
@@ -183,10 +195,12 @@ class PolygonClipper {
   // edges.
   enum class Outline { None, Wide, Thin };
 
+  // Where a wide line may draw the outline, `wideReach` is how far its sides reach beyond its
+  // centre line, and the cuts of the whole edges hold what that line shows of each too.
   // Throws std::bad_alloc.
-  void clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline, bool rgb,
-            const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
-            ClipStorage& storage);
+  void clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline,
+            std::optional<double> wideReach, bool rgb, const Polygon& polygon, bool transform,
+            bool negate, Veki_point_list& out, ClipStorage& storage);
 
  private:
   using VertexIndex = uint32_t;  // into `clipVertBuf`
@@ -199,6 +213,8 @@ class PolygonClipper {
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out) const;
   void storeEdgeCuts(Veki_point_list& out) const;
+  void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
+  void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;

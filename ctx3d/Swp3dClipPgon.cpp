@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <span>
 
 #include "common/Failure.h"
 #include "ctx3d/Swp3dClip.h"
@@ -33,11 +34,29 @@ bool thinOutlineMayBeDrawn(const VekContext3d& ctx) {
          (mayHaveEdges(ctx) && !isWide(ctx, ctx.surfEdgeWidth));
 }
 
+// How far the sides of the wide lines that may draw the outline reach beyond its edges: the
+// surface's own stroke where it is wide, and the edge stroke's.
+std::optional<double> wideOutlineReach(const VekContext3d& ctx) {
+  std::optional<double> reach;
+  const auto widen = [&](const Veki_stroke& stroke) {
+    reach = std::max(reach.value_or(0), wideReachOf(stroke));
+  };
+  if (mayBeHollow(ctx) && isWide(ctx, Veki_stroke{}.width)) widen(Veki_stroke{});
+  if (mayHaveEdges(ctx) && isWide(ctx, ctx.surfEdgeWidth)) {
+    widen(Veki_stroke{.width = ctx.surfEdgeWidth, .join = ctx.surfEdgeJoin});
+  }
+  return reach;
+}
+
 size_t dataValuesPerPoint(const Veki_point_list& list) {
   return list.ptType.hasData() ? list.numDataValues : 0;
 }
 
 }  // namespace
+
+bool outlineMayReachIntoView(const VekContext3d& ctx) {
+  return !ctx.pickMode && outlineMayBeDrawn(ctx);
+}
 
 void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_list& model) {
   list.coords = roomIn(coords_, count);
@@ -57,9 +76,9 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
-void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline, bool rgb,
-                          const Polygon& polygon, bool transform, bool negate, Veki_point_list& out,
-                          ClipStorage& storage) {
+void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline,
+                          std::optional<double> wideReach, bool rgb, const Polygon& polygon,
+                          bool transform, bool negate, Veki_point_list& out, ClipStorage& storage) {
   const bool edgesAtCentres = outline != Outline::None;
   box = ClipBox(view, reach);
   edgeBox.reset();
@@ -76,13 +95,31 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   load(polygon, transform ? &view : nullptr, negate);
   clipPolygonToPlanes3d();
   if (edgeBox) endEdgesAtPixelCentres();
-  storage.provide(out, clipPtrsA.size(), polygon.in);
-  // Only a thin outline of which the clip has cut or split an edge needs the edges' cuts.
-  const bool cut = edgeBox && outline == Outline::Thin && clipVertBuf.size() > polygon.numPts;
+  // Only an outline of thin or wide lines of which the clip has cut, split or left out an edge
+  // needs the edges' cuts.
+  const bool thin = outline == Outline::Thin;
+  const bool cut =
+      edgeBox && (thin || wideReach) && (clipVertBuf.size() > polygon.numPts || clipPtrsA.empty());
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
-  if (!store(out)) return;
   if (cut) storeEdgeCuts(out);
+  if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
+  if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
+  storage.provide(out, clipPtrsA.size(), polygon.in);
+  if (!store(out)) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
+}
+
+// Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They
+// go with a contour of two points at one place, which has no area to fill.
+void PolygonClipper::standInForEdges(const Veki_point_list& out, bool thin, bool wide) {
+  const std::span<const Veki_edge_cut> edges{out.edgeCuts, out.numEdgeCuts};
+  if (std::ranges::none_of(edges, [&](const Veki_edge_cut& edge) {
+        return (thin && edge.shown) || (wide && edge.wide.shown);
+      })) {
+    return;
+  }
+  const VertexIndex standIn = addInternalCopy(0);
+  clipPtrsA.assign(2, standIn);
 }
 
 // A corner that the clip keeps lands where every other way of a model point to the device puts
@@ -252,6 +289,14 @@ double fractionAlong(const ExactPoint& a, const ExactPoint& b, const ExactPoint&
   return extent == 0 ? 0 : (at[longest] - from[longest]) / extent;
 }
 
+// The stretch of an edge between two fractions of the way along it.
+struct Stretch {
+  double from = 0, to = 1;
+
+  // A fraction of the way along the edge as one of the way along the stretch.
+  double share(double fraction) const { return to == from ? 0 : (fraction - from) / (to - from); }
+};
+
 }  // namespace
 
 // A thin outline of a fill whose edges the clip cut or split draws each edge as the view shows the
@@ -273,6 +318,11 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
+    if (clipPtType.hasColor()) {
+      edges[end].wholeStartColor =
+          interpolateColor(a.color, b.color, edges[end].drawnFrom, clipRgb);
+      edges[end].wholeEndColor = interpolateColor(a.color, b.color, edges[end].drawnTo, clipRgb);
+    }
   }
   // An edge takes the colours of the segment on it that is drawn, else of any segment on it, else
   // its corners'.
@@ -306,6 +356,32 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
   }
 }
 
+// A wide outline draws each edge as a piece of its whole part as drawn, of which the view keeps
+// what lies in it. The colours at the ends of that part are found as the thin edge's are.
+void PolygonClipper::storeWideEdgeCuts(Veki_point_list& out, double reach) const {
+  const uint32_t corners = clipCornerCount;
+  const size_t count = clipPtrsA.size();
+  for (uint32_t end = 0; end < corners; ++end) {
+    const Veki_swp_clip_vert& a = clipVertBuf[(end + corners - 1) % corners];
+    const Veki_swp_clip_vert& b = clipVertBuf[end];
+    const Veki_edge_cut& thin = out.edgeCuts[end];
+    Veki_wide_edge_cut& edge = out.edgeCuts[end].wide;
+    edge = wideEdgeCut(*edgeBox, reach, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
+                       {b.device.x, b.device.y, b.device.z});
+    if (thin.hasOwnColors || count == 0) {
+      edge.startColor = interpolateColor(a.color, b.color, edge.colorFrom, clipRgb);
+      edge.endColor = interpolateColor(a.color, b.color, edge.colorTo, clipRgb);
+      continue;
+    }
+    const auto along = [&](uint32_t point) {
+      return fractionAlong(a.exact, b.exact, clipVertBuf[clipPtrsA[point]].exact);
+    };
+    const Stretch between{along(thin.fromPoint), along(thin.toPoint)};
+    edge.colorFrom = between.share(edge.colorFrom);
+    edge.colorTo = between.share(edge.colorTo);
+  }
+}
+
 }  // namespace swp
 
 void VekSwpCtx3dDef::clipCorners(const swp::PolygonClipper::Polygon& polygon, Veki_point_list& out,
@@ -319,8 +395,8 @@ void VekSwpCtx3dDef::clipCorners(const swp::PolygonClipper::Polygon& polygon, Ve
                                                            : Outline::None;
   out.numPts = 0;
   swp::whileMemoryLasts([&] {
-    clipper.clip(*viewGroup, reach, outline, ctx->device->isRgb(), polygon, transform, negate, out,
-                 storage);
+    clipper.clip(*viewGroup, reach, outline, swp::wideOutlineReach(*ctx), ctx->device->isRgb(),
+                 polygon, transform, negate, out, storage);
   });
 }
 

@@ -18,6 +18,7 @@
 #include "ctx3d/SwpCtx3dDef.h"
 #include "raster3d/Li2Rules.h"
 #include "raster3d/PolylineWalk.h"
+#include "vek/Vector.h"
 
 namespace {
 
@@ -171,13 +172,16 @@ PatternEnds patternEndsOf(const Ends& ends, const Drawn& drawn) {
           ends.exactTo.w > 0 ? ends.deviceTo : drawn.to};
 }
 
-// The same for a thin line. A segment from behind the eye comes in from no place of its own: its
-// running pattern is the whole line's, which reaches the segment's end in the phase that the
-// segment after it starts with.
+// A segment from behind the eye comes in from no place of its own: its running pattern is the
+// whole line's, which reaches the segment's end in the phase that the segment after it starts
+// with.
+bool comesFromBehindEye(const Ends& ends) { return !(ends.exactFrom.w > 0) && ends.exactTo.w > 0; }
+
+// The same for a thin line.
 Veki_thin_pattern thinPatternOf(const Ends& ends, const PatternEnds& patternEnds) {
   return {patternEnds.from, patternEnds.to,
           swp::patternRun3d(ends.deviceFrom, ends.deviceTo, /*wide=*/false),
-          !(ends.exactFrom.w > 0) && ends.exactTo.w > 0};
+          comesFromBehindEye(ends)};
 }
 
 // The phase at the pattern's start: a centred pattern's for the whole segment, or the running one
@@ -242,6 +246,36 @@ ThinEnds thinEndsOf(const swp::ClipBox& view, const Drawn& drawn, const ThinCut&
   return {linePointAt(drawn, pixels, cut.shown.first), linePointAt(drawn, pixels, cut.shown.last),
           cut.shown.first > 0 || outside(drawn.from),
           cut.shown.last < pixels.steps() || outside(drawn.to)};
+}
+
+// How far a wide segment's pattern has run where its part as drawn starts, when that is not the
+// segment's own start but the start lies in front of the eye: the length before it, worked out in
+// double precision from the exact ends, with the dashes stretched to fit the whole segment's length
+// in whole pixels as it is drawn whole, to the nearest pixel. The part as drawn fits the pattern
+// to its own whole pixels, a slightly different stretch, which is made up for where the part
+// passes nearest the device's origin, the same place in every view. On a part cut at the far
+// reach, the dashes then lie within 0.7 pixels of the whole segment's out to 2^16 pixels from the
+// origin (half a pixel of rounding, an eighth where the cut is rounded, a sixteenth of stretch).
+// Worked out in single precision, a start some 10^8 pixels away put them several pixels off.
+uint64_t wideRunToDrawnStart(const Ends& ends, const Drawn& drawn) {
+  if (!drawn.stretch.cutsStart() || !(ends.exactFrom.w > 0)) return 0;
+  const auto onDevice = [](const swp::ExactPoint& p) {
+    return Vek_pt_d3d{p.x / p.w, p.y / p.w, 0};
+  };
+  const Vek_pt_d3d start = onDevice(ends.exactFrom);
+  const Vek_pt_d3d end = ends.exactTo.w > 0 ? onDevice(ends.exactTo) : vek::toDouble(drawn.to);
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  const double before = std::hypot(drawn.from.x - start.x, drawn.from.y - start.y);
+  // The part's length as its dashes are laid out, in single precision.
+  const float partX = drawn.to.x - drawn.from.x, partY = drawn.to.y - drawn.from.y;
+  const double part = std::sqrt(partX * partX + partY * partY);
+  const double toOrigin =
+      part > 0 ? std::clamp(-(drawn.from.x * double{partX} + drawn.from.y * double{partY}) / part,
+                            0.0, part)
+               : 0;
+  const double stretch = std::trunc(length) / length;
+  const double run = before * stretch + toOrigin * (stretch - std::trunc(part) / part);
+  return std::isfinite(run) ? vek::saturate<uint64_t>(std::round(run)) : 0;
 }
 
 // The piece of one segment that a view shows, written into `out`.
@@ -323,10 +357,21 @@ struct SegmentClip {
                        visible->leave.rest == drawn.stretch.leave.rest;
     if (wide && !whole) nameSegment();
     if (!startPhase) return;
-    const bool moved = wide ? drawn.stretch.cutsStart() : visible->cutsStart();
-    const uint64_t hidden =
-        moved ? swp::patternRun3d(patternEnds.from, wide ? drawn.from : *start, wide) : 0;
-    out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+    if (!wide) {
+      const uint64_t hidden =
+          visible->cutsStart() ? swp::patternRun3d(patternEnds.from, *start, /*wide=*/false) : 0;
+      out.dashOffset = swp::advancePhase(*startPhase, hidden, period);
+      return;
+    }
+    out.dashOffset = widePhase();
+  }
+
+  // The phase at the start of a wide segment as drawn, which its pieces lay their dashes out from.
+  uint32_t widePhase() const {
+    return swp::phaseAtPartStart(*startPhase, wideRunToDrawnStart(ends, drawn),
+                                 swp::patternRun3d(drawn.from, patternEnds.to, /*wide=*/true),
+                                 swp::patternRun3d(ends.deviceFrom, ends.deviceTo, /*wide=*/true),
+                                 comesFromBehindEye(ends), period, centered);
   }
 };
 
@@ -353,8 +398,46 @@ Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const Exa
   edge.cutsEnd = shown.cutsEnd;
   // As on a cut thin segment, the colours go linearly between those of the ends as drawn.
   const double enter = drawn->stretch.enter.t, leave = drawn->stretch.leave.t;
+  edge.drawnFrom = enter;
+  edge.drawnTo = leave;
   edge.colorFrom = enter + (shown.cutsStart ? shown.first.t : 0) * (leave - enter);
   edge.colorTo = enter + (shown.cutsEnd ? shown.last.t : 1) * (leave - enter);
+  return edge;
+}
+
+// A wide edge lays its pattern out along its part as drawn, as a wide segment does, and the view
+// widened by `reach` holds all of it that the view can show.
+Veki_wide_edge_cut wideEdgeCut(const ClipBox& view, double reach, const ExactPoint& from,
+                               const ExactPoint& to, const Vek_pt_f3d& deviceFrom,
+                               const Vek_pt_f3d& deviceTo) {
+  Veki_wide_edge_cut edge;
+  const Ends ends{from, to, deviceFrom, deviceTo};
+  const std::optional<Drawn> drawn = drawnPart(view, ends, kWideReach);
+  if (!drawn) return edge;
+  const PatternEnds patternEnds = patternEndsOf(ends, *drawn);
+  edge.wholeFrom = drawn->from;
+  edge.wholeTo = drawn->to;
+  edge.patternFrom = patternEnds.from;
+  edge.patternTo = patternEnds.to;
+  edge.run = patternRun3d(drawn->from, drawn->to, /*wide=*/true);
+  edge.colorFrom = drawn->stretch.enter.t;
+  edge.colorTo = drawn->stretch.leave.t;
+
+  ClipBox box = view;
+  widenSides(box, reach);
+  const std::optional<Stretch> seen = visibleStretch(box, ends);
+  const std::optional<Stretch> visible = seen ? within(*seen, drawn->stretch) : std::nullopt;
+  if (!visible) return edge;
+  edge.cutsStart = visible->enter.t != drawn->stretch.enter.t;
+  edge.cutsEnd = visible->leave.rest != drawn->stretch.leave.rest;
+  const std::optional<Vek_pt_f3d> start =
+      edge.cutsStart ? devicePointAt(box, ends, visible->enter) : drawn->from;
+  const std::optional<Vek_pt_f3d> end =
+      edge.cutsEnd ? devicePointAt(box, ends, visible->leave) : drawn->to;
+  if (!start || !end) return edge;
+  edge.from = *start;
+  edge.to = *end;
+  edge.shown = true;
   return edge;
 }
 

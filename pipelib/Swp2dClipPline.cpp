@@ -130,12 +130,35 @@ struct FarCut {
 };
 
 // Beyond the box, an end is cut to the pixel of its segment nearest a whole number of kCutStep
-// from its own pixel along the way to the other end, the last such place more than kCutMargin
-// before the view's centre. The cut pixel is the end's pixel plus an offset that only the segment
-// and that count decide, so a view panned by whole pixels cuts the segment at the same place of
-// it, and the part it draws shows the same pixels, unless the view moved across a place where the
-// count changes. An end too far for doubles to hold its pixel exactly slides onto the box instead.
-constexpr double kCutStep = 1 << 26, kCutMargin = 1 << 26;
+// from its own pixel along the way to the other end: the last such place at least a margin before
+// the foot on the line of a point that the view decides, its target. The cut pixel is the end's
+// pixel plus an offset that only the segment and that count decide, so two views with the same
+// target cut the segment at the same place of it, and the part they draw shows the same pixels.
+// An end too far for doubles to hold its pixel exactly slides onto the box instead.
+//
+// A view that lies within kSteadyView of the device origin counts to the origin itself, so that
+// views of any size and place there cut alike. Along the line, every pixel of such a view lies
+// within √2·kSteadyView of the origin's foot, so a cut kOriginMargin = 2·kSteadyView or more before
+// that foot lies more than 0.58·kSteadyView (3.9e7 px) before the view, beyond the reach of half
+// the widest line. The cut lies less than 3·kCutStep before the foot, and a line that shows in
+// the view passes within √2·kSteadyView plus half the widest line (less than 1.55·kCutStep) of
+// the origin, so the cut lies within 3.4·kCutStep of the origin, inside the box. An end beyond the
+// box, behind a view that the line crosses, then lies more than 3.6·kCutStep before the foot, and
+// the count is at least one. A view that reaches further counts to its own centre, kCentreMargin
+// before it: views of the same centre cut alike.
+constexpr double kCutStep = 1 << 26, kSteadyView = 1 << 26;
+constexpr double kOriginMargin = 2 * kSteadyView, kCentreMargin = 1 << 26;
+
+struct CutTarget {
+  Position point;
+  double margin = 0;
+};
+
+CutTarget cutTargetOf(const Vek_bounds_d2d& clip) {
+  const double reach = std::max({-clip.xmin, clip.xmax, -clip.ymin, clip.ymax});
+  if (reach <= kSteadyView) return {{0, 0}, kOriginMargin};
+  return {{(clip.xmin + clip.xmax) / 2, (clip.ymin + clip.ymax) / 2}, kCentreMargin};
+}
 
 std::optional<FarCut> cutBeyond(const Vek_bounds_d2d& clip, const Vek_bounds_d2d& box, Position end,
                                 Position other, const Line& line) {
@@ -144,9 +167,10 @@ std::optional<FarCut> cutBeyond(const Vek_bounds_d2d& clip, const Vek_bounds_d2d
   const Position from{std::trunc(end.x), std::trunc(end.y)};
   const double dx = std::trunc(other.x) - from.x, dy = std::trunc(other.y) - from.y;
   const double length = std::hypot(dx, dy);
-  const double centreX = (clip.xmin + clip.xmax) / 2, centreY = (clip.ymin + clip.ymax) / 2;
-  const double steps = std::floor(
-      (((centreX - from.x) * dx + (centreY - from.y) * dy) / length - kCutMargin) / kCutStep);
+  const CutTarget target = cutTargetOf(clip);
+  const Position toTarget{target.point.x - from.x, target.point.y - from.y};
+  const double steps =
+      std::floor(((toTarget.x * dx + toTarget.y * dy) / length - target.margin) / kCutStep);
   if (magnitude(end) < kWholeDoubles && magnitude(other) < kWholeDoubles && steps > 0 &&
       steps * kCutStep < length) {
     const double along = steps * kCutStep / length;

@@ -546,9 +546,9 @@ void keepBehindEndCap(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
 // keep the caps within as much of square to the tangents.
 constexpr double kFoldOverreach = 0.5;
 
-void followFolds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement,
+bool followFolds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement,
                  double halfWidth) {
-  if (halfWidth <= placement.tightestRadius() - kFoldOverreach || points.size() < 3) return;
+  if (halfWidth <= placement.tightestRadius() - kFoldOverreach || points.size() < 3) return false;
   putOnEllipse(devicePoints, placement, 1);
   putOnEllipse(devicePoints, placement, points.size() - 2);
   const auto turnedBy = [&](PlanePoint step, size_t i) {  // the sine of θ at point i
@@ -570,15 +570,97 @@ void followFolds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Pl
       ++i;
     }
   }
+  return true;
 }
 
-void keepBehindCaps(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
-                    const Placement& placement, std::pair<PlanePoint, PlanePoint> ends,
-                    double halfWidth) {
-  keepBehindEndCap(points, devicePoints, placement, placement.forwardAt(ends.second), halfWidth);
+// The pixel of a point put on the ellipse between two neighbouring pixels: its own, or else the
+// nearest one around it that is neither of theirs, and that the arc reaches after the first and
+// leaves before the second. Null where there is none.
+std::optional<Vek_pt_i2d> pixelBetween(PlanePoint at, Vek_pt_i2d before, Vek_pt_i2d after,
+                                       PlanePoint forward) {
+  const Vek_pt_i2d own{vek::saturate(std::round(at.x)), vek::saturate(std::round(at.y))};
+  std::optional<Vek_pt_i2d> best;
+  double nearest = INFINITY;
+  for (int32_t dy = -1; dy <= 1; ++dy) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const Vek_pt_i2d pixel{own.x + dx, own.y + dy};
+      if (pixel == before || pixel == after || dot(stepBetween(before, pixel), forward) <= 0 ||
+          dot(stepBetween(pixel, after), forward) <= 0) {
+        continue;
+      }
+      const PlanePoint offset = stepBetween(at, pixel);
+      const double distance = std::hypot(offset.x, offset.y);
+      if (distance < nearest) {
+        nearest = distance;
+        best = pixel;
+      }
+    }
+  }
+  return best;
+}
+
+// A cap stands square to the segment it ends, and a segment that turns from the end's tangent by
+// an angle φ moves the cap's corners by h φ. On an arc that folds, the segments to the ends are
+// split only while their halves have pixels of their own, down to a pixel's step, and such a
+// segment, turned by about its length over twice the radius of curvature, may still move them by
+// a pixel. So where h sin φ passes kFoldOverreach, a point goes in on the ellipse between the end
+// and its neighbour, and again while the bound is not met. Of the places a half, a quarter, ... of
+// the way from the end, it takes the one whose segment to the end turns least as drawn: nearer
+// the end the turn shrinks with the length, until the device grid's rounding of the two points
+// turns a short segment more. Its pixel is the nearest one that keeps the pixels apart and moving
+// forward; its device point need not lie in it.
+constexpr int32_t kCapPlaces = 6;
+constexpr int32_t kMostCapInsertions = 4;  // at each end
+
+// Out of the way, as only arcs that fold take this road.
+[[gnu::cold]] void shortenEndSegment(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
+                                     const Placement& placement, PlanePoint outward,
+                                     double halfWidth) {
+  const PlanePoint unit = outward * (1 / std::hypot(outward.x, outward.y));
+  const PlanePoint end = planeAt(devicePoints.back());
+  const double to = placement.parameterNear(devicePoints.back());
+  const auto overreachFrom = [&](PlanePoint p) {
+    const PlanePoint step = end - p;
+    return halfWidth * std::abs(cross(step, unit)) / std::hypot(step.x, step.y);
+  };
+  for (int32_t insertions = 0; insertions < kMostCapInsertions && points.size() >= 2;
+       ++insertions) {
+    const size_t last = points.size() - 1;
+    double least = overreachFrom(planeAt(devicePoints[last - 1]));
+    if (!(least > kFoldOverreach)) return;
+    // The parameter's way from the end to its neighbour, the shorter way round.
+    double way = placement.parameterNear(devicePoints[last - 1]) - to;
+    way -= swp::kTwoPi * std::round(way / swp::kTwoPi);
+    std::optional<Vek_pt_f2d> best;
+    for (int32_t place = 1; place <= kCapPlaces; ++place) {
+      way /= 2;
+      const Vek_pt_f2d device = singlePrecision(placement.deviceAtParameter(to + way));
+      const double overreach = overreachFrom(planeAt(device));
+      if (overreach < least) {
+        least = overreach;
+        best = device;
+      }
+    }
+    if (!best) return;
+    const std::optional<Vek_pt_i2d> pixel =
+        pixelBetween(planeAt(*best), {points[last - 1].x, points[last - 1].y},
+                     {points[last].x, points[last].y}, unit);
+    if (!pixel) return;
+    points.insert(points.begin() + static_cast<ptrdiff_t>(last),
+                  {pixel->x, pixel->y, points[last].flag});
+    devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(last), *best);
+  }
+}
+
+// Does a thing at the end of an arc, with the tangent pointing outward there, and then at its
+// start.
+template <class AtEnd>
+void atBothEnds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement,
+                std::pair<PlanePoint, PlanePoint> ends, AtEnd atEnd) {
+  atEnd(placement.forwardAt(ends.second));
   std::ranges::reverse(points);
   std::ranges::reverse(devicePoints);
-  keepBehindEndCap(points, devicePoints, placement, -placement.forwardAt(ends.first), halfWidth);
+  atEnd(-placement.forwardAt(ends.first));
   std::ranges::reverse(points);
   std::ranges::reverse(devicePoints);
 }
@@ -607,10 +689,14 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
   if (frame.ends) aimEnds(points, placement, *frame.ends);
   locateOnDevice(points, placement, frame, devicePoints);
   if (frame.ends && halfWidth > 0) {
-    keepBehindCaps(points, devicePoints, placement, *frame.ends, halfWidth);
+    atBothEnds(points, devicePoints, placement, *frame.ends, [&](PlanePoint outward) {
+      keepBehindEndCap(points, devicePoints, placement, outward, halfWidth);
+    });
   }
-  if (halfWidth > 0) {
-    followFolds(points, devicePoints, placement, halfWidth);
+  if (halfWidth > 0 && followFolds(points, devicePoints, placement, halfWidth) && frame.ends) {
+    atBothEnds(points, devicePoints, placement, *frame.ends, [&](PlanePoint outward) {
+      shortenEndSegment(points, devicePoints, placement, outward, halfWidth);
+    });
   }
 }
 

@@ -1,7 +1,9 @@
 // Miter, bevel and round joins, and round caps.
 //
 // A miter or a bevel is a convex polygon between the two faces' outer corners. A round join or cap
-// is a disc about the end point, cut off along the faces so that it hardly overlaps the segments.
+// is a disc about the end point, cut off along the faces so that it hardly overlaps the segments;
+// along the face of a segment shorter than the radius it is not cut, as it reaches past that
+// segment's other end.
 #include "raster2d/LineJoins.h"
 
 #include <algorithm>
@@ -56,7 +58,9 @@ Veki_poly_slope bevelSlope(Veki_poly_vertex from, Veki_poly_vertex to) {
 
 // A face's line as a boundary of the disc.
 struct DiscCut {
-  enum class Kind { Absent, Horizontal, Sloped };
+  // A lone sloped cut is a join's only one, beside a segment too short to cover the rows above it,
+  // which stay the disc's.
+  enum class Kind { Absent, Horizontal, Sloped, LoneSloped };
 
   Kind kind = Kind::Absent;
   Side side = Side::Right;  // a horizontal left edge is the disc's top, a right one its bottom
@@ -72,7 +76,7 @@ struct DiscCut {
 
   // Prepares for rows from `visible` on. A cut that begins above the disc's first row has no part.
   void begin(int64_t first, int64_t visible) {
-    if (kind != Kind::Sloped || row < first) {
+    if (kind < Kind::Sloped || row < first) {
       row = std::numeric_limits<int64_t>::max();
     } else if (row < visible) {
       edge.skip(visible - row);
@@ -128,13 +132,32 @@ template <bool kShifted>
   return cutAlong<kShifted>(face, outerY, std::min(outerY, 0.0));
 }
 
+// Of a join beside a segment too short to cut along, the one cut along the other face, if that is
+// long enough.
+template <bool kShifted>
+[[gnu::noinline]] DiscCuts shortJoinClipEdges(const Veki_line_face& left, double leftOuterY,
+                                              const Veki_line_face& right, double rightOuterY) {
+  DiscCuts cuts;
+  if (left.spansRadius) cuts[0] = roundJoinFaceEdge<kShifted>(left, leftOuterY);
+  if (right.spansRadius) cuts[1] = roundJoinFaceEdge<kShifted>(right, rightOuterY);
+  for (DiscCut& cut : cuts) {
+    if (cut.kind == DiscCut::Kind::Sloped) cut.kind = DiscCut::Kind::LoneSloped;
+  }
+  return cuts;
+}
+
 // The faces are read in place: of the one that turns away, the outer corner is the other one.
 template <bool kShifted>
 [[gnu::always_inline]] inline DiscCuts roundJoinClipEdges(const Veki_line_face& left,
                                                           const Veki_line_face& right) {
   const bool leftTurnsAway = turnBetween(left, right) >= 0;
-  return {roundJoinFaceEdge<kShifted>(left, leftTurnsAway ? -left.ya : left.ya),
-          roundJoinFaceEdge<kShifted>(right, leftTurnsAway ? right.ya : -right.ya)};
+  const double leftOuterY = leftTurnsAway ? -left.ya : left.ya;
+  const double rightOuterY = leftTurnsAway ? right.ya : -right.ya;
+  if (!(left.spansRadius && right.spansRadius)) [[unlikely]] {
+    return shortJoinClipEdges<kShifted>(left, leftOuterY, right, rightOuterY);
+  }
+  return {roundJoinFaceEdge<kShifted>(left, leftOuterY),
+          roundJoinFaceEdge<kShifted>(right, rightOuterY)};
 }
 
 // The whole face cuts a cap, from its upper corner on.
@@ -149,7 +172,9 @@ template <bool kShifted>
 [[gnu::always_inline]] inline DiscCuts discCuts(const Veki_line_face* left,
                                                 const Veki_line_face* right) {
   if (left && right) return roundJoinClipEdges<kShifted>(*left, *right);
-  return {roundCapClipEdge<kShifted>(left ? *left : *right), DiscCut{}};
+  const Veki_line_face& face = left ? *left : *right;
+  if (!face.spansRadius) return {};
+  return {roundCapClipEdge<kShifted>(face), DiscCut{}};
 }
 
 // Whether a face lies off its pixel, tested in one step on the bits: -0 counts as off, which
@@ -252,15 +277,15 @@ void emitShiftedDiscSpans(const SpanSink& sink, Vek_pt_i2d pixel, Veki_poly_vert
   emitShiftedDiscSpans(sink, face.point(), face.offset, discCuts<true>(left, right), width);
 }
 
-}  // namespace
-
-void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face right,
-                      const LineShape& shape) {
-  if (shape.join == Vek_line_join::Round) return emitRoundSpans(sink, &left, &right, shape.width);
-
-  const int64_t turn = turnBetween(left, right);
+// A miter or a bevel, with one of the faces turned round in a copy, the one that the turn picks.
+void joinAngularly(const SpanSink& sink, const Veki_line_face& start, const Veki_line_face& end,
+                   const LineShape& shape) {
+  const int64_t turn = turnBetween(start, end);
   if (turn == 0) return;
-  reverse(turn > 0 ? left : right);
+  Veki_line_face turned = turn > 0 ? start : end;
+  reverse(turned);
+  const Veki_line_face& left = turn > 0 ? turned : start;
+  const Veki_line_face& right = turn > 0 ? end : turned;
 
   ConvexPolygon wedge{{right.corner(), {}, left.corner()},
                       {{{-right.dy, right.dx, 0}, {left.dy, -left.dx, 0}}}};
@@ -278,6 +303,14 @@ void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face 
   if (isShifted(left)) shift(wedge, left.offset);
   // A miter can reach far beyond the box that was tested for its segment.
   fillConvexPolygon(miters ? sink.clipping() : sink, wedge, left.point());
+}
+
+}  // namespace
+
+void joinWideSegments(const SpanSink& sink, const Veki_line_face& left, const Veki_line_face& right,
+                      const LineShape& shape) {
+  if (shape.join == Vek_line_join::Round) return emitRoundSpans(sink, &left, &right, shape.width);
+  joinAngularly(sink, left, right, shape);
 }
 
 void emitRoundSpans(const SpanSink& sink, const Veki_line_face* left, const Veki_line_face* right,

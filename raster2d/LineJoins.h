@@ -17,6 +17,9 @@ struct Veki_line_face {
   int32_t x = 0, y = 0;    // the end point's pixel
   double k = 0;            // the constant of the segment's side through that corner
   Veki_poly_vertex offset;
+  // Whether the segment is at least half the line's width long, and so covers what a round join or
+  // cap cut along this face leaves out of its disc.
+  bool spansRadius = true;
 
   Vek_pt_i2d point() const { return {x, y}; }
   Veki_poly_vertex corner() const { return {xa, ya}; }
@@ -43,10 +46,11 @@ struct SegmentFaces {
 };
 
 // The faces of a segment whose start has the corner `corner`, on the side with the constant k.
-inline SegmentFaces facesOf(Vek_pt_i2d from, Vek_pt_i2d to, Veki_poly_vertex corner, double k) {
+inline SegmentFaces facesOf(Vek_pt_i2d from, Vek_pt_i2d to, Veki_poly_vertex corner, double k,
+                            bool spansRadius) {
   const int64_t dx = to.x - from.x, dy = to.y - from.y;
-  return {{corner.x, corner.y, dx, dy, from.x, from.y, k},
-          {-corner.x, -corner.y, -dx, -dy, to.x, to.y, k}};
+  return {{corner.x, corner.y, dx, dy, from.x, from.y, k, {}, spansRadius},
+          {-corner.x, -corner.y, -dx, -dy, to.x, to.y, k, {}, spansRadius}};
 }
 
 struct LineShape {
@@ -65,7 +69,7 @@ struct LineShape {
 };
 
 // `left` is the start face of the later segment, `right` the end face of the earlier one.
-void joinWideSegments(const SpanSink& sink, Veki_line_face left, Veki_line_face right,
+void joinWideSegments(const SpanSink& sink, const Veki_line_face& left, const Veki_line_face& right,
                       const LineShape& shape);
 
 // A round join between two faces, or, when one is null, a round cap on the other.

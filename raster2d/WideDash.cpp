@@ -48,8 +48,11 @@ class DashPiece {
 
   double length() const { return length_; }
   SegmentFaces faces() const {
-    return {{corner_.x, corner_.y, dx_, dy_, from_.pixel.x, from_.pixel.y, sideK_, from_.offset},
-            {-corner_.x, -corner_.y, -dx_, -dy_, to_.pixel.x, to_.pixel.y, sideK_, to_.offset}};
+    const bool spansRadius = length_ * direction_ >= sideK_;  // sideK_ is half the width times that
+    return {{corner_.x, corner_.y, dx_, dy_, from_.pixel.x, from_.pixel.y, sideK_, from_.offset,
+             spansRadius},
+            {-corner_.x, -corner_.y, -dx_, -dy_, to_.pixel.x, to_.pixel.y, sideK_, to_.offset,
+             spansRadius}};
   }
 
   // How far along the segment a pixel lies.

@@ -20,11 +20,13 @@ void fillRectangle(const SpanSink& sink, RowRange rows, Columns columns) {
 }
 
 SegmentFaces horizontalFaces(Vek_pt_i2d from, Vek_pt_i2d to, double half) {
-  return facesOf(from, to, {0, -half}, -half * static_cast<double>(to.x - from.x));
+  const auto length = static_cast<double>(to.x - from.x);
+  return facesOf(from, to, {0, -half}, -half * length, std::abs(length) >= half);
 }
 
 SegmentFaces verticalFaces(Vek_pt_i2d from, Vek_pt_i2d to, double half) {
-  return facesOf(from, to, {half, 0}, half * static_cast<double>(to.y - from.y));
+  const auto length = static_cast<double>(to.y - from.y);
+  return facesOf(from, to, {half, 0}, half * length, std::abs(length) >= half);
 }
 
 // Along the axes a projecting end grows by whole pixels.
@@ -79,7 +81,7 @@ SegmentFaces obliqueSpans(const SpanSink& sink, Vek_pt_i2d from, Vek_pt_i2d to, 
   lead[0].height = bottomEndRow - top;
   lead[1].height = bottom - bottomEndRow;
   emitEdgePairSpans(sink, top, rightward ? trail : lead, rightward ? lead : trail);
-  return facesOf(from, to, corner, k);
+  return facesOf(from, to, corner, k, length >= halfWidth);
 }
 
 bool runsBackward(Vek_pt_i2d from, Vek_pt_i2d to) {
@@ -115,7 +117,7 @@ SegmentFaces solidFacesOf(Vek_pt_i2d from, Vek_pt_i2d to, const LineShape& shape
   } else {
     const int64_t dx = to.x - from.x, dy = to.y - from.y;
     const double length = std::hypot(dx, dy), scale = half / length;
-    faces = facesOf(from, to, {scale * dy, -scale * dx}, half * length);
+    faces = facesOf(from, to, {scale * dy, -scale * dx}, half * length, length >= half);
   }
   if (reversed) std::swap(faces.start, faces.end);
   return faces;
@@ -153,8 +155,10 @@ SegmentFaces exactSegmentSpans(const SpanSink& sink, PlanePoint from, PlanePoint
   fillConvexPolygon(sink, band, origin);
 
   const double k = corner.x * static_cast<double>(dy) - corner.y * static_cast<double>(dx);
-  return {{corner.x, corner.y, dx, dy, origin.x, origin.y, k, from - planeAt(origin)},
-          {-corner.x, -corner.y, -dx, -dy, end.x, end.y, k, to - planeAt(end)}};
+  const double half = shape.halfWidth();
+  const bool spansRadius = step.x * step.x + step.y * step.y >= half * half;
+  return {{corner.x, corner.y, dx, dy, origin.x, origin.y, k, from - planeAt(origin), spansRadius},
+          {-corner.x, -corner.y, -dx, -dy, end.x, end.y, k, to - planeAt(end), spansRadius}};
 }
 
 // Whether a segment between device points, or what finishes its ends, may reach beyond the clip
@@ -171,14 +175,12 @@ SegmentFaces exactSegmentSpans(const SpanSink& sink, PlanePoint from, PlanePoint
          bottom + reach > clip.ymax;
 }
 
-// A line without length is its two caps, facing left and right.
+// A line without length is its two caps: a square, or a whole disc, which a face without length
+// does not cut.
 void drawDot(const SpanSink& sink, Vek_pt_i2d point, const LineShape& shape) {
   const bool square = shape.cap == Vek_line_cap::Projecting;
-  SegmentFaces faces = wideSegmentSpans(sink, point, point, {square, square}, shape);
-  if (shape.cap != Vek_line_cap::Round) return;
-  faces.end.dx = -1;
-  emitRoundSpans(sink, &faces.start, nullptr, shape.width);
-  emitRoundSpans(sink, nullptr, &faces.end, shape.width);
+  const SegmentFaces faces = wideSegmentSpans(sink, point, point, {square, square}, shape);
+  if (shape.cap == Vek_line_cap::Round) emitRoundSpans(sink, &faces.start, nullptr, shape.width);
 }
 
 // A segment from the device points of its ends, when they are apart and known. Out of line, as

@@ -173,22 +173,27 @@ inline Vek_pt_i2d patternPixelOf(const Vek_pt_f3d& point) {
   return {vek::saturate(std::floor(point.x)), vek::saturate(std::floor(point.y))};
 }
 
-// The phase of a thin segment's pattern at the first pixel of `line`, the pixel line of its part as
-// drawn, where `start` is the phase at the start of `pattern`: on by the steps from there. From
-// behind the eye, a running pattern reaches the segment's end `pattern.run` steps on from `start`,
-// in the phase that the segment after it starts with, and runs back from there.
+// The phase of a segment's pattern at the start of its part as drawn, where `start` is the phase at
+// the start of the pattern and the part begins `ahead` steps after that and ends `back` steps
+// before the pattern's end. From behind the eye, a running pattern reaches the segment's end `run`
+// steps on from `start`, in the phase that the segment after it starts with, and runs back from
+// there. Thin and wide segments count their steps each in their own way.
+inline uint32_t phaseAtPartStart(uint32_t start, uint64_t ahead, uint64_t back, uint64_t run,
+                                 bool fromBehindEye, uint32_t period, bool centered) {
+  if (centered || period == 0 || !fromBehindEye) return advancePhase(start, ahead, period);
+  return advancePhase(advancePhase(start, run, period), period - back % period, period);
+}
+
+// The same for a thin segment at the first pixel of `line`, the pixel line of its part as drawn.
 inline uint32_t phaseAtLineStart(const Veki_thin_pattern& pattern, const Veki_line_2d& line,
                                  uint32_t start, uint32_t period, bool centered) {
   const auto stepsTo = [](const Vek_pt_f3d& p, Vek_pt_i2d pixel) {
     return vek::saturate<uint64_t>(std::max(std::abs(pixel.x - std::trunc(double{p.x})),
                                             std::abs(pixel.y - std::trunc(double{p.y}))));
   };
-  if (centered || period == 0 || !pattern.fromBehindEye) {
-    return advancePhase(start, stepsTo(pattern.from, line.from), period);
-  }
-  const uint32_t atEnd = advancePhase(start, pattern.run, period);
   const uint64_t back = chessboardDistance(line.from, line.to) + stepsTo(pattern.to, line.to);
-  return advancePhase(atEnd, period - back % period, period);
+  return phaseAtPartStart(start, stepsTo(pattern.from, line.from), back, pattern.run,
+                          pattern.fromBehindEye, period, centered);
 }
 
 // The place in the dash pattern along one list. Without a pattern it stays 0.

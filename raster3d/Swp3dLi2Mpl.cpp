@@ -40,6 +40,8 @@ void applyZOffset(const VekContext3d& context, std::span<Veki_point_list> lists)
     for (uint32_t i = 0; i < list.numEdgeCuts; ++i) {
       Veki_edge_cut& edge = list.edgeCuts[i];
       for (float* z : {&edge.from.z, &edge.to.z, &edge.whole.from.z, &edge.whole.to.z}) move(*z);
+      Veki_wide_edge_cut& wide = edge.wide;
+      for (float* z : {&wide.from.z, &wide.to.z, &wide.wholeFrom.z, &wide.wholeTo.z}) move(*z);
     }
   }
 }
@@ -66,14 +68,21 @@ uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
 }
 
 // The colours of an edge of a clipped fill at its first and last pixel shown, which lie between
-// those of the list's points at the ends of what the clip left of the edge.
+// those of the list's points at the ends of what the clip left of the edge, and at the ends of its
+// part as drawn, where the points have their own colours still (neither cued nor lit since the
+// clip): a cut edge takes these, as a cut line takes its segment's.
 struct EdgeColors {
   EdgeColors(const Veki_point_list& list, const swp::LineSegment& segment,
-             const Veki_edge_cut& edge, LineColoring coloring) {
+             const Veki_edge_cut& edge, LineColoring coloring, bool knowsWhole = false)
+      : whole(knowsWhole && !(list.compFlags & Veki_point_list::kColors)) {
     if (coloring == LineColoring::Flat) return;
     const auto between = [&](vek::Strided<Vek_color> colors, double t) {
       return swp::interpolateColor(colors[segment.from], colors[segment.to], t, edge.rgb);
     };
+    if (whole) {
+      wholeStart = edge.wholeStartColor;
+      wholeEnd = edge.wholeEndColor;
+    }
     if (edge.hasOwnColors) {
       start = edge.startColor;
       end = edge.endColor;
@@ -90,14 +99,19 @@ struct EdgeColors {
     }
   }
 
-  // Where the vector takes the list's colours at both ends.
-  void applyTo(Veki_vector_3d& vector) const {
-    if (vector.color0) vector.color0 = &start, vector.color1 = &end;
+  // Where the vector takes the list's colours at both ends. Those of the whole edge go with the
+  // segment it is cut from, `cut`.
+  void applyTo(Veki_vector_3d& vector, Veki_cut_3d* cut = nullptr) const {
+    if (vector.color0) {
+      vector.color0 = &start, vector.color1 = &end;
+      if (whole && cut) cut->color0 = &wholeStart, cut->color1 = &wholeEnd;
+    }
     if (vector.altColor0 && gaps) vector.altColor0 = &gapStart, vector.altColor1 = &gapEnd;
   }
 
-  Vek_color start, end, gapStart, gapEnd;
+  Vek_color start, end, gapStart, gapEnd, wholeStart, wholeEnd;
   bool gaps = false;  // the list's second colours are found likewise
+  const bool whole;   // the colours at the ends of the edge's drawn part are known
 };
 
 class ThinLines {
@@ -142,13 +156,15 @@ class ThinLines {
     // A piece that the view cut out of a segment lights that segment's pixels, and takes the
     // colour of that segment's end where it has one colour.
     const bool isCut = swp::isCutPiece(list);
+    const bool knowsWhole = isCut && lines_.knowsWholeColors(list);
     const Veki_cut_3d cut = isCut
                                 ? Veki_cut_3d{swp::lineOfCut(list), list.pointBefore<Vek_pt_f3d>(),
-                                              list.pointAfter<Vek_pt_f3d>()}
+                                              list.pointAfter<Vek_pt_f3d>(),
+                                              knowsWhole ? &swp::colorBefore(list) : nullptr,
+                                              knowsWhole ? &swp::colorAfter(list) : nullptr}
                                 : Veki_cut_3d{};
     const Veki_cut_3d* cutFrom = isCut ? &cut : nullptr;
-    const Vek_color* wholeEndColor =
-        isCut && lines_.knowsWholeColors(list) ? &swp::colorAfter(list) : nullptr;
+    const Vek_color* wholeEndColor = knowsWhole ? &swp::colorAfter(list) : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
@@ -209,9 +225,10 @@ class ThinLines {
     vector.dashOffset = swp::advancePhase(
         swp::phaseAtLineStart(edge.pattern, edge.whole.line, start, period, centered), before,
         period);
-    if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &edge.whole;
-    const EdgeColors colors(list, segment, edge, lines_.coloring);
-    colors.applyTo(vector);
+    Veki_cut_3d whole = edge.whole;
+    if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &whole;
+    const EdgeColors colors(list, segment, edge, lines_.coloring, lines_.knowsWholeColors(list));
+    colors.applyTo(vector, &whole);
     const bool perSegment = lines_.coloring == LineColoring::PerSegment;
     const Vek_color* color =
         perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);
@@ -278,8 +295,9 @@ class WideLines {
     pipeline.triangleHit = false;
   }
 
-  // Returns whether there was a pick hit.
-  bool draw() {
+  // Returns whether there was a pick hit. Out of line, so that the thin lines' road through
+  // `li2MultiPolyline` stays as lean as without it.
+  [[gnu::noinline]] bool draw() {
     return std::ranges::any_of(lines_.lists, [this](Veki_point_list& list) {
       return swp::hasSegments(list) && drawList(list);
     });
@@ -288,6 +306,7 @@ class WideLines {
  private:
   bool drawList(Veki_point_list& list) {
     swp::DashTracker dashes(lines_.stroke, list);
+    if (list.numEdgeCuts != 0) return drawEdgeCuts(list, dashes);
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       const Veki_vector_3d vector = lines_.vectorOf(list, segment);
       // A piece of a longer line goes on from the piece before it and into the one after it.
@@ -303,18 +322,87 @@ class WideLines {
         }
       }
       const Vek_color* color = lines_.colorOf(list, segment, place.wholeColor1);
-      if (dashed_) {
-        swp::DashPhase phase(*lines_.stroke.pattern, dashes.offsetAt(segment));
-        dashes.advance(pipeline_.widePatternVector(vector, place, shaded_, color,
-                                                   lines_.gapColorOf(list, segment), phase,
-                                                   tableSelector_));
-      } else {
-        if (color) vek_object_set(pipeline_.ctx, vekSurfFrontColorAttr, *color);
-        pipeline_.wideSolidVector(vector, place, shaded_, tableSelector_);
-      }
-      return pipeline_.ctx->pickMode && pipeline_.triangleHit;
+      const uint32_t offset = dashed_ ? dashes.offsetAt(segment) : 0;
+      dashes.advance(drawSegment(vector, place, color, lines_.gapColorOf(list, segment), offset));
+      return isHit();
     });
   }
+
+  // The edges of a clipped fill, each as a piece of its whole part as drawn, in the order of the
+  // outline, the closing edge last. Two edges are joined only where both keep their common corner,
+  // and the pattern runs on along the whole edges, the pixels that the view hides included, as it
+  // does on the outline drawn whole.
+  // Out of line, so that the common road through `drawList` stays as lean as without it.
+  [[gnu::noinline]] bool drawEdgeCuts(Veki_point_list& list, swp::DashTracker& dashes) {
+    const std::span<const Veki_edge_cut> edges{list.edgeCuts, list.numEdgeCuts};
+    const VekLinePattern* pattern = lines_.stroke.pattern;
+    const bool centered = dashed_ && swp::isCentered(pattern);
+    bool previous = false, previousKeepsEnd = false;
+    for (size_t k = 0; k < edges.size(); ++k) {
+      const size_t i = (k + 1) % edges.size();
+      const Veki_edge_cut& edge = edges[i];
+      const Veki_wide_edge_cut& wide = edge.wide;
+      const bool drawn = lines_.draws(edge.flag);
+      const bool closing = k + 1 == edges.size();
+      const bool joined = std::exchange(previous, drawn);
+      const bool keepsCorner =
+          std::exchange(previousKeepsEnd, drawn && wide.shown && !wide.cutsEnd) && !wide.cutsStart;
+      if (!drawn) continue;
+      const LineSegment segment{edge.fromPoint, edge.toPoint, joined,
+                                closing || !lines_.draws(edges[(i + 1) % edges.size()].flag)};
+      // After an edge that is not drawn the running pattern starts afresh, as along the outline.
+      const uint32_t offset =
+          !dashed_   ? 0
+          : centered ? swp::centeredPhase(*pattern, swp::patternPixelOf(wide.patternFrom),
+                                          swp::patternPixelOf(wide.patternTo))
+                     : dashes.offsetAt({static_cast<uint32_t>(k), 0, joined});
+      if (wide.shown && drawEdge(list, edge, segment, joined && keepsCorner, offset)) return true;
+      dashes.advance(static_cast<uint32_t>(wide.run));
+    }
+    return false;
+  }
+
+  // Edge `edge`, whose pattern starts in phase `offset`, in the colours at the ends of its part as
+  // drawn. `segment` names the list's points at the ends of what the clip left of it.
+  bool drawEdge(const Veki_point_list& list, const Veki_edge_cut& edge, const LineSegment& segment,
+                bool joined, uint32_t offset) {
+    const Veki_wide_edge_cut& wide = edge.wide;
+    Veki_edge_cut asDrawn = edge;
+    asDrawn.colorFrom = wide.colorFrom;
+    asDrawn.colorTo = wide.colorTo;
+    asDrawn.startColor = wide.startColor;
+    asDrawn.endColor = wide.endColor;
+    const EdgeColors colors(list, segment, asDrawn, lines_.coloring);
+    Veki_vector_3d vector = lines_.vectorOf(list, segment);
+    vector.pt0 = &wide.from;
+    vector.pt1 = &wide.to;
+    colors.applyTo(vector);
+    swp::RunPlace place{joined, segment.endsRun, &wide.wholeFrom, &wide.wholeTo};
+    if (vector.color0) place.wholeColor0 = &colors.start, place.wholeColor1 = &colors.end;
+    const bool perSegment = lines_.coloring == LineColoring::PerSegment;
+    const Vek_color* color =
+        perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);
+    const Vek_color* gapColor =
+        perSegment && colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
+    drawSegment(vector, place, color, gapColor, offset);
+    return isHit();
+  }
+
+  // One segment or piece, in `color` unless that is null, and its gaps in `gapColor`, from phase
+  // `offset` on. Returns the pixels by which its pattern moves on.
+  uint32_t drawSegment(const Veki_vector_3d& vector, const swp::RunPlace& place,
+                       const Vek_color* color, const Vek_color* gapColor, uint32_t offset) {
+    if (dashed_) {
+      swp::DashPhase phase(*lines_.stroke.pattern, offset);
+      return pipeline_.widePatternVector(vector, place, shaded_, color, gapColor, phase,
+                                         tableSelector_);
+    }
+    if (color) vek_object_set(pipeline_.ctx, vekSurfFrontColorAttr, *color);
+    pipeline_.wideSolidVector(vector, place, shaded_, tableSelector_);
+    return 0;
+  }
+
+  bool isHit() const { return pipeline_.ctx->pickMode && pipeline_.triangleHit; }
 
   VekSwpCtx3dDef& pipeline_;
   const Polylines& lines_;

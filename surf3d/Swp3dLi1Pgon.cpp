@@ -142,20 +142,24 @@ class PolygonRoad {
     Veki_point_list placed;
     storage.device.provide(placed, contour.numPts, Veki_point_list{});
     const ClipStatus status = pipeline_.transformPgon3d(&contour, &placed);
-    if (status == ClipStatus::Outside) return false;
+    // Beyond the view, the contour's outline may still reach into it.
+    const bool clipped =
+        status == ClipStatus::Crossing ||
+        (status == ClipStatus::Outside && swp::outlineMayReachIntoView(*pipeline_.ctx));
+    if (status == ClipStatus::Outside && !clipped) return false;
 
     if (textured()) {
       textures_.of(*side_).addCoordinates(pipeline_.viewGroup, contour, facet_, storage.texCoords);
     }
     if (lighting_ && swp::isLitPerVertex(*side_)) lightVertices(contour, storage, outFacet);
-    if ((status == ClipStatus::Crossing || standsInForFirst) &&
+    if ((clipped || standsInForFirst) &&
         swp::takesFirstPointColor(pipeline_, *side_, contour, facet_)) {
       contour.colors = first_->colors.repeating();
     }
 
     out = contour;
     out.ptType = contour.ptType.with(Vek_pt_type::kW | Vek_pt_type::kFlag);
-    if (status == ClipStatus::Crossing) {
+    if (clipped) {
       pipeline_.clipPolygon(&contour, &out, storage.device, /*transform=*/true, /*negate=*/false);
       return out.numPts > 0;
     }

@@ -1,6 +1,9 @@
 #include "nurbs/trim/NuSegBez.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <ranges>
 #include <utility>
 
 #include "nurbs/patch/NuCtrlPatch.h"
@@ -25,6 +28,10 @@ constexpr float kNearReach = 1e-4f;
 // Halvings that close in on the parameter at that reach, and doublings that find a bracket for it.
 constexpr int kReachHalvings = 24;
 constexpr int kReachDoublings = 30;
+
+// How far, relative to it, a rational control point's coordinate may lie from a value its weight
+// and the homogeneous floats could not hold exactly: a few units in the last place.
+constexpr float kRoundingOfPoints = 4 * std::numeric_limits<float>::epsilon();
 
 // Up to this order a hodograph is elevated, which draws its control points closer to it.
 constexpr int kMaxElevatedOrder = 6;
@@ -130,6 +137,18 @@ void VekNuSegBez::compute_end_states() {
 // ways, is no movement: a turn so close to an end, or to another turn, would leave a piece that is
 // a mere point. Gives the starting state.
 Vek_nu_trim_state VekNuSegBez::find_turns(Vek_nu_uv_dir dir, const VekNuBasisUniBez& derivative) {
+  // A rational curve whose control points all lie on one line across `dir` stays on it, and what
+  // its evaluation in homogeneous floats shows of movement there is rounding. (A polynomial one has
+  // a derivative of exactly zero there.)
+  const float level = swp::along(dir, start.uv);
+  const auto onLevel = [&](float value) {
+    return std::abs(value - level) <= kRoundingOfPoints * std::abs(level);
+  };
+  if (basis_->rat && onLevel(swp::along(dir, end)) &&
+      std::ranges::all_of(std::views::iota(1, basis_->count),
+                          [&](int i) { return onLevel(swp::along(dir, basis_->point2d(i))); })) {
+    return Same;
+  }
   Vek_nu_trim_state first = Same;
   Vek_nu_trim_state current = Same;
   Turn farthest{0, dir, swp::along(dir, start.uv)};
@@ -238,6 +257,20 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegBez::find_border_crossing(
   basis_->cut_on_line(exit->dir, exit->t, line, left, right);
   Vek_pt_f2d point = right->point2d(0);
   swp::along(exit->dir, point) = line;
+  // Across the line the curve is monotone from its last turn that way to its next, and the crossing
+  // lies between them also where the split's rounding puts it a hair beyond, as on a curve along a
+  // line whose weights the split changes.
+  const Vek_nu_uv_dir other = swp::across(exit->dir);
+  float from = swp::along(other, start.uv), to = swp::along(other, end);
+  for (size_t k = 0; k < turns_.size(); ++k) {
+    if (turns_[k].dir != other) continue;
+    if (k >= exit->turns_before) {
+      to = turns_[k].value;
+      break;
+    }
+    from = turns_[k].value;
+  }
+  swp::along(other, point) = swp::clampBetween(swp::along(other, point), from, to);
   return Crossing{
       swp::borderAhead(exit->dir, exit->state),
       make_pieces(std::move(left), std::move(right), point, {exit->t, exit->turns_before})};

@@ -16,26 +16,34 @@ inline void fillRun(uint32_t* first, size_t count, uint32_t pixel) {
       std::fill_n(first + std::min(start, count - kShort), kShort, pixel);
     }
   } else {
-    for (size_t start = 0; start < count - kLong; start += kLong) {
-      std::fill_n(first + start, kLong, pixel);
-    }
-    std::fill_n(first + count - kLong, kLong, pixel);
+    uint32_t* const last = first + count - kLong;
+    for (; first < last; first += kLong) std::fill_n(first, kLong, pixel);
+    std::fill_n(last, kLong, pixel);
   }
 }
 
 // `fill(first, count, pixel)` writes one run. The raster's layout is copied, since any store could
-// otherwise be taken to change it.
+// otherwise be taken to change it. A list in one colour and a list of spans in their own colours
+// get a loop each, so that the one colour is worked out, and spread for the stores, once.
 template <class Fill>
 void drawSpans(const VekRaster& raster, const Veki_span_list_2d& list, const Vek_color* color,
                Fill fill) {
   const VekPixRectMem pixels = raster.pixels;
-  uint32_t pixel = color ? raster.pixelOf(*color) : 0;
-  for (const Veki_span_2d& span : std::span(list.spans, list.count)) {
-    const int64_t first = std::max(span.x, 0);
-    const int64_t end = std::min<int64_t>(int64_t{span.x} + span.length, pixels.width);
-    if (first >= end || span.y < 0 || span.y >= pixels.height) continue;
-    if (!color) pixel = raster.pixelOf(*span.value);
-    fill(pixels.row(span.y) + first, static_cast<size_t>(end - first), pixel);
+  const auto each = [&](auto pixelOf) {
+    for (const Veki_span_2d& span : std::span(list.spans, list.count)) {
+      const int64_t first = std::max(span.x, 0);
+      const int64_t end = std::min<int64_t>(int64_t{span.x} + span.length, pixels.width);
+      if (first >= end || static_cast<uint32_t>(span.y) >= static_cast<uint32_t>(pixels.height)) {
+        continue;
+      }
+      fill(pixels.row(span.y) + first, static_cast<size_t>(end - first), pixelOf(span));
+    }
+  };
+  if (color) {
+    const uint32_t pixel = raster.pixelOf(*color);
+    each([pixel](const Veki_span_2d&) { return pixel; });
+  } else {
+    each([&raster](const Veki_span_2d& span) { return raster.pixelOf(*span.value); });
   }
 }
 

@@ -54,6 +54,7 @@ class CutDepths {
                                                            : int64_t{from.y} - cut.line.from.y))) {}
 
   uint32_t at(uint32_t step) const { return whole_.at(step + skipped_); }
+  uint32_t skipped() const { return skipped_; }
   bool inRange() const { return whole_.inRange(); }
   uint32_t inRangeAt(uint32_t step) const { return whole_.inRangeAt(step + skipped_); }
 
@@ -153,9 +154,20 @@ uint32_t MemoryDevice3d::drawVector(const Veki_vector_3d& vector, const Vek_colo
     return walk.steps();
   }
 
-  const double perStep = 1.0 / std::max(walk.steps(), 1u);
+  // The colours go from the first to the last pixel of the vector, or of the segment it was cut
+  // from where that segment's colours are given, `skipped` of whose steps lie before the vector.
   using Ends = std::array<const Vek_color*, 2>;
-  const Ends dash = color ? Ends{color, color} : Ends{vector.color0, vector.color1};
+  Ends dash = color ? Ends{color, color} : Ends{vector.color0, vector.color1};
+  uint32_t skipped = 0, span = walk.steps();
+  if constexpr (kCut) {
+    const Veki_cut_3d& cut = *vector.cutFrom;
+    if (!color && cut.color0) {
+      dash = {cut.color0, cut.color1};
+      skipped = depths.skipped();
+      span = VectorWalk(cut.line.from, cut.line.to).steps();
+    }
+  }
+  const double perStep = 1.0 / std::max(span, 1u);
   const Ends gap = !color && vector.altColor0 ? Ends{vector.altColor0, vector.altColor1}
                                               : Ends{&gapColor_, &gapColor_};
   walk.forEachPixel(raster.pixels, vector.lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
@@ -163,7 +175,8 @@ uint32_t MemoryDevice3d::drawVector(const Veki_vector_3d& vector, const Vek_colo
     if (!inDash && !dashing_.fillsGaps()) return;
     const Ends& ends = inDash ? dash : gap;
     writer.put(x, y, depths.at(step), [&] {
-      return pixelBetween(raster, *ends[0], *ends[1], static_cast<float>(step * perStep));
+      return pixelBetween(raster, *ends[0], *ends[1],
+                          static_cast<float>((uint64_t{step} + skipped) * perStep));
     });
   });
   return walk.steps();

@@ -25,6 +25,21 @@ struct Veki_thin_pattern {
   bool fromBehindEye = false;
 };
 
+// The same edge as a wide line draws it: the piece of the edge's drawn part between `wholeFrom`
+// and `wholeTo` that lies within the view widened by the line's reach, from `from` to `to`, drawn
+// as that whole part, of which the view keeps what lies in it. Its pattern runs `run` pixels and
+// is centred between `patternFrom` and `patternTo`. The colours at the ends of the drawn part lie
+// the fractions `colorFrom` and `colorTo` of the way between the same points as the thin edge's,
+// or are its own, as there.
+struct Veki_wide_edge_cut {
+  Vek_pt_f3d from, to, wholeFrom, wholeTo, patternFrom, patternTo;
+  uint64_t run = 0;
+  double colorFrom = 0, colorTo = 1;
+  Vek_color startColor, endColor;
+  bool shown = false;
+  bool cutsStart = false, cutsEnd = false;
+};
+
 // One edge of a clipped fill, as a thin outline draws it: the stretch of the pixel line of the
 // edge's drawn part, `whole`, that the view shows, from `from`'s pixel to `to`'s, which the same
 // edge drawn as a thin line lights, at the depths the whole edge has there. Its colours there lie
@@ -43,6 +58,12 @@ struct Veki_edge_cut {
   bool rgb = true;  // colours go between red, green and blue values, else between indices
   bool shown = false;
   bool cutsStart = false, cutsEnd = false;  // the view cuts the edge before its own end
+  // Where the ends of the edge's drawn part lie along the edge, as fractions of the way from its
+  // start to its end, and its colours there: a cut edge blends between these over the whole pixel
+  // line, as a cut line does between its segment's.
+  double drawnFrom = 0, drawnTo = 1;
+  Vek_color wholeStartColor, wholeEndColor;
+  Veki_wide_edge_cut wide;  // made where a wide line may draw the outline
 };
 
 // Points as separate components; an absent one is null. Below LI-1 they are read by pointer and

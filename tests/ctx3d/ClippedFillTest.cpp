@@ -390,6 +390,38 @@ TEST(ClippedFill, ItsDashedEdgesShowInTheViewWhatTheyShowWhole) {
   EXPECT_GT(cut, 60);
 }
 
+// The hollow outline of a fill that the inner view cuts, blended between its corners' colours,
+// shows there the colours that it shows on the whole raster: a cut edge blends from one end of the
+// whole edge to the other.
+TEST(ClippedFill, ItsBlendedOutlineShowsInTheViewWhatItShowsWhole) {
+  Dice dice(29);
+  const Vek_color palette[] = {kRed, kGreen, kBlue, kWhite, {1, 1, 0}, {0, 1, 1}};
+  int cut = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    std::array<Vek_pt_color_f3d, 3> corners;
+    for (Vek_pt_color_f3d& corner : corners) {
+      corner = {float(dice.between(-30, 70)), float(dice.between(-25, 55)), 0, palette[dice(0, 5)]};
+    }
+    const Road& road = kRoads[trial % 4];
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport);
+      stage->ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Hollow;
+      stage->ctx.surfFrontAttr.colorSelector = vek::ColorSource::Vertex;
+      stage->ctx.surfFrontAttr3d.illumination = vek::Illumination::NoneInterpolated;
+      road.send(stage->ctx, vek::pointList(corners));
+      return stage;
+    };
+    cut += !std::ranges::all_of(corners, [](const Vek_pt_color_f3d& p) {
+      return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29;
+    });
+    ASSERT_EQ(innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster)), "")
+        << "trial " << trial << ", " << road.name << ", corners " << corners[0].x << ','
+        << corners[0].y << ' ' << corners[1].x << ',' << corners[1].y << ' ' << corners[2].x << ','
+        << corners[2].y;
+  }
+  EXPECT_GT(cut, 60);
+}
+
 // A pick finds a fill within the viewport's pixel centres, as it finds lines: not by the half
 // pixel beyond them that the fill's clip reaches.
 TEST(ClippedFill, APickFindsAFillOnlyWithinThePixelCentres) {

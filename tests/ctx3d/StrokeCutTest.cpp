@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Dice.h"
@@ -482,6 +483,269 @@ TEST(ThinStrokeCut, RunsItsPatternFromBehindTheEyeIntoTheSegmentAfter) {
 
 namespace {
 
+// A wide two-colour line along one row of pixels, in perspective: its segment from a point behind
+// the eye comes in from where the depth planes cut it, ends at `joint` and goes on along the row
+// to `end`. In some lines a segment from a point in front, above the row, runs to the point behind
+// the eye first; it goes off upwards and leaves the row alone.
+struct FromBehindTheEye {
+  Trial trial;
+  int y = 0;
+  double toward = 1;          // the way the line runs along the row
+  double cut = 0;             // where the segment from behind the eye begins to be drawn, in x
+  double joint = 0, end = 0;  // in x
+};
+
+// The model points and where the larger view puts them, in double precision before the divide.
+std::vector<vek::Row> homogeneousOf(const Points& points) {
+  const auto stage = largeView();
+  stage->ctx.setViewTransform(kPerspective);
+  const vek::Matrix& toDevice = stage->ctx.viewGroup.getDvmTrans()->matrix();
+  std::vector<vek::Row> device;
+  for (const Vek_pt_f3d& p : points) device.push_back(vek::Row{p.x, p.y, p.z, 1} * toDevice);
+  return device;
+}
+
+// Where the segment from `behind`, behind the eye, to `front` enters the view's depth range, as a
+// fraction of the way, or nothing where `front` lies outside it.
+std::optional<double> depthEntry(const vek::Row& behind, const vek::Row& front) {
+  const Vek_bounds_d3d box = largeView()->ctx.viewGroup.getDcClipBounds();
+  double entry = 0;
+  for (const auto& [bound, below] : {std::pair{box.zmin, true}, std::pair{box.zmax, false}}) {
+    const double from = behind[2] - bound * behind[3], to = front[2] - bound * front[3];
+    const auto outside = [below](double d) { return below ? d < 0 : d > 0; };
+    if (outside(to)) return std::nullopt;
+    if (outside(from)) entry = std::max(entry, from / (from - to));
+  }
+  return entry;
+}
+
+// One such line, or nothing where the depth planes do not cut its segment from behind the eye or
+// cut it far off, or where the length of one of its drawn segments lies too close to a whole number
+// of pixels to say how many it counts.
+std::optional<FromBehindTheEye> lineFromBehindTheEye(test::Dice& dice, bool afterASegment) {
+  FromBehindTheEye line;
+  Trial& t = line.trial;
+  t = randomTrial(dice);
+  t.line.width = float(dice(2, 14)) + (dice(0, 3) == 0 ? 0.5f : 0);
+  t.line.cap = Cap::Butt;
+  t.line.join = dice(0, 1) ? Vek_line_join::Miter : Vek_line_join::Bevel;
+  t.line.style = Style::TwoColor;
+  line.y = kShift + dice(5, kSmall - 5);
+  const double row = line.y, bx = kShift + dice.between(20, kSmall - 20);
+  line.toward = dice(0, 1) ? 1 : -1;  // where the point behind the eye shows
+  const double cx = bx + line.toward * dice.between(3, 60);
+  t.points = {onEyeRay(bx + line.toward * dice.between(5, 400), row, -dice.between(0.1, 3)),
+              onEyeRay(bx, row, dice.between(1.5, 4)), onEyeRay(cx, row, dice.between(1.5, 4))};
+  if (afterASegment) {
+    const double above = row - dice.between(20, 60);
+    t.points.insert(t.points.begin(),
+                    onEyeRay(dice.between(kShift, kShift + kSmall), above, dice.between(1.5, 4)));
+  }
+  const std::vector<vek::Row> device = homogeneousOf(t.points);
+  const size_t behind = afterASegment ? 1 : 0;
+  const vek::Row &from = device[behind], &joint = device[behind + 1], &end = device[behind + 2];
+  const std::optional<double> entry = depthEntry(from, joint);
+  if (!entry || *entry == 0) return std::nullopt;
+  const auto at = [&](int axis) { return from[axis] + *entry * (joint[axis] - from[axis]); };
+  line.cut = at(0) / at(3);
+  line.joint = joint[0] / joint[3];
+  line.end = end[0] / end[3];
+  const auto closeToWhole = [](double length) {
+    return std::abs(length - std::round(length)) < 1e-3;
+  };
+  if (std::abs(line.cut) > 1e5 || closeToWhole(std::abs(line.joint - line.cut)) ||
+      closeToWhole(std::abs(line.end - line.joint))) {
+    return std::nullopt;
+  }
+  return line;
+}
+
+// The element of `dashes` in which a place `at` pixels into the pattern lies, and how far into the
+// pattern's period it and the place lie.
+struct PatternPlace {
+  size_t element = 0;
+  double start = 0, end = 0, at = 0;
+};
+
+PatternPlace placeInPattern(const std::vector<float>& dashes, double at) {
+  double period = 0;
+  for (const float d : dashes) period += d;
+  at = std::fmod(at, period);
+  if (at < 0) at += period;
+  double end = 0;
+  for (size_t i = 0; i < dashes.size(); ++i) {
+    const double start = std::exchange(end, end + dashes[i]);
+    if (at < end) return {i, start, end, at};
+  }
+  return {0, 0, dashes[0], 0};
+}
+
+// The element, or nothing where the place lies so close to a boundary that the rounding of the
+// corners may decide.
+std::optional<size_t> elementAt(const std::vector<float>& dashes, double at) {
+  constexpr double kTie = 0.02;
+  const PatternPlace place = placeInPattern(dashes, at);
+  if (place.at - place.start < kTie || place.end - place.at < kTie) return std::nullopt;
+  return place.element;
+}
+
+// The lit pixels of the line's row that pattern phase `phase` at the joint does not explain. A
+// wide segment stretches its dashes to fit its length in whole pixels: u units along it lie
+// u * length / whole pixels along. Pixel centres lie on whole device coordinates.
+std::string unexplained(const FromBehindTheEye& line, const test::Stage3d& stage, double phase) {
+  const double before = std::abs(line.joint - line.cut), after = std::abs(line.end - line.joint);
+  const double lowest = std::min(line.cut, line.end), highest = std::max(line.cut, line.end);
+  int wrong = 0;
+  std::ostringstream where;
+  for (int x = std::max(0, int(std::ceil(lowest))); x < std::min(kLarge, int(highest) + 1); ++x) {
+    if (x - lowest < 0.5 || highest - x < 0.5) continue;  // the ends, left to rounding
+    const double s = (x - line.joint) * line.toward;
+    const double units = s * (s < 0 ? std::trunc(before) / before : std::trunc(after) / after);
+    const std::optional<size_t> element = elementAt(line.trial.dashes, phase + units);
+    if (!element) continue;
+    const uint32_t expected = vek::packPixel(*element % 2 ? test::kGreen : test::kWhite);
+    if (stage.pixel(x, line.y) != expected && wrong++ < 8) where << ' ' << x;
+  }
+  return wrong == 0 ? "" : std::to_string(wrong) + " wrong:" + where.str();
+}
+
+// Under the trial's own pattern, wherever the trial has been moved to.
+std::unique_ptr<test::Stage3d> drawnLarge(Trial& trial) {
+  trial.line.pattern = &trial.pattern;
+  auto large = largeView();
+  large->ctx.setViewTransform(kPerspective);
+  large->ctx.line = trial.line;
+  large->ctx.polyline(vek::pointList(trial.points));
+  return large;
+}
+
+// The running pattern of a wide line reaches the end of a segment from behind the eye in the phase
+// that the segment after it starts with, as on a thin line, so that one phase at the joint explains
+// every lit pixel of the row, on both sides of it.
+TEST(WideStrokeCut, RunsItsPatternFromBehindTheEyeIntoTheSegmentAfter) {
+  test::Dice dice(437);
+  for (int trial = 0; trial < 80;) {
+    std::optional<FromBehindTheEye> line = lineFromBehindTheEye(dice, trial % 2 == 1);
+    if (!line) continue;
+    line->trial.pattern.style = Vek_lpat_style::Running;
+    const auto large = drawnLarge(line->trial);
+    std::string nearest;
+    for (int phase = 0; phase < int(line->trial.pattern.length); ++phase) {
+      const std::string wrong = unexplained(*line, *large, phase);
+      if (wrong.empty()) {
+        nearest.clear();
+        break;
+      }
+      if (nearest.empty() || std::stoi(wrong) < std::stoi(nearest)) {
+        nearest = wrong + " at phase " + std::to_string(phase);
+      }
+    }
+    EXPECT_EQ(nearest, "") << "trial " << trial << ' ' << line->trial.describe() << " row "
+                           << line->y << " cut at " << line->cut << " joint " << line->joint;
+    ++trial;
+  }
+}
+
+// A centred pattern is centred on the part of the segment from behind the eye that is drawn, the
+// same in every view: the middle of its first dash, or of its first gap, lies within about a pixel
+// of that part's midpoint. The point behind the eye, which the divide puts on the far side of the
+// picture, has no place to measure from.
+TEST(WideStrokeCut, CentresItsPatternOnThePartOfASegmentFromBehindTheEyeThatIsDrawn) {
+  test::Dice dice(439);
+  for (int trial = 0; trial < 60;) {
+    std::optional<FromBehindTheEye> line = lineFromBehindTheEye(dice, trial % 2 == 1);
+    if (!line) continue;
+    Trial& t = line->trial;
+    t.dashes = {float(dice(6, 14)), float(dice(6, 14)), float(dice(2, 9)), float(dice(2, 9))};
+    t.pattern = VekLinePattern(t.dashes);
+    t.pattern.style = Vek_lpat_style::Centered;
+    t.pattern.balDash = Vek_lpat_bal_dash(trial % 2);
+    const double middle = (line->cut + line->joint) / 2;
+    const size_t element = trial % 2;
+    if (middle < 0 || middle >= kLarge ||
+        std::abs(line->joint - line->cut) < t.dashes[element] + 4) {
+      continue;
+    }
+    const auto large = drawnLarge(t);
+    const double reach = t.dashes[element] / 2 - 1.5;
+    const uint32_t expected = vek::packPixel(element ? test::kGreen : test::kWhite);
+    int wrong = 0;
+    for (int x = int(std::ceil(middle - reach)); x <= middle + reach; ++x) {
+      wrong += large->pixel(x, line->y) != expected;
+    }
+    EXPECT_EQ(wrong, 0) << "trial " << trial << ' ' << t.describe() << " row " << line->y
+                        << " cut at " << line->cut << " joint " << line->joint;
+    ++trial;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// How far a place `at` pixels into the pattern lies from an element of kind `kind`, a dash (0) or a
+// gap (1), along the pattern. Dashes and gaps take turns.
+double unitsToKind(const std::vector<float>& dashes, double at, size_t kind) {
+  const PatternPlace place = placeInPattern(dashes, at);
+  return place.element % 2 == kind ? 0 : std::min(place.at - place.start, place.end - place.at);
+}
+
+// Wide two-colour lines from 2 * 10^6 to 10^9 pixels away through the view, whose part as drawn
+// begins where the segment crosses the far reach: every pixel more than a pixel inside the band
+// shows a dash or a gap that the whole segment has within a pixel of it along the line, its
+// pattern laid out from the segment's start and stretched to fit its length in whole pixels.
+TEST(WideStrokeCut, KeepsTheDashesOfASegmentFromFarBeyondTheFarReach) {
+  test::Dice dice(443);
+  for (int trial = 0; trial < 100; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = float(dice(3, 12));
+    t.line.style = Style::TwoColor;
+    t.line.pattern = &t.pattern;
+    t.pattern.style = Vek_lpat_style::Running;
+    const double cx = dice.between(0, kSmall), cy = dice.between(0, kSmall);
+    const double bearing = dice.between(0, 2 * std::numbers::pi);
+    const double ux = std::cos(bearing), uy = std::sin(bearing);
+    const double before = std::pow(10, dice.between(6.3, 9));
+    const double after = dice(0, 1) ? dice.between(20, 150) : std::pow(10, dice.between(6.3, 9));
+    t.points = {{float(cx - before * ux), float(cy - before * uy), 0},
+                {float(cx + after * ux), float(cy + after * uy), 0}};
+    const auto large = largeView();
+    large->ctx.line = t.line;
+    large->ctx.polyline(vek::pointList(t.points));
+
+    const vek::Matrix& toDevice = large->ctx.viewGroup.getDvmTrans()->matrix();
+    const auto onDevice = [&](const Vek_pt_f3d& p) {
+      const vek::Row q = vek::Row{p.x, p.y, p.z, 1} * toDevice;
+      return std::array{q[0] / q[3], q[1] / q[3]};
+    };
+    const auto [ax, ay] = onDevice(t.points[0]);
+    const auto [bx, by] = onDevice(t.points[1]);
+    const double length = std::hypot(bx - ax, by - ay), units = std::trunc(length) / length;
+    const double dx = (bx - ax) / length, dy = (by - ay) / length;
+    int wrong = 0;
+    std::ostringstream where;
+    for (int y = 0; y < kLarge; ++y) {
+      for (int x = 0; x < kLarge; ++x) {
+        const double along = (x - ax) * dx + (y - ay) * dy;
+        const double across = (y - ay) * dx - (x - ax) * dy;
+        if (std::abs(across) > t.line.width / 2 - 1 || along < 1 || along > length - 1) continue;
+        const uint32_t pixel = large->pixel(x, y);
+        const bool dash = pixel == vek::packPixel(test::kWhite);
+        const double off =
+            dash || pixel == vek::packPixel(test::kGreen)
+                ? unitsToKind(t.dashes, t.pattern.offset + along * units, dash ? 0 : 1) / units
+                : INFINITY;
+        if (off > 1 && wrong++ < 4) where << ' ' << x << ',' << y << ": " << off << " px";
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "trial " << trial << ' ' << t.describe() << where.str();
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Lists of one call in colours of their own, crossing each other, some of them cut by the view:
 // where they cross, the later list shows, in the view as on the whole drawing.
 TEST(StrokeCut, ShowsTheLaterOfTwoListsWhereTheyCross) {
@@ -549,12 +813,7 @@ TEST(ThinStrokeCut, LeavesTheColourOfTheWholeSegmentWhereEachHasOne) {
   expectColoursOfTheWholeStroke(317, false);
 }
 
-// Off: a blended cut piece goes from the colour at its first pixel shown to that at its last over
-// its own steps, and not, as the whole segment does, from end to end over the segment's steps. The
-// device must take the segment's end colours for that, and the edges of a clipped fill, coloured
-// as cut pieces are, must change with them, or a fill's outline and its sides drawn as lines
-// disagree.
-TEST(ThinStrokeCut, DISABLED_LeavesTheBlendedColoursOfTheWholeStroke) {
+TEST(ThinStrokeCut, LeavesTheBlendedColoursOfTheWholeStroke) {
   expectColoursOfTheWholeStroke(331, true);
 }
 

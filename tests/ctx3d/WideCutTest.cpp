@@ -38,6 +38,15 @@ struct Views {
     }
   }
 
+  // The pixels that the whole view lights where the cut view lies.
+  int litInside() const {
+    int lit = 0;
+    for (int y = kMargin; y < kMargin + kInner; ++y) {
+      for (int x = kMargin; x < kMargin + kInner; ++x) lit += whole->pixel(x, y) != 0;
+    }
+    return lit;
+  }
+
   // The pixels of the cut view, its edges too, whose colour or depth differ from the whole view's.
   std::string differences() const {
     int differ = 0;
@@ -237,28 +246,78 @@ TEST(WideCut, LeavesTheDepthsOfItsSegment) {
 namespace {
 
 // The wide edges of a fill are its sides as a wide closed line, so that the view leaves them as
-// the whole fill draws them, corners included. Off until the clipped fill hands its edges the sides
-// as drawn whole, in place of the contour that the view cut out, whose sides end at the view's edge
-// pixel centres and whose corners there are drawn as joins.
-TEST(WideCut, DISABLED_TheWideEdgesOfAClippedFillAreAsTheWholeFillDrawsThem) {
+// the whole fill draws them: the view's edge pixels, the joins at the corners that the view keeps,
+// the caps where the outline starts and ends, and dashes that run on along the sides, the hidden
+// parts included, or that are centred on each side.
+TEST(WideCut, TheWideEdgesOfAClippedFillAreAsTheWholeFillDrawsThem) {
+  const std::vector<float> dashes{5, 3, 2, 4};
   test::Dice dice(3301);
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < 90; ++trial) {
     const auto near = [&] { return float(dice(-60, kInner + 60)) + 0.5f * float(dice(0, 1)); };
     const Points triangle{{near(), near(), 0}, {near(), near(), 0}, {near(), near(), 0}};
     const auto width = float(dice(2, 9));
     const Vek_line_join join = Vek_line_join(dice(0, 2));
+    const Vek_line_cap cap = Vek_line_cap(dice(0, 2));
+    // Solid, running or centred, a third each.
+    const int patterning = trial % 3;
+    VekLinePattern pattern(dashes);
+    pattern.offset = float(dice(0, 20));
+    if (patterning == 2) pattern.style = Vek_lpat_style::Centered;
     Views views;
     views.draw([&](VekContext3d& ctx) {
       ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
       ctx.surfEdgeFlag = true;
       ctx.surfEdgeWidth = width;
       ctx.surfEdgeJoin = join;
+      ctx.surfEdgeCap = cap;
+      if (patterning != 0) {
+        ctx.surfEdgeStyle = Vek_line_style::Dashed;
+        ctx.surfEdgePattern = &pattern;
+      }
       ctx.polygon(vek::pointList(triangle));
     });
     std::ostringstream trialText;
-    trialText << "trial " << trial << " width " << width << " join " << int(join) << " corners";
+    trialText << "trial " << trial << " width " << width << " join " << int(join) << " cap "
+              << int(cap) << " pattern " << patterning << " offset " << pattern.offset
+              << " corners";
     for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
     ASSERT_EQ(views.differences(), "") << trialText.str();
+  }
+}
+
+// A fill that lies wholly beyond the view, beside a side or across a corner, draws no pixel of its
+// interior there, but its edges reach into the view as they do on the whole fill: thin ones by the
+// pixels that their points truncate to, wide ones by half their width. Polygons and triangle strips
+// take different roads to the clip.
+TEST(WideCut, TheEdgesOfAFillBeyondTheViewReachIntoIt) {
+  struct Case {
+    Points triangle;
+    float width;
+  };
+  // The view spans 0 to 99 in model units.
+  const Case cases[] = {
+      {{{99.75, 10, 0}, {130, 50, 0}, {99.75, 90, 0}}, 1},  // less than a pixel beyond the right
+      {{{100.5, 10, 0}, {130, 50, 0}, {100.5, 90, 0}}, 5},  // by half its width
+      {{{20, -3, 0}, {80, -3.5, 0}, {50, -30, 0}}, 9},      // above the top
+      {{{-1.5, 30, 0}, {-2, 70, 0}, {-40, 50, 0}}, 4},      // beyond the left
+      {{{102, 80, 0}, {140, 140, 0}, {80, 102, 0}}, 1},     // across the corner
+      {{{102, 80, 0}, {140, 140, 0}, {80, 102, 0}}, 7},     // the same, wide
+  };
+  for (const bool strip : {false, true}) {
+    for (const auto& [triangle, width] : cases) {
+      Views views;
+      views.draw([&](VekContext3d& ctx) {
+        ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+        ctx.surfEdgeFlag = true;
+        ctx.surfEdgeWidth = width;
+        strip ? ctx.triangleStrip(vek::pointList(triangle)) : ctx.polygon(vek::pointList(triangle));
+      });
+      std::ostringstream text;
+      text << (strip ? "strip" : "polygon") << " width " << width << " corners";
+      for (const Vek_pt_f3d& p : triangle) text << ' ' << p.x << ',' << p.y;
+      EXPECT_GT(views.litInside(), 0) << text.str();
+      EXPECT_EQ(views.differences(), "") << text.str();
+    }
   }
 }
 

@@ -37,13 +37,14 @@ Vek_pt_color_i2d shiftedBy(int shift, Vek_pt_color_i2d p) {
   return {p.x + shift, p.y + shift, p.color};
 }
 
-// The pixels of the small raster that differ from the large one's; empty when none do.
+// The pixels of the small raster that differ from the large one's; empty when none do. The large
+// one reaches `shift` beyond the small one on each side, and `wider` further on the right.
 template <class Point>
 std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
-                               uint32_t rasterOp, int shift = kShift) {
+                               uint32_t rasterOp, int shift = kShift, int wider = 0) {
   std::vector<Point> shifted;
   for (const Point& p : points) shifted.push_back(shiftedBy(shift, p));
-  test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * shift, kSmall + 2 * shift);
+  test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * shift + wider, kSmall + 2 * shift);
   small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
   small.ctx.line = large.ctx.line = line;
   small.ctx.polyline(vek::pointList(points));
@@ -168,6 +169,40 @@ TEST(PannedStroke, WideLinesFromFarBeyondTheViewKeepTheirPixels) {
     if (turns) points.push_back({through.x, through.y, 1});
     points.push_back(far(angle + M_PI + turn * turns, reach * dice(1, 10) / 10));
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan), "")
+        << "trial " << trial << ' ' << stroke.describe() << '\n'
+        << describe(points);
+  }
+}
+
+// Wide lines cut short far beyond the view, in a small view and in one 3,000 pixels wider, whose
+// centres lie 1,500 pixels apart: each far end lies a whole number of 2^26-pixel steps along the
+// line from halfway between the two centres, so that a cut placed by steps from a view's centre
+// falls one step apart in the two views.
+TEST(PannedStroke, WideLinesFromFarBeyondViewsOfDifferentSizesKeepTheirPixels) {
+  constexpr int kPan = 256, kWider = 3000, kGrid = 256;
+  constexpr double kStep = 1 << 26;
+  const double middleX = (kSmall - 1) / 2.0 + kWider / 4.0, middleY = (kSmall - 1) / 2.0;
+  test::Dice dice(13);
+  for (int trial = 0; trial < 120; ++trial) {
+    const test::RandomStroke stroke(dice, float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0));
+    const Vek_pt_i2d through{dice(10, kSmall - 10), dice(10, kSmall - 10)};
+    // Of a line through `through` heading within 30 degrees of the x axis, the end `steps` steps
+    // from the middle, on a grid that the device transform holds.
+    const auto far = [&](double heading, int steps) {
+      const double ux = std::cos(heading), uy = std::sin(heading);
+      const double beyond =
+          steps * kStep - ((through.x - middleX) * ux + (through.y - middleY) * uy);
+      const auto onGrid = [](double v) { return static_cast<int>(std::round(v / kGrid) * kGrid); };
+      return Vek_pt_flag_i2d{onGrid(through.x + beyond * ux), onGrid(through.y + beyond * uy), 1};
+    };
+    const double heading = dice(-300, 300) * M_PI / 1800 + (dice(0, 1) ? M_PI : 0);
+    const double turn = dice(-20, 20) * M_PI / 180;
+    // Every third line turns in the view.
+    const bool turns = trial % 3 == 0;
+    Points points{far(heading + M_PI, dice(5, 30))};
+    if (turns) points.push_back({through.x, through.y, 1});
+    points.push_back(far(heading + turn * turns, dice(5, 30)));
+    ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan, kWider), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);
   }

@@ -121,6 +121,45 @@ TEST(Device, ARasterOperationIsItsTruthTable) {
   }
 }
 
+// Lists of spans of every length, reaching over each side of the raster, in one colour or each in
+// its own: a copy leaves the last span's colour on exactly the pixels of the spans that lie in the
+// raster, and exclusive-or (the general road) the sum of the colours there.
+TEST(Device, TwoDimensionalSpansLightTheirPixelsInTheRaster) {
+  constexpr int32_t kWidth = 40, kHeight = 6;
+  std::minstd_rand random(4);
+  for (int trial = 0; trial < 300; ++trial) {
+    const bool isFlat = trial % 2 == 0;
+    std::vector<Vek_color> colors(1 + random() % 24);
+    for (Vek_color& color : colors) color = Vek_color::ofIndex(1 + random() % 200);
+    std::vector<Veki_span_2d> spans(colors.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+      spans[i] = {.length = static_cast<int32_t>(random() % 60) - 6,
+                  .y = static_cast<int32_t>(random() % (kHeight + 4)) - 2,
+                  .x = static_cast<int32_t>(random() % (kWidth + 40)) - 30,
+                  .value = &colors[i]};
+    }
+    const Vek_color flat = Vek_color::ofIndex(255);
+
+    std::vector<uint32_t> copied(kWidth * kHeight, 0), summed(copied.size(), 0);
+    for (const Veki_span_2d& span : spans) {
+      if (span.y < 0 || span.y >= kHeight) continue;
+      const uint32_t index = (isFlat ? flat : *span.value).index();
+      for (int32_t x = std::max(span.x, 0); x < std::min(span.x + span.length, kWidth); ++x) {
+        copied[span.y * kWidth + x] = index;
+        summed[span.y * kWidth + x] ^= index;
+      }
+    }
+    for (const uint32_t operation : {vek::raster_op::kCopy, vek::raster_op::kXor}) {
+      test::Stage2d stage(kWidth, kHeight, vek::PipeColorType::Index);
+      stage.ctx.rasterOp = operation;
+      const Veki_span_list_2d list{static_cast<uint32_t>(spans.size()), spans.data()};
+      stage.table().li3MultiSpan(&list, isFlat ? &flat : nullptr);
+      ASSERT_EQ(stage.picture(), operation == vek::raster_op::kCopy ? copied : summed)
+          << "trial " << trial;
+    }
+  }
+}
+
 TEST(Device, ASpanStepsInItsDirectionAndLosesWhereItIsFarther) {
   // Exclusive-or on black draws what a copy does, by the general road.
   for (const uint32_t operation : {vek::raster_op::kCopy, vek::raster_op::kXor}) {

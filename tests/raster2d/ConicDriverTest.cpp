@@ -218,44 +218,80 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
 // Wider than twice the tightest radius of curvature, the pen's inner end passes the centre of
 // curvature and the inner side folds over itself; the stroke is still what the pen sweeps, caps
 // included. A pixel more than one pixel outside it must be dark, and one whose surroundings to a
-// pixel lie in it must be lit.
+// pixel lie in it must be lit. Returns the wrong pixels, the first few of them named.
+testing::AssertionResult isSweptStroke(Conic conic, const ExactArc& arc, float width) {
+  std::vector<Point> curve, tangents;
+  const int steps = int(std::ceil((arc.to - arc.from) * conic.rx / 0.1));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = arc.from + (arc.to - arc.from) * i / steps;
+    curve.push_back({arc.at(t).x, arc.at(t).y});
+    tangents.push_back({arc.tangent(t).x, arc.tangent(t).y});
+  }
+  std::ostringstream wrongs;
+  for (const Vek_line_cap cap :
+       {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
+    const SweptStroke stroke(curve, tangents, width, cap);
+    ArcStage stage(160, 160);
+    stage.ctx.line = {.width = width, .cap = cap};
+    stage.ctx.arcFillStyle = Fill::Open;
+    draw(stage, {&conic, 1}, true);
+    int wrong = 0;
+    std::ostringstream first;
+    for (int32_t y = 0; y < 160; ++y) {
+      for (int32_t x = 0; x < 160; ++x) {
+        const Point p{double(x), double(y)};
+        const bool lit = stage.writes.at(x, y) > 0;
+        if (lit ? stroke.isFarFrom(p, 1) : stroke.holdsAround(p, 1)) {
+          if (wrong++ < 4) first << ' ' << x << ',' << y << (lit ? " lit" : " dark");
+        }
+      }
+    }
+    if (wrong > 0)
+      wrongs << "cap " << int(cap) << ": " << wrong << " wrong," << first.str() << "; ";
+  }
+  if (wrongs.str().empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << wrongs.str() << conic.rx << " by " << conic.ry << " turned " << conic.rotation
+         << " from " << conic.start << " to " << conic.end << " width " << width;
+}
+
 TEST(ConicDriver, WideArcOfARotatedEllipseFoldedOnItsInnerSideIsItsStroke) {
   RotatedArcs arcs(9);
   for (int round = 0; round < 16; ++round) {
-    std::pair<Conic, ExactArc> drawn = arcs.next(round, 20, 50, 0.55, 0.9);
-    Conic& conic = drawn.first;
-    const ExactArc& arc = drawn.second;
+    const auto [conic, arc] = arcs.next(round, 20, 50, 0.55, 0.9);
     const auto width = float(std::floor(arcs.between(2, 3.5) * tightestRadius(conic)));
-    std::vector<Point> curve, tangents;
-    const int steps = int(std::ceil((arc.to - arc.from) * conic.rx / 0.1));
-    for (int i = 0; i <= steps; ++i) {
-      const double t = arc.from + (arc.to - arc.from) * i / steps;
-      curve.push_back({arc.at(t).x, arc.at(t).y});
-      tangents.push_back({arc.tangent(t).x, arc.tangent(t).y});
-    }
+    EXPECT_TRUE(isSweptStroke(conic, arc, width)) << "round " << round;
+  }
+}
 
-    for (const Vek_line_cap cap :
-         {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
-      const SweptStroke stroke(curve, tangents, width, cap);
-      ArcStage stage(160, 160);
-      stage.ctx.line = {.width = width, .cap = cap};
-      stage.ctx.arcFillStyle = Fill::Open;
-      draw(stage, {&conic, 1}, true);
-      int wrong = 0;
-      std::ostringstream first;
-      for (int32_t y = 0; y < 160; ++y) {
-        for (int32_t x = 0; x < 160; ++x) {
-          const Point p{double(x), double(y)};
-          const bool lit = stage.writes.at(x, y) > 0;
-          if (lit ? stroke.isFarFrom(p, 1) : stroke.holdsAround(p, 1)) {
-            if (wrong++ < 4) first << ' ' << x << ',' << y << (lit ? " lit" : " dark");
-          }
-        }
-      }
-      EXPECT_EQ(wrong, 0) << first.str() << "; round " << round << ": " << conic.rx << " by "
-                          << conic.ry << " turned " << conic.rotation << " from " << conic.start
-                          << " to " << conic.end << " width " << width << " cap " << int(cap);
-    }
+// Where the arc is tightest at an end, the segment to the end's neighbour, a pixel's step long,
+// turns from the tangent by about its length over twice the radius of curvature, and a cap square
+// to it moves its corners by about a pixel at these widths. Arcs drawn at random that did so, and
+// one whose end segment, made short enough, must still not be turned by the rounding of its ends.
+TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
+  struct Case {
+    uint32_t rx, ry;
+    float rotation, start, end, width;
+  };
+  const Case cases[] = {
+      {39, 31, 2.63925195f, -2.87410951f, 0.293239355f, 65},
+      {27, 18, 0.820609629f, -6.20420361f, -1.8417778f, 35},
+      {35, 19, 1.23457742f, -0.368012637f, 3.41276741f, 30},
+      {21, 18, -1.4109081f, -2.69675517f, 0.0145733356f, 53},
+      {41, 32, -0.860739052f, 4.80593729f, 5.76982021f, 74},
+      {43, 37, -1.22804308f, -5.46126509f, -2.53513145f, 109},
+      {40, 34, 0.155982122f, -3.21388078f, 0.137310028f, 94},
+      {21, 15, -0.474867225f, 6.48065233f, 10.7779102f, 35},
+      {20, 12, -1.44564319f, -4.11752319f, -0.154254675f, 24},
+      {32, 27, 1.2536006f, 2.92320013f, 6.27892876f, 59},
+      {29, 25, 4.4519105f, -6.42431831f, -2.51822734f, 72},
+  };
+  for (const Case& c : cases) {
+    const Conic conic{{80.5f, 79.5f, 1}, c.rx, c.ry, c.rotation, c.start, c.end};
+    const double cosine = std::cos(c.rotation), sine = std::sin(c.rotation);
+    const ExactArc arc{
+        {80.5, 79.5}, Xy{cosine, sine} * c.rx, Xy{sine, -cosine} * c.ry, c.start, c.end};
+    EXPECT_TRUE(isSweptStroke(conic, arc, c.width));
   }
 }
 

@@ -260,6 +260,90 @@ TEST_F(ExactWideLine, JointsOnPixelCentresAreDrawn) {
   }
 }
 
+// Behind a segment shorter than half the width, a round join's disc reaches past the segment's
+// other end, and so does a round cap's: the pixels there belong to the stroke all the same, drawn
+// once.
+TEST_F(ExactWideLine, PointsCloserThanTheWidthAreTheirExactStroke) {
+  const struct {
+    float width;
+    Cap cap;
+    Join join;
+    std::vector<Vek_pt_f2d> path;
+  } cases[] = {
+      // Round joins behind segments of 4 to 6 pixels.
+      {11,
+       Cap::Butt,
+       Join::Round,
+       {{28.1009045f, 53.5636253f},
+        {26, 49},
+        {25.4656563f, 43.1501236f},
+        {27, 38},
+        {29.0428467f, 33.0214882f},
+        {33, 29},
+        {37.6334496f, 26.5726871f},
+        {43, 25}}},
+      // A round cap on a last segment of 4.2 pixels, after a near reversal.
+      {12,
+       Cap::Round,
+       Join::Miter,
+       {{43.3422089f, 57.2788086f},
+        {33, 51},
+        {55, 60},
+        {56, 69},
+        {33, 33},
+        {35.9770584f, 35.9517212f}}},
+  };
+  line.miterLimit = 4;
+  for (const auto& c : cases) {
+    line.width = c.width;
+    line.cap = c.cap;
+    line.join = c.join;
+    EXPECT_TRUE(isExactStroke(c.path, throughPoints(c.path)));
+  }
+
+  for (int trial = 0; trial < 600; ++trial) {
+    line.width = dice(3, 21);
+    line.cap = Cap(dice(0, 2));
+    line.join = Join(trial % 3);
+    line.miterLimit = dice(0, 60) * 0.107f;
+    // A walk whose steps are a fifth of the width to a little more than the width, turning by
+    // anything up to a reversal, some of its points on whole pixels. A quarter of the walks go the
+    // road of whole pixels, without the points before their rounding. Each point lies in a pixel
+    // of its own, and the walk does not end in the pixel where it began, which would join it there.
+    const bool whole = dice(0, 3) == 0;
+    // Along the axes an odd width projects by whole pixels there.
+    if (whole && line.cap == Cap::Projecting) line.width = 2 * int(line.width / 2);
+    const auto pixelOf = [](Vek_pt_f2d p) {
+      return Vek_pt_i2d{int32_t(std::lround(p.x)), int32_t(std::lround(p.y))};
+    };
+    const size_t count = dice(3, 8);
+    std::vector<Vek_pt_f2d> path;
+    while (path.size() < count) {
+      path = {{dice.between(30, 66), dice.between(30, 66)}};
+      if (whole) path[0] = {std::round(path[0].x), std::round(path[0].y)};
+      double heading = dice.between(0, 2 * M_PI);
+      for (int tries = 0; tries < 100 && path.size() < count; ++tries) {
+        heading += dice.between(-3.1, 3.1);
+        const double step = line.width * dice.between(0.2, 1.2);
+        Vek_pt_f2d p{float(path.back().x + step * std::cos(heading)),
+                     float(path.back().y + step * std::sin(heading))};
+        if (whole || dice(0, 2) == 0) p = {std::round(p.x), std::round(p.y)};
+        const bool inside = p.x >= 12 && p.x <= kSize - 12 && p.y >= 12 && p.y <= kSize - 12;
+        if (inside && !(pixelOf(p) == pixelOf(path.back()))) path.push_back(p);
+      }
+      if (pixelOf(path.back()) == pixelOf(path.front())) path.clear();
+    }
+    Points pixels;
+    for (Vek_pt_f2d p : path) pixels.push_back(pixelOf(p));
+    ctx.rasterOp = trial % 2 ? vek::raster_op::kXor : vek::raster_op::kCopy;
+    const Coverage drawn = whole ? polyline(pixels) : throughPoints(path);
+    ASSERT_TRUE(isExactStroke(path, drawn)) << "trial " << trial;
+    if (ctx.rasterOp == vek::raster_op::kXor) {
+      ASSERT_EQ(drawn, drawn.once()) << "trial " << trial;
+    }
+  }
+}
+
 // Along the axes, a face between points that are not whole pixels is a row boundary off the
 // pixel rows: a round cap is still the half disc beyond it.
 TEST_F(ExactWideLine, RoundCapsAcrossTheAxesAreHalfDiscs) {

@@ -281,9 +281,13 @@ MeshEdges meshEdges(std::span<const NurbsTriangle> triangles, double weld) {
       const NurbsTriangle& beside = triangles[unpaired->corner / 3];
       // A triangle on one parameter line, such as a stitch, may wind either way by rounding.
       const bool flat = std::abs(beside.parameterArea()) < 1e-12;
-      open.push_back({forward > backward ? low : high, forward > backward ? high : low,
-                      edgeOf(*unpaired), edgeOf(*unpaired).from.normal * winding,
-                      flat ? Vec3d{} : beside.areaVector()});
+      // Open as often as one way outnumbers the other: where the weld lays a sliver's edge on a
+      // seam's, one edge stands for both, and its two uses are the loop and the seam.
+      for (auto count = std::abs(forward - backward); count > 0; --count) {
+        open.push_back({forward > backward ? low : high, forward > backward ? high : low,
+                        edgeOf(*unpaired), edgeOf(*unpaired).from.normal * winding,
+                        flat ? Vec3d{} : beside.areaVector()});
+      }
     } else if (std::any_of(first, last, flagged)) {
       edges.flaggedInside.push_back(edgeOf(*first));
     }

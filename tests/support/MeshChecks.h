@@ -17,7 +17,8 @@ struct MeshEdge {
 std::ostream& operator<<(std::ostream& out, const MeshEdge& edge);
 
 struct MeshEdges {
-  // Used in one direction more often than in the other: the mesh's boundary, and its cracks.
+  // Used in one direction more often than in the other, once for each use more: the mesh's
+  // boundary, and its cracks.
   std::vector<MeshEdge> open;
   // Used twice in one direction: something is covered twice, or inside out.
   std::vector<MeshEdge> repeated;

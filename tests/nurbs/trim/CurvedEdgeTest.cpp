@@ -350,5 +350,34 @@ TEST_F(CurvedEdge, FlanksOfACornerAreComparedAlikeBeyondAHook) {
   for (const Drawing& drawing : drawings) expectCoveredOnce(drawing);
 }
 
+// A rational curve whose control points all lie on the knot line v = 3/4 (and the same turned over
+// the diagonal onto u = 3/4): its weights keep no float coordinate of it exact, yet it has no turn,
+// and its points lie on the line exactly as the patches' rows there do.
+TEST_F(CurvedEdge, RationalCurvesAlongAKnotLineStayOnIt) {
+  const Loop island({piece({{{0.875, 0.75}}, {{0.25, 0.75}, 1.15228429}, {{0.25, 0.75}}}),
+                     piece({{{0.25, 0.75}}, {{0, 0.375}}, {{0, 0.625}}, {{0.375, 0.375}}}),
+                     piece({{{0.375, 0.375}}, {{0.875, 0.75}}})});
+  std::vector<SplineCurve> turned;
+  for (SplineCurve curve : island.curves) {
+    for (ControlPoint& point : curve.points) point.position = {point.position.y, point.position.x};
+    turned.push_back(curve);
+  }
+  for (const Loop& loop : {island, reversed(Loop(turned))}) {
+    for (const Loops& loops : {Loops{loop}, Loops{fullSquare(), reversed(loop)}}) {
+      expectCoveredOnce({loops, 4, 5, 6});
+      const NurbsOutput output = drawFlat(unitPlane(4, 4), loops);
+      for (const NurbsTriangle& triangle : output.triangles) {
+        for (const NurbsVertex& corner : triangle.corners) {
+          for (const double along : {corner.u, corner.v}) {
+            if (std::abs(along - 0.75) < 1e-6) {
+              EXPECT_EQ(along, 0.75) << loops;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace test

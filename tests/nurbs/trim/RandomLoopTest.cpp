@@ -67,6 +67,41 @@ TEST_P(RandomLoops, SubdivisionLeavesNoCrack) {
   });
 }
 
+// A hole whose edge runs 2.6e-7 to 9.7e-7 left of the knot line u = 1/2, so that the kept sliver
+// beside it lies in the left patches, and its corner nearly meets a point of the right patches'
+// border: the weld joins the two, and the sliver's edge and the border become one edge used twice.
+// That is the loop's edge all the same, and a triangle left out beside the line is still a crack.
+TEST(UnequalPatches, ASliverBesideASeamIsBoundedByItsLoop) {
+  const Loops loops{fullSquare(), polygon({{0.499999739, 0.124999814},
+                                           {0.249999596, 0.374999621},
+                                           {0.125000136, 0.499999339},
+                                           {0.49999903, 0.374999287}})};
+  for (int seed = 0; seed < 12; ++seed) {
+    std::mt19937 random(seed);
+    const SplineSurface surface =
+        randomGraph(random, clampedBasis(3, 6), clampedBasis(4, 5), false);
+    TrimStage stage;
+    stage.ctx.surfApprox.flags = 0;
+    stage.approximate(Approx::DeviationModel, 0.001f * static_cast<float>(1 + seed));
+    NurbsOutput output = stage.drawFlat(surface, loops);
+    EXPECT_TRUE(stage.fills(output, loops)) << "seed " << seed;
+    EXPECT_TRUE(TrimStage::isBoundedBy(output, loops)) << "seed " << seed;
+
+    const auto near = [](const NurbsTriangle& triangle) {
+      return std::ranges::any_of(triangle.corners, [](const NurbsVertex& corner) {
+        return length(corner.position - Vec3d{0.5, 0.375}) < 3e-5;
+      });
+    };
+    // The largest triangle at the sliver's corner, on the right of the line.
+    const auto beside = std::ranges::max_element(output.triangles, {}, [&](const auto& triangle) {
+      return near(triangle) ? triangle.parameterArea() : 0.0;
+    });
+    ASSERT_GT(beside->parameterArea(), 1e-5);
+    output.triangles.erase(beside);
+    EXPECT_FALSE(TrimStage::isBoundedBy(output, loops)) << "seed " << seed;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , RandomLoops,
     testing::Values(Sweep{"FreePolygons", {LoopKind::Polygon}, 160},
