@@ -68,11 +68,23 @@ struct Outline {
 
   // `breaks`, empty or one for each arc: whether an arc left out lay between it and the next.
   void draw(std::span<const Veki_arc> arcs, std::span<const uint8_t> breaks) const {
+    std::vector<uint8_t> rest;
     if (style == Vek_line_style::Solid) {
       if (pen.lineWidth == 0) return drawThin(arcs);
-      for (; !arcs.empty() && isWholeEllipse(arcs[0]) && !isFlat(arcs[0]); arcs = arcs.subspan(1)) {
-        fillWideEllipse(arcs[0], pen);
-        if (!breaks.empty()) breaks = breaks.subspan(1);
+      size_t leading = 0;
+      for (; leading < arcs.size() && isWholeEllipse(arcs[leading]) && !isFlat(arcs[leading]);
+           ++leading) {
+        fillWideEllipse(arcs[leading], pen);
+      }
+      if (leading == arcs.size()) return;
+      if (leading > 0) {
+        // Round the batch, the last arc runs on into an ellipse, not into the next one drawn.
+        const std::span<const uint8_t> after = breaks.empty() ? breaks : breaks.subspan(leading);
+        rest = after.empty() ? std::vector<uint8_t>(arcs.size() - leading)
+                             : std::vector<uint8_t>(after.begin(), after.end());
+        rest.back() = 1;
+        arcs = arcs.subspan(leading);
+        breaks = rest;
       }
     }
     if (arcs.empty()) return;

@@ -353,6 +353,23 @@ TEST(WideArc, AnUnscannableArcBreaksTheChainWhereItLies) {
   }
 }
 
+// The batch's last arc runs on, round the batch, into its first: into a whole ellipse at its head,
+// which no arc joins, even where the ellipse is drawn apart as a ring. Two halves of a circle that
+// would close on each other are then capped, as after an arc out of view.
+TEST(WideArc, AnEllipseAtTheHeadOfTheBatchBreaksTheChain) {
+  const Veki_arc upper{10, 10, 40, 40, 0, degrees(180)};
+  const Veki_arc lower{10, 10, 40, 40, degrees(180), degrees(180)};
+  const Veki_arc ellipseOutOfView{-1000000, 12, 40, 40, 0, degrees(360)};
+  const Veki_arc arcOutOfView{-1000000, 12, 40, 40, 0, degrees(90)};
+  for (const Join join : {Join::Miter, Join::Round, Join::Bevel}) {
+    const Veki_stroke pen{.width = 16, .cap = Cap::Projecting, .join = join};
+    ArcStage afterEllipse, afterArc;
+    afterEllipse.outline({ellipseOutOfView, upper, lower}, pen);
+    afterArc.outline({arcOutOfView, upper, lower}, pen);
+    EXPECT_TRUE(afterEllipse.writes.all() == afterArc.writes.all()) << int(join);
+  }
+}
+
 TEST(WideArc, SurvivesEveryFailedAllocation) {
   std::mt19937 random(6);
   ArcStage stage;
