@@ -68,25 +68,34 @@ struct Outline {
 
   // `breaks`, empty or one for each arc: whether an arc left out lay between it and the next.
   void draw(std::span<const Veki_arc> arcs, std::span<const uint8_t> breaks) const {
-    std::vector<uint8_t> rest;
     if (style == Vek_line_style::Solid) {
       if (pen.lineWidth == 0) return drawThin(arcs);
-      size_t leading = 0;
-      for (; leading < arcs.size() && isWholeEllipse(arcs[leading]) && !isFlat(arcs[leading]);
-           ++leading) {
-        fillWideEllipse(arcs[leading], pen);
-      }
-      if (leading == arcs.size()) return;
-      if (leading > 0) {
-        // Round the batch, the last arc runs on into an ellipse, not into the next one drawn.
-        const std::span<const uint8_t> after = breaks.empty() ? breaks : breaks.subspan(leading);
-        rest = after.empty() ? std::vector<uint8_t>(arcs.size() - leading)
-                             : std::vector<uint8_t>(after.begin(), after.end());
-        rest.back() = 1;
-        arcs = arcs.subspan(leading);
-        breaks = rest;
-      }
+      if (!arcs.empty() && isRing(arcs[0])) return drawAfterRings(arcs, breaks);
     }
+    drawPieces(arcs, breaks);
+  }
+
+ private:
+  static bool isRing(const Veki_arc& arc) { return isWholeEllipse(arc) && !isFlat(arc); }
+
+  // The leading whole ellipses of a solid batch are drawn as rings. Round the batch, the last arc
+  // then runs on into a ring, not into the first arc drawn after them. Out of line, off the road
+  // of a batch that starts with an arc.
+  [[gnu::noinline]] void drawAfterRings(std::span<const Veki_arc> arcs,
+                                        std::span<const uint8_t> breaks) const {
+    size_t rings = 0;
+    for (; rings < arcs.size() && isRing(arcs[rings]); ++rings) fillWideEllipse(arcs[rings], pen);
+    if (rings == arcs.size()) return;
+    const std::span<const uint8_t> after = breaks.empty() ? breaks : breaks.subspan(rings);
+    std::vector<uint8_t> rest = after.empty() ? std::vector<uint8_t>(arcs.size() - rings)
+                                              : std::vector<uint8_t>(after.begin(), after.end());
+    rest.back() = 1;
+    drawPieces(arcs.subspan(rings), rest);
+  }
+
+  // The arcs as pieces, caps and joins.
+  [[gnu::always_inline]] void drawPieces(std::span<const Veki_arc> arcs,
+                                         std::span<const uint8_t> breaks) const {
     if (arcs.empty()) return;
     ArcPieces pieces = computeArcPieces(arcs, style, dashOffset, dashes, breaks);
     drawPhase(pieces, ArcPieces::kGapPhase);
@@ -94,7 +103,6 @@ struct Outline {
     for (const ArcClosure& closure : pieces.bareClosures) close(closure);
   }
 
- private:
   bool closes() const {
     return fillStyle == Vek_arc_fill_style::Pie || fillStyle == Vek_arc_fill_style::Chord;
   }
