@@ -44,8 +44,9 @@ struct Line {
 // this, which leaves room for the width, and it leaps over the rows and dashes that do not show.
 constexpr double kWideBox = 1 << 28;
 
-// How far from the rectangle a thin line's end may lie and keep its own pixel. Beyond it a pixel
-// may not fit 32 bits, and the end first moves along the line to this distance.
+// A thin line's end keeps its own pixel while that fits 32 bits, which the pixel walks hold the
+// whole line's steps for, so that panning moves no end. Beyond, the end first moves along the
+// line to this distance from the rectangle.
 constexpr double kThinReach = 1 << 30;
 
 double magnitude(Position p) { return std::max(std::abs(p.x), std::abs(p.y)); }
@@ -91,11 +92,15 @@ struct Cut {
   uint64_t run = 0;
 };
 
-// The pixel of a thin line's end, moved along the line to within kThinReach of the rectangle;
-// nothing when the line passes beyond that.
+// The pixel of a thin line's end, or where it does not fit 32 bits, of the end moved along the
+// line to within kThinReach of the rectangle; nothing when the line passes beyond that.
 std::optional<Vek_pt_i2d> thinEndNear(const Vek_bounds_d2d& clip, Position end, const Line& line) {
+  constexpr float kPixelLimit = 1LL << 31;
+  const Vek_pt_f2d device = end.rounded();
+  if (std::abs(device.x) < kPixelLimit && std::abs(device.y) < kPixelLimit) {
+    return swp::pixelOf(device);
+  }
   const Vek_bounds_f2d reach = swp::widened(clip, kThinReach);
-  if (swp::outcodeOf(end, reach) == 0) return swp::pixelOf(end.rounded());
   const Position moved = slideOnto(reach, end, line);
   if (swp::outcodeOf(moved, reach) != 0) return std::nullopt;
   return Vek_pt_i2d{vek::saturate(std::round(moved.x)), vek::saturate(std::round(moved.y))};

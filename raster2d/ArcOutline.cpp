@@ -546,6 +546,54 @@ void keepBehindEndCap(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
 // keep the caps within as much of square to the tangents.
 constexpr double kFoldOverreach = 0.5;
 
+// Two segments that meet at a turn θ keep their rectangles together on the inner side, out to the
+// half width h, while their lengths together pass h sin θ. On an ellipse that holds wherever h is
+// short of twice the radius of curvature. But the segments of an arc that folds are split to under
+// a pixel, and the device grid's rounding of their ends, by up to half a step either way, turns
+// such a segment by up to about 1 / (kDeviceGrid L): at half widths of fifty pixels and more, two
+// neighbours may then part, and leave dark a sliver that the pen at their joint covers. So a point
+// whose segments part, or whose neighbours' do, moves to the place beside it on the grid that
+// parts them least, and the points are gone over again while any moved. The exact ends stay.
+constexpr int32_t kMostCloseUps = 3;  // passes over the points
+
+[[gnu::cold]] void keepInnerSideClosed(std::vector<Vek_pt_f2d>& devicePoints, double halfWidth) {
+  const size_t count = devicePoints.size();
+  const auto parting = [&](size_t i) {  // of the rectangles about point i, in pixels
+    if (i == 0 || i + 1 >= count) return -std::numeric_limits<double>::infinity();
+    const PlanePoint before = planeAt(devicePoints[i]) - planeAt(devicePoints[i - 1]);
+    const PlanePoint after = planeAt(devicePoints[i + 1]) - planeAt(devicePoints[i]);
+    const double lengths = std::hypot(before.x, before.y) + std::hypot(after.x, after.y);
+    const double sine = std::abs(cross(before, after)) /
+                        (std::hypot(before.x, before.y) * std::hypot(after.x, after.y));
+    return halfWidth * sine - lengths;
+  };
+  const auto worstAbout = [&](size_t i) {
+    return std::max({parting(i - 1), parting(i), parting(i + 1)});
+  };
+  constexpr float kStep = 1 / float(kDeviceGrid);
+  bool moved = true;
+  for (int32_t pass = 0; pass < kMostCloseUps && moved; ++pass) {
+    moved = false;
+    for (size_t i = 1; i + 1 < count; ++i) {
+      double worst = worstAbout(i);
+      if (!(worst > 0)) continue;
+      const Vek_pt_f2d at = devicePoints[i];
+      Vek_pt_f2d best = at;
+      for (int32_t dy = -1; dy <= 1; ++dy) {
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          devicePoints[i] = {at.x + float(dx) * kStep, at.y + float(dy) * kStep};
+          if (const double parts = worstAbout(i); parts < worst) {
+            worst = parts;
+            best = devicePoints[i];
+          }
+        }
+      }
+      devicePoints[i] = best;
+      moved = moved || best.x != at.x || best.y != at.y;
+    }
+  }
+}
+
 bool followFolds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Placement& placement,
                  double halfWidth) {
   if (halfWidth <= placement.tightestRadius() - kFoldOverreach || points.size() < 3) return false;
@@ -570,6 +618,7 @@ bool followFolds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Pl
       ++i;
     }
   }
+  keepInnerSideClosed(devicePoints, halfWidth);
   return true;
 }
 

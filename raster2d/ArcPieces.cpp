@@ -24,8 +24,10 @@ bool endsAtStartOf(const Veki_arc& arc, const Veki_arc& next) {
 
 class PieceBuilder {
  public:
-  PieceBuilder(Vek_line_style style, int32_t dashOffset, std::span<const float> dashes)
-      : dashed_(style != Vek_line_style::Solid),
+  PieceBuilder(Vek_line_style style, int32_t dashOffset, std::span<const float> dashes,
+               std::span<const uint8_t> breaks)
+      : breaks_(breaks),
+        dashed_(style != Vek_line_style::Solid),
         twoColors_(style == Vek_line_style::TwoColor),
         startDash_(dashed_
                        ? DashCursor::after(dashes, static_cast<uint32_t>(std::max(dashOffset, 0)))
@@ -35,9 +37,10 @@ class PieceBuilder {
   ArcPieces build(std::span<const Veki_arc> arcs) && {
     const size_t first = beginChain(arcs);
     for (size_t done = 1; done <= arcs.size(); ++done) {
-      const Veki_arc& arc = arcs[(first + done - 1) % arcs.size()];
+      const size_t index = (first + done - 1) % arcs.size();
+      const Veki_arc& arc = arcs[index];
       const Veki_arc& next = arcs[(first + done) % arcs.size()];
-      const bool joined = arcs.size() > 1 && !isWholeEllipse(next) && endsAtStartOf(arc, next);
+      const bool joined = arcs.size() > 1 && !isWholeEllipse(next) && continues(arcs, index, next);
       finishArc(dashed_ ? addDashedArc(arc) : addWholeArc(arc), joined, done == arcs.size());
     }
     for (Veki_arc_phase& phase : result_.phases) {
@@ -78,11 +81,16 @@ class PieceBuilder {
     whileMemoryLasts([&] { result_.phases[phase].joins.push_back(join); });
   }
 
+  // Whether the arc at `index` runs on into `next`: the chain does not break there.
+  bool continues(std::span<const Veki_arc> arcs, size_t index, const Veki_arc& next) const {
+    return (breaks_.empty() || !breaks_[index]) && endsAtStartOf(arcs[index], next);
+  }
+
   // The arc after the last break, whose start is capped; the first when the batch is a closed loop.
   size_t beginChain(std::span<const Veki_arc> arcs) {
     for (size_t i = arcs.size(); i-- > 0;) {
       const size_t next = (i + 1) % arcs.size();
-      if (endsAtStartOf(arcs[i], arcs[next])) continue;
+      if (continues(arcs, i, arcs[next])) continue;
       if (draws(currentPhase())) appendArcCap(currentPhase(), {0, kPieceStart});
       return next;
     }
@@ -150,6 +158,7 @@ class PieceBuilder {
     if (draws(after) && (!isLast || joined)) appendArcCap(after, {nextIndex, kPieceStart});
   }
 
+  std::span<const uint8_t> breaks_;
   bool dashed_, twoColors_;
   DashCursor startDash_, dash_;
   ArcPieces result_;
@@ -158,8 +167,9 @@ class PieceBuilder {
 }  // namespace
 
 ArcPieces computeArcPieces(std::span<const Veki_arc> arcs, Vek_line_style lineStyle,
-                           int32_t dashOffset, std::span<const float> dashes) {
-  return PieceBuilder(lineStyle, dashOffset, dashes).build(arcs);
+                           int32_t dashOffset, std::span<const float> dashes,
+                           std::span<const uint8_t> breaks) {
+  return PieceBuilder(lineStyle, dashOffset, dashes, breaks).build(arcs);
 }
 
 }  // namespace swp

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -61,8 +62,10 @@ struct ArcPieces {
 };
 
 // A dashed style needs a dash of at least one pixel. Without memory for a cap or a join it is left
-// out; for a piece, std::bad_alloc is thrown.
+// out; for a piece, std::bad_alloc is thrown. `breaks`, empty or one for each arc, tells after
+// which arcs the chain breaks whether or not the next arc starts where they end.
 ArcPieces computeArcPieces(std::span<const Veki_arc> arcs, Vek_line_style lineStyle,
-                           int32_t dashOffset, std::span<const float> dashes);
+                           int32_t dashOffset, std::span<const float> dashes,
+                           std::span<const uint8_t> breaks = {});
 
 }  // namespace swp

@@ -2,8 +2,9 @@
 // close a pie or a chord. These parts are drawn one after another and may overlap.
 #include "raster2d/PolyArc.h"
 
+#include <algorithm>
 #include <array>
-#include <iterator>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -65,21 +66,43 @@ struct Outline {
   Vek_arc_fill_style fillStyle = Vek_arc_fill_style::Open;
   VekViewGrp2dItf& viewGroup;
 
-  void draw(std::span<const Veki_arc> arcs) const {
+  // `breaks`, empty or one for each arc: whether an arc left out lay between it and the next.
+  void draw(std::span<const Veki_arc> arcs, std::span<const uint8_t> breaks) const {
     if (style == Vek_line_style::Solid) {
       if (pen.lineWidth == 0) return drawThin(arcs);
-      for (; !arcs.empty() && isWholeEllipse(arcs[0]) && !isFlat(arcs[0]); arcs = arcs.subspan(1)) {
-        fillWideEllipse(arcs[0], pen);
-      }
+      if (!arcs.empty() && isRing(arcs[0])) return drawAfterRings(arcs, breaks);
     }
+    drawPieces(arcs, breaks);
+  }
+
+ private:
+  static bool isRing(const Veki_arc& arc) { return isWholeEllipse(arc) && !isFlat(arc); }
+
+  // The leading whole ellipses of a solid batch are drawn as rings. Round the batch, the last arc
+  // then runs on into a ring, not into the first arc drawn after them. Out of line, off the road
+  // of a batch that starts with an arc.
+  [[gnu::noinline]] void drawAfterRings(std::span<const Veki_arc> arcs,
+                                        std::span<const uint8_t> breaks) const {
+    size_t rings = 0;
+    for (; rings < arcs.size() && isRing(arcs[rings]); ++rings) fillWideEllipse(arcs[rings], pen);
+    if (rings == arcs.size()) return;
+    const std::span<const uint8_t> after = breaks.empty() ? breaks : breaks.subspan(rings);
+    std::vector<uint8_t> rest = after.empty() ? std::vector<uint8_t>(arcs.size() - rings)
+                                              : std::vector<uint8_t>(after.begin(), after.end());
+    rest.back() = 1;
+    drawPieces(arcs.subspan(rings), rest);
+  }
+
+  // The arcs as pieces, caps and joins.
+  [[gnu::always_inline]] void drawPieces(std::span<const Veki_arc> arcs,
+                                         std::span<const uint8_t> breaks) const {
     if (arcs.empty()) return;
-    ArcPieces pieces = computeArcPieces(arcs, style, dashOffset, dashes);
+    ArcPieces pieces = computeArcPieces(arcs, style, dashOffset, dashes, breaks);
     drawPhase(pieces, ArcPieces::kGapPhase);
     drawPhase(pieces, ArcPieces::kDashPhase);
     for (const ArcClosure& closure : pieces.bareClosures) close(closure);
   }
 
- private:
   bool closes() const {
     return fillStyle == Vek_arc_fill_style::Pie || fillStyle == Vek_arc_fill_style::Chord;
   }
@@ -200,13 +223,26 @@ void polyArc(int numArcs, Veki_arc* arcs, unsigned long lineWidth, Vek_line_styl
       .fillStyle = fillStyle,
       .viewGroup = *viewGroup};
   whileMemoryLasts([&] {
-    // An arc that no raster could show is left out, and the others are drawn as one batch.
+    // An arc that no raster could show is left out, and the others are drawn as one batch, whose
+    // chain breaks where an arc was left out: its neighbours are capped as beside one out of view.
     std::vector<Veki_arc> scannable;
+    std::vector<uint8_t> breaks;
     std::span<const Veki_arc> drawn = batch;
     if (!std::ranges::all_of(batch, isScannable)) {
-      std::ranges::copy_if(batch, std::back_inserter(scannable), isScannable);
+      bool leftOutFirst = false;
+      for (const Veki_arc& arc : batch) {
+        if (isScannable(arc)) {
+          scannable.push_back(arc);
+          breaks.push_back(0);
+        } else if (breaks.empty()) {
+          leftOutFirst = true;
+        } else {
+          breaks.back() = 1;
+        }
+      }
+      if (leftOutFirst && !breaks.empty()) breaks.back() = 1;
       drawn = scannable;
     }
-    outline.draw(drawn);
+    outline.draw(drawn, breaks);
   });
 }

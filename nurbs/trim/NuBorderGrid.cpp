@@ -73,7 +73,8 @@ std::optional<VekNuBorderGrid::Cell> VekNuBorderGrid::find_start_patch(
 }
 
 // A loop that starts on a knot line is in the cell where it last was off that line, or where the
-// last segment along the line that is drawn on its kept side put it, or else where its start lies.
+// last segment along the line that is drawn on its kept side put it, or where the last hair corner
+// beyond the line lies, or else where its start lies.
 int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
                                       std::span<const VekNuSegTrim::Owner> loop) const {
   const float value = swp::along(dir, loop.front()->start.uv);
@@ -82,10 +83,11 @@ int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
   const float line = knot(dir, index);
   if (swp::compareWithTolerance(value, line) != 0) return index;
 
-  if (is_hair_corner(*loop.back(), *loop.front(), dir)) {
-    return value < line ? std::max(index - 1, 0) : index;
-  }
-  for (auto segment = loop.rbegin(); segment != loop.rend(); ++segment) {
+  const VekNuSegTrim* next = loop.front().get();
+  for (auto segment = loop.rbegin(); segment != loop.rend(); next = (segment++)->get()) {
+    if (is_hair_corner(**segment, *next, dir)) {
+      return swp::along(dir, (*segment)->end) < line ? std::max(index - 1, 0) : index;
+    }
     if (lies_along(**segment, dir, line)) {
       return (*segment)->states[dir] == Vek_nu_trim_state::Increasing ? index
                                                                       : std::max(index - 1, 0);
@@ -110,19 +112,30 @@ std::optional<float> VekNuBorderGrid::line_beside(Vek_nu_uv_dir dir, float value
   return std::nullopt;
 }
 
+// Beside a grid corner, the corner lies in its own cell only where it is placed exactly both ways:
+// in each direction its arriving edge either comes from clearly on the corner's side of that line,
+// or passes it by a hair and is cut there too. A tip across need not hold the corner between its
+// crossings then, as the corner is cut out of the line across by its own cell's borders. Otherwise
+// the corner would lie on a border of the cell its edge came through, away from the grid corner.
 bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
                                      Vek_nu_uv_dir dir) const {
   const Vek_nu_uv_dir other = swp::across(dir);
   const std::optional<float> line = line_beside(dir, swp::along(dir, arriving.end));
-  if (!line || !VekNuSegTrim::is_hair_beyond(arriving, leaving, dir, *line)) return false;
-  // Beside a grid corner, the corner's cell across is the one its edge came through: the edge must
-  // come from clearly on the side of that line where the corner lies exactly.
-  const float corner = swp::along(other, arriving.end);
-  const std::optional<float> across = line_beside(other, corner);
-  if (!across) return true;
-  const Vek_nu_trim_state side = swp::exactMovement(*across, corner);
-  return side != Vek_nu_trim_state::Same &&
-         swp::movement(*across, swp::along(other, arriving.start.uv)) == side;
+  if (!line) return false;
+  const std::optional<float> across = line_beside(other, swp::along(other, arriving.end));
+  if (!across) return VekNuSegTrim::is_hair_beyond(arriving, leaving, dir, *line);
+
+  using enum VekNuSegTrim::Tip;
+  const auto hair = [&](Vek_nu_uv_dir d, float at, VekNuSegTrim::Tip tip) {
+    return VekNuSegTrim::is_hair_beyond(arriving, leaving, d, at, tip);
+  };
+  const auto comesFromItsSide = [&](Vek_nu_uv_dir d, float at) {
+    const Vek_nu_trim_state side = swp::exactMovement(at, swp::along(d, arriving.end));
+    return side != Vek_nu_trim_state::Same &&
+           swp::movement(at, swp::along(d, arriving.start.uv)) == side;
+  };
+  return (hair(dir, *line, Within) || hair(other, *across, Within)) && hair(dir, *line, Any) &&
+         (comesFromItsSide(other, *across) || hair(other, *across, Any));
 }
 
 bool VekNuBorderGrid::lies_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line) {

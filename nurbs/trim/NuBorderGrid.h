@@ -33,8 +33,9 @@ class VekNuBorderGrid {
   VekNuVertexList& inq_border(const Cell& cell, Vek_nu_border_tp border);
 
   // Whether the corner where `arriving` meets `leaving` lies a hair beyond an inner knot line in
-  // `dir`, as VekNuSegTrim::is_hair_beyond says, and, beside a corner of the grid, on the side of
-  // the line across where `arriving` comes from. Such a corner belongs to the cell it lies in.
+  // `dir`, as VekNuSegTrim::is_hair_beyond says, and, beside a corner of the grid, is placed
+  // exactly across as well: `arriving` comes from the side of the line across where the corner
+  // lies, or passes that line by a hair too. Such a corner belongs to the cell it lies in.
   bool is_hair_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
                       Vek_nu_uv_dir dir) const;
 

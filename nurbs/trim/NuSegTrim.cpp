@@ -6,6 +6,7 @@
 #include "nurbs/patch/NuCtrlPatch.h"
 #include "nurbs/patch/NuParamPatch.h"
 #include "nurbs/patch/NuPatch.h"
+#include "nurbs/trim/NuSegLin.h"
 
 using enum Vek_nu_uv_dir;
 using enum Vek_nu_trim_state;
@@ -23,6 +24,18 @@ int compareAlong(Vek_nu_uv_dir dir, const VekNuSegTrim::Key& key, const VekNuSeg
 float intoHalf(float value, int half) {
   if (swp::compareWithTolerance(value, 0.5f) == 0) value = 0.5f;
   return swp::clampBetween(half >= 0 ? 2 * value - 1 : 2 * value, 0, 1);
+}
+
+// An edge that stays within the tolerance of the line from a corner beyond it is drawn in the cell
+// it starts in, up to where it meets the line if it passes it toward its kept side, and all the way
+// if it passes it away from that side. The corner is beyond when that keeps the edge where it is:
+// it ends on the line or beyond, it is cut where it meets the line, or it lies beyond for at least
+// half its length, so that the piece moved onto the line is the shorter one and the nearer.
+bool staysBeyond(const VekNuSegLin& leaving, Vek_nu_uv_dir dir, float line) {
+  if (leaving.runs_along(dir, line)) return true;
+  const double from = swp::along(dir, leaving.start.uv), to = swp::along(dir, leaving.end);
+  const double middle = from + to - 2.0 * line;  // twice, exactly
+  return middle == 0 || (middle > 0) == (from > line);
 }
 
 }  // namespace
@@ -50,7 +63,7 @@ bool VekNuSegTrim::is_opposite(const VekNuSegTrim& next) const {
 }
 
 bool VekNuSegTrim::is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
-                                  Vek_nu_uv_dir dir, float line) {
+                                  Vek_nu_uv_dir dir, float line, Tip tip) {
   if (!arriving.is_linear() || !leaving.is_linear()) return false;
   const Vek_nu_trim_state outward = swp::exactMovement(line, swp::along(dir, arriving.end));
   if (outward == Same || swp::movement(swp::along(dir, arriving.start.uv), line) != outward) {
@@ -60,7 +73,9 @@ bool VekNuSegTrim::is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTr
   // a tip, and the sliver beyond then has a width along the line, with the corner inside it.
   const Vek_nu_trim_state onward = swp::movement(line, swp::along(dir, leaving.end));
   if (onward == outward) return true;
+  if (onward == Same) return staysBeyond(static_cast<const VekNuSegLin&>(leaving), dir, line);
   if (onward != swp::reversed(outward)) return false;
+  if (tip == Tip::Any) return true;
   const float corner = swp::along(swp::across(dir), arriving.end);
   const auto [low, high] =
       std::minmax({arriving.find_xsect(dir, line), leaving.find_xsect(dir, line)});

@@ -144,30 +144,48 @@ TEST(PannedStroke, FarLinesAtExactSlopesKeepTheirPixels) {
   }
 }
 
+// A line through the view from `reach` pixels away, on a grid of 16 pixels below 2^28, and of
+// 256 beyond, which a float holds there, so that the device transform holds the ends and their pan
+// by 256 pixels exactly. A line that `turns` does so in the view, and its far end need not lie as
+// far as its start.
+Points lineFromFarAway(test::Dice& dice, double reach, bool turns) {
+  const double angle = dice(0, 3599) * M_PI / 1800, turn = dice(-60, 60) * M_PI / 180;
+  const int grid = reach < (1 << 28) ? 16 : 256;
+  const Vek_pt_i2d through{dice(10, kSmall - 10), dice(10, kSmall - 10)};
+  const auto far = [&](double toward, double distance) {
+    const auto onGrid = [grid](double v) { return static_cast<int>(std::round(v / grid) * grid); };
+    return Vek_pt_flag_i2d{onGrid(through.x + distance * std::cos(toward)),
+                           onGrid(through.y + distance * std::sin(toward)), 1};
+  };
+  Points points{far(angle, reach)};
+  if (turns) points.push_back({through.x, through.y, 1});
+  points.push_back(far(angle + M_PI + turn * turns, reach * dice(1, 10) / 10));
+  return points;
+}
+
 // Wide lines whose ends lie up to 2e9 pixels away, beyond the 2^24 pixels up to which a float
-// holds every whole pixel: on a grid of 16 pixels below 2^28, and of 256 beyond, which a float
-// holds there, so that the device transform holds the ends and their pan by 256 pixels exactly.
+// holds every whole pixel. Every third line turns in the view.
 TEST(PannedStroke, WideLinesFromFarBeyondTheViewKeepTheirPixels) {
   constexpr int kPan = 256;
   test::Dice dice(12);
   for (int trial = 0; trial < 200; ++trial) {
     const test::RandomStroke stroke(dice, float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0));
     const double reach = (trial % 2 ? dice(1, 250) : dice(250, 2000)) * 1e6;
-    const double angle = dice(0, 3599) * M_PI / 1800, turn = dice(-60, 60) * M_PI / 180;
-    const int grid = reach < (1 << 28) ? 16 : 256;
-    const Vek_pt_i2d through{dice(10, kSmall - 10), dice(10, kSmall - 10)};
-    const auto far = [&](double toward, double distance) {
-      const auto onGrid = [grid](double v) {
-        return static_cast<int>(std::round(v / grid) * grid);
-      };
-      return Vek_pt_flag_i2d{onGrid(through.x + distance * std::cos(toward)),
-                             onGrid(through.y + distance * std::sin(toward)), 1};
-    };
-    // Every third line turns in the view, and its far end need not lie as far as its start.
-    const bool turns = trial % 3 == 0;
-    Points points{far(angle, reach)};
-    if (turns) points.push_back({through.x, through.y, 1});
-    points.push_back(far(angle + M_PI + turn * turns, reach * dice(1, 10) / 10));
+    const Points points = lineFromFarAway(dice, reach, trial % 3 == 0);
+    ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan), "")
+        << "trial " << trial << ' ' << stroke.describe() << '\n'
+        << describe(points);
+  }
+}
+
+// A thin line's ends lie where its points put them, however far beyond the view, as long as
+// 32-bit points reach: beyond 2^30 pixels too.
+TEST(PannedStroke, ThinLinesFromAsFarAsPointsReachKeepTheirPixels) {
+  constexpr int kPan = 256;
+  test::Dice dice(14);
+  for (int trial = 0; trial < 200; ++trial) {
+    const test::RandomStroke stroke(dice, float(dice(0, 1)));
+    const Points points = lineFromFarAway(dice, dice(1000, 2100) * 1e6, trial % 3 == 0);
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);

@@ -215,6 +215,27 @@ TEST(ConicDriver, WideArcOfARotatedEllipseIsItsStroke) {
   }
 }
 
+// Whether the disc of a pixel's radius about p lies in the stroke. The circle alone is not enough:
+// where the two projecting caps of a long arc meet at a slight angle, or the inner side folds to a
+// point, a sliver of the outside may reach into the disc between the circle's samples. So rings
+// inside it are sampled too, a hundredth of a pixel apart.
+bool holdsDiscAround(const SweptStroke& stroke, Point p) {
+  constexpr int kRings = 100;
+  constexpr double kSpacing = 0.01;
+  if (!stroke.holdsAround(p, 1)) return false;
+  for (int ring = 1; ring <= kRings; ++ring) {
+    const double radius = double(ring) / kRings;
+    const int samples = int(std::ceil(2 * kPi * radius / kSpacing));
+    for (int k = 0; k < samples; ++k) {
+      const double angle = 2 * kPi * k / samples;
+      if (!stroke.holds({p.x + radius * std::cos(angle), p.y + radius * std::sin(angle)})) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Wider than twice the tightest radius of curvature, the pen's inner end passes the centre of
 // curvature and the inner side folds over itself; the stroke is still what the pen sweeps, caps
 // included. A pixel more than one pixel outside it must be dark, and one whose surroundings to a
@@ -241,7 +262,7 @@ testing::AssertionResult isSweptStroke(Conic conic, const ExactArc& arc, float w
       for (int32_t x = 0; x < 160; ++x) {
         const Point p{double(x), double(y)};
         const bool lit = stage.writes.at(x, y) > 0;
-        if (lit ? stroke.isFarFrom(p, 1) : stroke.holdsAround(p, 1)) {
+        if (lit ? stroke.isFarFrom(p, 1) : holdsDiscAround(stroke, p)) {
           if (wrong++ < 4) first << ' ' << x << ',' << y << (lit ? " lit" : " dark");
         }
       }
@@ -264,16 +285,26 @@ TEST(ConicDriver, WideArcOfARotatedEllipseFoldedOnItsInnerSideIsItsStroke) {
   }
 }
 
+// A wide arc of a rotated ellipse about (80.5, 79.5), written out.
+struct FoldedArc {
+  uint32_t rx, ry;
+  float rotation, start, end, width;
+};
+
+testing::AssertionResult isSweptStroke(const FoldedArc& c) {
+  const Conic conic{{80.5f, 79.5f, 1}, c.rx, c.ry, c.rotation, c.start, c.end};
+  const double cosine = std::cos(c.rotation), sine = std::sin(c.rotation);
+  const ExactArc arc{
+      {80.5, 79.5}, Xy{cosine, sine} * c.rx, Xy{sine, -cosine} * c.ry, c.start, c.end};
+  return isSweptStroke(conic, arc, c.width);
+}
+
 // Where the arc is tightest at an end, the segment to the end's neighbour, a pixel's step long,
 // turns from the tangent by about its length over twice the radius of curvature, and a cap square
 // to it moves its corners by about a pixel at these widths. Arcs drawn at random that did so, and
 // one whose end segment, made short enough, must still not be turned by the rounding of its ends.
 TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
-  struct Case {
-    uint32_t rx, ry;
-    float rotation, start, end, width;
-  };
-  const Case cases[] = {
+  const FoldedArc arcs[] = {
       {39, 31, 2.63925195f, -2.87410951f, 0.293239355f, 65},
       {27, 18, 0.820609629f, -6.20420361f, -1.8417778f, 35},
       {35, 19, 1.23457742f, -0.368012637f, 3.41276741f, 30},
@@ -286,13 +317,24 @@ TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
       {32, 27, 1.2536006f, 2.92320013f, 6.27892876f, 59},
       {29, 25, 4.4519105f, -6.42431831f, -2.51822734f, 72},
   };
-  for (const Case& c : cases) {
-    const Conic conic{{80.5f, 79.5f, 1}, c.rx, c.ry, c.rotation, c.start, c.end};
-    const double cosine = std::cos(c.rotation), sine = std::sin(c.rotation);
-    const ExactArc arc{
-        {80.5, 79.5}, Xy{cosine, sine} * c.rx, Xy{sine, -cosine} * c.ry, c.start, c.end};
-    EXPECT_TRUE(isSweptStroke(conic, arc, c.width));
-  }
+  for (const FoldedArc& arc : arcs) EXPECT_TRUE(isSweptStroke(arc));
+}
+
+// Far wider than the radius of curvature, the pen's inner end sweeps back by a good part of the
+// width for each pixel that the arc goes forward, and the rectangles of neighbouring segments meet
+// on the inner side only where the turn between them is no more than their lengths over the half
+// width: the notch that the fold leaves uncovered must end where the pen's inner ends do. The
+// last two end in projecting caps that meet across the gap at a slight angle: the sliver of the
+// outside between them passes within a pixel of some pixels inside, and those may be dark.
+TEST(ConicDriver, InnerSideOfAVeryWideFoldIsCoveredUpToItsNotch) {
+  const FoldedArc arcs[] = {
+      {44, 38, 0.161853462f, -0.400702417f, 3.35912156f, 112},
+      {45, 39, -0.371167332f, 2.05931687f, 3.7302556f, 112},
+      {49, 44, -0.540524781f, -0.682923973f, 3.21583366f, 134},
+      {36, 27, 4.59095478f, -4.60449982f, -1.84585786f, 62},
+      {49, 41, 0.53104049f, -0.318025023f, 2.94028401f, 94},
+  };
+  for (const FoldedArc& arc : arcs) EXPECT_TRUE(isSweptStroke(arc));
 }
 
 }  // namespace

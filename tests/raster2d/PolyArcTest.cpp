@@ -328,6 +328,48 @@ TEST(WideArc, OneUnscannableArcLeavesTheOthersDrawn) {
   }
 }
 
+// An arc left out breaks the chain as one out of view does: its neighbours, of which one ends
+// where the next starts, are capped where it lay between them and joined across the batch's end.
+TEST(WideArc, AnUnscannableArcBreaksTheChainWhereItLies) {
+  const Veki_arc arriving{30, 10, 40, 40, degrees(270), degrees(-90)};
+  const Veki_arc leaving{10, -10, 40, 40, degrees(270), degrees(90)};
+  const Veki_arc outOfView{-1000000, 12, 40, 40, 0, degrees(90)};
+  const Veki_arc unscannable{-5000000, 12, 40, 40, 0, degrees(90)};
+  for (const Join join : {Join::Miter, Join::Round, Join::Bevel}) {
+    const Veki_stroke pen{.width = 16, .cap = Cap::Round, .join = join};
+    for (const auto& pair : {std::vector{arriving, leaving}, std::vector{leaving, arriving}}) {
+      for (size_t at = 0; at < 3; ++at) {
+        std::vector<Veki_arc> arcs = pair;
+        arcs.insert(arcs.begin() + static_cast<ptrdiff_t>(at), outOfView);
+        ArcStage seen;
+        seen.outline(arcs, pen);
+        arcs[at] = unscannable;
+        ArcStage leftOut;
+        leftOut.outline(arcs, pen);
+        EXPECT_TRUE(leftOut.writes.all() == seen.writes.all())
+            << int(join) << ' ' << describe(arcs[0]) << " left out at " << at;
+      }
+    }
+  }
+}
+
+// The batch's last arc runs on, round the batch, into its first: into a whole ellipse at its head,
+// which no arc joins, even where the ellipse is drawn apart as a ring. Two halves of a circle that
+// would close on each other are then capped, as after an arc out of view.
+TEST(WideArc, AnEllipseAtTheHeadOfTheBatchBreaksTheChain) {
+  const Veki_arc upper{10, 10, 40, 40, 0, degrees(180)};
+  const Veki_arc lower{10, 10, 40, 40, degrees(180), degrees(180)};
+  const Veki_arc ellipseOutOfView{-1000000, 12, 40, 40, 0, degrees(360)};
+  const Veki_arc arcOutOfView{-1000000, 12, 40, 40, 0, degrees(90)};
+  for (const Join join : {Join::Miter, Join::Round, Join::Bevel}) {
+    const Veki_stroke pen{.width = 16, .cap = Cap::Projecting, .join = join};
+    ArcStage afterEllipse, afterArc;
+    afterEllipse.outline({ellipseOutOfView, upper, lower}, pen);
+    afterArc.outline({arcOutOfView, upper, lower}, pen);
+    EXPECT_TRUE(afterEllipse.writes.all() == afterArc.writes.all()) << int(join);
+  }
+}
+
 TEST(WideArc, SurvivesEveryFailedAllocation) {
   std::mt19937 random(6);
   ArcStage stage;

@@ -73,10 +73,14 @@ bool liesOnTheOtherSide(const MeshEdge& edge, std::span<const MeshEdge> open) {
          partnered(a) && partnered(b);
 }
 
-// The triangles have the loops' area; each probe inside lies in one triangle and in no two; and the
-// mesh is open only along the loops.
+// Points nearer the loops than this may fall either way by the rounding of parameters to floats.
+constexpr double kClearance = 1e-6;
+
+// The triangles have the loops' area; each probe inside lies in one triangle and in no two, and
+// each outside in none; and the mesh is open only along the loops. Probes are judged only beyond
+// `clearance` from the loops.
 testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loops,
-                                    std::span<const Vec3d> probes) {
+                                    std::span<const Vec3d> probes, double clearance = kClearance) {
   const ParameterCover cover = parameterCover(output.triangles);
   if (std::abs(cover.area - area(loops)) > kRounding) {
     return testing::AssertionFailure() << "area " << cover.area << " for " << area(loops);
@@ -85,10 +89,12 @@ testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loop
     return testing::AssertionFailure() << "area " << cover.reversed << " wound backwards";
   }
   for (const Vec3d& point : probes) {
-    if (!encloses(loops, point) || distanceTo(loops, point) < 1e-6) continue;
+    if (distanceTo(loops, point) < clearance) continue;
     const Holders holders = holdersOf(output, point);
-    if (holders.closed < 1 || holders.open > 1) {
-      return testing::AssertionFailure() << point << " lies in " << holders.open << " triangles";
+    const bool inside = encloses(loops, point);
+    if (inside ? holders.closed < 1 || holders.open > 1 : holders.open > 0) {
+      return testing::AssertionFailure() << point << (inside ? " inside" : " outside")
+                                         << " lies in " << holders.open << " triangles";
     }
   }
   std::vector<MeshEdge> inside;
@@ -419,20 +425,64 @@ TEST_F(Cover, CornersAHairBeyondAKnotLine) {
   });
 }
 
-// A corner 7e-7 beyond the knot line v = 1/2 and 9.4e-7 short of u = 3/4, beside the grid corner
-// where they meet, reached by an edge across v = 1/2 and left by one across u = 3/4, or turned over
-// the diagonal: it lies in the cell it lies in, between the two crossings.
+// Corners a hair beyond a knot line and beside the grid corner where it meets the line across,
+// each alone off the lattice of eighths, or turned over the diagonal: a corner lies in the cell it
+// lies in, between the crossings of its edges, however near the line across those are.
+// - 7e-7 beyond v = 1/2 and 9.4e-7 short of u = 3/4, reached by an edge across v = 1/2 and left by
+//   one across u = 3/4;
+// - a tip 2.6e-7 beyond u = 1/2 and 9.8e-7 above v = 1/2, reached by an edge from below v = 1/2
+//   that crosses it beside the grid corner, and left by a nearly level edge that comes down to the
+//   line;
+// - a tip 1.9e-7 beyond u = 1/4 and 7e-9 below v = 3/4, reached by an edge that runs along v = 3/4
+//   within the tolerance and crosses it just before the corner;
+// - a tip 7e-7 beyond v = 3/4 and 7e-7 right of u = 1/2, left by an edge that runs down beside
+//   u = 1/2: a tip across that does not hold the corner between its crossings.
 TEST_F(Cover, CornersAHairBesideAGridCorner) {
-  const Polygon corners{{0.75, 0.125},  {0.625, 0.375}, {0.875, 0.125}, {0.749999062, 0.499999294},
-                        {0.375, 0.625}, {0.25, 0.625},  {0.25, 0.375},  {0.625, 0.25}};
+  // The corners here are within 1e-6 of the lines, so probes are judged nearer them, though still
+  // clear of a float's rounding of the loops and of the cuts on the lines.
+  constexpr double kHairClearance = 2e-7;
+  const std::vector<Polygon> outlines{
+      {{0.75, 0.125},
+       {0.625, 0.375},
+       {0.875, 0.125},
+       {0.749999062, 0.499999294},
+       {0.375, 0.625},
+       {0.25, 0.625},
+       {0.25, 0.375},
+       {0.625, 0.25}},
+      {{0.375, 0.75},
+       {0.25, 0.75},
+       {0.375, 0.625},
+       {0.375, 0.375},
+       {0.625, 0.125},
+       {0.499999743, 0.50000098},
+       {0.625000655, 0.499999977},
+       {0.625, 0.875},
+       {0.375, 0.875}},
+      {{0.375000172, 0.750000448},
+       {0.249999814, 0.749999993},
+       {0.375, 0.625},
+       {0.375, 0.375},
+       {0.625, 0.125},
+       {0.5, 0.5},
+       {0.625, 0.5},
+       {0.625, 0.875},
+       {0.375, 0.875}},
+      {{0.500000708, 0.7500007}, {0.375000231, 0.625000178}, {0.500000838, 0.62499991}}};
   forEachApproximation([&] {
-    for (const bool row : {false, true}) {
-      const Loop island = polygon(row ? transposed(corners) : corners);
-      std::vector<Vec3d> probes = probesAt({0.4999995, 0.5000005}, 16);
-      if (row)
-        std::ranges::transform(probes, probes.begin(), [](Vec3d p) { return transposed(p); });
-      for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
-        EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probes)) << loops;
+    for (const Polygon& corners : outlines) {
+      for (const bool row : {false, true}) {
+        const Loop island = polygon(row ? transposed(corners) : corners);
+        std::vector<Vec3d> probes =
+            probesAt({0.4999998, 0.5000002, 0.5000006, 0.7499999, 0.7500002}, 16);
+        if (row) {
+          std::ranges::transform(probes, probes.begin(), [](Vec3d p) { return transposed(p); });
+        }
+        for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probes, kHairClearance))
+              << loops;
+          EXPECT_THAT(reports(), testing::IsEmpty()) << loops;
+        }
       }
     }
   });
