@@ -137,7 +137,7 @@ TEST_F(Degenerate, SubdividedPoleStaysClosed) {
 // A teapot's lid top, revolved about the pole from its profile, and a sphere, cut by seeded loops
 // that reach the pole and the seams, lit and seen from above and aslant: no triangle faces against
 // the surface by more than rounding, or its back would show among lit neighbours.
-// Off: of the first 48 seeds, 13 fail, in two ways.
+// Off: of the first 48 seeds, 14 fail, in two ways.
 // - Where a loop's corner lies on a row, the strip beyond the row meets the regions on the corner's
 //   side with one chord where they have two, through the corner, and a triangle of no area in the
 //   parameters joins the two. Where the row bends, the two chords through the corner lie outside
