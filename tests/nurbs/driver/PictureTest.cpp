@@ -161,5 +161,76 @@ TEST(NurbsPicture, OfALitSurfaceIsTheSameInEveryCacheMode) {
   }
 }
 
+// Two contexts that live through a seeded run of displays, of NURBS caches of every mode made in
+// either of them, plain and trimmed: each shows what its own caches draw and leaves the other's
+// alone, however often they have been shown where they belong.
+TEST(NurbsPicture, CachesOfOneDimensionDrawNothingInALongLivedContextOfTheOther) {
+  Stage2d flat(kSize, kSize);
+  Stage3d deep(kSize, kSize);
+  flat.ctx.setVdcWindow({-1, 1, -1, 1});
+  flat.ctx.setModelTransform(vek::scale(0.5, 0.5, 0.5));
+  setScene(deep.ctx, vek::scale(0.5, 0.5, 0.5), false);
+  CurveRecord flatCircle(circleCurve({}, 2 * kRadius), 2), deepCircle(circleCurve({}, 2 * kRadius));
+  SurfaceRecord whole(ball(2 * kRadius)), trimmed(ball(2 * kRadius));
+  trimmed.addLoop({polygonCurve({{0, 0.3}, {4, 0.3}, {4, 2}, {0, 2}})});
+
+  struct Kept {
+    VekGcache cache;
+    bool flat;
+    Picture drawn;
+  };
+  std::vector<std::unique_ptr<Kept>> kept;
+  for (const Mode mode : {Mode::Compiled, Mode::PerPiece, Mode::Whole}) {
+    const auto add = [&](auto& stage, auto record) {
+      auto& entry = *kept.emplace_back(
+          new Kept{VekGcache(stage.system), std::is_same_v<decltype(stage.ctx), VekContext2d>});
+      record(entry.cache, &stage.ctx);
+    };
+    add(flat, [&](VekGcache& c, auto* ctx) { c.cacheNurbsCurve(ctx, flatCircle.data(), mode); });
+    add(deep, [&](VekGcache& c, auto* ctx) { c.cacheNurbsCurve(ctx, deepCircle.data(), mode); });
+    add(deep, [&](VekGcache& c, auto* ctx) { c.cacheNurbsSurface(ctx, whole.data(), mode); });
+    add(deep, [&](VekGcache& c, auto* ctx) { c.cacheNurbsSurface(ctx, trimmed.data(), mode); });
+  }
+  VekGcache empty2d(flat.system), empty3d(deep.system);
+  const auto nothing2d = flat.ctx.displayGcache(empty2d);
+  const auto nothing3d = deep.ctx.displayGcache(empty3d);
+
+  std::mt19937 random(7);
+  for (int call = 0; call < 200; ++call) {
+    const size_t which = random() % kept.size();
+    Kept& entry = *kept[which];
+    const bool home = random() % 2;
+    const bool tested = random() % 2;
+    SCOPED_TRACE(testing::Message() << "call " << call << ", cache " << which << ", home " << home
+                                    << ", tested " << tested);
+    const auto show = [&](auto& stage, auto nothing) {
+      const Picture before = stage.picture();
+      const auto result = stage.ctx.displayGcache(entry.cache, tested);
+      if (home) {
+        EXPECT_NE(result, vekGcacheFailed);
+        return;
+      }
+      EXPECT_EQ(result, tested ? vekGcacheFailed : nothing);
+      EXPECT_EQ(stage.picture(), before);
+    };
+    if (home == entry.flat) {
+      flat.ctx.newFrame();
+      show(flat, nothing2d);
+    } else {
+      deep.ctx.newFrame();
+      show(deep, nothing3d);
+    }
+    if (!home) continue;
+    const Picture now = entry.flat ? flat.picture() : deep.picture();
+    if (entry.drawn.empty()) {
+      EXPECT_THAT(now, testing::Contains(testing::Ne(0u)));
+      entry.drawn = now;
+    }
+    EXPECT_EQ(now, entry.drawn);
+  }
+  EXPECT_TRUE(flat.system.reports.empty());
+  EXPECT_TRUE(deep.system.reports.empty());
+}
+
 }  // namespace
 }  // namespace test

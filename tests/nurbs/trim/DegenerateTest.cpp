@@ -1,4 +1,6 @@
 // Poles, apexes and flattened corners, which are drawn by the trimming code even without loops.
+#include <cfloat>
+
 #include "tests/nurbs/trim/TrimStage.h"
 
 namespace test {
@@ -129,6 +131,63 @@ TEST_F(Degenerate, SubdividedPoleStaysClosed) {
     EXPECT_GT(output.triangles.size(), 24u * kCloseSteps * kCloseSteps);
     EXPECT_TRUE(fills(output, {fullSquare()}));
     EXPECT_THAT(meshEdges(output.triangles, 1e-5).open, testing::IsEmpty());
+  }
+}
+
+// A teapot's lid top, revolved about the pole from its profile, and a sphere, cut by seeded loops
+// that reach the pole and the seams, lit and seen from above and aslant: no triangle faces against
+// the surface by more than rounding, or its back would show among lit neighbours.
+// Off: of the first 48 seeds, 14 fail, in two ways.
+// - Where a loop's corner lies on a row, the strip beyond the row meets the regions on the corner's
+//   side with one chord where they have two, through the corner, and a triangle of no area in the
+//   parameters joins the two. Where the row bends, the two chords through the corner lie outside
+//   the one chord, the sides overlap, and that triangle lies in the overlap wound backwards, with
+//   80 % of its area against the surface (seed 4: the lid from above, holes, five steps; u = 0.35,
+//   0.375 and 0.4 on v = 0.25, below a hole's corner). It is the seams' case, inside a patch.
+// - A loop's edge a hair (4e-7) from a row leaves needles between them, up to 0.13 long, wound
+//   rightly in the parameters but against a surface that bends along them, with up to 70 % of
+//   their area (seed 3: the sphere, a corner at (0.25, 0.75) within 7e-7 of both lines).
+TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
+  const SplineSurface lid = revolve(
+      {clampedBasis(4, 4), {{{0, 3.15, 0}}, {{0.8, 3.15, 0}}, {{0, 2.85, 0}}, {{0.2, 2.7, 0}}}});
+  const struct {
+    const SplineSurface& surface;
+    Vek_pt_d3d eye, target;
+  } views[] = {{lid, {0.01, 0.02, 3.6}, {0, 0, 3}},
+               {lid, {-1, 0.5, 5}, {0, 0, 3}},
+               {sphere(), {0.02, -0.15, 1.05}, {0, 0.3, 0.9}},
+               {sphere(), {2, 1, 2}, {}}};
+  for (int seed = 0; seed < sweepCases(48); ++seed) {
+    std::mt19937 random(seed);
+    const LoopKind kind = seed % 3 == 0 ? LoopKind::Bezier : LoopKind::Polygon;
+    Loops loops = randomLoops(random, {kind, 8, seed % 2 ? 1e-6 : 0.0});
+    if (seed % 4 < 2) {
+      for (Loop& loop : loops) loop = reversed(loop);
+      loops.insert(loops.begin(), fullSquare());
+    }
+    const auto& [surface, eye, target] = views[seed % std::size(views)];
+    ctx.surfApprox = {};
+    if (seed % 5 == 4) approximate(Approx::FixedCount, 1 + seed % 7);
+    lookFrom(eye, target);
+    TrimmedSurface trimmed(surface, loops);
+    const NurbsOutput output = draw(trimmed);
+    const auto backward = std::ranges::find_if(output.triangles, [&](const auto& triangle) {
+      double u = 0, v = 0, longest = 0, farthest = 0;
+      for (int k = 0; k < 3; ++k) {
+        const Vec3d corner = triangle.corners[k].position;
+        farthest = std::max(farthest, length(corner));
+        longest = std::max(longest, length(corner - triangle.corners[(k + 1) % 3].position));
+        u += triangle.corners[k].u / 3;
+        v += triangle.corners[k].v / 3;
+      }
+      const Vec3d normal = surface.normalAt(rawParameter(surface.u, u),
+                                            rawParameter(surface.v, std::clamp(v, 1e-4, 1 - 1e-4)));
+      // Across the surface, less than 1e-4 of its length, or a few float steps of its corners.
+      const double rounding = std::max(1e-4 * longest, 8 * FLT_EPSILON * farthest) * longest;
+      return dot(triangle.areaVector(), normal) < -rounding;
+    });
+    EXPECT_EQ(backward, output.triangles.end())
+        << "seed " << seed << loops << "at " << backward->corners[0].position;
   }
 }
 

@@ -113,7 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Sweep{"FreeSplines", {LoopKind::Smooth}, 16},
                     Sweep{"SplinesOnEighths", {LoopKind::Smooth, 8}, 16},
                     Sweep{"FreeCircles", {LoopKind::Circle}, 16},
-                    Sweep{"CirclesOnEighths", {LoopKind::Circle, 8}, 16}),
+                    Sweep{"CirclesOnEighths", {LoopKind::Circle, 8}, 16},
+                    Sweep{"PolygonsWithinAHairOfEighths", {LoopKind::Polygon, 8, 1e-7}, 80},
+                    Sweep{"PolygonsWithinTheToleranceOfEighths", {LoopKind::Polygon, 8, 1e-5}, 80},
+                    Sweep{"BeziersWithinAMillionthOfEighths", {LoopKind::Bezier, 8, 1e-6}, 24}),
+    [](const auto& sweep) { return sweep.param.name; });
+
+// Off: corners up to twice the tolerance from the knot lines. PolygonsTwiceTheTolerance: seeds 585,
+// 2604 and 2616 report di-2 and di-228 when filled; seeds 17 and 331 on unequal patches leave a
+// crack along a row 2.2e-5 to 2.7e-5 below the knot line v = 1/2. BeziersAtTheTolerance: seed 275
+// reports di-228 twice when filled.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_NearTies, RandomLoops,
+    testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720},
+                    Sweep{"BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300}),
     [](const auto& sweep) { return sweep.param.name; });
 
 }  // namespace

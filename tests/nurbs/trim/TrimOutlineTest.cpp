@@ -37,5 +37,37 @@ TEST(TrimOutlines, AreAsLongWithSilhouettesAsWithout) {
   EXPECT_NEAR(outline[1], outline[0], 1e-3 * outline[0]);
 }
 
+// The same on closed and doubly curved surfaces, seen from several sides, with seeded hidden loops
+// of straight and curved edges.
+// Off: seed 16 (the frustum of top radius 0.3 seen from (0.2, -2.5, 1.5), two triangular islands)
+// outlines 5.2526 without silhouettes and 4.6936 with them, 0.19 less on triangles that face the
+// eye and 0.37 less on those that face away; the silhouette is 2.05 long. Not yet traced.
+TEST(TrimOutlines, DISABLED_OfSeededLoopsAreAsLongWithSilhouettesAsWithout) {
+  const SplineSurface surfaces[] = {torus(), sphere(), frustum(0.3)};
+  const Vek_pt_d3d eyes[] = {{3, -0.4, 0.6}, {0.2, -2.5, 1.5}, {-2, 2, -1}};
+  int outlined = 0;
+  for (int seed = 0; seed < 24; ++seed) {
+    std::mt19937 random(seed);
+    Loops loops = randomLoops(random, {seed % 2 ? LoopKind::Bezier : LoopKind::Polygon, 8});
+    if (seed % 3 == 0) {
+      for (Loop& loop : loops) loop = reversed(loop);
+      loops.insert(loops.begin(), fullSquare());
+    }
+    const TrimStyle hidden{Vek_trim_curve_approx::Fixed, 8, false};
+    double outline[2] = {};
+    for (const bool split : {false, true}) {
+      TrimStage stage;
+      stage.lookFrom(eyes[seed % 3], {0, 0, 0});
+      stage.ctx.silhouetteEdges = split;
+      stage.ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Hollow;
+      TrimmedSurface surface(surfaces[seed / 3 % 3], loops, hidden);
+      outline[split] = lengthOf(stage.draw(surface), EdgeKind::Outline);
+    }
+    outlined += outline[0] > 0.1;
+    EXPECT_NEAR(outline[1], outline[0], 2e-3 * outline[0]) << "seed " << seed << loops;
+  }
+  EXPECT_GT(outlined, 16);
+}
+
 }  // namespace
 }  // namespace test
