@@ -157,20 +157,25 @@ class ThinLines {
     // colour of that segment's end where it has one colour.
     const bool isCut = swp::isCutPiece(list);
     const bool knowsWhole = isCut && lines_.knowsWholeColors(list);
+    const bool knowsWholeGaps = knowsWhole && lines_.cuedGapColors && list.colors2;
     const Veki_cut_3d cut = isCut
-                                ? Veki_cut_3d{swp::lineOfCut(list), list.pointBefore<Vek_pt_f3d>(),
+                                ? Veki_cut_3d{swp::lineOfCut(list),
+                                              list.pointBefore<Vek_pt_f3d>(),
                                               list.pointAfter<Vek_pt_f3d>(),
                                               knowsWhole ? &swp::colorBefore(list) : nullptr,
-                                              knowsWhole ? &swp::colorAfter(list) : nullptr}
+                                              knowsWhole ? &swp::colorAfter(list) : nullptr,
+                                              knowsWholeGaps ? &swp::gapColorBefore(list) : nullptr,
+                                              knowsWholeGaps ? &swp::gapColorAfter(list) : nullptr}
                                 : Veki_cut_3d{};
     const Veki_cut_3d* cutFrom = isCut ? &cut : nullptr;
     const Vek_color* wholeEndColor = knowsWhole ? &swp::colorAfter(list) : nullptr;
+    const Vek_color* wholeGapEndColor = knowsWholeGaps ? &swp::gapColorAfter(list) : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
       vector.cutFrom = cutFrom;
       if (bracketing_ == Bracketing::Segment) {
-        attributes_.altColor = lines_.gapColorOf(list, segment);
+        attributes_.altColor = lines_.gapColorOf(list, segment, wholeGapEndColor);
         table_.li3SetVectorAttr(&attributes_);
       }
       const auto segmentBracket = bracketFor(Bracketing::Segment);
@@ -227,7 +232,8 @@ class ThinLines {
         period);
     Veki_cut_3d whole = edge.whole;
     if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &whole;
-    const EdgeColors colors(list, segment, edge, lines_.coloring, lines_.knowsWholeColors(list));
+    const EdgeColors colors(list, segment, edge, lines_.coloring,
+                            lines_.knowsWholeEdgeColors(list));
     colors.applyTo(vector, &whole);
     const bool perSegment = lines_.coloring == LineColoring::PerSegment;
     const Vek_color* color =
@@ -319,11 +325,16 @@ class WideLines {
         if (lines_.knowsWholeColors(list)) {
           place.wholeColor0 = &swp::colorBefore(list);
           place.wholeColor1 = &swp::colorAfter(list);
+          if (lines_.cuedGapColors && list.colors2) {
+            place.wholeAltColor0 = &swp::gapColorBefore(list);
+            place.wholeAltColor1 = &swp::gapColorAfter(list);
+          }
         }
       }
       const Vek_color* color = lines_.colorOf(list, segment, place.wholeColor1);
+      const Vek_color* gapColor = lines_.gapColorOf(list, segment, place.wholeAltColor1);
       const uint32_t offset = dashed_ ? dashes.offsetAt(segment) : 0;
-      dashes.advance(drawSegment(vector, place, color, lines_.gapColorOf(list, segment), offset));
+      dashes.advance(drawSegment(vector, place, color, gapColor, offset));
       return isHit();
     });
   }

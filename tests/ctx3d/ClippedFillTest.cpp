@@ -422,6 +422,48 @@ TEST(ClippedFill, ItsBlendedOutlineShowsInTheViewWhatItShowsWhole) {
   EXPECT_GT(cut, 60);
 }
 
+// The depth-cued edges of a fill that the inner view cuts, thin and wide, cued per corner or by the
+// first corner alone, show there the colours that they show on the whole raster.
+// Off while it fails: the edges are cued at the clipped contour's corners, and a cut edge takes the
+// cued colours there in place of those cued at the ends of its drawn part. 55 of the 120 trials
+// differ: 50 of the 60 thin ones, by a level or two (trial 0: 52 px, at 57,30 0x3C3C3C against
+// 0x3E3E3E), and 5 of the 60 wide ones, by far more (trial 20: 44 px, at 42,30 0xBDBDBD against
+// 0x111111).
+TEST(ClippedFill, DISABLED_ItsCuedEdgesShowInTheViewWhatTheyShowWhole) {
+  Dice dice(77);
+  int cut = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    Triangle triangle;
+    for (Vek_pt_f3d& p : triangle) {
+      p = {float(dice.between(-30, 70)), float(dice.between(-25, 55)),
+           float(dice.between(-0.9, 0.9))};
+    }
+    const Road& road = kRoads[trial % 4];
+    const float width = trial % 8 < 4 ? 1.0f : 7.0f;
+    const bool perVertex = trial % 16 < 8;
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport);
+      stage->ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      stage->ctx.surfEdgeFlag = true;
+      stage->ctx.surfEdgeWidth = width;
+      stage->ctx.depthCueMode = true;
+      stage->ctx.depthCuePerVertex = perVertex;
+      road.send(stage->ctx, vek::pointList(triangle));
+      return stage;
+    };
+    cut += !std::ranges::all_of(triangle, [](const Vek_pt_f3d& p) {
+      return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29;
+    });
+    EXPECT_EQ(innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster)), "")
+        << "trial " << trial << ", " << road.name << ", width " << width
+        << (perVertex ? ", cued per corner" : "") << ", corners " << triangle[0].x << ','
+        << triangle[0].y << ',' << triangle[0].z << ' ' << triangle[1].x << ',' << triangle[1].y
+        << ',' << triangle[1].z << ' ' << triangle[2].x << ',' << triangle[2].y << ','
+        << triangle[2].z;
+  }
+  EXPECT_GT(cut, 60);
+}
+
 // A pick finds a fill within the viewport's pixel centres, as it finds lines: not by the half
 // pixel beyond them that the fill's clip reaches.
 TEST(ClippedFill, APickFindsAFillOnlyWithinThePixelCentres) {

@@ -782,6 +782,18 @@ TEST(StrokeCut, ShowsTheLaterOfTwoListsWhereTheyCross) {
 
 namespace {
 
+// The trial's points moved onto the grid that both views map to the same device points, at random
+// depths, each with a random colour.
+std::vector<Vek_pt_color_f3d> coloredOnGrid(test::Dice& dice, Trial& trial) {
+  std::vector<Vek_pt_color_f3d> points;
+  for (Vek_pt_f3d& p : trial.points) {
+    p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
+    const Vek_color color{dice(0, 255) / 255.0f, dice(0, 255) / 255.0f, dice(0, 255) / 255.0f};
+    points.push_back({p.x, p.y, p.z, color});
+  }
+  return points;
+}
+
 // A thin line with a colour at every point, in one colour per segment (its end point's) or blended
 // from one end to the other, that the view cuts: each pixel inside the view has the colour and the
 // depth that the whole line gives it, solid, dashed and in two colours. The points lie on the grid
@@ -795,12 +807,7 @@ void expectColoursOfTheWholeStroke(uint32_t seed, bool blended) {
     t.line.pattern = &t.pattern;
     t.line.colorSelector = vek::StrokeColor::Vertex;
     t.line.colorInterp = blended;
-    std::vector<Vek_pt_color_f3d> points;
-    for (Vek_pt_f3d& p : t.points) {
-      p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
-      const Vek_color color{dice(0, 255) / 255.0f, dice(0, 255) / 255.0f, dice(0, 255) / 255.0f};
-      points.push_back({p.x, p.y, p.z, color});
-    }
+    const std::vector<Vek_pt_color_f3d> points = coloredOnGrid(dice, t);
     cut += isCutInParallel(t);
     ASSERT_EQ(drawnWithDepthsDifferently(t, points), "")
         << "trial " << trial << (t.line.colorInterp ? " blended " : " per segment ")
@@ -815,6 +822,54 @@ TEST(ThinStrokeCut, LeavesTheColourOfTheWholeSegmentWhereEachHasOne) {
 
 TEST(ThinStrokeCut, LeavesTheBlendedColoursOfTheWholeStroke) {
   expectColoursOfTheWholeStroke(331, true);
+}
+
+}  // namespace
+
+namespace {
+
+// A depth-cued line that the view cuts, thin and wide, in the stroke's colour or in colours of its
+// own, blended or one per segment, cued per point or not: each pixel inside the view has the colour
+// and the depth that the whole line gives it, solid, dashed and in two colours.
+TEST(StrokeCut, KeepsTheCuedColoursOfTheWholeStroke) {
+  struct Case {
+    float width;
+    bool ownColors, blended, perVertex;
+  };
+  std::vector<Case> cases;
+  for (float width : {1.0f, 5.0f}) {
+    for (bool own : {false, true}) {
+      for (bool blended : {false, true}) {
+        for (bool perVertex : {false, true}) cases.push_back({width, own, blended, perVertex});
+      }
+    }
+  }
+  test::Dice dice(337);
+  int cut = 0;
+  for (int trial = 0; trial < 240; ++trial) {
+    const Case& c = cases[trial % cases.size()];
+    Trial t = randomTrial(dice);
+    t.line.width = c.width;
+    t.line.pattern = &t.pattern;
+    t.line.colorSelector = c.ownColors ? vek::StrokeColor::Vertex : vek::StrokeColor::Context;
+    t.line.colorInterp = c.blended;
+    const std::vector<Vek_pt_color_f3d> points = coloredOnGrid(dice, t);
+    cut += isCutInParallel(t);
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.depthCueMode = true;
+      stage->ctx.depthCuePerVertex = c.perVertex;
+      stage->ctx.zBufferMode = true;
+      stage->raster.clearDepth();
+      stage->ctx.polyline(vek::pointList(points));
+    }
+    EXPECT_EQ(differences(t, *small, *large) + depthDifferences(*small, *large), "")
+        << "trial " << trial << (c.ownColors ? " own" : " stroke") << " colours"
+        << (c.blended ? " blended" : " per segment") << (c.perVertex ? " cued per point " : " ")
+        << t.describe();
+  }
+  EXPECT_GT(cut, 200);
 }
 
 }  // namespace
