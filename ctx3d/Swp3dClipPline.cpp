@@ -393,8 +393,8 @@ namespace swp {
 Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const ExactPoint& to,
                           const Vek_pt_f3d& deviceFrom, const Vek_pt_f3d& deviceTo) {
   Veki_edge_cut edge;
-  const Ends ends{from, to, steadyDevicePoint(deviceFrom, from), steadyDevicePoint(deviceTo, to)};
-  edge.pattern.run = patternRun3d(ends.deviceFrom, ends.deviceTo, /*wide=*/false);
+  const Ends ends{from, to, deviceFrom, deviceTo};
+  edge.pattern.run = patternRun3d(deviceFrom, deviceTo, /*wide=*/false);
   const std::optional<Drawn> drawn = drawnPart(view, ends, kThinReach);
   if (!drawn) return edge;
   edge.pattern = thinPatternOf(ends, patternEndsOf(ends, *drawn));
