@@ -216,7 +216,11 @@ class ThinLines {
     const Veki_edge_cut& edge = edges[i];
     const Veki_edge_cut& next = edges[(i + 1) % edges.size()];
     segment.from = edge.fromPoint;
-    segment.ownsEnd = edge.cutsEnd || !next.shown || !lines_.draws(next.flag) || next.cutsStart;
+    // An end less than a pixel beyond a side is cut, but its pixel is still the corner's.
+    const bool endsAtCorner = !edge.cutsEnd || pixelOf(edge.to) == edge.whole.line.to;
+    const bool nextStartsThere = next.shown && lines_.draws(next.flag) &&
+                                 (!next.cutsStart || pixelOf(next.from) == next.whole.line.from);
+    segment.ownsEnd = !(endsAtCorner && nextStartsThere);
     const VekLinePattern* pattern = lines_.stroke.pattern;
     const bool centered = period != 0 && swp::isCentered(pattern);
     const uint32_t start =

@@ -308,7 +308,12 @@ TEST(ThinStrokeCut, LeavesAJointJustBeyondASideToTheSegmentAfterIt) {
     }
     if (dice(0, 1)) std::swap(t.points.front(), t.points.back());
     cut += isCutInParallel(t);
-    ASSERT_EQ(drawnDifferently(t, false), "") << "trial " << trial << ' ' << t.describe();
+    std::ostringstream exact;
+    exact.precision(12);
+    exact << " exactly";
+    for (const Vek_pt_f3d& p : t.points) exact << ' ' << p.x << ',' << p.y;
+    ASSERT_EQ(drawnDifferently(t, false), "")
+        << "trial " << trial << ' ' << t.describe() << exact.str();
   }
   EXPECT_GT(cut, 250);
 }
@@ -870,6 +875,55 @@ TEST(StrokeCut, KeepsTheCuedColoursOfTheWholeStroke) {
         << t.describe();
   }
   EXPECT_GT(cut, 200);
+}
+
+// Strokes through points on pixel centres and half pixels about the view's sides, its first and
+// last rows and columns, with segments of a pixel or less among longer ones, and strokes from
+// exactly 2^20 pixels and more away along those lines: where a cut lands on a tie, both views
+// decide it alike, thin or wide, solid, dashed or in two colours, with every cap and join.
+TEST(StrokeCut, DecidesTiesAtTheViewsSidesAsTheWholeStrokeDoes) {
+  test::Dice dice(907);
+  for (int trial = 0; trial < 900; ++trial) {
+    Trial t = randomTrial(dice);
+    if (trial % 3 == 0) t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    const auto aboutASide = [&] {
+      return float((dice(0, 1) ? 0 : kSmall - 1) + dice(-6, 6) * 0.5);
+    };
+    const auto far = [&] {
+      const double reach = trial % 9 < 3 ? 1 << 20 : std::pow(2, dice(20, 30));
+      return float((dice(0, 1) ? reach : -reach) + dice(-2, 2) * 0.5);
+    };
+    t.points = {{aboutASide(), aboutASide(), 0}};
+    for (int n = dice(1, 5); n > 0; --n) {
+      Vek_pt_f3d p = t.points.back();
+      switch (dice(0, 3)) {
+        case 0:  // a pixel or less
+          p.x += dice(-2, 2) * 0.5f;
+          p.y += dice(-2, 2) * 0.5f;
+          break;
+        case 1: p = {aboutASide(), aboutASide(), 0}; break;
+        case 2:  // along a row, a column or a diagonal, far away
+          if (trial % 2) {
+            p.x = far();
+          } else {
+            p.x = far();
+            p.y = p.y + (p.x - t.points.back().x) * (dice(0, 1) ? 1 : -1);
+          }
+          break;
+        default:
+          p = {float(dice(-20, kSmall + 20) * 0.5 + 25), float(dice(-20, kSmall + 20) * 0.5 + 25),
+               0};
+      }
+      t.points.push_back(p);
+    }
+    std::ostringstream exact;
+    exact.precision(12);
+    exact << " exactly";
+    for (const Vek_pt_f3d& p : t.points) exact << ' ' << p.x << ',' << p.y;
+    ASSERT_EQ(drawnDifferently(t, false), "")
+        << "trial " << trial << ' ' << t.describe() << exact.str();
+  }
 }
 
 }  // namespace
