@@ -667,12 +667,13 @@ TEST(WideStrokeCut, CentresItsPatternOnThePartOfASegmentFromBehindTheEyeThatIsDr
     t.pattern.balDash = Vek_lpat_bal_dash(trial % 2);
     const double middle = (line->cut + line->joint) / 2;
     const size_t element = trial % 2;
-    if (middle < 0 || middle >= kLarge ||
+    const double reach = t.dashes[element] / 2 - 1.5;
+    // The element's pixels must all lie in the raster.
+    if (middle - reach < 0 || middle + reach >= kLarge ||
         std::abs(line->joint - line->cut) < t.dashes[element] + 4) {
       continue;
     }
     const auto large = drawnLarge(t);
-    const double reach = t.dashes[element] / 2 - 1.5;
     const uint32_t expected = vek::packPixel(element ? test::kGreen : test::kWhite);
     int wrong = 0;
     for (int x = int(std::ceil(middle - reach)); x <= middle + reach; ++x) {
