@@ -51,8 +51,18 @@ void DepthCuer::cueStroke(Veki_point_list& list, Vek_color* colors, Vek_color* c
 }
 
 void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color* colors2) const {
-  cue(ctx_->surfEdgeColor, list, edgeColors);
+  const Vek_color& source = ctx_->surfEdgeColor;
+  cue(source, list, edgeColors);
   list.edgeColors = edgeColors;
+  // An edge that the clip cut takes the colours at the ends of its part as drawn, as the whole
+  // edge does: cued at their depths, not blended between those of the clipped contour's points.
+  const bool wide = isWide(*ctx_, ctx_->surfEdgeWidth);
+  for (Veki_edge_cut& edge : std::span(list.edgeCuts, list.numEdgeCuts)) {
+    const Vek_pt_f3d& from = wide ? edge.wide.wholeFrom : edge.whole.from;
+    const Vek_pt_f3d& to = wide ? edge.wide.wholeTo : edge.whole.to;
+    edge.wholeStartColor = (*this)(source, from.z);
+    edge.wholeEndColor = (*this)(source, to.z);
+  }
   cueSecondColors(list, ctx_->surfEdgeStyle, ctx_->surfEdgeAltColor, colors2);
 }
 

@@ -115,11 +115,17 @@ class Polylines {
     return piece.ptType.hasColor() && piece.colors;
   }
 
-  // The same for the edges of a clipped fill, whose colours at the ends of an edge's drawn part are
-  // its corners' own: depth cueing cues the clipped contour's points, and not those.
+  // The same for the edges of a clipped fill. Those at the ends of an edge's drawn part are found
+  // from its corners' own colours, and serve while the points keep theirs (neither cued nor lit
+  // since the clip). Depth cueing makes them the edge colours cued there, which serve while the
+  // lists carry their edge colours (`kEdgeColors`), and not for the outline.
   bool knowsWholeEdgeColors(const Veki_point_list& outline) const {
-    return knowsWholeColors(outline) && !cued_;
+    if (!knowsWholeColors(outline)) return false;
+    if (cued_) return outline.compFlags & Veki_point_list::kEdgeColors;
+    return !(outline.compFlags & Veki_point_list::kColors);
   }
+
+  bool cued() const { return cued_; }
 
   // The same for the gaps of two-colour dashes.
   const Vek_color* gapColorOf(const Veki_point_list& list, const LineSegment& segment,

@@ -69,12 +69,12 @@ uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
 
 // The colours of an edge of a clipped fill at its first and last pixel shown, which lie between
 // those of the list's points at the ends of what the clip left of the edge, and at the ends of its
-// part as drawn, where the points have their own colours still (neither cued nor lit since the
-// clip): a cut edge takes these, as a cut line takes its segment's.
+// part as drawn, where those are known (`knowsWholeEdgeColors`): a cut edge takes these, as a cut
+// line takes its segment's.
 struct EdgeColors {
   EdgeColors(const Veki_point_list& list, const swp::LineSegment& segment,
              const Veki_edge_cut& edge, LineColoring coloring, bool knowsWhole = false)
-      : whole(knowsWhole && !(list.compFlags & Veki_point_list::kColors)) {
+      : whole(knowsWhole) {
     if (coloring == LineColoring::Flat) return;
     const auto between = [&](vek::Strided<Vek_color> colors, double t) {
       return swp::interpolateColor(colors[segment.from], colors[segment.to], t, edge.rgb);
@@ -107,6 +107,13 @@ struct EdgeColors {
       if (whole && cut) cut->color0 = &wholeStart, cut->color1 = &wholeEnd;
     }
     if (vector.altColor0 && gaps) vector.altColor0 = &gapStart, vector.altColor1 = &gapEnd;
+  }
+
+  // The one colour of the edge where each segment has one: that at the end of its part as drawn,
+  // else at its last pixel shown.
+  const Vek_color* endOfSegment(const Veki_point_list& list) const {
+    if (whole) return &wholeEnd;
+    return list.colors ? &end : nullptr;
   }
 
   Vek_color start, end, gapStart, gapEnd, wholeStart, wholeEnd;
@@ -239,12 +246,9 @@ class ThinLines {
     const EdgeColors colors(list, segment, edge, lines_.coloring,
                             lines_.knowsWholeEdgeColors(list));
     colors.applyTo(vector, &whole);
-    const bool perSegment = lines_.coloring == LineColoring::PerSegment;
-    const Vek_color* color =
-        perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);
+    const Vek_color* color = lines_.colorOf(list, segment, colors.endOfSegment(list));
     if (bracketing_ == Bracketing::Segment) {
-      attributes_.altColor =
-          perSegment && colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
+      attributes_.altColor = colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
       table_.li3SetVectorAttr(&attributes_);
     }
     const auto segmentBracket = bracketFor(Bracketing::Segment);
@@ -387,16 +391,21 @@ class WideLines {
     asDrawn.colorTo = wide.colorTo;
     asDrawn.startColor = wide.startColor;
     asDrawn.endColor = wide.endColor;
-    const EdgeColors colors(list, segment, asDrawn, lines_.coloring);
+    // Uncued, the whole colours are those at the ends of the thin edge's drawn part; depth cueing
+    // gives the wide edge's.
+    const EdgeColors colors(list, segment, asDrawn, lines_.coloring,
+                            lines_.cued() && lines_.knowsWholeEdgeColors(list));
     Veki_vector_3d vector = lines_.vectorOf(list, segment);
     vector.pt0 = &wide.from;
     vector.pt1 = &wide.to;
     colors.applyTo(vector);
     swp::RunPlace place{joined, segment.endsRun, &wide.wholeFrom, &wide.wholeTo};
-    if (vector.color0) place.wholeColor0 = &colors.start, place.wholeColor1 = &colors.end;
+    if (vector.color0) {
+      place.wholeColor0 = colors.whole ? &colors.wholeStart : &colors.start;
+      place.wholeColor1 = colors.whole ? &colors.wholeEnd : &colors.end;
+    }
     const bool perSegment = lines_.coloring == LineColoring::PerSegment;
-    const Vek_color* color =
-        perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);
+    const Vek_color* color = lines_.colorOf(list, segment, colors.endOfSegment(list));
     const Vek_color* gapColor =
         perSegment && colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
     drawSegment(vector, place, color, gapColor, offset);

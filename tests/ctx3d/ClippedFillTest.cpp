@@ -423,20 +423,20 @@ TEST(ClippedFill, ItsBlendedOutlineShowsInTheViewWhatItShowsWhole) {
 }
 
 // The depth-cued edges of a fill that the inner view cuts, thin and wide, cued per corner or by the
-// first corner alone, show there the colours that they show on the whole raster.
-// Off while it fails: the edges are cued at the clipped contour's corners, and a cut edge takes the
-// cued colours there in place of those cued at the ends of its drawn part. 55 of the 120 trials
-// differ: 50 of the 60 thin ones, by a level or two (trial 0: 52 px, at 57,30 0x3C3C3C against
-// 0x3E3E3E), and 5 of the 60 wide ones, by far more (trial 20: 44 px, at 42,30 0xBDBDBD against
-// 0x111111).
-TEST(ClippedFill, DISABLED_ItsCuedEdgesShowInTheViewWhatTheyShowWhole) {
+// first corner alone, show there the colours that they show on the whole raster: those cued at the
+// ends of each edge, not blended between the cued corners of the clipped contour. The last 16
+// trials have a corner on the view's last column, where the clip leaves the closing edge no length.
+TEST(ClippedFill, ItsCuedEdgesShowInTheViewWhatTheyShowWhole) {
+  const Triangle onLastColumn{{{46.5f, 8.5f, 0.53f}, {-1, 57.5f, -0.08f}, {39, 10.5f, -0.56f}}};
   Dice dice(77);
   int cut = 0;
-  for (int trial = 0; trial < 120; ++trial) {
-    Triangle triangle;
+  for (int trial = 0; trial < 136; ++trial) {
+    Triangle triangle = onLastColumn;
     for (Vek_pt_f3d& p : triangle) {
-      p = {float(dice.between(-30, 70)), float(dice.between(-25, 55)),
-           float(dice.between(-0.9, 0.9))};
+      if (trial < 120) {
+        p = {float(dice.between(-30, 70)), float(dice.between(-25, 55)),
+             float(dice.between(-0.9, 0.9))};
+      }
     }
     const Road& road = kRoads[trial % 4];
     const float width = trial % 8 < 4 ? 1.0f : 7.0f;
