@@ -156,20 +156,25 @@ void VekNuTVregion::process_gap_pt(VekNuTVRow& row, const VekNuOutPoint& gap, bo
   VekNuOutPoint point;
   eval_point_from_mc(gap, point);
 
-  VekNuOutPoint& before = cell == left.cell ? left.point : row[cell];
-  VekNuOutPoint& after = cell == right.cell ? right.point : row[cell + 1];
-  // The gap point lies on the row in the parameters, so the triangle only closes a T-junction.
-  // Where the row bends away from the regions beyond, their chords to the gap point lie beyond the
-  // row's chord, the two sides overlap, and the triangle would fill the overlap wound backwards.
-  const bool backward = on_top ? vekNuFacesAgainst(before.point, after.point, point.point,
-                                                   facing_about(before, point, after))
-                               : vekNuFacesAgainst(before.point, point.point, after.point,
-                                                   facing_about(before, point, after));
+  close_t_junction(cell == left.cell ? left.point : row[cell], point,
+                   cell == right.cell ? right.point : row[cell + 1], on_top);
+}
+
+// The apex lies on the row in the parameters, so the triangle only closes a T-junction between the
+// chord on one side and the two chords through the apex on the other. Where the row bends the
+// apex's way, the two chords lie beyond the one, the sides overlap, and the triangle would fill
+// the overlap wound backwards: it is left out.
+void VekNuTVregion::close_t_junction(VekNuOutPoint& before, VekNuOutPoint& apex,
+                                     VekNuOutPoint& after, bool apex_above) const {
+  const Vek_pt_f3d surface = facing_about(before, apex, after);
+  const bool backward = apex_above
+                            ? vekNuFacesAgainst(before.point, after.point, apex.point, surface)
+                            : vekNuFacesAgainst(before.point, apex.point, after.point, surface);
   if (backward) return;
 
-  strips().init_proc(on_top);
+  strips().init_proc(apex_above);
   before.send(Side0);
-  point.send(Side1);
+  apex.send(Side1);
   after.send(Side0);
   strips().submit_proc();
 }

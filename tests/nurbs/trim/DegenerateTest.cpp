@@ -177,22 +177,22 @@ std::string cornersOf(const NurbsTriangle& triangle) {
 // corner's side, the two chords lie beyond the one, and a triangle joining them would face against
 // the surface.
 TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
-  approximate(Approx::FixedCount, 5);
   lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
   const struct {
-    bool poleAtTop;
-    Loop hole;
-  } cases[] = {{false, polygon({{0.25, 0.125}, {0.375, 0.25}, {0.625, 0.125}})},
-               {true, polygon({{0.25, 0.875}, {0.625, 0.875}, {0.375, 0.75}})}};
+    SplineSurface surface;
+    Loops loops;
+    float steps;
+  } cases[] = {
+      {lidTop(), {fullSquare(), polygon({{0.25, 0.125}, {0.375, 0.25}, {0.625, 0.125}})}, 5},
+      {lidTop(true), {fullSquare(), polygon({{0.25, 0.875}, {0.625, 0.875}, {0.375, 0.75}})}, 5}};
   // Unlit, the surface's side is found without normals.
   for (const bool lit : {true, false}) {
     if (!lit) ctx.setLights({});
-    for (const auto& [poleAtTop, hole] : cases) {
-      const SplineSurface lid = lidTop(poleAtTop);
-      const Loops loops{fullSquare(), hole};
-      TrimmedSurface trimmed(lid, loops);
+    for (const auto& [surface, loops, steps] : cases) {
+      approximate(Approx::FixedCount, steps);
+      TrimmedSurface trimmed(surface, loops);
       const NurbsOutput output = draw(trimmed);
-      const auto backward = firstFacingAgainst(output, lid);
+      const auto backward = firstFacingAgainst(output, surface);
       EXPECT_EQ(backward, output.triangles.end()) << lit << loops << "at" << cornersOf(*backward);
       EXPECT_TRUE(fills(output, loops)) << loops;
     }
@@ -202,14 +202,18 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 // Seeded loops that reach the pole and the seams, on the lid and the sphere, lit and seen from
 // above and aslant: no triangle faces against the surface by more than rounding, or its back would
 // show among lit neighbours.
-// Off: of the first 48 seeds, 12 fail.
-// - Three points of one row make a triangle of no area in the parameters, which faces against the
-//   surface where the row bends (seeds 6, 10, 12, 23, 27, 34, 35, 39; seed 10: u = 0.3646, 0.3698
-//   and 0.375 on v = 0.7083, a row end beside two columns of the sphere).
-// - A loop's edge a hair (4e-7) from a row leaves needles between them, up to 0.13 long, wound
-//   rightly in the parameters but against a surface that bends along them, with up to 70 % of
-//   their area (seed 3: the sphere, a corner at (0.25, 0.75) within 7e-7 of both lines; also
-//   seeds 15, 19, 21).
+// Off: of the first 48 seeds, 12 fail, in two ways.
+// - In a cell that both sides pass, the fan stands on a point of the row between the row's end and
+//   the next column, and a triangle of no area in the parameters closes the T-junction with the
+//   strip beyond, which has one chord there. Where the row bends, it faces against the surface
+//   (seeds 6, 10, 23, 27, 34, 35; seed 34: the sphere, an island (0.5, 0.75) (0.75, 0.875)
+//   (0.625, 0.875) (0.625, 1), seven steps: u = 0.6071, 0.62 and 0.625 on v = 0.9325). Leaving it
+//   out where it does, as on the row through a gap point, opens the sphere along a loop (seed 31 of
+//   TrimmedSphereIsOpenOnlyAlongItsLoops), so that triangle is not only a T-junction's closure.
+// - A loop's edge a hair (4e-7 to 3e-5) from a row leaves needles between them, up to 0.13 long,
+//   wound rightly in the parameters but against a surface that bends along them, with up to 70 %
+//   of their area (seed 3: the sphere, a corner at (0.25, 0.75) within 7e-7 of both lines; also
+//   seeds 12, 15, 19, 21, 39).
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
