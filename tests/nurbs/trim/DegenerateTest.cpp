@@ -207,13 +207,15 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 //   the next column, and a triangle of no area in the parameters closes the T-junction with the
 //   strip beyond, which has one chord there. Where the row bends, it faces against the surface
 //   (seeds 6, 10, 23, 27, 34, 35; seed 34: the sphere, an island (0.5, 0.75) (0.75, 0.875)
-//   (0.625, 0.875) (0.625, 1), seven steps: u = 0.6071, 0.62 and 0.625 on v = 0.9325). Leaving it
-//   out where it does, as on the row through a gap point, opens the sphere along a loop (seed 31 of
-//   TrimmedSphereIsOpenOnlyAlongItsLoops), so that triangle is not only a T-junction's closure.
+//   (0.625, 0.875) (0.625, 1), seven steps: u = 0.6071, 0.62 and 0.625 on v = 0.9325, about 500
+//   pixels from its view). Leaving it out where it does, as on the row through a gap point, opens
+//   the sphere along a loop (seed 31 of TrimmedSphereIsOpenOnlyAlongItsLoops), so that triangle is
+//   not only a T-junction's closure.
 // - A loop's edge a hair (4e-7 to 3e-5) from a row leaves needles between them, up to 0.13 long,
 //   wound rightly in the parameters but against a surface that bends along them, with up to 70 %
 //   of their area (seed 3: the sphere, a corner at (0.25, 0.75) within 7e-7 of both lines; also
-//   seeds 12, 15, 19, 21, 39).
+//   seeds 12, 15, 19, 21, 39). Seen from the test's eyes, those of seeds 3, 15 and 39 cover 26, 6
+//   and 22 pixel centres, so they can show.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
