@@ -44,9 +44,10 @@ struct Coords {
   }
 };
 
-// Calls work(n) with n a compile-time constant equal to `dim`, which is 1 to 4.
+// Calls work(n) with n a compile-time constant equal to `dim`, which is 1 to 4. Always inline: the
+// switch is a few instructions, and where it stays out of line each call spills the caller's work.
 template <class Work>
-decltype(auto) withDimension(int dim, Work&& work) {
+[[gnu::always_inline]] inline decltype(auto) withDimension(int dim, Work&& work) {
   switch (dim) {
     case 1: return work(std::integral_constant<int, 1>());
     case 2: return work(std::integral_constant<int, 2>());
