@@ -151,6 +151,12 @@ Vek_pt_f3h loadClipPoint(Vek_pt_type type, vek::Strided<void> coords, size_t ind
 ExactPoint loadExactPoint(Vek_pt_type type, vek::Strided<void> coords, size_t index,
                           const vek::Matrix* matrix, bool negate);
 
+// Where the line road takes a transformed point: as the transform puts it, or, beyond the whole
+// pixels of single precision, where no view draws it unclipped and the transform's rounding would
+// move the pattern with the view, the exact point rounded once.
+Vek_pt_f3d steadyDevicePoint(const Vek_pt_f3d& transformed, const ExactPoint& exact);
+bool liesBeyondWholePixels(const Vek_pt_f3d& p);
+
 // The colour a fraction t of the way from a to b. A step in an index is truncated toward zero.
 Vek_color interpolateColor(const Vek_color& a, const Vek_color& b, double t, bool rgb);
 

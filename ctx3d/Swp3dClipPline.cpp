@@ -52,13 +52,14 @@ Ends endsOf(VekViewGrp3dItf& view, const Veki_point_list& segment, bool negate) 
   const auto exactly = [&](size_t index) {
     return swp::loadExactPoint(segment.ptType, segment.coords, index, &toDevice, negate);
   };
-  const auto deviceOf = [&](size_t index) {
+  const auto deviceOf = [&](size_t index, const swp::ExactPoint& exact) {
     const swp::ClipPoint clip = segment.ptType.hasW()
                                     ? projector.toClip(segment.point<Vek_pt_f3h>(index))
                                     : projector.toClip(segment.point<Vek_pt_f3d>(index));
-    return projector.toDevice(clip);
+    return swp::steadyDevicePoint(projector.toDevice(clip), exact);
   };
-  return {exactly(0), exactly(1), deviceOf(0), deviceOf(1)};
+  const swp::ExactPoint from = exactly(0), to = exactly(1);
+  return {from, to, deviceOf(0, from), deviceOf(1, to)};
 }
 
 // A segment that only touches the box has no visible stretch.
@@ -120,6 +121,16 @@ swp::ClipBox farBox(const swp::ClipBox& view, double reach) {
 }  // namespace
 
 namespace swp {
+
+bool liesBeyondWholePixels(const Vek_pt_f3d& p) {
+  // Out to here single precision holds every whole pixel.
+  constexpr float kWholePixels = 1 << 24;
+  return std::max(std::abs(p.x), std::abs(p.y)) > kWholePixels;
+}
+
+Vek_pt_f3d steadyDevicePoint(const Vek_pt_f3d& transformed, const ExactPoint& exact) {
+  return liesBeyondWholePixels(transformed) && exact.w > 0 ? divideByW(exact) : transformed;
+}
 
 // The corner of a projecting cap lies half the width times the square root of 2 from the end, the
 // tip of a miter up to half the width times the miter limit from its joint, and a pixel more keeps

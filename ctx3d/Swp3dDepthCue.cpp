@@ -6,6 +6,7 @@
 
 #include "common/Failure.h"
 #include "common/MarkerRuns.h"
+#include "raster3d/PolylineWalk.h"
 #include "vek/Lighting.h"
 
 namespace swp {
@@ -30,26 +31,50 @@ void DepthCuer::cue(vek::Strided<const Vek_color> source, const Veki_point_list&
 
 void DepthCuer::cueStroke(Veki_point_list& list, Vek_color* colors, Vek_color* colors2) const {
   const Veki_stroke& stroke = ctx_->curStroke;
-  if (list.ptType.hasColor()) {
+  const bool own = list.ptType.hasColor();
+  const bool cut = isCutPiece(list);
+  // A piece cut out of a segment is cued at the segment's drawn ends too, as the whole segment is.
+  std::array<Vek_color, 2> wholeEnds{stroke.color, stroke.color};
+  if (cut && own) wholeEnds = {colorBefore(list), colorAfter(list)};
+  if (own) {
     cue(list.colors, list, list.numPts, colors);
   } else {
     cue(stroke.color, list, colors);
   }
   list.colors = colors;
   list.ptType = list.ptType.with(Vek_pt_type::kColor);
+  if (cut) {
+    colorBefore(list) = (*this)(wholeEnds[0], list.pointBefore<Vek_pt_f3d>().z);
+    colorAfter(list) = (*this)(wholeEnds[1], list.pointAfter<Vek_pt_f3d>().z);
+  }
   cueSecondColors(list, stroke.style, stroke.color2, colors2);
 }
 
 void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color* colors2) const {
-  cue(ctx_->surfEdgeColor, list, edgeColors);
+  const Vek_color& source = ctx_->surfEdgeColor;
+  cue(source, list, edgeColors);
   list.edgeColors = edgeColors;
+  // An edge that the clip cut takes the colours at the ends of its part as drawn, as the whole
+  // edge does: cued at their depths, not blended between those of the clipped contour's points.
+  const bool wide = isWide(*ctx_, ctx_->surfEdgeWidth);
+  for (Veki_edge_cut& edge : std::span(list.edgeCuts, list.numEdgeCuts)) {
+    const Vek_pt_f3d& from = wide ? edge.wide.wholeFrom : edge.whole.from;
+    const Vek_pt_f3d& to = wide ? edge.wide.wholeTo : edge.whole.to;
+    edge.wholeStartColor = (*this)(source, from.z);
+    edge.wholeEndColor = (*this)(source, to.z);
+  }
   cueSecondColors(list, ctx_->surfEdgeStyle, ctx_->surfEdgeAltColor, colors2);
 }
 
 void DepthCuer::cueSecondColors(Veki_point_list& list, Vek_line_style style,
                                 const Vek_color& source, Vek_color* colors2) const {
   list.colors2 = style == Vek_line_style::TwoColor ? colors2 : nullptr;
-  if (list.colors2) cue(source, list, colors2);
+  if (!list.colors2) return;
+  cue(source, list, colors2);
+  if (isCutPiece(list)) {
+    gapColorBefore(list) = (*this)(source, list.pointBefore<Vek_pt_f3d>().z);
+    gapColorAfter(list) = (*this)(source, list.pointAfter<Vek_pt_f3d>().z);
+  }
 }
 
 }  // namespace swp
@@ -57,19 +82,21 @@ void DepthCuer::cueSecondColors(Veki_point_list& list, Vek_line_style style,
 swp::CuedColors veki_swp_depth_cue_plists(VekContext3d* ctx, VekViewGrp3dItf* view,
                                           Veki_point_list* lists, unsigned long numLists,
                                           unsigned long numPoints) {
+  // Every list has room for the colours at the ends of the segment that it may be cut from.
+  const size_t room = numPoints + 2 * numLists;
   swp::CuedColors cued;
   swp::whileMemoryLasts([&] {
-    cued.colors.resize(numPoints);
-    if (ctx->curStroke.style == Vek_line_style::TwoColor) cued.colors2.resize(numPoints);
+    cued.colors.resize(room);
+    if (ctx->curStroke.style == Vek_line_style::TwoColor) cued.colors2.resize(room);
   });
   if (cued.colors.empty()) return cued;
 
   const swp::DepthCuer cuer(ctx, view);
-  size_t first = 0;
+  size_t first = 1;
   for (Veki_point_list& list : std::span(lists, numLists)) {
     cuer.cueStroke(list, cued.colors.data() + first,
                    cued.colors2.empty() ? nullptr : cued.colors2.data() + first);
-    first += list.numPts;
+    first += list.numPts + 2;
   }
   return cued;
 }
@@ -81,8 +108,9 @@ void veki_swp_depth_cue_points(VekContext3d* ctx, VekViewGrp3dItf* view, Veki_po
 
 void veki_swp_depth_cue_ann_points(VekContext3d* ctx, VekViewGrp3dItf* view,
                                    Veki_point_list* list) {
-  static std::array<Vek_color, swp::kAnnotationRun> colors, colors2;
-  swp::DepthCuer(ctx, view).cueStroke(*list, colors.data(), colors2.data());
+  // With room for the colours at the ends of the segment that a piece is cut from.
+  static std::array<Vek_color, swp::kAnnotationRun + 2> colors, colors2;
+  swp::DepthCuer(ctx, view).cueStroke(*list, colors.data() + 1, colors2.data() + 1);
 }
 
 swp::CuedColors veki_swp_depth_cue_ann_pgon(VekContext3d* ctx, VekViewGrp3dItf* view,

@@ -29,7 +29,9 @@ class DepthCuer {
   }
 
   // Gives a polyline or dots new colours, from their own or else from the current stroke's, and
-  // second colours when the stroke has two-colour dashes and `colors2` is not null.
+  // second colours when the stroke has two-colour dashes and `colors2` is not null. A piece cut out
+  // of a segment also gets the colours at that segment's ends, in the entry before the first of
+  // `colors` (and of `colors2`) and the one after its last, which the caller leaves room for.
   void cueStroke(Veki_point_list& list, Vek_color* colors, Vek_color* colors2) const;
 
   // Gives a face edge colours, and second colours when its edges have two-colour dashes.

@@ -115,9 +115,19 @@ class PolylineRoad {
         phases_[k] = 0;
         continue;
       }
-      phases_[k] = swp::advancePhase(phases_[k - 1],
-                                     swp::patternRun3d(points[k - 1], points[k], wide), period);
+      phases_[k] = swp::advancePhase(
+          phases_[k - 1],
+          swp::patternRun3d(steadyPoint(list, points, k - 1), steadyPoint(list, points, k), wide),
+          period);
     }
+  }
+
+  // Where the pattern is measured at point k, as the clip measures it.
+  Vek_pt_f3d steadyPoint(const Veki_point_list& list, const Vek_pt_f3d* points, uint32_t k) const {
+    if (!swp::liesBeyondWholePixels(points[k])) return points[k];
+    const vek::Matrix& toDevice = pipeline_.viewGroup->getDvmTrans()->matrix();
+    return swp::steadyDevicePoint(
+        points[k], swp::loadExactPoint(list.ptType, list.coords, k, &toDevice, false));
   }
 
   void setPhase(Veki_point_list& piece, uint32_t first) const {

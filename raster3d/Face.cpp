@@ -36,8 +36,13 @@ void OutlinePen::drawEdgesOfFace() const {
   // A textured face has edge colours even when its type says that its points have no colours.
   Veki_point_list& first = lists.front();
   ScopedValue type(first.ptType, first.ptType.with(Vek_pt_type::kColor, bool(first.edgeColors)));
+  // While they are exchanged, the edge colours are marked as the lists' colours: their edge cuts
+  // hold the edges' cued colours at the ends of each edge as drawn.
   const auto exchangeColors = [lists] {
-    for (Veki_point_list& list : lists) std::swap(list.colors, list.edgeColors);
+    for (Veki_point_list& list : lists) {
+      std::swap(list.colors, list.edgeColors);
+      list.compFlags ^= Veki_point_list::kEdgeColors;
+    }
   };
   exchangeColors();
   ScopeExit restore(exchangeColors);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include "common/Dashes.h"
 #include "raster3d/Li2Rules.h"
@@ -26,6 +27,22 @@ struct LineSegment {
 // How a call's lines are coloured: all in the stroke's colour, each segment in the colour of its
 // end point, or from the colour of one end to that of the other.
 enum class LineColoring { Flat, PerSegment, Interpolated };
+
+// The colours at the ends of a cut piece's segment, where its list has colours: one stride before
+// its first colour and one after its last. Depth cueing leaves the same room around the cued ones,
+// and around the cued second colours of two-colour dashes.
+inline Vek_color& entryBefore(vek::Strided<Vek_color> colors) {
+  return *reinterpret_cast<Vek_color*>(reinterpret_cast<std::byte*>(colors.data()) -
+                                       colors.stride());
+}
+inline Vek_color& colorBefore(const Veki_point_list& piece) { return entryBefore(piece.colors); }
+inline Vek_color& colorAfter(const Veki_point_list& piece) { return piece.colors[piece.numPts]; }
+inline Vek_color& gapColorBefore(const Veki_point_list& piece) {
+  return entryBefore(piece.colors2);
+}
+inline Vek_color& gapColorAfter(const Veki_point_list& piece) {
+  return piece.colors2[piece.numPts];
+}
 
 // The polylines of a primitive's current level, under the current stroke.
 class Polylines {
@@ -93,16 +110,29 @@ class Polylines {
   }
 
   // Whether a cut piece's list holds the colours at its segment's ends, `colorBefore` and
-  // `colorAfter`: it has the points' own colours, which depth cueing replaces by ones without room
-  // for those.
+  // `colorAfter`: its points have colours, their own or the cued ones.
   bool knowsWholeColors(const Veki_point_list& piece) const {
-    return piece.ptType.hasColor() && piece.colors && !cued_;
+    return piece.ptType.hasColor() && piece.colors;
   }
 
+  // The same for the edges of a clipped fill. Those at the ends of an edge's drawn part are found
+  // from its corners' own colours, and serve while the points keep theirs (neither cued nor lit
+  // since the clip). Depth cueing makes them the edge colours cued there, which serve while the
+  // lists carry their edge colours (`kEdgeColors`), and not for the outline.
+  bool knowsWholeEdgeColors(const Veki_point_list& outline) const {
+    if (!knowsWholeColors(outline)) return false;
+    if (cued_) return outline.compFlags & Veki_point_list::kEdgeColors;
+    return !(outline.compFlags & Veki_point_list::kColors);
+  }
+
+  bool cued() const { return cued_; }
+
   // The same for the gaps of two-colour dashes.
-  const Vek_color* gapColorOf(const Veki_point_list& list, const LineSegment& segment) const {
+  const Vek_color* gapColorOf(const Veki_point_list& list, const LineSegment& segment,
+                              const Vek_color* wholeEnd = nullptr) const {
     if (!cuedGapColors) return &stroke.color2;
-    return coloring == LineColoring::PerSegment ? gapColorAt(list, segment.to) : nullptr;
+    if (coloring != LineColoring::PerSegment) return nullptr;
+    return wholeEnd ? wholeEnd : gapColorAt(list, segment.to);
   }
 
   const Veki_stroke& stroke;
@@ -148,15 +178,6 @@ inline bool hasSegments(const Veki_point_list& list) { return list.numPts >= 2; 
 inline bool isCutPiece(const Veki_point_list& list) {
   return list.cutFromSegment && list.numPts == 2;
 }
-
-// The colours at the ends of a cut piece's segment, where its list has colours: one stride before
-// its first colour and one after its last. Under depth cueing a piece's colours are the cued ones,
-// which have no room for these.
-inline Vek_color& colorBefore(const Veki_point_list& piece) {
-  return *reinterpret_cast<Vek_color*>(reinterpret_cast<std::byte*>(piece.colors.data()) -
-                                       piece.colors.stride());
-}
-inline Vek_color& colorAfter(const Veki_point_list& piece) { return piece.colors[piece.numPts]; }
 
 // The line between the pixels of a cut piece's segment, as a device steps along it.
 inline Veki_line_2d lineOfCut(const Veki_point_list& piece) {

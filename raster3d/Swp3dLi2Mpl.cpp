@@ -69,12 +69,12 @@ uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
 
 // The colours of an edge of a clipped fill at its first and last pixel shown, which lie between
 // those of the list's points at the ends of what the clip left of the edge, and at the ends of its
-// part as drawn, where the points have their own colours still (neither cued nor lit since the
-// clip): a cut edge takes these, as a cut line takes its segment's.
+// part as drawn, where those are known (`knowsWholeEdgeColors`): a cut edge takes these, as a cut
+// line takes its segment's.
 struct EdgeColors {
   EdgeColors(const Veki_point_list& list, const swp::LineSegment& segment,
              const Veki_edge_cut& edge, LineColoring coloring, bool knowsWhole = false)
-      : whole(knowsWhole && !(list.compFlags & Veki_point_list::kColors)) {
+      : whole(knowsWhole) {
     if (coloring == LineColoring::Flat) return;
     const auto between = [&](vek::Strided<Vek_color> colors, double t) {
       return swp::interpolateColor(colors[segment.from], colors[segment.to], t, edge.rgb);
@@ -107,6 +107,13 @@ struct EdgeColors {
       if (whole && cut) cut->color0 = &wholeStart, cut->color1 = &wholeEnd;
     }
     if (vector.altColor0 && gaps) vector.altColor0 = &gapStart, vector.altColor1 = &gapEnd;
+  }
+
+  // The one colour of the edge where each segment has one: that at the end of its part as drawn,
+  // else at its last pixel shown.
+  const Vek_color* endOfSegment(const Veki_point_list& list) const {
+    if (whole) return &wholeEnd;
+    return list.colors ? &end : nullptr;
   }
 
   Vek_color start, end, gapStart, gapEnd, wholeStart, wholeEnd;
@@ -157,20 +164,25 @@ class ThinLines {
     // colour of that segment's end where it has one colour.
     const bool isCut = swp::isCutPiece(list);
     const bool knowsWhole = isCut && lines_.knowsWholeColors(list);
+    const bool knowsWholeGaps = knowsWhole && lines_.cuedGapColors && list.colors2;
     const Veki_cut_3d cut = isCut
-                                ? Veki_cut_3d{swp::lineOfCut(list), list.pointBefore<Vek_pt_f3d>(),
+                                ? Veki_cut_3d{swp::lineOfCut(list),
+                                              list.pointBefore<Vek_pt_f3d>(),
                                               list.pointAfter<Vek_pt_f3d>(),
                                               knowsWhole ? &swp::colorBefore(list) : nullptr,
-                                              knowsWhole ? &swp::colorAfter(list) : nullptr}
+                                              knowsWhole ? &swp::colorAfter(list) : nullptr,
+                                              knowsWholeGaps ? &swp::gapColorBefore(list) : nullptr,
+                                              knowsWholeGaps ? &swp::gapColorAfter(list) : nullptr}
                                 : Veki_cut_3d{};
     const Veki_cut_3d* cutFrom = isCut ? &cut : nullptr;
     const Vek_color* wholeEndColor = knowsWhole ? &swp::colorAfter(list) : nullptr;
+    const Vek_color* wholeGapEndColor = knowsWholeGaps ? &swp::gapColorAfter(list) : nullptr;
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       Veki_vector_3d vector = lines_.vectorOf(list, segment);
       vector.dashOffset = dashes.offsetAt(segment);
       vector.cutFrom = cutFrom;
       if (bracketing_ == Bracketing::Segment) {
-        attributes_.altColor = lines_.gapColorOf(list, segment);
+        attributes_.altColor = lines_.gapColorOf(list, segment, wholeGapEndColor);
         table_.li3SetVectorAttr(&attributes_);
       }
       const auto segmentBracket = bracketFor(Bracketing::Segment);
@@ -211,7 +223,11 @@ class ThinLines {
     const Veki_edge_cut& edge = edges[i];
     const Veki_edge_cut& next = edges[(i + 1) % edges.size()];
     segment.from = edge.fromPoint;
-    segment.ownsEnd = edge.cutsEnd || !next.shown || !lines_.draws(next.flag) || next.cutsStart;
+    // An end less than a pixel beyond a side is cut, but its pixel is still the corner's.
+    const bool endsAtCorner = !edge.cutsEnd || pixelOf(edge.to) == edge.whole.line.to;
+    const bool nextStartsThere = next.shown && lines_.draws(next.flag) &&
+                                 (!next.cutsStart || pixelOf(next.from) == next.whole.line.from);
+    segment.ownsEnd = !(endsAtCorner && nextStartsThere);
     const VekLinePattern* pattern = lines_.stroke.pattern;
     const bool centered = period != 0 && swp::isCentered(pattern);
     const uint32_t start =
@@ -227,14 +243,12 @@ class ThinLines {
         period);
     Veki_cut_3d whole = edge.whole;
     if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &whole;
-    const EdgeColors colors(list, segment, edge, lines_.coloring, lines_.knowsWholeColors(list));
+    const EdgeColors colors(list, segment, edge, lines_.coloring,
+                            lines_.knowsWholeEdgeColors(list));
     colors.applyTo(vector, &whole);
-    const bool perSegment = lines_.coloring == LineColoring::PerSegment;
-    const Vek_color* color =
-        perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);
+    const Vek_color* color = lines_.colorOf(list, segment, colors.endOfSegment(list));
     if (bracketing_ == Bracketing::Segment) {
-      attributes_.altColor =
-          perSegment && colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
+      attributes_.altColor = colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
       table_.li3SetVectorAttr(&attributes_);
     }
     const auto segmentBracket = bracketFor(Bracketing::Segment);
@@ -319,11 +333,16 @@ class WideLines {
         if (lines_.knowsWholeColors(list)) {
           place.wholeColor0 = &swp::colorBefore(list);
           place.wholeColor1 = &swp::colorAfter(list);
+          if (lines_.cuedGapColors && list.colors2) {
+            place.wholeAltColor0 = &swp::gapColorBefore(list);
+            place.wholeAltColor1 = &swp::gapColorAfter(list);
+          }
         }
       }
       const Vek_color* color = lines_.colorOf(list, segment, place.wholeColor1);
+      const Vek_color* gapColor = lines_.gapColorOf(list, segment, place.wholeAltColor1);
       const uint32_t offset = dashed_ ? dashes.offsetAt(segment) : 0;
-      dashes.advance(drawSegment(vector, place, color, lines_.gapColorOf(list, segment), offset));
+      dashes.advance(drawSegment(vector, place, color, gapColor, offset));
       return isHit();
     });
   }
@@ -372,16 +391,21 @@ class WideLines {
     asDrawn.colorTo = wide.colorTo;
     asDrawn.startColor = wide.startColor;
     asDrawn.endColor = wide.endColor;
-    const EdgeColors colors(list, segment, asDrawn, lines_.coloring);
+    // Uncued, the whole colours are those at the ends of the thin edge's drawn part; depth cueing
+    // gives the wide edge's.
+    const EdgeColors colors(list, segment, asDrawn, lines_.coloring,
+                            lines_.cued() && lines_.knowsWholeEdgeColors(list));
     Veki_vector_3d vector = lines_.vectorOf(list, segment);
     vector.pt0 = &wide.from;
     vector.pt1 = &wide.to;
     colors.applyTo(vector);
     swp::RunPlace place{joined, segment.endsRun, &wide.wholeFrom, &wide.wholeTo};
-    if (vector.color0) place.wholeColor0 = &colors.start, place.wholeColor1 = &colors.end;
+    if (vector.color0) {
+      place.wholeColor0 = colors.whole ? &colors.wholeStart : &colors.start;
+      place.wholeColor1 = colors.whole ? &colors.wholeEnd : &colors.end;
+    }
     const bool perSegment = lines_.coloring == LineColoring::PerSegment;
-    const Vek_color* color =
-        perSegment && list.colors ? &colors.end : lines_.colorOf(list, segment);
+    const Vek_color* color = lines_.colorOf(list, segment, colors.endOfSegment(list));
     const Vek_color* gapColor =
         perSegment && colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
     drawSegment(vector, place, color, gapColor, offset);

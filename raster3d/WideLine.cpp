@@ -87,6 +87,10 @@ struct SegmentPiece {
       if (!place.wholeColor0) return;
       colored.color0 = place.wholeColor0;
       colored.color1 = place.wholeColor1;
+      if (vector.altColor0 && place.wholeAltColor0) {
+        colored.altColor0 = place.wholeAltColor0;
+        colored.altColor1 = place.wholeAltColor1;
+      }
     }
     drawn = colored;
     drawn.pt0 = place.wholeFrom;

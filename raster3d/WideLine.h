@@ -17,9 +17,11 @@ struct RunPlace {
   const Vek_pt_f3d* wholeFrom = nullptr;
   const Vek_pt_f3d* wholeTo = nullptr;
   // Under colours by vertex, the colours at that segment's ends, when they are known: the part is
-  // then coloured as that segment is.
+  // then coloured as that segment is; its gaps likewise, where their colours are blended.
   const Vek_color* wholeColor0 = nullptr;
   const Vek_color* wholeColor1 = nullptr;
+  const Vek_color* wholeAltColor0 = nullptr;
+  const Vek_color* wholeAltColor1 = nullptr;
 };
 
 // An element of a pattern, and how much of it is still to come. The index alone says what it is: a

@@ -166,10 +166,23 @@ class BatchRoad {
 
   void drawBatch(std::span<const Veki_swp_msp_info> listed) {
     const auto end = static_cast<uint32_t>(listed.size());
+    // Beyond the view, a polygon's outline may still reach into it.
+    const bool reaching = swp::outlineMayReachIntoView(ctx_);
     for (uint32_t position = 0; position < end;) {
       device_.ptLists = mspDeviceLists.data();
+      const uint32_t from = position;
       const ClipStatus status =
           shape_.transform(view_, &model_, &device_, position, end, &position);
+      if (reaching && position > from) {
+        shape_.transform(view_, &model_, &device_, from, from + 1, &position);
+        // A polygon with too few points for its shape has no outline either.
+        const uint32_t count = mspDeviceLists[0].numPts;
+        if (count >= 3 && count <= model_.ptLists[listed[from].facet].numPts) {
+          drawClipped(listed.subspan(from, 1), &mspDeviceLists[0]);
+        }
+        position = from + 1;
+        continue;
+      }
       const uint32_t accepted = device_.numPtLists;
       drawRuns(listed.subspan(position, accepted));
       position += accepted;

@@ -130,10 +130,6 @@ Vek_nu_gts_op sideOpposite(Kind kind) {
   return kind == Kind::Point ? Vek_nu_gts_op::Side1 : Vek_nu_gts_op::Side0;
 }
 
-// A stitch triangle whose height across the surface is less than this part of its length faces no
-// way but rounding's. One that stands up from the surface, where the border bends out of it, is
-// seen edge on and faces no way either.
-constexpr float kRoundingHeight = 1e-4f;
 // How far inside the patch the way into it is taken, where there are no normals to tell the side.
 constexpr float kInward = 1.f / 64;
 
@@ -168,21 +164,11 @@ class SeamFacing {
       return std::fabs(line_[i].param(dir_) - line_[j].param(dir_)) >= kNuTolerance;
     };
     if (!apart(side0, side1) || !apart(side1, next) || !apart(next, side0)) return false;
-    const Vek_pt_f3d& a = line_[side0].point;
-    const Vek_pt_f3d& b = line_[side1].point;
-    const Vek_pt_f3d& c = line_[next].point;
-    // A strip turns side 0 into side 1 and on to the next point, seen from its front.
-    const Vek_pt_f3d winding = vek::cross(a - b, c - b);
     Vek_pt_f3d surface =
         normals_ ? sumOfNormals(side0, side1, next) : tangentCross(std::min(side0, side1), next);
     if (flip_) surface = -surface;
-    const float facing = vek::dot(winding, surface);
-    if (!(facing < 0)) return false;
-    // facing < -kRoundingHeight * longest^2 * |surface|, squared.
-    const float longest2 =
-        std::max({vek::dot(a - b, a - b), vek::dot(c - b, c - b), vek::dot(c - a, c - a)});
-    const double bound = double{kRoundingHeight} * longest2;
-    return double{facing} * facing > bound * bound * vek::dot(surface, surface);
+    // A strip turns side 0 into side 1 and on to the next point, seen from its front.
+    return vekNuFacesAgainst(line_[side1].point, line_[side0].point, line_[next].point, surface);
   }
 
  private:
@@ -245,6 +231,21 @@ class SeamStrips {
 };
 
 }  // namespace
+
+// A triangle whose height across the surface is less than this part of its length faces no way but
+// rounding's. One that stands up from the surface, where a row or border bends out of it, is seen
+// edge on and faces no way either.
+bool vekNuFacesAgainst(const Vek_pt_f3d& a, const Vek_pt_f3d& b, const Vek_pt_f3d& c,
+                       const Vek_pt_f3d& surface) {
+  constexpr float kRoundingHeight = 1e-4f;
+  const float facing = vek::dot(vek::cross(b - a, c - a), surface);
+  if (!(facing < 0)) return false;
+  // facing < -kRoundingHeight * longest^2 * |surface|, squared.
+  const float longest2 =
+      std::max({vek::dot(b - a, b - a), vek::dot(c - a, c - a), vek::dot(c - b, c - b)});
+  const double bound = double{kRoundingHeight} * longest2;
+  return double{facing} * facing > bound * bound * vek::dot(surface, surface);
+}
 
 VekNuStitchArr::VekNuStitchArr(Vek_nu_uv_dir dir) : dir_(dir) { VekNuStitchArr::reset(); }
 

@@ -8,9 +8,15 @@
 
 #include "nurbs/core/Arr.h"
 #include "nurbs/patch/NuStickyLines.h"
+#include "vek/Vector.h"
 
 class VekNuOutPtRowCol;
 class VekNuPatch;
+
+// Whether the triangle a, b, c, wound as its parameters turn, faces against `surface` (a vector to
+// the surface's front there, of any length) by more than rounding.
+bool vekNuFacesAgainst(const Vek_pt_f3d& a, const Vek_pt_f3d& b, const Vek_pt_f3d& c,
+                       const Vek_pt_f3d& surface);
 
 enum class Vek_nu_stitch_kind {
   Junction = 0,    // in a list of pieces: one piece ends and the next begins

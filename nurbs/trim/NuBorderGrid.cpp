@@ -73,8 +73,8 @@ std::optional<VekNuBorderGrid::Cell> VekNuBorderGrid::find_start_patch(
 }
 
 // A loop that starts on a knot line is in the cell where it last was off that line, or where the
-// last segment along the line that is drawn on its kept side put it, or where the last hair corner
-// beyond the line lies, or else where its start lies.
+// last segment along the line that is drawn in the cell beyond put it, or where the last hair
+// corner beyond the line lies, or else where its start lies.
 int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
                                       std::span<const VekNuSegTrim::Owner> loop) const {
   const float value = swp::along(dir, loop.front()->start.uv);

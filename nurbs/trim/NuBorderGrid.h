@@ -40,7 +40,7 @@ class VekNuBorderGrid {
                       Vek_nu_uv_dir dir) const;
 
   // Whether a straight segment runs along the knot line `line` in `dir`, as VekNuSegLin::runs_along
-  // says, so that it is drawn in the cell on its kept side.
+  // says, so that it is drawn in the cell its state in `dir` points to.
   static bool lies_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line);
 
   // The cell in which a loop closes, which is where it starts. None after a panic.

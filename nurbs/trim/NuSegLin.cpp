@@ -10,11 +10,6 @@ namespace {
 
 bool isInfinite(float slope) { return std::fabs(slope) >= swp::kNuInfinity; }
 
-// Where the kept area lies across coordinate `dir` of a segment: on the left of the way it runs.
-Vek_nu_trim_state keptSide(const swp::TrimStates& states, Vek_nu_uv_dir dir) {
-  return dir == U ? swp::reversed(states[V]) : states[U];
-}
-
 }  // namespace
 
 VekNuSegLin::VekNuSegLin(const Vek_pt_f2d& point) { start.uv = end = point; }
@@ -93,16 +88,14 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_hair_crossing(
   return cross(cell, true);
 }
 
-// A segment whose kept side is the one it comes from, or that merely runs within the tolerance of
-// the line without passing it, keeps its sliver, however thin, in the cell it lies in.
+// A segment that passes the line by a hair is cut where it meets it, whichever side it keeps: the
+// sliver it keeps beyond the line, however thin, lies in the cell beyond. One that merely runs
+// within the tolerance of the line without passing it keeps its sliver in the cell it lies in.
 bool VekNuSegLin::runs_along(Vek_nu_uv_dir dir, float line) const {
   const Vek_nu_trim_state state = states[dir];
   const float from = swp::along(dir, start.uv), to = swp::along(dir, end);
   if (from == line && to == line) return true;
-  if (state != keptSide(states, dir) || !swp::nearlyEqual(from, line) ||
-      !swp::nearlyEqual(to, line)) {
-    return false;
-  }
+  if (!swp::nearlyEqual(from, line) || !swp::nearlyEqual(to, line)) return false;
   return swp::exactMovement(line, from) != state && swp::exactMovement(line, to) == state;
 }
 

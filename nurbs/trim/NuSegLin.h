@@ -26,9 +26,10 @@ class VekNuSegLin final : public VekNuSegTrim {
   // hair beyond the border.
   std::optional<Crossing> find_hair_crossing(const Vek_bounds_f2d& cell) const;
   // Whether the segment lies exactly on `line` in `dir`, level or vertical, or runs within the
-  // tolerance of it from the near side to exactly beyond it, toward its kept side. Such a segment
-  // is drawn in the cell beyond from where it meets the line, so that the cell it came from draws
-  // no region without width along the line.
+  // tolerance of it from the near side to exactly beyond it, to either side of its kept area. Such
+  // a segment is drawn in the cell beyond from where it meets the line, so that the cell it came
+  // from draws no region without width along the line, and the sliver it keeps beyond the line is
+  // drawn where it lies.
   bool runs_along(Vek_nu_uv_dir dir, float line) const;
   // Where the segment runs along the knot line ahead of it: it leaves the cell where it meets the
   // line.

@@ -27,10 +27,10 @@ float intoHalf(float value, int half) {
 }
 
 // An edge that stays within the tolerance of the line from a corner beyond it is drawn in the cell
-// it starts in, up to where it meets the line if it passes it toward its kept side, and all the way
-// if it passes it away from that side. The corner is beyond when that keeps the edge where it is:
-// it ends on the line or beyond, it is cut where it meets the line, or it lies beyond for at least
-// half its length, so that the piece moved onto the line is the shorter one and the nearer.
+// it starts in, up to where it meets the line if it passes it, and all the way if it does not. The
+// corner is beyond when that keeps the edge where it is: it ends on the line or beyond, it is cut
+// where it meets the line, or it lies beyond for at least half its length, so that the piece moved
+// onto the line is the shorter one and the nearer.
 bool staysBeyond(const VekNuSegLin& leaving, Vek_nu_uv_dir dir, float line) {
   if (leaving.runs_along(dir, line)) return true;
   const double from = swp::along(dir, leaving.start.uv), to = swp::along(dir, leaving.end);
@@ -66,7 +66,11 @@ bool VekNuSegTrim::is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTr
                                   Vek_nu_uv_dir dir, float line, Tip tip) {
   if (!arriving.is_linear() || !leaving.is_linear()) return false;
   const Vek_nu_trim_state outward = swp::exactMovement(line, swp::along(dir, arriving.end));
-  if (outward == Same || swp::movement(swp::along(dir, arriving.start.uv), line) != outward) {
+  if (outward == Same) return false;
+  // An edge that runs along the line and passes it by a hair is cut where it meets it, so its end
+  // is reached from the line as from the near side.
+  if (swp::movement(swp::along(dir, arriving.start.uv), line) != outward &&
+      !static_cast<const VekNuSegLin&>(arriving).runs_along(dir, line)) {
     return false;
   }
   // An edge that goes on clearly beyond leaves the corner beyond with it. One that comes back makes

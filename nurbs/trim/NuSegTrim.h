@@ -83,11 +83,11 @@ class VekNuSegTrim {
   float find_xsect_v(float v) const { return find_xsect(Vek_nu_uv_dir::V, v); }
 
   // Whether the corner where `arriving` meets `leaving` lies beyond the line where coordinate
-  // `dir` is `line`, by however little, between two straight edges: one that clearly crosses it,
-  // and one that clearly crosses back, goes on clearly beyond, or stays within the tolerance of the
-  // line mostly beyond it. Such a corner belongs to the cell beyond: moved onto the line, it would
-  // move both edges. Of a tip, where the edges cross back, the corner must also lie between the two
-  // crossings, unless `Any` tip will do.
+  // `dir` is `line`, by however little, between two straight edges: one that clearly crosses it or
+  // runs along it and passes it by a hair, and one that clearly crosses back, goes on clearly
+  // beyond, or stays within the tolerance of the line mostly beyond it. Such a corner belongs to
+  // the cell beyond: moved onto the line, it would move both edges. Of a tip, where the edges cross
+  // back, the corner must also lie between the two crossings, unless `Any` tip will do.
   enum class Tip { Within, Any };
   static bool is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
                              Vek_nu_uv_dir dir, float line, Tip tip = Tip::Within);

@@ -1,7 +1,11 @@
 // Drawing a region row by row, and the cells of a strip that at most one side passes.
 #include "common/ScopeExit.h"
+#include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGenTriStrip.h"
+#include "nurbs/driver/NuGlobal.h"
+#include "nurbs/patch/NuCtrlPatch.h"
 #include "nurbs/patch/NuPatch.h"
+#include "nurbs/patch/NuStitchArr.h"
 #include "nurbs/trim/NuTVregion.h"
 
 using enum swp::Hand;
@@ -152,11 +156,49 @@ void VekNuTVregion::process_gap_pt(VekNuTVRow& row, const VekNuOutPoint& gap, bo
   VekNuOutPoint point;
   eval_point_from_mc(gap, point);
 
-  strips().init_proc(on_top);
-  (cell == left.cell ? left.point : row[cell]).send(Side0);
-  point.send(Side1);
-  (cell == right.cell ? right.point : row[cell + 1]).send(Side0);
+  close_t_junction(cell == left.cell ? left.point : row[cell], point,
+                   cell == right.cell ? right.point : row[cell + 1], on_top);
+}
+
+// The apex lies on the row in the parameters, so the triangle only closes a T-junction between the
+// chord on one side and the two chords through the apex on the other. Where the row bends the
+// apex's way, the two chords lie beyond the one, the sides overlap, and the triangle would fill
+// the overlap wound backwards: it is left out.
+void VekNuTVregion::close_t_junction(VekNuOutPoint& before, VekNuOutPoint& apex,
+                                     VekNuOutPoint& after, bool apex_above) const {
+  const Vek_pt_f3d surface = facing_about(before, apex, after);
+  const bool backward = apex_above
+                            ? vekNuFacesAgainst(before.point, after.point, apex.point, surface)
+                            : vekNuFacesAgainst(before.point, apex.point, after.point, surface);
+  if (backward) return;
+
+  strips().init_proc(apex_above);
+  before.send(Side0);
+  apex.send(Side1);
+  after.send(Side0);
   strips().submit_proc();
+}
+
+// Su x Sv about a point between two others of a row, from the normals where there are any that the
+// surface's own derivatives gave, and otherwise from the row's chord and a step across it.
+Vek_pt_f3d VekNuTVregion::facing_about(const VekNuOutPoint& before, const VekNuOutPoint& at,
+                                       const VekNuOutPoint& after) const {
+  const VekNuCtrlPatch& ctrl = *patch_->ctrl;
+  if (ctrl.normals && !(ctrl.hint && ctrl.hint->use_optim())) {
+    const auto valid = [](const VekNuOutPoint& point) {
+      return point.invalid_normal ? Vek_pt_f3d{} : point.normal;
+    };
+    const Vek_pt_f3d sum = valid(before) + valid(at) + valid(after);
+    // The normals face the front of a mirrored patch, where Su x Sv faces its back.
+    return VekNuGlobal::context->mirrored ? -sum : sum;
+  }
+  constexpr float kAcross = 1.f / 64;
+  const float across = at.uv.y > 0.5f ? -kAcross : kAcross;
+  VekNuOutPoint beside;
+  beside.uv = {at.uv.x, at.uv.y + across};
+  patch_->ctrl->eval_pt_only(beside);
+  const Vek_pt_f3d sv = (beside.point - at.point) * (across > 0 ? 1.f : -1.f);
+  return vek::cross(after.point - before.point, sv);
 }
 
 // ---- One strip

@@ -101,6 +101,12 @@ class VekNuTVregion {
   virtual void eval_point(const Vek_pt_f2d& uv, VekNuOutPoint& out) const;
   virtual void eval_point_from_mc(const VekNuOutPoint& from, VekNuOutPoint& to) const;
   virtual void process_gap_pt(VekNuTVRow& row, const VekNuOutPoint& gap, bool on_top) const;
+  // The triangle from `apex` to the chord from `before` to `after`, all on one row, unless the row
+  // bends it to face against the surface. `apex_above`: the chord is the top of the strip below.
+  void close_t_junction(VekNuOutPoint& before, VekNuOutPoint& apex, VekNuOutPoint& after,
+                        bool apex_above) const;
+  Vek_pt_f3d facing_about(const VekNuOutPoint& before, const VekNuOutPoint& at,
+                          const VekNuOutPoint& after) const;
 
   virtual void process_strip();
   CellRange cells_passed(swp::Hand hand) const;

@@ -88,9 +88,9 @@ class LoopCutter {
     return crossing;
   }
 
-  // A segment along the knot line ahead of it is drawn in the cell on its kept side, so that the
-  // cell it was reached from draws no region without width along the line. That is judged before
-  // any other crossing: the segment may go on into the next cell along the line.
+  // A segment along the knot line ahead of it is drawn in the cell beyond, so that the cell it was
+  // reached from draws no region without width along the line. That is judged before any other
+  // crossing: the segment may go on into the next cell along the line.
   std::optional<VekNuSegTrim::Crossing> find_crossing_along(size_t k) {
     if (!current(k)->is_linear()) return std::nullopt;
     return static_cast<const VekNuSegLin&>(*current(k))

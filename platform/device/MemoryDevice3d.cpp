@@ -158,18 +158,19 @@ uint32_t MemoryDevice3d::drawVector(const Veki_vector_3d& vector, const Vek_colo
   // from where that segment's colours are given, `skipped` of whose steps lie before the vector.
   using Ends = std::array<const Vek_color*, 2>;
   Ends dash = color ? Ends{color, color} : Ends{vector.color0, vector.color1};
+  Ends gap = !color && vector.altColor0 ? Ends{vector.altColor0, vector.altColor1}
+                                        : Ends{&gapColor_, &gapColor_};
   uint32_t skipped = 0, span = walk.steps();
   if constexpr (kCut) {
     const Veki_cut_3d& cut = *vector.cutFrom;
     if (!color && cut.color0) {
       dash = {cut.color0, cut.color1};
+      if (vector.altColor0 && cut.altColor0) gap = {cut.altColor0, cut.altColor1};
       skipped = depths.skipped();
       span = VectorWalk(cut.line.from, cut.line.to).steps();
     }
   }
   const double perStep = 1.0 / std::max(span, 1u);
-  const Ends gap = !color && vector.altColor0 ? Ends{vector.altColor0, vector.altColor1}
-                                              : Ends{&gapColor_, &gapColor_};
   walk.forEachPixel(raster.pixels, vector.lastPixel, [&](uint32_t step, int32_t x, int32_t y) {
     const bool inDash = dashing_.inDash(vector.dashOffset, step);
     if (!inDash && !dashing_.fillsGaps()) return;

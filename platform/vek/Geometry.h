@@ -127,12 +127,15 @@ struct Vek_pt_f3d {
 // The segment that a 3D vector was cut from: the line between its ends' pixels, and its ends,
 // whose depths the stretch takes as the whole segment has them. Where the colours at those ends
 // are given, the stretch also takes the colours that the whole segment has at its pixels, in place
-// of going from the vector's own first colour to its own last.
+// of going from the vector's own first colour to its own last; the second colours likewise, at
+// the gaps of two-colour dashes whose colours are blended.
 struct Veki_cut_3d {
   Veki_line_2d line;
   Vek_pt_f3d from, to;
   const Vek_color* color0 = nullptr;
   const Vek_color* color1 = nullptr;
+  const Vek_color* altColor0 = nullptr;
+  const Vek_color* altColor1 = nullptr;
 };
 
 struct Vek_pt_f3h {

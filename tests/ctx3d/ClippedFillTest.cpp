@@ -422,6 +422,48 @@ TEST(ClippedFill, ItsBlendedOutlineShowsInTheViewWhatItShowsWhole) {
   EXPECT_GT(cut, 60);
 }
 
+// The depth-cued edges of a fill that the inner view cuts, thin and wide, cued per corner or by the
+// first corner alone, show there the colours that they show on the whole raster: those cued at the
+// ends of each edge, not blended between the cued corners of the clipped contour. The last 16
+// trials have a corner on the view's last column, where the clip leaves the closing edge no length.
+TEST(ClippedFill, ItsCuedEdgesShowInTheViewWhatTheyShowWhole) {
+  const Triangle onLastColumn{{{46.5f, 8.5f, 0.53f}, {-1, 57.5f, -0.08f}, {39, 10.5f, -0.56f}}};
+  Dice dice(77);
+  int cut = 0;
+  for (int trial = 0; trial < 136; ++trial) {
+    Triangle triangle = onLastColumn;
+    for (Vek_pt_f3d& p : triangle) {
+      if (trial < 120) {
+        p = {float(dice.between(-30, 70)), float(dice.between(-25, 55)),
+             float(dice.between(-0.9, 0.9))};
+      }
+    }
+    const Road& road = kRoads[trial % 4];
+    const float width = trial % 8 < 4 ? 1.0f : 7.0f;
+    const bool perVertex = trial % 16 < 8;
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport);
+      stage->ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      stage->ctx.surfEdgeFlag = true;
+      stage->ctx.surfEdgeWidth = width;
+      stage->ctx.depthCueMode = true;
+      stage->ctx.depthCuePerVertex = perVertex;
+      road.send(stage->ctx, vek::pointList(triangle));
+      return stage;
+    };
+    cut += !std::ranges::all_of(triangle, [](const Vek_pt_f3d& p) {
+      return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29;
+    });
+    EXPECT_EQ(innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster)), "")
+        << "trial " << trial << ", " << road.name << ", width " << width
+        << (perVertex ? ", cued per corner" : "") << ", corners " << triangle[0].x << ','
+        << triangle[0].y << ',' << triangle[0].z << ' ' << triangle[1].x << ',' << triangle[1].y
+        << ',' << triangle[1].z << ' ' << triangle[2].x << ',' << triangle[2].y << ','
+        << triangle[2].z;
+  }
+  EXPECT_GT(cut, 60);
+}
+
 // A pick finds a fill within the viewport's pixel centres, as it finds lines: not by the half
 // pixel beyond them that the fill's clip reaches.
 TEST(ClippedFill, APickFindsAFillOnlyWithinThePixelCentres) {

@@ -308,7 +308,12 @@ TEST(ThinStrokeCut, LeavesAJointJustBeyondASideToTheSegmentAfterIt) {
     }
     if (dice(0, 1)) std::swap(t.points.front(), t.points.back());
     cut += isCutInParallel(t);
-    ASSERT_EQ(drawnDifferently(t, false), "") << "trial " << trial << ' ' << t.describe();
+    std::ostringstream exact;
+    exact.precision(12);
+    exact << " exactly";
+    for (const Vek_pt_f3d& p : t.points) exact << ' ' << p.x << ',' << p.y;
+    ASSERT_EQ(drawnDifferently(t, false), "")
+        << "trial " << trial << ' ' << t.describe() << exact.str();
   }
   EXPECT_GT(cut, 250);
 }
@@ -662,12 +667,13 @@ TEST(WideStrokeCut, CentresItsPatternOnThePartOfASegmentFromBehindTheEyeThatIsDr
     t.pattern.balDash = Vek_lpat_bal_dash(trial % 2);
     const double middle = (line->cut + line->joint) / 2;
     const size_t element = trial % 2;
-    if (middle < 0 || middle >= kLarge ||
+    const double reach = t.dashes[element] / 2 - 1.5;
+    // The element's pixels must all lie in the raster.
+    if (middle - reach < 0 || middle + reach >= kLarge ||
         std::abs(line->joint - line->cut) < t.dashes[element] + 4) {
       continue;
     }
     const auto large = drawnLarge(t);
-    const double reach = t.dashes[element] / 2 - 1.5;
     const uint32_t expected = vek::packPixel(element ? test::kGreen : test::kWhite);
     int wrong = 0;
     for (int x = int(std::ceil(middle - reach)); x <= middle + reach; ++x) {
@@ -782,6 +788,18 @@ TEST(StrokeCut, ShowsTheLaterOfTwoListsWhereTheyCross) {
 
 namespace {
 
+// The trial's points moved onto the grid that both views map to the same device points, at random
+// depths, each with a random colour.
+std::vector<Vek_pt_color_f3d> coloredOnGrid(test::Dice& dice, Trial& trial) {
+  std::vector<Vek_pt_color_f3d> points;
+  for (Vek_pt_f3d& p : trial.points) {
+    p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
+    const Vek_color color{dice(0, 255) / 255.0f, dice(0, 255) / 255.0f, dice(0, 255) / 255.0f};
+    points.push_back({p.x, p.y, p.z, color});
+  }
+  return points;
+}
+
 // A thin line with a colour at every point, in one colour per segment (its end point's) or blended
 // from one end to the other, that the view cuts: each pixel inside the view has the colour and the
 // depth that the whole line gives it, solid, dashed and in two colours. The points lie on the grid
@@ -795,12 +813,7 @@ void expectColoursOfTheWholeStroke(uint32_t seed, bool blended) {
     t.line.pattern = &t.pattern;
     t.line.colorSelector = vek::StrokeColor::Vertex;
     t.line.colorInterp = blended;
-    std::vector<Vek_pt_color_f3d> points;
-    for (Vek_pt_f3d& p : t.points) {
-      p = {std::round(p.x * 8) / 8, std::round(p.y * 8) / 8, dice(-60, 60) / 64.0f};
-      const Vek_color color{dice(0, 255) / 255.0f, dice(0, 255) / 255.0f, dice(0, 255) / 255.0f};
-      points.push_back({p.x, p.y, p.z, color});
-    }
+    const std::vector<Vek_pt_color_f3d> points = coloredOnGrid(dice, t);
     cut += isCutInParallel(t);
     ASSERT_EQ(drawnWithDepthsDifferently(t, points), "")
         << "trial " << trial << (t.line.colorInterp ? " blended " : " per segment ")
@@ -815,6 +828,103 @@ TEST(ThinStrokeCut, LeavesTheColourOfTheWholeSegmentWhereEachHasOne) {
 
 TEST(ThinStrokeCut, LeavesTheBlendedColoursOfTheWholeStroke) {
   expectColoursOfTheWholeStroke(331, true);
+}
+
+}  // namespace
+
+namespace {
+
+// A depth-cued line that the view cuts, thin and wide, in the stroke's colour or in colours of its
+// own, blended or one per segment, cued per point or not: each pixel inside the view has the colour
+// and the depth that the whole line gives it, solid, dashed and in two colours.
+TEST(StrokeCut, KeepsTheCuedColoursOfTheWholeStroke) {
+  struct Case {
+    float width;
+    bool ownColors, blended, perVertex;
+  };
+  std::vector<Case> cases;
+  for (float width : {1.0f, 5.0f}) {
+    for (bool own : {false, true}) {
+      for (bool blended : {false, true}) {
+        for (bool perVertex : {false, true}) cases.push_back({width, own, blended, perVertex});
+      }
+    }
+  }
+  test::Dice dice(337);
+  int cut = 0;
+  for (int trial = 0; trial < 240; ++trial) {
+    const Case& c = cases[trial % cases.size()];
+    Trial t = randomTrial(dice);
+    t.line.width = c.width;
+    t.line.pattern = &t.pattern;
+    t.line.colorSelector = c.ownColors ? vek::StrokeColor::Vertex : vek::StrokeColor::Context;
+    t.line.colorInterp = c.blended;
+    const std::vector<Vek_pt_color_f3d> points = coloredOnGrid(dice, t);
+    cut += isCutInParallel(t);
+    const auto small = smallView(), large = largeView();
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.depthCueMode = true;
+      stage->ctx.depthCuePerVertex = c.perVertex;
+      stage->ctx.zBufferMode = true;
+      stage->raster.clearDepth();
+      stage->ctx.polyline(vek::pointList(points));
+    }
+    EXPECT_EQ(differences(t, *small, *large) + depthDifferences(*small, *large), "")
+        << "trial " << trial << (c.ownColors ? " own" : " stroke") << " colours"
+        << (c.blended ? " blended" : " per segment") << (c.perVertex ? " cued per point " : " ")
+        << t.describe();
+  }
+  EXPECT_GT(cut, 200);
+}
+
+// Strokes through points on pixel centres and half pixels about the view's sides, its first and
+// last rows and columns, with segments of a pixel or less among longer ones, and strokes from
+// exactly 2^20 pixels and more away along those lines: where a cut lands on a tie, both views
+// decide it alike, thin or wide, solid, dashed or in two colours, with every cap and join.
+TEST(StrokeCut, DecidesTiesAtTheViewsSidesAsTheWholeStrokeDoes) {
+  test::Dice dice(907);
+  for (int trial = 0; trial < 900; ++trial) {
+    Trial t = randomTrial(dice);
+    if (trial % 3 == 0) t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    const auto aboutASide = [&] {
+      return float((dice(0, 1) ? 0 : kSmall - 1) + dice(-6, 6) * 0.5);
+    };
+    const auto far = [&] {
+      const double reach = trial % 9 < 3 ? 1 << 20 : std::pow(2, dice(20, 30));
+      return float((dice(0, 1) ? reach : -reach) + dice(-2, 2) * 0.5);
+    };
+    t.points = {{aboutASide(), aboutASide(), 0}};
+    for (int n = dice(1, 5); n > 0; --n) {
+      Vek_pt_f3d p = t.points.back();
+      switch (dice(0, 3)) {
+        case 0:  // a pixel or less
+          p.x += dice(-2, 2) * 0.5f;
+          p.y += dice(-2, 2) * 0.5f;
+          break;
+        case 1: p = {aboutASide(), aboutASide(), 0}; break;
+        case 2:  // along a row, a column or a diagonal, far away
+          if (trial % 2) {
+            p.x = far();
+          } else {
+            p.x = far();
+            p.y = p.y + (p.x - t.points.back().x) * (dice(0, 1) ? 1 : -1);
+          }
+          break;
+        default:
+          p = {float(dice(-20, kSmall + 20) * 0.5 + 25), float(dice(-20, kSmall + 20) * 0.5 + 25),
+               0};
+      }
+      t.points.push_back(p);
+    }
+    std::ostringstream exact;
+    exact.precision(12);
+    exact << " exactly";
+    for (const Vek_pt_f3d& p : t.points) exact << ' ' << p.x << ',' << p.y;
+    ASSERT_EQ(drawnDifferently(t, false), "")
+        << "trial " << trial << ' ' << t.describe() << exact.str();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // four times as large that holds it whole, and leaves there the depths of the whole line.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -318,6 +319,179 @@ TEST(WideCut, TheEdgesOfAFillBeyondTheViewReachIntoIt) {
       EXPECT_GT(views.litInside(), 0) << text.str();
       EXPECT_EQ(views.differences(), "") << text.str();
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The roads a fill can take to the clip.
+void fillBy(int road, VekContext3d& ctx, const Vek_pt_list& points) {
+  switch (road) {
+    case 0: return ctx.polygon(points);
+    case 1: return ctx.multiSimplePolygon(vek::polygon_flag::kConvex, {&points, 1});
+    case 2: return ctx.triangleStrip(points);
+    default: return ctx.triangleList(vek::triangle_flag::kStar, points);
+  }
+}
+
+// Triangles with corners on pixel centres and half pixels about the view's sides, its first and
+// last rows and columns, some of them wholly beyond it or from far away, on every road, with thin
+// or wide edges, solid, dashed running or centred, or in two colours: the view shows the edges as
+// the whole fill does.
+TEST(WideCut, TheEdgesOfFillsWithCornersOnTiesAtTheSidesAreAsTheWholeFillDrawsThem) {
+  const std::vector<float> dashes{4, 2, 3, 5};
+  test::Dice dice(4409);
+  for (int trial = 0; trial < 400; ++trial) {
+    const auto aboutASide = [&] {
+      return float((dice(0, 1) ? 0 : kInner - 1) + dice(-16, 16) * 0.5);
+    };
+    const auto anywhere = [&] { return float(dice(-40, 2 * kInner + 40)) * 0.5f; };
+    Points triangle;
+    for (int n = 0; n < 3; ++n) {
+      triangle.push_back(
+          {dice(0, 2) ? aboutASide() : anywhere(), dice(0, 2) ? aboutASide() : anywhere(), 0});
+    }
+    const float width = dice(0, 1) ? 1 : float(dice(2, 9)) + 0.5f * float(dice(0, 1));
+    const Vek_line_join join = Vek_line_join(dice(0, 2));
+    const Vek_line_cap cap = Vek_line_cap(dice(0, 2));
+    const Vek_line_style style = Vek_line_style(dice(0, 2));
+    VekLinePattern pattern(dashes);
+    pattern.offset = float(dice(0, 20));
+    pattern.style = Vek_lpat_style(dice(0, 1));
+    // Every seventh with a corner 2^20 to 2^30 pixels away, along a row or a column.
+    if (trial % 7 == 6) {
+      const float far = float(std::pow(2, dice(20, 30))) * (dice(0, 1) ? 1 : -1);
+      (dice(0, 1) ? triangle[0].x : triangle[0].y) = far + 0.5f * float(dice(-2, 2));
+    }
+    const int road = trial % 4;
+    // Every fifth in perspective, in front of the near plane.
+    const bool inPerspective = trial % 5 == 4;
+    if (inPerspective) {
+      for (Vek_pt_f3d& p : triangle) {
+        p = {dice.between(-1.2, 1.2), dice.between(-1.2, 1.2), dice.between(-1.5, 1.9)};
+      }
+    }
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      if (inPerspective) {
+        ctx.setViewTransform(vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                             vek::scale(60, 60, 1) * vek::translate(50, 50, 0));
+      }
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeWidth = width;
+      ctx.surfEdgeJoin = join;
+      ctx.surfEdgeCap = cap;
+      ctx.surfEdgeStyle = style;
+      ctx.surfEdgePattern = &pattern;
+      ctx.surfEdgeAltColor = test::kGreen;
+      fillBy(road, ctx, vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText.precision(9);
+    trialText << "trial " << trial << " road " << road << " perspective " << inPerspective
+              << " width " << width << " join " << int(join) << " cap " << int(cap) << " style "
+              << int(style) << " pattern " << int(pattern.style) << " offset " << pattern.offset
+              << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y << ',' << p.z;
+    ASSERT_EQ(views.differences(), "") << trialText.str();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A side of this triangle passes exactly through the centre of pixel (21, 38), where the fill's
+// rule for pixels on a side decides. Cut at the view's top, the side goes on from a corner that the
+// clip rounds to single precision, off the side by some 1e-6 pixels, and the view lights that pixel
+// where the whole fill leaves it unlit. Deciding it alike needs the fill to step the cut side along
+// the whole side's own equation.
+TEST(WideCut, DISABLED_AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFill) {
+  const Points triangle{{37.5, -15.5, 0}, {101.5, 6, 0}, {4.5, 91.5, 0}};
+  Views views;
+  views.draw([&](VekContext3d& ctx) {
+    ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+    ctx.polygon(vek::pointList(triangle));
+  });
+  EXPECT_EQ(views.differences(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Wide edges of fills that the near plane cuts, in perspective, differ where the view cuts them.
+// The first triangle has a corner behind the eye: the edge from the corner at about (158, 187)
+// towards it comes in to where the near plane cuts it, and the larger view shows a line a pixel
+// wide beside that edge's band from (150, 180) to about (183, 199), which no edge of the fill
+// accounts for and which the cut view leaves unlit (44 pixels differ at width 2, 42 at width 5, on
+// every road, solid and in two colours). The second has a corner between the near plane and the
+// eye: at width 8.5 the cut view leaves 36 pixels unlit that the larger view lights, from (172,
+// 223) on along row 223.
+TEST(WideCut, DISABLED_TheWideEdgesOfAFillThatTheNearPlaneCutsAreAsTheWholeFillDrawsThem) {
+  struct Case {
+    Points triangle;
+    float width;
+  };
+  const Case cases[] = {
+      {{{1.0133698f, 0.832880378f, 0.364797592f},
+        {-0.871298194f, -0.264857471f, 1.17525101f},
+        {-0.96081847f, -0.676597595f, 3.81848717f}},
+       2},
+      {{{1.0133698f, 0.832880378f, 0.364797592f},
+        {-0.871298194f, -0.264857471f, 1.17525101f},
+        {-0.96081847f, -0.676597595f, 3.81848717f}},
+       5},
+      {{{1.12459254f, -0.139448553f, 0.462425619f},
+        {-0.706219494f, 0.337307751f, 2.58376837f},
+        {-0.767557502f, 0.355117023f, -0.826708198f}},
+       8.5},
+  };
+  for (const auto& [triangle, width] : cases) {
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.setViewTransform(vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                           vek::scale(60, 60, 1) * vek::translate(50, 50, 0));
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeWidth = width;
+      ctx.surfEdgeJoin = Vek_line_join::Bevel;
+      ctx.polygon(vek::pointList(triangle));
+    });
+    EXPECT_EQ(views.differences(), "") << "width " << width << " corners " << triangle[0].z;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Triangles wholly beyond the view, less than a pixel beyond its last row or its first, whose
+// edges reach into it, sent as a convex set, which transforms a batch of polygons at a time: each
+// goes on to the clip alone, so that its edges show in the view as on the whole fill.
+TEST(WideCut, TheEdgesOfAConvexSetBeyondTheViewReachIntoIt) {
+  struct Case {
+    Points triangle;
+    float width;
+  };
+  const Case cases[] = {
+      {{{104.5, 102.5, 0}, {106.5, 106.5, 0}, {86.5, 99.5, 0}}, 1},
+      {{{5, 107, 0}, {96.5, 100.5, 0}, {104.5, 106, 0}}, 9.5},
+      {{{-5, -7.5, 0}, {90.5, -0.5, 0}, {-4, -7.5, 0}}, 3.5},
+  };
+  for (const auto& [triangle, width] : cases) {
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeWidth = width;
+      fillBy(1, ctx, vek::pointList(triangle));
+    });
+    EXPECT_GT(views.litInside(), 0) << "width " << width;
+    EXPECT_EQ(views.differences(), "") << "width " << width;
   }
 }
 

@@ -163,6 +163,22 @@ class Cover : public testing::Test, public TrimStage {
       }
     }
   }
+
+  // Drawn on seeded graphs with quarter knots across the loops' edges that run along a column of
+  // the grid, or along a row where `row` says, and approximated ever more coarsely.
+  void fillsOnGraphs(std::mt19937& random, const Loops& loops, bool row, int trials) {
+    ctx.surfEdgeFlag = true;
+    ctx.surfApprox.flags = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+      const SplineBasis quarters = clampedBasis(3, 6), halves = clampedBasis(4, 5);
+      const SplineSurface surface = row ? randomGraph(random, halves, quarters, false)
+                                        : randomGraph(random, quarters, halves, false);
+      approximate(Approx::DeviationModel, 0.001f * static_cast<float>(1 + trial));
+      const NurbsOutput output = drawFlat(surface, loops);
+      EXPECT_TRUE(fills(output, loops)) << trial << loops;
+      EXPECT_TRUE(isBoundedBy(output, loops)) << trial << loops;
+    }
+  }
 };
 
 // The offsets lie about the tolerance 1e-5 within which two heights count as one, and twice that.
@@ -507,18 +523,8 @@ TEST_F(Cover, EdgesAlongAKnotLineReachedFromTheFarCell) {
         EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probesAt({0.7}, 15)))
             << loops;
       });
-      ctx.surfEdgeFlag = true;
-      ctx.surfApprox.flags = 0;
       showIsoLines(IsoPlacement::OverSurface, 4, 2);
-      for (int trial = 0; trial < 20; ++trial) {
-        const SplineBasis quarters = clampedBasis(3, 6), halves = clampedBasis(4, 5);
-        const SplineSurface surface = row ? randomGraph(random, halves, quarters, false)
-                                          : randomGraph(random, quarters, halves, false);
-        approximate(Approx::DeviationModel, 0.001f * static_cast<float>(1 + trial));
-        const NurbsOutput output = drawFlat(surface, loops);
-        EXPECT_TRUE(fills(output, loops)) << trial << loops;
-        EXPECT_TRUE(isBoundedBy(output, loops)) << trial << loops;
-      }
+      fillsOnGraphs(random, loops, row, 20);
     }
   }
 }
@@ -618,6 +624,70 @@ TEST_F(Cover, BezierLoopWithCornersNearlyLevel) {
           EXPECT_TRUE(coversOnceWithin(output, loops, probesAt({0.5}, 9), kChords))
               << tie << ", " << patches << " patches" << loops;
         });
+      }
+    }
+  }
+}
+
+// Edges within a hair of a knot line that cross it from the side they keep to the far one, each
+// with probes along the sliver they keep beyond the line; turned over the diagonal, they cross it
+// toward the side they keep:
+// - an island's edge that crosses u = 1/4 a third of the way up and ends 7e-7 beyond it;
+// - a corner a hair beside the grid corner (1/4, 1/2), whose next edge runs down along u = 1/4 and
+//   crosses it a fifth of the way down, ending 6e-7 beyond it;
+// - a corner a hair beside the grid corner (1/4, 3/4), whose edge from (3/8, 3/4) runs along
+//   v = 3/4 and crosses it, with every other corner within 1e-6 of a lattice of eighths (as drawn,
+//   the edge crosses toward its kept side).
+// The part beyond the line is drawn in the cell beyond, so that the whole sliver is kept.
+TEST_F(Cover, EdgesAHairFromAKnotLineCrossingItAwayFromTheirKeptSide) {
+  struct Case {
+    Polygon corners;
+    Vec3d probeFrom, probeTo;  // the probes lie evenly between these
+  };
+  const std::vector<Case> cases{
+      {{{0.249999655, 0.12499996}, {0.250000716, 0.375000668}, {0.1, 0.35}, {0.1, 0.15}},
+       {0.2500003, 0.2},
+       {0.2500003, 0.37}},
+      {{{0.250000146, 0.499999628},
+        {0.249999386, 0.249999568},
+        {0.625, 0.125},
+        {0.625, 0.375},
+        {0.875, 0.5},
+        {0.375, 0.75},
+        {0.125, 0.625}},
+       {0.2499998, 0.26},
+       {0.2499998, 0.42}},
+      {{{0.375000172, 0.750000448},
+        {0.249999814, 0.749999993},
+        {0.374999269, 0.625000771},
+        {0.374999095, 0.374999019},
+        {0.625000795, 0.125000959},
+        {0.499999743, 0.50000098},
+        {0.625000655, 0.499999977},
+        {0.625000049, 0.749999268},
+        {0.625000135, 0.875000226},
+        {0.374999957, 0.875000471}},
+       {0.26, 0.7500002},
+       {0.374, 0.7500002}}};
+  // The slivers are under 1e-6 wide, so probes are judged nearer the loops, though still clear of
+  // a float's rounding of them and of the cuts on the lines.
+  constexpr double kHairClearance = 2e-7;
+  std::mt19937 random(18);
+  for (const Case& sliver : cases) {
+    for (const bool turned : {false, true}) {
+      const Loop island = polygon(turned ? transposed(sliver.corners) : sliver.corners);
+      std::vector<Vec3d> probes = probesAt({}, 17);
+      for (int k = 0; k <= 60; ++k) {
+        const Vec3d probe = sliver.probeFrom + (sliver.probeTo - sliver.probeFrom) * (k / 60.0);
+        probes.push_back(turned ? transposed(probe) : probe);
+      }
+      for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+        forEachApproximation([&] {
+          EXPECT_TRUE(coversOnce(drawFlat(unitPlane(4, 4), loops), loops, probes, kHairClearance))
+              << loops;
+          EXPECT_THAT(reports(), testing::IsEmpty()) << loops;
+        });
+        fillsOnGraphs(random, loops, turned, 12);
       }
     }
   }

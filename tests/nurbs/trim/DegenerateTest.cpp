@@ -134,22 +134,90 @@ TEST_F(Degenerate, SubdividedPoleStaysClosed) {
   }
 }
 
-// A teapot's lid top, revolved about the pole from its profile, and a sphere, cut by seeded loops
-// that reach the pole and the seams, lit and seen from above and aslant: no triangle faces against
-// the surface by more than rounding, or its back would show among lit neighbours.
-// Off: of the first 48 seeds, 14 fail, in two ways.
-// - Where a loop's corner lies on a row, the strip beyond the row meets the regions on the corner's
-//   side with one chord where they have two, through the corner, and a triangle of no area in the
-//   parameters joins the two. Where the row bends, the two chords through the corner lie outside
-//   the one chord, the sides overlap, and that triangle lies in the overlap wound backwards, with
-//   80 % of its area against the surface (seed 4: the lid from above, holes, five steps; u = 0.35,
-//   0.375 and 0.4 on v = 0.25, below a hole's corner). It is the seams' case, inside a patch.
-// - A loop's edge a hair (4e-7) from a row leaves needles between them, up to 0.13 long, wound
-//   rightly in the parameters but against a surface that bends along them, with up to 70 % of
-//   their area (seed 3: the sphere, a corner at (0.25, 0.75) within 7e-7 of both lines).
+// A teapot's lid top, revolved about its pole from its profile, the pole at v = 0 or at v = 1: its
+// rows are circles about the pole, and a row's points between two others lie beyond their chord,
+// away from the pole.
+SplineSurface lidTop(bool poleAtTop = false) {
+  SplineCurve profile{clampedBasis(4, 4),
+                      {{{0, 3.15, 0}}, {{0.8, 3.15, 0}}, {{0, 2.85, 0}}, {{0.2, 2.7, 0}}}};
+  if (poleAtTop) std::ranges::reverse(profile.points);
+  return revolve(profile);
+}
+
+// The first triangle that faces against the surface by more than rounding: across the surface,
+// less than 1e-4 of its length, or a few float steps of its corners.
+std::vector<NurbsTriangle>::const_iterator firstFacingAgainst(const NurbsOutput& output,
+                                                              const SplineSurface& surface) {
+  return std::ranges::find_if(output.triangles, [&](const NurbsTriangle& triangle) {
+    double u = 0, v = 0, longest = 0, farthest = 0;
+    for (int k = 0; k < 3; ++k) {
+      const Vec3d corner = triangle.corners[k].position;
+      farthest = std::max(farthest, length(corner));
+      longest = std::max(longest, length(corner - triangle.corners[(k + 1) % 3].position));
+      u += triangle.corners[k].u / 3;
+      v += triangle.corners[k].v / 3;
+    }
+    const Vec3d normal = surface.normalAt(rawParameter(surface.u, u),
+                                          rawParameter(surface.v, std::clamp(v, 1e-4, 1 - 1e-4)));
+    const double rounding = std::max(1e-4 * longest, 8 * FLT_EPSILON * farthest) * longest;
+    return dot(triangle.areaVector(), normal) < -rounding;
+  });
+}
+
+// A triangle's corners in the parameters.
+std::string cornersOf(const NurbsTriangle& triangle) {
+  std::ostringstream out;
+  for (const NurbsVertex& corner : triangle.corners)
+    out << " (" << corner.u << ", " << corner.v << ")";
+  return out.str();
+}
+
+// A hole's corner on a row, where the regions beside the hole meet: the region beyond the corner
+// passes by on the row's one chord, where they have two through the corner. With the pole on the
+// corner's side, the two chords lie beyond the one, and a triangle joining them would face against
+// the surface.
+TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
+  lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
+  const struct {
+    SplineSurface surface;
+    Loops loops;
+    float steps;
+  } cases[] = {
+      {lidTop(), {fullSquare(), polygon({{0.25, 0.125}, {0.375, 0.25}, {0.625, 0.125}})}, 5},
+      {lidTop(true), {fullSquare(), polygon({{0.25, 0.875}, {0.625, 0.875}, {0.375, 0.75}})}, 5}};
+  // Unlit, the surface's side is found without normals.
+  for (const bool lit : {true, false}) {
+    if (!lit) ctx.setLights({});
+    for (const auto& [surface, loops, steps] : cases) {
+      approximate(Approx::FixedCount, steps);
+      TrimmedSurface trimmed(surface, loops);
+      const NurbsOutput output = draw(trimmed);
+      const auto backward = firstFacingAgainst(output, surface);
+      EXPECT_EQ(backward, output.triangles.end()) << lit << loops << "at" << cornersOf(*backward);
+      EXPECT_TRUE(fills(output, loops)) << loops;
+    }
+  }
+}
+
+// Seeded loops that reach the pole and the seams, on the lid and the sphere, lit and seen from
+// above and aslant: no triangle faces against the surface by more than rounding, or its back would
+// show among lit neighbours.
+// Off: of the first 48 seeds, 12 fail, in two ways.
+// - In a cell that both sides pass, the fan stands on a point of the row between the row's end and
+//   the next column, and a triangle of no area in the parameters closes the T-junction with the
+//   strip beyond, which has one chord there. Where the row bends, it faces against the surface
+//   (seeds 6, 10, 23, 27, 34, 35; seed 34: the sphere, an island (0.5, 0.75) (0.75, 0.875)
+//   (0.625, 0.875) (0.625, 1), seven steps: u = 0.6071, 0.62 and 0.625 on v = 0.9325, about 500
+//   pixels from its view). Leaving it out where it does, as on the row through a gap point, opens
+//   the sphere along a loop (seed 31 of TrimmedSphereIsOpenOnlyAlongItsLoops), so that triangle is
+//   not only a T-junction's closure.
+// - A loop's edge a hair (4e-7 to 3e-5) from a row leaves needles between them, up to 0.13 long,
+//   wound rightly in the parameters but against a surface that bends along them, with up to 70 %
+//   of their area (seed 3: the sphere, a corner at (0.25, 0.75) within 7e-7 of both lines; also
+//   seeds 12, 15, 19, 21, 39). Seen from the test's eyes, those of seeds 3, 15 and 39 cover 26, 6
+//   and 22 pixel centres, so they can show.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
-  const SplineSurface lid = revolve(
-      {clampedBasis(4, 4), {{{0, 3.15, 0}}, {{0.8, 3.15, 0}}, {{0, 2.85, 0}}, {{0.2, 2.7, 0}}}});
+  const SplineSurface lid = lidTop();
   const struct {
     const SplineSurface& surface;
     Vek_pt_d3d eye, target;
@@ -171,23 +239,9 @@ TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
     lookFrom(eye, target);
     TrimmedSurface trimmed(surface, loops);
     const NurbsOutput output = draw(trimmed);
-    const auto backward = std::ranges::find_if(output.triangles, [&](const auto& triangle) {
-      double u = 0, v = 0, longest = 0, farthest = 0;
-      for (int k = 0; k < 3; ++k) {
-        const Vec3d corner = triangle.corners[k].position;
-        farthest = std::max(farthest, length(corner));
-        longest = std::max(longest, length(corner - triangle.corners[(k + 1) % 3].position));
-        u += triangle.corners[k].u / 3;
-        v += triangle.corners[k].v / 3;
-      }
-      const Vec3d normal = surface.normalAt(rawParameter(surface.u, u),
-                                            rawParameter(surface.v, std::clamp(v, 1e-4, 1 - 1e-4)));
-      // Across the surface, less than 1e-4 of its length, or a few float steps of its corners.
-      const double rounding = std::max(1e-4 * longest, 8 * FLT_EPSILON * farthest) * longest;
-      return dot(triangle.areaVector(), normal) < -rounding;
-    });
+    const auto backward = firstFacingAgainst(output, surface);
     EXPECT_EQ(backward, output.triangles.end())
-        << "seed " << seed << loops << "at " << backward->corners[0].position;
+        << "seed " << seed << loops << "at" << cornersOf(*backward);
   }
 }
 
