@@ -88,7 +88,7 @@ int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
     if (is_hair_corner(**segment, *next, dir)) {
       return swp::along(dir, (*segment)->end) < line ? std::max(index - 1, 0) : index;
     }
-    if (lies_along(**segment, dir, line)) {
+    if (reaches_along(**segment, dir, line)) {
       return (*segment)->states[dir] == Vek_nu_trim_state::Increasing ? index
                                                                       : std::max(index - 1, 0);
     }
@@ -99,6 +99,35 @@ int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
   // The whole loop lies within the tolerance of the line, and no segment passes it: the loop never
   // leaves the cell its start lies in.
   return value < line ? std::max(index - 1, 0) : index;
+}
+
+// The walk asks again whether a segment runs along the line each time it cuts it at a knot line
+// across, so a segment that comes within the tolerance of the line only beyond such a cut runs
+// along it too. The pieces are cut one from another in the order the walk meets the lines, so
+// that their ends round as the walk's do.
+bool VekNuBorderGrid::reaches_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir,
+                                    float line) const {
+  if (lies_along(segment, dir, line)) return true;
+  if (!segment.is_linear()) return false;
+  const Vek_nu_uv_dir other = swp::across(dir);
+  const Vek_nu_trim_state state = segment.states[other];
+  if (state == Vek_nu_trim_state::Same) return false;
+  const bool rising = state == Vek_nu_trim_state::Increasing;
+  const float to = swp::along(other, segment.end);
+  VekNuSegTrim::Owner rest;
+  for (int step = 1; step < cells(other); ++step) {
+    const float at = knot(other, rising ? step : cells(other) - step);
+    const VekNuSegTrim& piece = rest ? *rest : segment;
+    if (swp::movement(at, to) != state ||
+        swp::movement(at, swp::along(other, piece.start.uv)) != swp::reversed(state)) {
+      continue;
+    }
+    VekNuSegTrim::Pieces pieces = piece.split(other, at);
+    if (!pieces) continue;
+    rest = std::move(pieces.second);
+    if (lies_along(*rest, dir, line)) return true;
+  }
+  return false;
 }
 
 std::optional<float> VekNuBorderGrid::line_beside(Vek_nu_uv_dir dir, float value) const {

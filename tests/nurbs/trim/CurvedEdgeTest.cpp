@@ -13,21 +13,6 @@ constexpr double kChords = 2e-3;
 // over a few times 6e-9 where the curve is level within that; a fold over a wave of 1e-6 is larger.
 constexpr double kBackwardOnChords = 2e-8;
 
-// How many triangles hold a point strictly inside, and how many on their border or inside.
-std::pair<int, int> holdersOf(const NurbsOutput& output, Vec3d point) {
-  int inside = 0, closed = 0;
-  for (const NurbsTriangle& triangle : output.triangles) {
-    double least = 1;
-    for (int k = 0; k < 3; ++k) {
-      const Vec3d a = triangle.corners[k].position, b = triangle.corners[(k + 1) % 3].position;
-      least = std::min(least, cross(b - a, point - a).z);
-    }
-    inside += least > 0;
-    closed += least >= 0;
-  }
-  return {inside, closed};
-}
-
 // The mesh has the loops' area up to its chords, nothing of it winds backwards, and every probe
 // further than the chords from the loops lies in exactly one triangle.
 testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loops) {
@@ -42,7 +27,7 @@ testing::AssertionResult coversOnce(const NurbsOutput& output, const Loops& loop
   for (int k = 0; k < 400; ++k) {
     const Vec3d point{random() / 0x1p32, random() / 0x1p32};
     if (!encloses(loops, point) || distanceTo(loops, point) < kChords) continue;
-    const auto [inside, closed] = holdersOf(output, point);
+    const auto [inside, closed] = trianglesHolding(output, point);
     if (closed < 1 || inside > 1) {
       return testing::AssertionFailure() << point << " lies in " << inside << " triangles";
     }

@@ -119,10 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Sweep{"BeziersWithinAMillionthOfEighths", {LoopKind::Bezier, 8, 1e-6}, 24}),
     [](const auto& sweep) { return sweep.param.name; });
 
-// Off: corners up to twice the tolerance from the knot lines. PolygonsTwiceTheTolerance: seeds 585,
-// 2604 and 2616 report di-2 and di-228 when filled; seeds 17 and 331 on unequal patches leave a
-// crack along a row 2.2e-5 to 2.7e-5 below the knot line v = 1/2. BeziersAtTheTolerance: seed 275
-// reports di-228 twice when filled.
+// Off: corners up to twice the tolerance from the knot lines. PolygonsTwiceTheTolerance: seeds 67,
+// 1681 and 2604 report di-2 and di-228 when filled (2604 has edges that pass a grid corner just
+// beyond the tolerance, NearTies.DISABLED_EdgesPastAGridCornerJustBeyondTheTolerance); seeds 17 and
+// 331 on unequal patches leave a crack along a row 2.2e-5 to 2.7e-5 below the knot line v = 1/2.
+// BeziersAtTheTolerance: seed 275 reports di-228 twice when filled.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_NearTies, RandomLoops,
     testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720},

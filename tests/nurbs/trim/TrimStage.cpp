@@ -98,6 +98,20 @@ testing::AssertionResult TrimStage::isBoundedBy(const NurbsOutput& output, const
          << "boundary " << wanted << ", open " << open << ", drawn " << drawn;
 }
 
+std::pair<int, int> trianglesHolding(const NurbsOutput& output, Vec3d point) {
+  int inside = 0, closed = 0;
+  for (const NurbsTriangle& triangle : output.triangles) {
+    double least = 1;
+    for (int k = 0; k < 3; ++k) {
+      const Vec3d a = triangle.corners[k].position, b = triangle.corners[(k + 1) % 3].position;
+      least = std::min(least, cross(b - a, point - a).z);
+    }
+    inside += least > 0;
+    closed += least >= 0;
+  }
+  return {inside, closed};
+}
+
 int sweepCases(int usual) {
   const char* const asked = std::getenv("VEK_TRIM_CASES");
   return asked ? std::atoi(asked) : usual;

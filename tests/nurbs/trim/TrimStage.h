@@ -62,4 +62,7 @@ struct TrimStage : SurfaceStage {
 // How many seeded cases a sweep runs: `usual`, or as many as VEK_TRIM_CASES says.
 int sweepCases(int usual);
 
+// How many triangles hold a point strictly inside, and how many on their border or inside.
+std::pair<int, int> trianglesHolding(const NurbsOutput& output, Vec3d point);
+
 }  // namespace test

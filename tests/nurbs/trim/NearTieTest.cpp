@@ -1,0 +1,172 @@
+// Loops whose corners lie a little more than the tolerance from the knot lines, beside grid
+// corners, where which cell a piece of the loop falls in is decided within a few 1e-6. The kept
+// area is covered once all the same, and nothing is reported.
+#include "tests/nurbs/trim/TrimStage.h"
+
+namespace test {
+namespace {
+
+// Float parameters near 1 are rounded to 6e-8, which moves an area of 1 by about 1e-7.
+constexpr double kRounding = 2e-7;
+// Probes nearer the loops than this may fall either way by that rounding.
+constexpr double kClearance = 1e-6;
+// A piece of a loop within the tolerance of a knot line may be drawn on it, so the mesh's border
+// meets the loops only so closely.
+constexpr double kLevel = 1e-5;
+
+// Probes on rows and columns a few 1e-6 from the knot lines, where a crack along a cut would run,
+// and seeded ones all over the square.
+std::vector<Vec3d> probes(int seed) {
+  std::vector<Vec3d> points;
+  for (const double line : {0.25, 0.5, 0.75}) {
+    for (const double off : {-1.8e-5, -6e-6, -2e-6, 2e-6, 6e-6, 1.8e-5}) {
+      for (int k = 1; k < 64; ++k) {
+        points.push_back({k / 64.0 + 0.00123, line + off});
+        points.push_back({line + off, k / 64.0 + 0.00123});
+      }
+    }
+  }
+  std::mt19937 random(seed);
+  for (int k = 0; k < 400; ++k) points.push_back({random() / 0x1p32, random() / 0x1p32});
+  return points;
+}
+
+// The triangles have the loops' area, none wound backwards; each probe inside lies in one triangle
+// and no two, each outside in none; the mesh is open only along the loops, nothing reported.
+testing::AssertionResult coversOnce(TrimStage& stage, const NurbsOutput& output,
+                                    const Loops& loops) {
+  if (testing::AssertionResult filled = stage.fills(output, loops, kRounding); !filled) {
+    return filled;
+  }
+  for (const Vec3d& point : probes(7)) {
+    if (distanceTo(loops, point) < kClearance) continue;
+    const auto [open, closed] = trianglesHolding(output, point);
+    if (encloses(loops, point) ? closed < 1 || open > 1 : open > 0) {
+      return testing::AssertionFailure() << point << " lies in " << open << " triangles";
+    }
+  }
+  return TrimStage::isBoundedBy(output, loops, kLevel);
+}
+
+Vec3d transposed(Vec3d point) { return {point.y, point.x}; }
+
+struct NearTie {
+  const char* name;
+  Polygon corners;  // clockwise, a hole in the full square
+  int patches;
+  float stepsU, stepsV;
+};
+
+// Draws each tie as a hole and as an island, turned over the diagonal or not, at its own fixed
+// steps and at the default approximation.
+class NearTies : public testing::Test {
+ protected:
+  static void expectCoveredOnce(const NearTie& tie) {
+    for (const bool row : {false, true}) {
+      Polygon corners = tie.corners;
+      // Turned over the diagonal, a hole winds the other way; reversing it from its first corner
+      // on keeps it a hole that starts where it did.
+      if (row) {
+        std::ranges::transform(corners, corners.begin(), [](Vec3d p) { return transposed(p); });
+        std::reverse(corners.begin() + 1, corners.end());
+      }
+      const Loop hole = polygon(corners);
+      for (const bool island : {false, true}) {
+        const Loops loops = island ? Loops{reversed(hole)} : Loops{fullSquare(), hole};
+        for (const bool fixed : {true, false}) {
+          TrimStage stage;
+          if (fixed) {
+            stage.approximate(Approx::FixedCount, tie.stepsU, tie.stepsV);
+          } else {
+            stage.ctx.surfApprox = {};
+          }
+          const NurbsOutput output = stage.drawFlat(unitPlane(tie.patches, tie.patches), loops);
+          EXPECT_TRUE(coversOnce(stage, output, loops))
+              << tie.name << (island ? ", island" : ", hole") << (row ? ", turned" : "")
+              << (fixed ? ", fixed steps" : "") << loops;
+        }
+      }
+    }
+  }
+};
+
+// Each loop starts on a corner within the tolerance of a knot line, and its last edge crosses a
+// knot line across before it ends there. The walk asks whether an edge runs along the line ahead
+// each time it cuts it, so the loop closes in the cell it starts in only if the start cell is
+// judged on the pieces of that edge too: on the first piece when the whole edge already runs along
+// the line, on a later one when the edge comes within the tolerance only beyond a cut.
+TEST_F(NearTies, LoopsCloseInTheCellTheyStartIn) {
+  const NearTie ties[] = {
+      {"corner beside a grid corner, edge along a row beyond a column",
+       {{0.499989505, 0.499992167}, {0.499993009, 0.625004576}, {0.625005784, 0.625008113}},
+       2,
+       5,
+       7},
+      {"corner a hair below a row, edge a hair above it from beyond a column",
+       {{0.374999809, 0.499999247},
+        {0.875000966, 0.500000639},
+        {0.500000465, 0.124999747},
+        {0.374999269, 0.249999443}},
+       2,
+       2,
+       8},
+  };
+  for (const NearTie& tie : ties) expectCoveredOnce(tie);
+}
+
+// Off: the hole starts in the right cell now, but the sliver that its right edge leaves beside the
+// knot line u = 1/2 (1.3e-5 wide at the top corner, 4.9e-6 where it meets v = 3/4) is not drawn:
+// a crack along u = 1/2 up to the corner from the row below it, or from v = 3/4 at the default
+// approximation. Turned over the diagonal, the hole's area comes out 1e-6 short, and the island
+// at its fixed steps leaves a crack along v = 0.499995.
+TEST_F(NearTies, DISABLED_SliversBesideASeamBelowACornerJustBeyondTheTolerance) {
+  expectCoveredOnce(
+      {"corner below a row, edge from beyond a column",
+       {{0.125016628, 0.499998731}, {0.499986831, 0.875019294}, {0.500011805, 0.500011892}},
+       4,
+       2,
+       2});
+}
+
+// Off: an edge that passes a grid corner just beyond the tolerance leaves its cell across both
+// lines, and the walk takes the crossing of the v line first wherever its point lies on the u line
+// within the tolerance, though the edge meets the u line clearly inside the cell. The first loop's
+// edge from (0.624996603, 0.500008715) down to (0.4999842, 0.249986246) crosses u = 1/2 at
+// v = 0.25002 and only then v = 1/4, 8.9e-6 left of u = 1/2, but is walked through the cell below
+// on the right instead of the one above on the left: di-2 and di-228 as an island; as a hole the
+// area comes out 4e-7 short. The second loop's edge runs the same way and loses 5.6e-7 of area as
+// an island; the third's, up past the corner, gives di-2 and di-228 however it is drawn. Taking
+// the u line first where the edge meets it clearly inside the cell clears the first loop's reports
+// but leaves a crack along v = 0.74998 beside u = 1/2, the second loop a crack along v = 0.25002,
+// and the third its reports: more decides wrong than that rule.
+TEST_F(NearTies, DISABLED_EdgesPastAGridCornerJustBeyondTheTolerance) {
+  const NearTie ties[] = {
+      {"edges past the grid corner (1/2, 1/4)",
+       {{0.999986649, 0.249985834},
+        {0.624996877, 0.249994423},
+        {0.749989051, 0.499984983},
+        {0.4999842, 0.249986246},
+        {0.624996603, 0.500008715},
+        {0.250001653, 0.49999735},
+        {0.500018958, 0.749997272},
+        {0.749981576, 0.624998157},
+        {0.874993317, 0.499995521}},
+       4,
+       3,
+       1},
+      {"edge down past (1/2, 1/4)",
+       {{0.4999842, 0.249986246}, {0.624996603, 0.500008715}, {0.75, 0.375}},
+       4,
+       3,
+       1},
+      {"edge up past (1/2, 1/4)",
+       {{0.4999842, 0.249986246}, {0.75, 0.125}, {0.749989051, 0.499984983}},
+       4,
+       3,
+       1},
+  };
+  for (const NearTie& tie : ties) expectCoveredOnce(tie);
+}
+
+}  // namespace
+}  // namespace test
