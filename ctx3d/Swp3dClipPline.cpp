@@ -433,6 +433,8 @@ Veki_wide_edge_cut wideEdgeCut(const ClipBox& view, double reach, const ExactPoi
   edge.run = patternRun3d(drawn->from, drawn->to, /*wide=*/true);
   edge.colorFrom = drawn->stretch.enter.t;
   edge.colorTo = drawn->stretch.leave.t;
+  edge.keepsStartCorner = !drawn->stretch.cutsStart();
+  edge.keepsEndCorner = !drawn->stretch.cutsEnd();
 
   ClipBox box = view;
   widenSides(box, reach);
