@@ -217,7 +217,9 @@ class ThinLines {
     const Veki_edge_cut& next = edges[(i + 1) % edges.size()];
     segment.from = edge.fromPoint;
     // An end less than a pixel beyond a side is cut, but its pixel is still the corner's.
-    const bool endsAtCorner = !edge.cutsEnd || pixelOf(edge.to) == edge.whole.line.to;
+    // Where the eye or the depth planes cut the corner off, the next edge starts elsewhere.
+    const bool endsAtCorner = edge.keepsEndCorner && next.keepsStartCorner &&
+                              (!edge.cutsEnd || pixelOf(edge.to) == edge.whole.line.to);
     const bool nextStartsThere = next.shown && lines_.draws(next.flag) &&
                                  (!next.cutsStart || pixelOf(next.from) == next.whole.line.from);
     segment.ownsEnd = !(endsAtCorner && nextStartsThere);

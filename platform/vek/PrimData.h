@@ -66,6 +66,7 @@ struct Veki_edge_cut {
   // line, as a cut line does between its segment's.
   double drawnFrom = 0, drawnTo = 1;
   Vek_color wholeStartColor, wholeEndColor;
+  bool keepsStartCorner = false, keepsEndCorner = false;  // as on the wide edge
   Veki_wide_edge_cut wide;  // made where a wide line may draw the outline
 };
 

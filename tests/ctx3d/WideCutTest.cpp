@@ -497,3 +497,35 @@ TEST(WideCut, TheEdgesOfAConvexSetBeyondTheViewReachIntoIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The thin edges of a fill with a corner behind the eye light the pixels of its sides drawn each
+// as a line alone, the ends at the near plane included, where the side that the plane makes
+// stands between them.
+TEST(WideCut, TheThinEdgesOfAFillThatTheNearPlaneCutsEndAtIt) {
+  const Points triangle{{1.0133698f, 0.832880378f, 0.364797592f},
+                        {-0.871298194f, -0.264857471f, 1.17525101f},
+                        {-0.96081847f, -0.676597595f, 3.81848717f}};
+  const auto inPerspective = [](VekContext3d& ctx) {
+    ctx.setViewTransform(vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                         vek::scale(60, 60, 1) * vek::translate(50, 50, 0));
+  };
+  const std::unique_ptr<test::Stage3d> fill = viewOf(0, kOuter), sides = viewOf(0, kOuter);
+  inPerspective(fill->ctx);
+  fill->ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+  fill->ctx.surfEdgeFlag = true;
+  fill->ctx.polygon(vek::pointList(triangle));
+  inPerspective(sides->ctx);
+  for (size_t i = 0; i < triangle.size(); ++i) {
+    sides->ctx.polyline(vek::pointList(Points{triangle[i], triangle[(i + 1) % 3]}));
+  }
+  int differ = 0;
+  for (int y = 0; y < kOuter; ++y) {
+    for (int x = 0; x < kOuter; ++x)
+      differ += (fill->pixel(x, y) != 0) != (sides->pixel(x, y) != 0);
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
