@@ -398,6 +398,8 @@ Veki_edge_cut thinEdgeCut(const ClipBox& view, const ExactPoint& from, const Exa
   const std::optional<Drawn> drawn = drawnPart(view, ends, kThinReach);
   if (!drawn) return edge;
   edge.pattern = thinPatternOf(ends, patternEndsOf(ends, *drawn));
+  edge.keepsStartCorner = !drawn->stretch.cutsStart();
+  edge.keepsEndCorner = !drawn->stretch.cutsEnd();
   const std::optional<ThinCut> cut = shownStretch(view, *drawn);
   if (!cut) return edge;
   const ThinEnds shown = thinEndsOf(view, *drawn, *cut);
@@ -433,6 +435,8 @@ Veki_wide_edge_cut wideEdgeCut(const ClipBox& view, double reach, const ExactPoi
   edge.run = patternRun3d(drawn->from, drawn->to, /*wide=*/true);
   edge.colorFrom = drawn->stretch.enter.t;
   edge.colorTo = drawn->stretch.leave.t;
+  edge.keepsStartCorner = !drawn->stretch.cutsStart();
+  edge.keepsEndCorner = !drawn->stretch.cutsEnd();
 
   ClipBox box = view;
   widenSides(box, reach);

@@ -224,7 +224,9 @@ class ThinLines {
     const Veki_edge_cut& next = edges[(i + 1) % edges.size()];
     segment.from = edge.fromPoint;
     // An end less than a pixel beyond a side is cut, but its pixel is still the corner's.
-    const bool endsAtCorner = !edge.cutsEnd || pixelOf(edge.to) == edge.whole.line.to;
+    // Where the eye or the depth planes cut the corner off, the next edge starts elsewhere.
+    const bool endsAtCorner = edge.keepsEndCorner && next.keepsStartCorner &&
+                              (!edge.cutsEnd || pixelOf(edge.to) == edge.whole.line.to);
     const bool nextStartsThere = next.shown && lines_.draws(next.flag) &&
                                  (!next.cutsStart || pixelOf(next.from) == next.whole.line.from);
     segment.ownsEnd = !(endsAtCorner && nextStartsThere);
@@ -356,19 +358,26 @@ class WideLines {
     const std::span<const Veki_edge_cut> edges{list.edgeCuts, list.numEdgeCuts};
     const VekLinePattern* pattern = lines_.stroke.pattern;
     const bool centered = dashed_ && swp::isCentered(pattern);
-    bool previous = false, previousKeepsEnd = false;
+    // Where the eye or the depth planes cut a corner off, the clip's side between the two edges'
+    // drawn parts is none of the fill's edges: the outline ends at the one and starts afresh at
+    // the other, as at any side that is not drawn.
+    const auto goesOn = [&](const Veki_edge_cut& from, const Veki_edge_cut& to) {
+      return lines_.draws(from.flag) && lines_.draws(to.flag) && from.wide.keepsEndCorner &&
+             to.wide.keepsStartCorner;
+    };
+    bool previousKeepsEnd = false;
     for (size_t k = 0; k < edges.size(); ++k) {
       const size_t i = (k + 1) % edges.size();
       const Veki_edge_cut& edge = edges[i];
       const Veki_wide_edge_cut& wide = edge.wide;
       const bool drawn = lines_.draws(edge.flag);
       const bool closing = k + 1 == edges.size();
-      const bool joined = std::exchange(previous, drawn);
+      const bool joined = k != 0 && goesOn(edges[k], edge);
       const bool keepsCorner =
           std::exchange(previousKeepsEnd, drawn && wide.shown && !wide.cutsEnd) && !wide.cutsStart;
       if (!drawn) continue;
       const LineSegment segment{edge.fromPoint, edge.toPoint, joined,
-                                closing || !lines_.draws(edges[(i + 1) % edges.size()].flag)};
+                                closing || !goesOn(edge, edges[(i + 1) % edges.size()])};
       // After an edge that is not drawn the running pattern starts afresh, as along the outline.
       const uint32_t offset =
           !dashed_   ? 0

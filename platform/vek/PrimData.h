@@ -38,6 +38,9 @@ struct Veki_wide_edge_cut {
   Vek_color startColor, endColor;
   bool shown = false;
   bool cutsStart = false, cutsEnd = false;
+  // The drawn part reaches the edge's own corner there; where the depth planes or the eye cut the
+  // corner off, the outline has a side of the clip's there, which draws nothing.
+  bool keepsStartCorner = false, keepsEndCorner = false;
 };
 
 // One edge of a clipped fill, as a thin outline draws it: the stretch of the pixel line of the
@@ -63,6 +66,7 @@ struct Veki_edge_cut {
   // line, as a cut line does between its segment's.
   double drawnFrom = 0, drawnTo = 1;
   Vek_color wholeStartColor, wholeEndColor;
+  bool keepsStartCorner = false, keepsEndCorner = false;  // as on the wide edge
   Veki_wide_edge_cut wide;  // made where a wide line may draw the outline
 };
 

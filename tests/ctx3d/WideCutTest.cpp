@@ -423,45 +423,46 @@ TEST(WideCut, DISABLED_AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFi
 
 namespace {
 
-// Wide edges of fills that the near plane cuts, in perspective, differ where the view cuts them.
-// The first triangle has a corner behind the eye: the edge from the corner at about (158, 187)
-// towards it comes in to where the near plane cuts it, and the larger view shows a line a pixel
-// wide beside that edge's band from (150, 180) to about (183, 199), which no edge of the fill
-// accounts for and which the cut view leaves unlit (44 pixels differ at width 2, 42 at width 5, on
-// every road, solid and in two colours). The second has a corner between the near plane and the
-// eye: at width 8.5 the cut view leaves 36 pixels unlit that the larger view lights, from (172,
-// 223) on along row 223.
-TEST(WideCut, DISABLED_TheWideEdgesOfAFillThatTheNearPlaneCutsAreAsTheWholeFillDrawsThem) {
-  struct Case {
-    Points triangle;
-    float width;
-  };
-  const Case cases[] = {
-      {{{1.0133698f, 0.832880378f, 0.364797592f},
-        {-0.871298194f, -0.264857471f, 1.17525101f},
-        {-0.96081847f, -0.676597595f, 3.81848717f}},
-       2},
-      {{{1.0133698f, 0.832880378f, 0.364797592f},
-        {-0.871298194f, -0.264857471f, 1.17525101f},
-        {-0.96081847f, -0.676597595f, 3.81848717f}},
-       5},
-      {{{1.12459254f, -0.139448553f, 0.462425619f},
-        {-0.706219494f, 0.337307751f, 2.58376837f},
-        {-0.767557502f, 0.355117023f, -0.826708198f}},
-       8.5},
-  };
-  for (const auto& [triangle, width] : cases) {
-    Views views;
-    views.draw([&](VekContext3d& ctx) {
-      ctx.setViewTransform(vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
-                           vek::scale(60, 60, 1) * vek::translate(50, 50, 0));
-      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
-      ctx.surfEdgeFlag = true;
-      ctx.surfEdgeWidth = width;
-      ctx.surfEdgeJoin = Vek_line_join::Bevel;
-      ctx.polygon(vek::pointList(triangle));
-    });
-    EXPECT_EQ(views.differences(), "") << "width " << width << " corners " << triangle[0].z;
+// Fills that the near plane cuts, in perspective, on every road, with wide edges in every cap,
+// solid and dashed: the side that the plane makes is none of the fill's edges and draws nothing,
+// so that the edges on either side of it end there with their caps, and the running pattern
+// starts afresh after it. The first triangle has a corner behind the eye, the second one between
+// the near plane and the eye; drawn as if their edges met across that side, the larger view lit a
+// one-pixel line along it, and a wide join's wedge beside it, that the cut view left unlit.
+TEST(WideCut, TheWideEdgesOfAFillThatTheNearPlaneCutsAreAsTheWholeFillDrawsThem) {
+  const Points behindTheEye{{1.0133698f, 0.832880378f, 0.364797592f},
+                            {-0.871298194f, -0.264857471f, 1.17525101f},
+                            {-0.96081847f, -0.676597595f, 3.81848717f}};
+  const Points beforeTheEye{{1.12459254f, -0.139448553f, 0.462425619f},
+                            {-0.706219494f, 0.337307751f, 2.58376837f},
+                            {-0.767557502f, 0.355117023f, -0.826708198f}};
+  const std::vector<float> dashes{4, 2, 3, 5};
+  for (const auto& [triangle, width] :
+       {std::pair{behindTheEye, 2.0f}, {behindTheEye, 5.0f}, {beforeTheEye, 8.5f}}) {
+    for (int road = 0; road < 4; ++road) {
+      for (const Vek_line_cap cap :
+           {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
+        for (const Vek_line_style style : {Vek_line_style::Solid, Vek_line_style::Dashed}) {
+          VekLinePattern pattern(dashes);
+          pattern.offset = 3;
+          Views views;
+          views.draw([&](VekContext3d& ctx) {
+            ctx.setViewTransform(vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                                 vek::scale(60, 60, 1) * vek::translate(50, 50, 0));
+            ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+            ctx.surfEdgeFlag = true;
+            ctx.surfEdgeWidth = width;
+            ctx.surfEdgeJoin = Vek_line_join::Bevel;
+            ctx.surfEdgeCap = cap;
+            ctx.surfEdgeStyle = style;
+            ctx.surfEdgePattern = &pattern;
+            fillBy(road, ctx, vek::pointList(triangle));
+          });
+          EXPECT_EQ(views.differences(), "") << "width " << width << " road " << road << " cap "
+                                             << int(cap) << " style " << int(style);
+        }
+      }
+    }
   }
 }
 
@@ -493,6 +494,38 @@ TEST(WideCut, TheEdgesOfAConvexSetBeyondTheViewReachIntoIt) {
     EXPECT_GT(views.litInside(), 0) << "width " << width;
     EXPECT_EQ(views.differences(), "") << "width " << width;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The thin edges of a fill with a corner behind the eye light the pixels of its sides drawn each
+// as a line alone, the ends at the near plane included, where the side that the plane makes
+// stands between them.
+TEST(WideCut, TheThinEdgesOfAFillThatTheNearPlaneCutsEndAtIt) {
+  const Points triangle{{1.0133698f, 0.832880378f, 0.364797592f},
+                        {-0.871298194f, -0.264857471f, 1.17525101f},
+                        {-0.96081847f, -0.676597595f, 3.81848717f}};
+  const auto inPerspective = [](VekContext3d& ctx) {
+    ctx.setViewTransform(vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                         vek::scale(60, 60, 1) * vek::translate(50, 50, 0));
+  };
+  const std::unique_ptr<test::Stage3d> fill = viewOf(0, kOuter), sides = viewOf(0, kOuter);
+  inPerspective(fill->ctx);
+  fill->ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
+  fill->ctx.surfEdgeFlag = true;
+  fill->ctx.polygon(vek::pointList(triangle));
+  inPerspective(sides->ctx);
+  for (size_t i = 0; i < triangle.size(); ++i) {
+    sides->ctx.polyline(vek::pointList(Points{triangle[i], triangle[(i + 1) % 3]}));
+  }
+  int differ = 0;
+  for (int y = 0; y < kOuter; ++y) {
+    for (int x = 0; x < kOuter; ++x)
+      differ += (fill->pixel(x, y) != 0) != (sides->pixel(x, y) != 0);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
