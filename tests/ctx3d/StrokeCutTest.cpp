@@ -157,6 +157,15 @@ std::string drawnDifferently(const Trial& trial, bool inPerspective) {
   return differences(trial, *small, *large);
 }
 
+// The trial's points to the last digit, for a failure message.
+std::string exactPoints(const Trial& trial) {
+  std::ostringstream exact;
+  exact.precision(12);
+  exact << " exactly";
+  for (const Vek_pt_f3d& p : trial.points) exact << ' ' << p.x << ',' << p.y;
+  return exact.str();
+}
+
 bool isCutInParallel(const Trial& trial) {
   return std::ranges::any_of(trial.points, [](const Vek_pt_f3d& p) {
     return p.x < 0 || p.x > kSmall - 1 || p.y < 0 || p.y > kSmall - 1;
@@ -308,12 +317,8 @@ TEST(ThinStrokeCut, LeavesAJointJustBeyondASideToTheSegmentAfterIt) {
     }
     if (dice(0, 1)) std::swap(t.points.front(), t.points.back());
     cut += isCutInParallel(t);
-    std::ostringstream exact;
-    exact.precision(12);
-    exact << " exactly";
-    for (const Vek_pt_f3d& p : t.points) exact << ' ' << p.x << ',' << p.y;
     ASSERT_EQ(drawnDifferently(t, false), "")
-        << "trial " << trial << ' ' << t.describe() << exact.str();
+        << "trial " << trial << ' ' << t.describe() << exactPoints(t);
   }
   EXPECT_GT(cut, 250);
 }
@@ -918,12 +923,8 @@ TEST(StrokeCut, DecidesTiesAtTheViewsSidesAsTheWholeStrokeDoes) {
       }
       t.points.push_back(p);
     }
-    std::ostringstream exact;
-    exact.precision(12);
-    exact << " exactly";
-    for (const Vek_pt_f3d& p : t.points) exact << ' ' << p.x << ',' << p.y;
     ASSERT_EQ(drawnDifferently(t, false), "")
-        << "trial " << trial << ' ' << t.describe() << exact.str();
+        << "trial " << trial << ' ' << t.describe() << exactPoints(t);
   }
 }
 
