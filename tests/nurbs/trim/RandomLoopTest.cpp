@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Off: BeziersAtTheTolerance seed 275 reports di-228 twice when filled: at one of its vertices the
 // two flanks' slopes are equal within the tolerance, which is taken for loops that cross, and the
 // trimming then fails (the vertex is not traced; its loops run curves within 1e-5 of the knot lines
-// and of the outer border v = 0).
+// and of the outer border v = 0). At 2000 seeds seeds 499, 560, 691, 1844 and 1983 fail all three
+// tests the same way or with di-2, and 645 leaves a crack 1.2e-6 from v = 0 under subdivision.
 INSTANTIATE_TEST_SUITE_P(DISABLED_NearTies, RandomLoops,
                          testing::Values(Sweep{
                              "BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300, 1e-6}),
