@@ -205,10 +205,12 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 // above and aslant: no triangle faces against the surface by more than rounding, or its back would
 // show among lit neighbours.
 // Off: of the first 48 seeds, 6 fail. A loop's edge a hair (4e-7 to 3e-5) from a row leaves
-// needles between them, up to 0.13 long, wound rightly in the parameters but against a surface that
-// bends along them, with up to 70 % of their area (seed 3: the sphere, a corner at (0.25, 0.75)
-// within 7e-7 of both lines; also seeds 12, 15, 19, 21, 39). Seen from the test's eyes, those of
-// seeds 3, 15 and 39 cover 26, 6 and 22 pixel centres, so they can show.
+// needles between them, up to 0.15 long, wound rightly in the parameters but against a surface that
+// bends along them, with up to 70 % of their area: across a needle, the bend moves its corners
+// further than the hair does (seed 15: the sphere, a Bezier loop whose top lies within 4e-5 below
+// v = 0.385803; also seeds 3, 12, 19, 21, 39). Drawn lit and depth-tested, 512 pixels square,
+// from the test's eyes, seed 15 shows 14 pixels lit by the ambient light alone among lit neighbours
+// and seed 3 shows 2, all lit when back faces are culled; the others show none.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
