@@ -425,19 +425,20 @@ TEST(ClippedFill, ItsBlendedOutlineShowsInTheViewWhatItShowsWhole) {
 // The depth-cued sides of a fill that the inner view cuts, show there the colours that they show on
 // the whole raster: those cued at the ends of each side, not blended between the cued corners of
 // the clipped contour, and, cued by one point, those of the fill's own first corner. So do the
-// thin and wide edges, their two-colour gaps, and the hollow outline, in the face colour or
-// blended between the corners' own, cued per corner or by the first corner alone. The last 16
-// trials of each kind have a corner on the view's last column, where the clip leaves the closing
-// side no length.
+// thin and wide edges, their two-colour gaps, and the hollow outline, thin or widened, in the face
+// colour or blended between the corners' own, cued per corner or by the first corner alone. The
+// last 16 trials of each kind have a corner on the view's last column, where the clip leaves the
+// closing side no length.
 TEST(ClippedFill, ItsCuedSidesShowInTheViewWhatTheyShowWhole) {
-  enum class Kind { Edges, TwoColorEdges, Outline };
+  enum class Kind { Edges, TwoColorEdges, Outline, WideOutline };
+  const char* const kNames[] = {"edges", "two-colour edges", "outline", "widened outline"};
   const Triangle onLastColumn{{{46.5f, 8.5f, 0.53f}, {-1, 57.5f, -0.08f}, {39, 10.5f, -0.56f}}};
   const Vek_color palette[] = {kRed, kGreen, kBlue, kWhite, {1, 1, 0}, {0, 1, 1}};
   const std::array<float, 4> dashes{5, 3, 2, 4};
   VekLinePattern twoColor(dashes);
-  for (const Kind kind : {Kind::Edges, Kind::TwoColorEdges, Kind::Outline}) {
+  for (const Kind kind : {Kind::Edges, Kind::TwoColorEdges, Kind::Outline, Kind::WideOutline}) {
     Dice dice(77);
-    const bool outline = kind == Kind::Outline;
+    const bool outline = kind == Kind::Outline || kind == Kind::WideOutline;
     int cut = 0;
     for (int trial = 0; trial < 136; ++trial) {
       std::array<Vek_pt_color_f3d, 3> corners;
@@ -472,6 +473,8 @@ TEST(ClippedFill, ItsCuedSidesShowInTheViewWhatTheyShowWhole) {
           ctx.surfEdgePattern = &twoColor;
           ctx.surfEdgeAltColor = kGreen;
         }
+        // Line widening draws the outline as a wide line.
+        if (kind == Kind::WideOutline) ctx.lineWidenB = 1;
         ctx.depthCueMode = true;
         ctx.depthCuePerVertex = perVertex;
         if (blended) {
@@ -488,10 +491,7 @@ TEST(ClippedFill, ItsCuedSidesShowInTheViewWhatTheyShowWhole) {
         return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29;
       });
       EXPECT_EQ(innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster)), "")
-          << (outline               ? "outline"
-              : kind == Kind::Edges ? "edges"
-                                    : "two-colour edges")
-          << ", trial " << trial << ", " << road.name << ", width " << width
+          << kNames[int(kind)] << ", trial " << trial << ", " << road.name << ", width " << width
           << (blended ? ", blended" : "") << (perVertex ? ", cued per corner" : "") << ", corners "
           << corners[0].x << ',' << corners[0].y << ',' << corners[0].z << ' ' << corners[1].x
           << ',' << corners[1].y << ',' << corners[1].z << ' ' << corners[2].x << ','
