@@ -121,7 +121,10 @@ class Polylines {
   // lists carry their edge colours (`takesEdgeColors`), and gives the outline its own.
   bool knowsWholeEdgeColors(const Veki_point_list& outline) const {
     if (!knowsWholeColors(outline)) return false;
-    if (cued_) return takesEdgeColors(outline) || outline.edgeCuts->outlineCued;
+    if (cued_) {
+      return takesEdgeColors(outline) ||
+             (outline.numEdgeCuts != 0 && outline.edgeCuts->outlineCued);
+    }
     return !(outline.compFlags & Veki_point_list::kColors);
   }
 
