@@ -76,6 +76,10 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
+void ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
+  list.sideLines = roomIn(sideLines_, count);
+}
+
 void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline,
                           std::optional<double> wideReach, bool rgb, const Polygon& polygon,
                           bool transform, bool negate, Veki_point_list& out, ClipStorage& storage) {
@@ -105,6 +109,7 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
   if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
+  storage.provideSideLines(out, clipPtrsA.size());
   if (!store(out)) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
@@ -213,7 +218,9 @@ PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexInd
       clipVertBuf[crossing.from].exact, clipVertBuf[crossing.to].exact, crossing.side, crossing.t);
   const uint32_t flag =
       crossing.enters ? vek::vertex_flag::kInternal : clipVertBuf[crossing.to].flag;
-  return addVertexAt(crossing.from, crossing.to, place, flag);
+  const VertexIndex vertex = addVertexAt(crossing.from, crossing.to, place, flag);
+  clipVertBuf[vertex].alongBox = crossing.enters;
+  return vertex;
 }
 
 // The point at `place` on an edge, with everything that it carries.
@@ -228,6 +235,7 @@ PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, V
   vertex.device = {onDevice.x, onDevice.y, onDevice.z, static_cast<float>(vertex.exact.w)};
   vertex.flag = flag;
   vertex.edge = to.edge;
+  vertex.alongBox = to.alongBox;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
   for (size_t k = 0; k < clipDataCount; ++k) {
@@ -262,6 +270,7 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     out.point<Vek_pt_f3h>(i) = {device->x, device->y, std::max(device->z, 0.0f),
                                 clipKeepW ? vertex.device.w : 1};
     out.flags[i] = vertex.flag;
+    out.sideLines[i] = sideLineTo(vertex);
     if (clipPtType.hasColor()) out.colors[i] = vertex.color;
     if (clipDataCount > 0) {
       std::copy_n(&clipDataBuf[vertex.firstDataValue], clipDataCount, &out.dataValues[i]);
@@ -272,6 +281,22 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     }
   }
   return true;
+}
+
+// The line of the polygon's edge on which the segment to `vertex` lies, through the edge's corners
+// where a view may draw the polygon whole: where both lie in front of the eye and within the whole
+// pixels of single precision. Beyond those a corner's rounding may move the line by pixels, and
+// every view cuts the edge.
+Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& vertex) const {
+  if (vertex.alongBox) return {};
+  const Veki_swp_clip_vert& from =
+      clipVertBuf[(vertex.edge + clipCornerCount - 1) % clipCornerCount];
+  const Veki_swp_clip_vert& to = clipVertBuf[vertex.edge];
+  const auto drawsWhole = [](const Vek_pt_f3h& p) {
+    return p.w > 0 && !liesBeyondWholePixels({p.x, p.y, p.z});
+  };
+  if (!drawsWhole(from.device) || !drawsWhole(to.device)) return {};
+  return {{from.device.x, from.device.y}, {to.device.x, to.device.y}, true};
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// A wide 3D line that the view cuts covers, inside the view, the pixels that it covers in a view
-// four times as large that holds it whole, and leaves there the depths of the whole line.
+// A wide 3D line or a fill that the view cuts covers, inside the view, the pixels that it covers in
+// a view four times as large that holds it whole, and leaves there the depths of the whole.
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -406,10 +406,9 @@ namespace {
 
 // A side of this triangle passes exactly through the centre of pixel (21, 38), where the fill's
 // rule for pixels on a side decides. Cut at the view's top, the side goes on from a corner that the
-// clip rounds to single precision, off the side by some 1e-6 pixels, and the view lights that pixel
-// where the whole fill leaves it unlit. Deciding it alike needs the fill to step the cut side along
-// the whole side's own equation.
-TEST(WideCut, DISABLED_AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFill) {
+// clip rounds to single precision, off the side by some 1e-6 pixels; the view must still decide
+// that pixel as the whole fill does, on the whole side's own line.
+TEST(WideCut, AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFill) {
   const Points triangle{{37.5, -15.5, 0}, {101.5, 6, 0}, {4.5, 91.5, 0}};
   Views views;
   views.draw([&](VekContext3d& ctx) {
@@ -417,6 +416,40 @@ TEST(WideCut, DISABLED_AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFi
     ctx.polygon(vek::pointList(triangle));
   });
   EXPECT_EQ(views.differences(), "");
+}
+
+// Solid triangles on every road, one side of each through a pixel centre in the view from a
+// corner beyond one of the view's sides, each side in turn, to a corner in the view or beyond
+// another: the view decides every pixel centre on a side as the whole fill does.
+TEST(WideCut, FillsCutByEverySideOfTheViewDecidePixelCentresOnTheirSidesAsTheWholeFill) {
+  test::Dice dice(1723);
+  for (int trial = 0; trial < 240; ++trial) {
+    const int beyond = trial % 4;  // left, right, top, bottom
+    const Vek_pt_f3d centre{float(dice(2, kInner - 3)), float(dice(2, kInner - 3)), 0};
+    // The far corner lies 1 to 60 pixels beyond its side, on a half or whole pixel.
+    const float depth = dice(2, 120) / 2.0f, along = dice(-2 * kInner, 3 * kInner) / 2.0f;
+    const float last = kInner - 1;
+    const Vek_pt_f3d far = beyond == 0   ? Vek_pt_f3d{-0.5f - depth, along, 0}
+                           : beyond == 1 ? Vek_pt_f3d{last + 0.5f + depth, along, 0}
+                           : beyond == 2 ? Vek_pt_f3d{along, -0.5f - depth, 0}
+                                         : Vek_pt_f3d{along, last + 0.5f + depth, 0};
+    // The other end of the side lies on its line, a quarter to twice as far from the centre.
+    const float reach = dice(1, 8) / 4.0f;
+    const Vek_pt_f3d near{centre.x + (centre.x - far.x) * reach,
+                          centre.y + (centre.y - far.y) * reach, 0};
+    const Vek_pt_f3d third{dice(-40, 2 * kInner + 40) / 2.0f, dice(-40, 2 * kInner + 40) / 2.0f, 0};
+    const Points triangle{far, near, third};
+    const int road = dice(0, 3);
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      fillBy(road, ctx, vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText << "trial " << trial << " road " << road << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
+    EXPECT_EQ(views.differences(), "") << trialText.str();
+  }
 }
 
 }  // namespace
