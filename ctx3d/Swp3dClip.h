@@ -179,8 +179,8 @@ class ClipStorage {
   // Points the edge cuts of `list` at room for `count` edges, or at none.
   void provideEdgeCuts(Veki_point_list& list, size_t count);
 
-  // Points the side lines of `list` at room for `count` points.
-  void provideSideLines(Veki_point_list& list, size_t count);
+  // Points the side lines of `list` at room for `count` points, and returns that room.
+  Veki_side_line* provideSideLines(Veki_point_list& list, size_t count);
 
  private:
   std::vector<Vek_pt_f3h> coords_;
@@ -222,7 +222,7 @@ class PolygonClipper {
   VertexIndex addCrossing(const Crossing<VertexIndex>& crossing);
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
-  bool store(Veki_point_list& out) const;
+  bool store(Veki_point_list& out, Veki_side_line* sideLines) const;
   Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
   void storeEdgeCuts(Veki_point_list& out) const;
   void storeWideEdgeCuts(Veki_point_list& out, double reach) const;

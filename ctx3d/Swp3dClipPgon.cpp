@@ -76,8 +76,10 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
-void ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
-  list.sideLines = roomIn(sideLines_, count);
+Veki_side_line* ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
+  Veki_side_line* lines = roomIn(sideLines_, count);
+  list.sideLines = lines;
+  return lines;
 }
 
 void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline,
@@ -109,8 +111,7 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
   if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
-  storage.provideSideLines(out, clipPtrsA.size());
-  if (!store(out)) return;
+  if (!store(out, storage.provideSideLines(out, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
@@ -260,7 +261,7 @@ PolygonClipper::VertexIndex PolygonClipper::addInternalCopy(VertexIndex index) {
 }
 
 // Fails when a vertex has no place on the device.
-bool PolygonClipper::store(Veki_point_list& out) const {
+bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) const {
   for (size_t i = 0; i < clipPtrsA.size(); ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
     const std::optional<Vek_pt_f3d> device =
@@ -270,7 +271,7 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     out.point<Vek_pt_f3h>(i) = {device->x, device->y, std::max(device->z, 0.0f),
                                 clipKeepW ? vertex.device.w : 1};
     out.flags[i] = vertex.flag;
-    out.sideLines[i] = sideLineTo(vertex);
+    sideLines[i] = sideLineTo(vertex);
     if (clipPtType.hasColor()) out.colors[i] = vertex.color;
     if (clipDataCount > 0) {
       std::copy_n(&clipDataBuf[vertex.firstDataValue], clipDataCount, &out.dataValues[i]);

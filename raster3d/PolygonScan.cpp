@@ -76,8 +76,10 @@ swp::FillEdge sideLineOf(const Veki_point_list& contour, uint32_t from, uint32_t
   if (contour.sideLines) {
     const Veki_side_line& line = contour.sideLines[to];
     const double dx = double{line.to.x} - line.from.x, dy = double{line.to.y} - line.from.y;
+    // |x of the line on p's row - p.x| <= kRounding, times |dy|.
     const auto liesOn = [&](const Vek_pt_f3d& p) {
-      return std::abs(line.from.x + (p.y - line.from.y) * dx / dy - p.x) <= kRounding;
+      const double off = (double{p.y} - line.from.y) * dx - (double{p.x} - line.from.x) * dy;
+      return std::abs(off) <= kRounding * std::abs(dy);
     };
     if (line.known && (downward ? dy > 0 : dy < 0) && liesOn(a) && liesOn(b)) {
       return downward ? swp::FillEdge(line.from, line.to) : swp::FillEdge(line.to, line.from);

@@ -136,8 +136,8 @@ struct Veki_point_list {
   // Of a clipped 3D fill, for the side that ends at each point, the line of the polygon's edge
   // before the cut on which that side lies, if it lies on one: the fill decides the pixels along
   // the side against that line, as the whole polygon does, rather than against a cut corner
-  // rounded off it.
-  vek::Strided<Veki_side_line> sideLines;
+  // rounded off it. Only the clip's own lists have them, which are never moved on.
+  const Veki_side_line* sideLines = nullptr;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);
@@ -175,7 +175,6 @@ struct Veki_point_list {
     lightComp1 += count;
     lightComp2 += count;
     devicePoints += count;
-    sideLines += count;
   }
 };
 
