@@ -11,6 +11,7 @@ struct Sweep {
   const char* name;
   LoopRecipe recipe;
   int cases;
+  double weld = TrimStage::kWeld;  // finer where the loops' slivers are narrower than the usual
 };
 
 class RandomLoops : public testing::TestWithParam<Sweep> {
@@ -28,7 +29,7 @@ class RandomLoops : public testing::TestWithParam<Sweep> {
   testing::AssertionResult matches(const NurbsOutput& output, const Loops& loops) {
     const double slack = GetParam().recipe.kind == LoopKind::Polygon ? 1e-4 : kCurveSlack;
     const testing::AssertionResult filled = stage.fills(output, loops, slack);
-    return filled ? stage.isBoundedBy(output, loops, slack) : filled;
+    return filled ? stage.isBoundedBy(output, loops, slack, GetParam().weld) : filled;
   }
 
   TrimStage stage;
@@ -119,16 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Sweep{"BeziersWithinAMillionthOfEighths", {LoopKind::Bezier, 8, 1e-6}, 24}),
     [](const auto& sweep) { return sweep.param.name; });
 
-// Off: corners up to twice the tolerance from the knot lines. PolygonsTwiceTheTolerance: seeds 67,
-// 1681 and 2604 report di-2 and di-228 when filled (2604 has edges that pass a grid corner just
-// beyond the tolerance, NearTies.DISABLED_EdgesPastAGridCornerJustBeyondTheTolerance); seeds 17 and
-// 331 on unequal patches leave a crack along a row 2.2e-5 to 2.7e-5 below the knot line v = 1/2.
-// BeziersAtTheTolerance: seed 275 reports di-228 twice when filled.
+// Corners up to twice the tolerance from the knot lines leave slivers and corner pieces 2e-6 to
+// 2e-5 wide beside the lines, so the mesh is welded only across a seam's float rounding.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_NearTies, RandomLoops,
-    testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720},
-                    Sweep{"BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300}),
+    NearTies, RandomLoops,
+    testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720, 1e-6}),
     [](const auto& sweep) { return sweep.param.name; });
+
+// Off: BeziersAtTheTolerance seed 275 reports di-228 twice when filled: at one of its vertices the
+// two flanks' slopes are equal within the tolerance, which is taken for loops that cross, and the
+// trimming then fails (the vertex is not traced; its loops run curves within 1e-5 of the knot lines
+// and of the outer border v = 0). At 2000 seeds seeds 499, 560, 691, 1844 and 1983 fail all three
+// tests the same way or with di-2, and 645 leaves a crack 1.2e-6 from v = 0 under subdivision.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NearTies, RandomLoops,
+                         testing::Values(Sweep{
+                             "BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300, 1e-6}),
+                         [](const auto& sweep) { return sweep.param.name; });
 
 }  // namespace
 }  // namespace test
