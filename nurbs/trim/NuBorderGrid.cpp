@@ -165,12 +165,15 @@ bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSe
     return side != Vek_nu_trim_state::Same &&
            swp::movement(at, swp::along(d, arriving.start.uv)) == side;
   };
-  const auto tipBeyond = [&](Vek_nu_uv_dir d, float at) {
-    return hair(d, at, Within) ||
-           (hair(d, at, Any) && arriving.find_xsect(d, at) != leaving.find_xsect(d, at));
+  const auto crossesAtTwoPoints = [&](Vek_nu_uv_dir d, float at) {
+    return hair(d, at, Any) && arriving.find_xsect(d, at) != leaving.find_xsect(d, at);
   };
-  return (hair(dir, *line, Within) || hair(other, *across, Within)) && tipBeyond(dir, *line) &&
-         (comesFromItsSide(other, *across) || tipBeyond(other, *across));
+  // Where the corner is not within a tip in `dir`, it is within one across.
+  const bool within = hair(dir, *line, Within);
+  if (!within && !hair(other, *across, Within)) return false;
+  return (within || crossesAtTwoPoints(dir, *line)) &&
+         (!within || comesFromItsSide(other, *across) || hair(other, *across, Within) ||
+          crossesAtTwoPoints(other, *across));
 }
 
 bool VekNuBorderGrid::lies_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line) {
