@@ -751,7 +751,8 @@ constexpr double kTangentSkew = 0.01;  // in pixels at the half width, too littl
       for (int32_t dx = -1; dx <= 1; ++dx) {
         const Vek_pt_f2d device{on.x + float(dx) * kStep, on.y + float(dy) * kStep};
         const PlanePoint p = planeAt(device);
-        if (p == end || p == neighbour) continue;
+        // The rest of the segment runs forward, however short.
+        if (!(beyondCap(p) < 0 && beyondCap(p) > beyondCap(neighbour))) continue;
         const double capSkew = turn(end - p, unit);
         if (capSkew < least && reach(p) <= mostReach &&
             turn(p - neighbour, forward) <= mostStandOut) {
