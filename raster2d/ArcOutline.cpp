@@ -648,19 +648,20 @@ std::optional<Vek_pt_i2d> pixelBetween(PlanePoint at, Vek_pt_i2d before, Vek_pt_
   return best;
 }
 
-// Puts a point at a device point between the last one and the one before, with a pixel from
-// pixelBetween, if there is one.
-bool insertBeforeEnd(Points& points, std::vector<Vek_pt_f2d>& devicePoints, Vek_pt_f2d device,
-                     PlanePoint forward) {
+// The pixel from pixelBetween for a point put between the last one and the one before.
+std::optional<Vek_pt_i2d> pixelBeforeEnd(const Points& points, Vek_pt_f2d device,
+                                         PlanePoint forward) {
   const size_t last = points.size() - 1;
-  const std::optional<Vek_pt_i2d> pixel =
-      pixelBetween(planeAt(device), {points[last - 1].x, points[last - 1].y},
-                   {points[last].x, points[last].y}, forward);
-  if (!pixel) return false;
+  return pixelBetween(planeAt(device), {points[last - 1].x, points[last - 1].y},
+                      {points[last].x, points[last].y}, forward);
+}
+
+void insertBeforeEnd(Points& points, std::vector<Vek_pt_f2d>& devicePoints, Vek_pt_f2d device,
+                     Vek_pt_i2d pixel) {
+  const size_t last = points.size() - 1;
   points.insert(points.begin() + static_cast<ptrdiff_t>(last),
-                {pixel->x, pixel->y, points[last].flag});
+                {pixel.x, pixel.y, points[last].flag});
   devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(last), device);
-  return true;
 }
 
 // A cap stands square to the segment it ends, and a segment that turns from the end's tangent by
@@ -705,7 +706,10 @@ constexpr int32_t kMostCapInsertions = 4;  // at each end
         best = device;
       }
     }
-    if (!best || !insertBeforeEnd(points, devicePoints, *best, unit)) return;
+    const std::optional<Vek_pt_i2d> pixel =
+        best ? pixelBeforeEnd(points, *best, unit) : std::nullopt;
+    if (!pixel) return;
+    insertBeforeEnd(points, devicePoints, *best, *pixel);
   }
 }
 
@@ -714,10 +718,11 @@ constexpr int32_t kMostCapInsertions = 4;  // at each end
 // turned by the device grid's rounding, so the caps of an arc that folds may still stand turned by
 // a hundredth of a radian. Where the two caps of a long arc meet across its gap at a slight angle,
 // that moves the tip of the outside between them by pixels. So the segment to the end is broken by
-// a point on the exact tangent: of the grid points about a few places on it behind the end, the
-// one whose direction from the end keeps nearest the tangent's, where the rest of the segment
-// reaches no further beyond the cap, and stands out no further from the pen at the neighbour, than
-// the whole segment did or than kFoldOverreach.
+// a point on the exact tangent: of the grid points about a few places on it between the end and
+// its neighbour, the one whose direction from the end keeps nearest the tangent's, where the rest
+// of the segment reaches no further beyond the cap, and stands out no further from the pen at the
+// neighbour, than the whole segment did or than kFoldOverreach, and which pixelBetween gives a
+// pixel.
 constexpr int32_t kTangentPlaces = 32;
 constexpr double kTangentSkew = 0.01;  // in pixels at the half width, too little to mend
 
@@ -743,7 +748,7 @@ constexpr double kTangentSkew = 0.01;  // in pixels at the half width, too littl
   const double mostReach = std::max(kFoldOverreach, reach(end));
   const double mostStandOut = std::max(kFoldOverreach, turn(end - neighbour, forward));
   constexpr float kStep = 1 / float(kDeviceGrid);
-  std::optional<Vek_pt_f2d> best;
+  std::optional<std::pair<Vek_pt_f2d, Vek_pt_i2d>> best;
   double least = skew;
   for (int32_t place = 1; place <= kTangentPlaces; ++place) {
     const Vek_pt_f2d on = singlePrecision(end - unit * (behind * place / (kTangentPlaces + 1)));
@@ -754,15 +759,18 @@ constexpr double kTangentSkew = 0.01;  // in pixels at the half width, too littl
         // The rest of the segment runs forward, however short.
         if (!(beyondCap(p) < 0 && beyondCap(p) > beyondCap(neighbour))) continue;
         const double capSkew = turn(end - p, unit);
-        if (capSkew < least && reach(p) <= mostReach &&
-            turn(p - neighbour, forward) <= mostStandOut) {
+        if (!(capSkew < least) || reach(p) > mostReach ||
+            turn(p - neighbour, forward) > mostStandOut) {
+          continue;
+        }
+        if (const std::optional<Vek_pt_i2d> pixel = pixelBeforeEnd(points, device, unit)) {
           least = capSkew;
-          best = device;
+          best = {device, *pixel};
         }
       }
     }
   }
-  if (best) insertBeforeEnd(points, devicePoints, *best, unit);
+  if (best) insertBeforeEnd(points, devicePoints, best->first, best->second);
 }
 
 // Does a thing at the end of an arc, with the tangent pointing outward there, and then at its
