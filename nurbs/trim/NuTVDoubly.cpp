@@ -34,42 +34,45 @@ void VekNuTVLinLin::process_strip() {
 // ---- One cell
 
 // The cell is divided below, or above, the point where the left side leaves it. The foot of that
-// line on the left side's near row is the pivot of a fan, and a last triangle closes the T there.
+// line on the left side's near row is the pivot of a fan, and a last triangle closes the T there
+// with the chord that the strip beyond the row shares. Where the row bends to face that triangle
+// against the surface, the fan already reaches the chord, and its own edges on the row take the
+// row's edge in its place.
 void VekNuTVLinLin::simple_doubly_trimmed_cells(int first, int last, const Entry& entry) const {
   if (first != last) {
     swp::trimPanic("VekNuTVreygionLinLin::simple_doubly_trimmed_cells", "> 1 doubly trimmed cell");
   }
-  VekNuGenTriStrip& strip = *VekNuGlobal::primitive->tri_strip;
-  VekNuOutPoint pivot;
-  strip.init_proc(true);
-  VekNuOutPoint& corner = left_doubly(first, entry[Left], pivot);
-  right_doubly(first, entry[Right]);
-  strip.submit_proc();
-
   VekNuTVRow& row = near_row(Left);
   VekNuRowEnd& right = row.ends[Right];
-  strip.init_proc(&row == bot_row);
-  corner.send(Side0);
-  pivot.send(Side1);
-  (right.cell == first ? right.point : row[first + 1]).send(Side0, row.edge_flag);
+  VekNuOutPoint& corner = entry[Left] ? row[first] : row.ends[Left].point;
+  VekNuOutPoint& after = right.cell == first ? right.point : row[first + 1];
+  const bool above = &row == bot_row;
+
+  VekNuOutPoint pivot;
+  pivot.uv = {far_row(Left).ends[Left].point.uv.x, row.fixed};
+  row.has_curves() ? patch_->ctrl->eval(&row, pivot) : patch_->ctrl->eval(pivot);
+  const bool joined = !t_junction_faces_against(corner, pivot, after, above);
+  const Vek_nu_edge_flag fanRowEdge = joined ? kNoEdge : row.edge_flag;
+
+  VekNuGenTriStrip& strip = *VekNuGlobal::primitive->tri_strip;
+  strip.init_proc(true);
+  left_doubly(first, entry[Left], pivot, corner, fanRowEdge);
+  right_doubly(first, entry[Right], fanRowEdge);
   strip.submit_proc();
+  if (joined) close_t_junction(corner, pivot, after, above, row.edge_flag);
 }
 
-// Gives the cell's leftmost point on the pivot's row.
-VekNuOutPoint& VekNuTVLinLin::left_doubly(int cell, VekNuSegLin* entry,
-                                          VekNuOutPoint& pivot) const {
+// Fans from the pivot through the cell's leftmost point on the pivot's row up the left side.
+void VekNuTVLinLin::left_doubly(int cell, VekNuSegLin* entry, VekNuOutPoint& pivot,
+                                VekNuOutPoint& corner, Vek_nu_edge_flag pivot_row_edge) const {
   VekNuTVRow& outer = near_row(Left);
   VekNuTVRow& inner = far_row(Left);
   VekNuRowEnd& goal = inner.ends[Left];
   const bool upward = &outer == bot_row;
   const Vek_nu_gts_op fan = upward ? Side1 : Side0;
 
-  pivot.uv = {goal.point.uv.x, outer.fixed};
-  outer.has_curves() ? patch_->ctrl->eval(&outer, pivot) : patch_->ctrl->eval(pivot);
   pivot.send(upward ? Side0 : Side1);
-
-  VekNuOutPoint& corner = entry ? outer[cell] : outer.ends[Left].point;
-  corner.send(fan);
+  corner.send(fan, kNoEdge, pivot_row_edge);
   if (entry) inner[cell].send(fan);
 
   VekNuSegLin* segment = entry ? entry : outer.ends[Left].segment;
@@ -77,18 +80,17 @@ VekNuOutPoint& VekNuTVLinLin::left_doubly(int cell, VekNuSegLin* entry,
     segment[upward].start.send(fan, segment->edge_flag);
   }
   goal.point.send(fan, segment->edge_flag);
-  return corner;
 }
 
-// Goes on from there along the right side, from its far row outward. The edges of the pivot's row
-// are left to the closing triangle.
-void VekNuTVLinLin::right_doubly(int cell, const VekNuSegLin* entry) const {
+// Goes on from there along the right side, from its far row outward.
+void VekNuTVLinLin::right_doubly(int cell, const VekNuSegLin* entry,
+                                 Vek_nu_edge_flag pivot_row_edge) const {
   VekNuTVRow& inner = far_row(Right);
   VekNuTVRow& outer = near_row(Right);
   const bool upward = &inner == bot_row;
   const Vek_nu_gts_op fan = upward ? Side0 : Side1;
   const auto rowEdge = [&](const VekNuTVRow& row) {
-    return &row == &near_row(Left) ? kNoEdge : row.edge_flag;
+    return &row == &near_row(Left) ? pivot_row_edge : row.edge_flag;
   };
 
   inner.ends[Right].point.send(fan, rowEdge(inner));

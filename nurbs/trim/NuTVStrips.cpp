@@ -156,26 +156,31 @@ void VekNuTVregion::process_gap_pt(VekNuTVRow& row, const VekNuOutPoint& gap, bo
   VekNuOutPoint point;
   eval_point_from_mc(gap, point);
 
-  close_t_junction(cell == left.cell ? left.point : row[cell], point,
-                   cell == right.cell ? right.point : row[cell + 1], on_top);
+  VekNuOutPoint& before = cell == left.cell ? left.point : row[cell];
+  VekNuOutPoint& after = cell == right.cell ? right.point : row[cell + 1];
+  if (!t_junction_faces_against(before, point, after, on_top)) {
+    close_t_junction(before, point, after, on_top);
+  }
 }
 
 // The apex lies on the row in the parameters, so the triangle only closes a T-junction between the
 // chord on one side and the two chords through the apex on the other. Where the row bends the
 // apex's way, the two chords lie beyond the one, the sides overlap, and the triangle would fill
-// the overlap wound backwards: it is left out.
-void VekNuTVregion::close_t_junction(VekNuOutPoint& before, VekNuOutPoint& apex,
-                                     VekNuOutPoint& after, bool apex_above) const {
+// the overlap wound backwards: then it is left out.
+bool VekNuTVregion::t_junction_faces_against(const VekNuOutPoint& before, const VekNuOutPoint& apex,
+                                             const VekNuOutPoint& after, bool apex_above) const {
   const Vek_pt_f3d surface = facing_about(before, apex, after);
-  const bool backward = apex_above
-                            ? vekNuFacesAgainst(before.point, after.point, apex.point, surface)
-                            : vekNuFacesAgainst(before.point, apex.point, after.point, surface);
-  if (backward) return;
+  return apex_above ? vekNuFacesAgainst(before.point, after.point, apex.point, surface)
+                    : vekNuFacesAgainst(before.point, apex.point, after.point, surface);
+}
 
+void VekNuTVregion::close_t_junction(VekNuOutPoint& before, VekNuOutPoint& apex,
+                                     VekNuOutPoint& after, bool apex_above,
+                                     Vek_nu_edge_flag chord) const {
   strips().init_proc(apex_above);
   before.send(Side0);
   apex.send(Side1);
-  after.send(Side0);
+  after.send(Side0, chord);
   strips().submit_proc();
 }
 

@@ -101,10 +101,13 @@ class VekNuTVregion {
   virtual void eval_point(const Vek_pt_f2d& uv, VekNuOutPoint& out) const;
   virtual void eval_point_from_mc(const VekNuOutPoint& from, VekNuOutPoint& to) const;
   virtual void process_gap_pt(VekNuTVRow& row, const VekNuOutPoint& gap, bool on_top) const;
-  // The triangle from `apex` to the chord from `before` to `after`, all on one row, unless the row
-  // bends it to face against the surface. `apex_above`: the chord is the top of the strip below.
+  // The triangle from `apex` to the chord from `before` to `after`, all on one row, which `chord`
+  // flags. `apex_above`: the chord is the top of the strip below.
   void close_t_junction(VekNuOutPoint& before, VekNuOutPoint& apex, VekNuOutPoint& after,
-                        bool apex_above) const;
+                        bool apex_above, Vek_nu_edge_flag chord = Vek_nu_edge_flag::None) const;
+  // Whether the row bends that triangle to face against the surface.
+  bool t_junction_faces_against(const VekNuOutPoint& before, const VekNuOutPoint& apex,
+                                const VekNuOutPoint& after, bool apex_above) const;
   Vek_pt_f3d facing_about(const VekNuOutPoint& before, const VekNuOutPoint& at,
                           const VekNuOutPoint& after) const;
 
@@ -166,8 +169,10 @@ class VekNuTVLinLin : public VekNuTVregion {
   virtual void simple_doubly_trimmed_cells(int first, int last, const Entry& entry) const;
 
  private:
-  VekNuOutPoint& left_doubly(int cell, VekNuSegLin* entry, VekNuOutPoint& pivot) const;
-  void right_doubly(int cell, const VekNuSegLin* entry) const;
+  // `pivot_row_edge` flags the fan's edges on the pivot's row.
+  void left_doubly(int cell, VekNuSegLin* entry, VekNuOutPoint& pivot, VekNuOutPoint& corner,
+                   Vek_nu_edge_flag pivot_row_edge) const;
+  void right_doubly(int cell, const VekNuSegLin* entry, Vek_nu_edge_flag pivot_row_edge) const;
 };
 
 // The sides lean apart or together, so they share at most one cell.

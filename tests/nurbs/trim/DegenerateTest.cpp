@@ -175,7 +175,7 @@ std::string cornersOf(const NurbsTriangle& triangle) {
 // A hole's corner on a row, where the regions beside the hole meet: the region beyond the corner
 // passes by on the row's one chord, where they have two through the corner. With the pole on the
 // corner's side, the two chords lie beyond the one, and a triangle joining them would face against
-// the surface.
+// the surface. The same holds where a fan stands on a point of a row between a cell's corners.
 TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
   lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
   const struct {
@@ -184,7 +184,9 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
     float steps;
   } cases[] = {
       {lidTop(), {fullSquare(), polygon({{0.25, 0.125}, {0.375, 0.25}, {0.625, 0.125}})}, 5},
-      {lidTop(true), {fullSquare(), polygon({{0.25, 0.875}, {0.625, 0.875}, {0.375, 0.75}})}, 5}};
+      {lidTop(true), {fullSquare(), polygon({{0.25, 0.875}, {0.625, 0.875}, {0.375, 0.75}})}, 5},
+      // Both sides of the island pass one cell below v = 0.9325, where the fan stands on the row.
+      {sphere(), {polygon({{0.5, 0.75}, {0.75, 0.875}, {0.625, 0.875}, {0.625, 1}})}, 7}};
   // Unlit, the surface's side is found without normals.
   for (const bool lit : {true, false}) {
     if (!lit) ctx.setLights({});
@@ -202,20 +204,13 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 // Seeded loops that reach the pole and the seams, on the lid and the sphere, lit and seen from
 // above and aslant: no triangle faces against the surface by more than rounding, or its back would
 // show among lit neighbours.
-// Off: of the first 48 seeds, 12 fail, in two ways.
-// - In a cell that both sides pass, the fan stands on a point of the row between the row's end and
-//   the next column, and a triangle of no area in the parameters closes the T-junction with the
-//   strip beyond, which has one chord there. Where the row bends, it faces against the surface
-//   (seeds 6, 10, 23, 27, 34, 35; seed 34: the sphere, an island (0.5, 0.75) (0.75, 0.875)
-//   (0.625, 0.875) (0.625, 1), seven steps: u = 0.6071, 0.62 and 0.625 on v = 0.9325, about 500
-//   pixels from its view). Leaving it out where it does, as on the row through a gap point, opens
-//   the sphere along a loop (seed 31 of TrimmedSphereIsOpenOnlyAlongItsLoops), so that triangle is
-//   not only a T-junction's closure.
-// - A loop's edge a hair (4e-7 to 3e-5) from a row leaves needles between them, up to 0.13 long,
-//   wound rightly in the parameters but against a surface that bends along them, with up to 70 %
-//   of their area (seed 3: the sphere, a corner at (0.25, 0.75) within 7e-7 of both lines; also
-//   seeds 12, 15, 19, 21, 39). Seen from the test's eyes, those of seeds 3, 15 and 39 cover 26, 6
-//   and 22 pixel centres, so they can show.
+// Off: of the first 48 seeds, 6 fail. A loop's edge a hair (4e-7 to 3e-5) from a row leaves
+// needles between them, up to 0.15 long, wound rightly in the parameters but against a surface that
+// bends along them, with up to 70 % of their area: across a needle, the bend moves its corners
+// further than the hair does (seed 15: the sphere, a Bezier loop whose top lies within 4e-5 below
+// v = 0.385803; also seeds 3, 12, 19, 21, 39). Drawn lit and depth-tested, 512 pixels square,
+// from the test's eyes, seed 15 shows 14 pixels lit by the ambient light alone among lit neighbours
+// and seed 3 shows 2, all lit when back faces are culled; the others show none.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
