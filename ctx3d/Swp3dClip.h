@@ -218,13 +218,15 @@ class PolygonClipper {
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out) const;
-  void storeEdgeCuts(Veki_point_list& out) const;
+  float leadDepth();
+  void storeEdgeCuts(Veki_point_list& out, float leadDepth) const;
   void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
   void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;
-  std::vector<Veki_swp_clip_vert> clipVertBuf;  // the polygon's corners, then the crossings
+  std::vector<VertexIndex> leadPtrsA, leadPtrsB;  // the same for the depth planes alone
+  std::vector<Veki_swp_clip_vert> clipVertBuf;    // the polygon's corners, then the crossings
   std::vector<float> clipDataBuf;
 
   // Set by each clip. A polygon is clipped to `box`; the parts of its edges beyond `edgeBox`, when

@@ -101,12 +101,31 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   const bool cut =
       edgeBox && (thin || wideReach) && (clipVertBuf.size() > polygon.numPts || clipPtrsA.empty());
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
-  if (cut) storeEdgeCuts(out);
+  if (cut) storeEdgeCuts(out, leadDepth());
   if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
   if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
   if (!store(out)) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
+}
+
+// The depth-cued outline of a fill that a view holds whole is cued by its first point where cueing
+// takes one point: the first point of the fill as the depth planes alone clip it, at the depth at
+// which `store` would put it. Their crossings go into the vertex buffer, which keeps every index.
+float PolygonClipper::leadDepth() {
+  leadPtrsA.resize(clipCornerCount);
+  std::iota(leadPtrsA.begin(), leadPtrsA.end(), VertexIndex{0});
+  clipContour<ClosingEdge::Last>(
+      leadPtrsA, leadPtrsB, box.clipPlaneMask & ~kSidesXY,
+      [this](VertexIndex i, BoxSide side) {
+        return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
+      },
+      [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
+  if (leadPtrsA.empty()) return 0;
+  const Veki_swp_clip_vert& lead = clipVertBuf[leadPtrsA.front()];
+  const std::optional<Vek_pt_f3d> device =
+      box.settle({lead.device.x, lead.device.y, lead.device.z});
+  return device ? std::max(device->z, 0.0f) : 0;
 }
 
 // Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They
@@ -305,7 +324,7 @@ struct Stretch {
 // leaves out, within a pixel beyond a side, still lights the pixels that it truncates to there.
 // The colours, which go linearly along the edge, are found between those of the clipped contour's
 // points at the ends of what is left of the edge, where they may have been cued or lit since.
-void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
+void PolygonClipper::storeEdgeCuts(Veki_point_list& out, float leadDepth) const {
   const uint32_t corners = clipCornerCount;
   Veki_edge_cut* edges = out.edgeCuts;
   const auto cornersOf = [&](uint32_t end) {
@@ -318,6 +337,7 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
+    edges[end].leadDepth = leadDepth;
     if (clipPtType.hasColor()) {
       edges[end].wholeStartColor =
           interpolateColor(a.color, b.color, edges[end].drawnFrom, clipRgb);

@@ -63,9 +63,19 @@ struct Veki_edge_cut {
   bool cutsStart = false, cutsEnd = false;  // the view cuts the edge before its own end
   // Where the ends of the edge's drawn part lie along the edge, as fractions of the way from its
   // start to its end, and its colours there: a cut edge blends between these over the whole pixel
-  // line, as a cut line does between its segment's.
+  // line, as a cut line does between its segment's. Under depth cueing they are the edge colour
+  // cued there, and the gaps of two-colour edges have theirs, `wholeStartGapColor` and
+  // `wholeEndGapColor`; the hollow outline takes the face's colours cued as on the whole face,
+  // `outlineStartColor` and `outlineEndColor`, where `outlineCued`.
   double drawnFrom = 0, drawnTo = 1;
   Vek_color wholeStartColor, wholeEndColor;
+  Vek_color wholeStartGapColor, wholeEndGapColor;
+  Vek_color outlineStartColor, outlineEndColor;
+  bool outlineCued = false;
+  // The depth of the fill's first point as the depth planes alone clip it, where a view that holds
+  // the whole fill has its first point: a face cued by one point takes its colour there. The same
+  // in every edge of a list.
+  float leadDepth = 0;
   bool keepsStartCorner = false, keepsEndCorner = false;  // as on the wide edge
   Veki_wide_edge_cut wide;  // made where a wide line may draw the outline
 };
