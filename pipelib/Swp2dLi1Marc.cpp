@@ -256,7 +256,8 @@ class ConicRoad {
       if (!overlaps(box, clip_) && !widthReachesIn(box)) continue;
 
       const swp::ArcOutline outline = outlineOf(arc);
-      if (liesWithin(box, clip_) && !pipeline_.ctx->pickMode && staysWithinClip(arc, outline)) {
+      if (!pipeline_.ctx->pickMode && (liesWithin(box, clip_) || clipsOnDevice(outline)) &&
+          staysWithinClip(arc, outline)) {
         batch_.push_back(recordOf(arc, outline));
       } else {
         flush();
@@ -309,6 +310,14 @@ class ConicRoad {
                                   .listFlag = true,
                                   .facets = {}};
     table_.li2MultiPolyline(&primitive, 0);
+  }
+
+  // An open arc along the axes that the view cuts is drawn as a whole one is, with its spans kept
+  // to the clip rectangle, so that its pattern lies along the ellipse where the whole arc has it
+  // and panning moves none of its pixels. An outline too large to follow whole with points is left
+  // to the pieces in sight.
+  bool clipsOnDevice(const swp::ArcOutline& outline) const {
+    return isOpen() && ellipse_.kind != Shape::Rotated && outline.step <= 1;
   }
 
   // LI-2 clips open arcs along the axes, and keeps any other arc along them inside the box of its

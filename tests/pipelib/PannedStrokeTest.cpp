@@ -39,18 +39,9 @@ Vek_pt_color_i2d shiftedBy(int shift, Vek_pt_color_i2d p) {
   return {p.x + shift, p.y + shift, p.color};
 }
 
-// The pixels of the small raster that differ from the large one's; empty when none do. The large
-// one reaches `shift` beyond the small one on each side, and `wider` further on the right.
-template <class Point>
-std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
-                               uint32_t rasterOp, int shift = kShift, int wider = 0) {
-  std::vector<Point> shifted;
-  for (const Point& p : points) shifted.push_back(shiftedBy(shift, p));
-  test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * shift + wider, kSmall + 2 * shift);
-  small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
-  small.ctx.line = large.ctx.line = line;
-  small.ctx.polyline(vek::pointList(points));
-  large.ctx.polyline(vek::pointList(shifted));
+// The pixels of the small raster that differ from the large one's, which shows them `shift`
+// pixels further right and down; empty when none do.
+std::string differences(const test::Stage2d& small, const test::Stage2d& large, int shift) {
   int differ = 0;
   std::ostringstream where;
   for (int y = 0; y < kSmall; ++y) {
@@ -61,6 +52,21 @@ std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>
     }
   }
   return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+// The same for a polyline. The large raster reaches `shift` beyond the small one on each side, and
+// `wider` further on the right.
+template <class Point>
+std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
+                               uint32_t rasterOp, int shift = kShift, int wider = 0) {
+  std::vector<Point> shifted;
+  for (const Point& p : points) shifted.push_back(shiftedBy(shift, p));
+  test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * shift + wider, kSmall + 2 * shift);
+  small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
+  small.ctx.line = large.ctx.line = line;
+  small.ctx.polyline(vek::pointList(points));
+  large.ctx.polyline(vek::pointList(shifted));
+  return differences(small, large, shift);
 }
 
 uint32_t rasterOpOf(int trial) {
@@ -307,6 +313,53 @@ TEST(PannedStroke, ALineThroughPointsInTheLastRowOrColumnShowsItsPixelsThere) {
       EXPECT_EQ(panningDifferences(c.line, c.points, vek::raster_op::kCopy), "")
           << "width " << c.line.width << " from " << c.points[0].x << ',' << c.points[0].y;
       for (Vek_pt_f2d& p : c.points) std::swap(p.x, p.y);
+    }
+  }
+}
+
+// Open arcs of circles and of ellipses along the axes, cut by the view on each side and at a
+// corner, show the dashes that the whole arc shows, thin and wide, running and centred, in one
+// colour and two: the view's cut moves no dash.
+TEST(PannedStroke, ArcsCutByTheViewKeepTheirDashes) {
+  struct Shape {
+    double xScale, yScale;
+  };
+  constexpr float kRadius = 30;
+  const std::vector<float> dashes{9, 4};
+  const std::vector<Shape> shapes{{1, 1}, {1, 6.0 / 7}, {1.4, 1}};
+  const std::vector<test::Xy> centres{{50, -20}, {-12, 47}, {113, 52}, {48, 118}, {8, 96}};
+  const std::vector<std::pair<float, float>> extents{{0, float(2 * std::numbers::pi)},
+                                                     {0.3f, 4.1f}};
+  for (const Shape shape : shapes) {
+    for (const test::Xy centre : centres) {
+      for (const auto& [from, to] : extents) {
+        for (const float width : {1.0f, 6.0f, 21.0f}) {
+          for (const Vek_line_style style :
+               {Vek_line_style::Solid, Vek_line_style::Dashed, Vek_line_style::TwoColor}) {
+            for (const Vek_lpat_style patternStyle :
+                 {Vek_lpat_style::Running, Vek_lpat_style::Centered}) {
+              VekLinePattern pattern(dashes);
+              pattern.offset = 3;
+              pattern.style = patternStyle;
+              const Veki_stroke line{
+                  .color2 = test::kGreen, .width = width, .style = style, .pattern = &pattern};
+              const std::vector<Vek_arc_2d<float>> arc{{{}, 0, kRadius, from, to}};
+              test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * kShift, kSmall + 2 * kShift);
+              for (const auto& [stage, shift] : {std::pair{&small, 0}, std::pair{&large, kShift}}) {
+                stage->ctx.line = line;
+                stage->ctx.arcFillStyle = Vek_arc_fill_style::Open;
+                stage->ctx.setModelTransform(vek::scale(shape.xScale, shape.yScale, 1) *
+                                             vek::translate(centre.x + shift, centre.y + shift));
+                stage->ctx.multiArc(vek::shapeList(arc));
+              }
+              EXPECT_EQ(differences(small, large, kShift), "")
+                  << "scale " << shape.xScale << ' ' << shape.yScale << " about " << centre
+                  << " from " << from << " to " << to << " width " << width << " style "
+                  << int(style) << " pattern style " << int(patternStyle);
+            }
+          }
+        }
+      }
     }
   }
 }
