@@ -256,7 +256,7 @@ class ConicRoad {
       if (!overlaps(box, clip_) && !widthReachesIn(box)) continue;
 
       const swp::ArcOutline outline = outlineOf(arc);
-      if (!pipeline_.ctx->pickMode && (liesWithin(box, clip_) || clipsOnDevice(outline)) &&
+      if ((liesWithin(box, clip_) || clipsOnDevice(outline)) && !pipeline_.ctx->pickMode &&
           staysWithinClip(arc, outline)) {
         batch_.push_back(recordOf(arc, outline));
       } else {

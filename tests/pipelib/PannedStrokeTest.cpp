@@ -3,6 +3,7 @@
 // points take, wherever the view cuts it and however far away its ends lie.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -318,26 +319,32 @@ TEST(PannedStroke, ALineThroughPointsInTheLastRowOrColumnShowsItsPixelsThere) {
 }
 
 // Open arcs of circles and of ellipses along the axes, cut by the view on each side and at a
-// corner, show the dashes that the whole arc shows, thin and wide, running and centred, in one
-// colour and two: the view's cut moves no dash.
-TEST(PannedStroke, ArcsCutByTheViewKeepTheirDashes) {
+// corner, show what the whole arc shows, thin and wide, solid and dashed, under running and centred
+// patterns: the view's cut moves no dash and changes no edge.
+TEST(PannedStroke, OpenArcsCutByTheViewKeepTheirPixelsAndDashes) {
   struct Shape {
     double xScale, yScale;
   };
   constexpr float kRadius = 30;
   const std::vector<float> dashes{9, 4};
-  const std::vector<Shape> shapes{{1, 1}, {1, 6.0 / 7}, {1.4, 1}};
-  const std::vector<test::Xy> centres{{50, -20}, {-12, 47}, {113, 52}, {48, 118}, {8, 96}};
+  const std::vector<Shape> shapes{{1, 1}, {1, 6.0 / 7}, {1.4, 1}, {1, 1.3}};
+  // The last centre puts the lowest point of most of the curves just above the view, from where
+  // only the width reaches in.
+  const std::vector<test::Xy> centres{{50, -20}, {-12, 47}, {113, 52},
+                                      {48, 118}, {8, 96},   {50, -31}};
   const std::vector<std::pair<float, float>> extents{{0, float(2 * std::numbers::pi)},
                                                      {0.3f, 4.1f}};
   for (const Shape shape : shapes) {
     for (const test::Xy centre : centres) {
       for (const auto& [from, to] : extents) {
-        for (const float width : {1.0f, 6.0f, 21.0f}) {
+        for (const float width : {0.0f, 1.0f, 6.0f, 21.0f}) {
           for (const Vek_line_style style :
                {Vek_line_style::Solid, Vek_line_style::Dashed, Vek_line_style::TwoColor}) {
             for (const Vek_lpat_style patternStyle :
                  {Vek_lpat_style::Running, Vek_lpat_style::Centered}) {
+              if (style == Vek_line_style::Solid && patternStyle != Vek_lpat_style::Running) {
+                continue;
+              }
               VekLinePattern pattern(dashes);
               pattern.offset = 3;
               pattern.style = patternStyle;
@@ -351,6 +358,11 @@ TEST(PannedStroke, ArcsCutByTheViewKeepTheirDashes) {
                 stage->ctx.setModelTransform(vek::scale(shape.xScale, shape.yScale, 1) *
                                              vek::translate(centre.x + shift, centre.y + shift));
                 stage->ctx.multiArc(vek::shapeList(arc));
+              }
+              // Every whole curve, drawn wide, reaches into the view.
+              if (from == 0 && width > 20) {
+                EXPECT_TRUE(std::ranges::any_of(small.picture(), [](uint32_t p) { return p; }))
+                    << "scale " << shape.xScale << ' ' << shape.yScale << " about " << centre;
               }
               EXPECT_EQ(differences(small, large, kShift), "")
                   << "scale " << shape.xScale << ' ' << shape.yScale << " about " << centre
