@@ -1,7 +1,8 @@
 // 2D arcs and circles, from model coordinates to ellipses on the device.
 //
-// Runs of those that lie wholly inside the clip rectangle go to LI-2 as one batch. One that crosses
-// it becomes points and re-enters LI-1 as a polygon or polyline, whose clipping does the rest.
+// Runs of those that lie wholly inside the clip rectangle go to LI-2 as one batch, and so do open
+// arcs along the axes that cross it, which LI-2 keeps to it. Any other that crosses it becomes
+// points and re-enters LI-1 as a polygon or polyline, whose clipping does the rest.
 // Device angles are radians, counter-clockwise as seen on the screen.
 #include <algorithm>
 #include <array>
