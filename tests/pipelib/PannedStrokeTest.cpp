@@ -264,7 +264,7 @@ TEST(PannedStroke, FractionalAndFarFloatPointsKeepTheirPixels) {
 
 // A wide arc whose centre line passes just outside the view, on any side, shows the part of its
 // width that reaches in, as the same arc does on a larger raster: every pixel more than a pixel
-// inside a whole circle's exact ring is lit.
+// inside a whole circle's exact ring is lit, and none more than a pixel outside it.
 TEST(PannedStroke, AWideArcJustOutsideTheViewShowsItsWidth) {
   constexpr float kRadius = 30;
   const std::vector<Vek_arc_2d<float>> circle{{{}, 0, kRadius, 0, float(2 * std::numbers::pi)}};
@@ -279,16 +279,19 @@ TEST(PannedStroke, AWideArcJustOutsideTheViewShowsItsWidth) {
         stage.ctx.setModelTransform(vek::translate(centre.x, centre.y));
         stage.ctx.multiArc(vek::shapeList(circle));
         const test::ExactArc ring{centre, {kRadius, 0}, {0, kRadius}};
-        int inside = 0, dark = 0;
+        int inside = 0, dark = 0, stray = 0;
         for (int y = 0; y < kSmall; ++y) {
           for (int x = 0; x < kSmall; ++x) {
-            if (test::roundBandDepth(ring, width, {double(x), double(y)}) <= 1) continue;
+            const double depth = test::roundBandDepth(ring, width, {double(x), double(y)});
+            stray += depth < -1 && stage.pixel(x, y) != 0;
+            if (depth <= 1) continue;
             ++inside;
             dark += stage.pixel(x, y) == 0;
           }
         }
         EXPECT_GT(inside, 0);
         EXPECT_EQ(dark, 0) << "width " << width << " about " << centre.x << ", " << centre.y;
+        EXPECT_EQ(stray, 0) << "width " << width << " about " << centre.x << ", " << centre.y;
       }
     }
   }
