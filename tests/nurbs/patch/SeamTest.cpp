@@ -250,7 +250,7 @@ TEST(Seams, AreClosedWithoutATriangleFacingAgainstTheSurface) {
 // The two lie in one plane, so they tie in depth, and where the later one is wound away from the
 // eye it shows the surface's other side: on the sphere's seam u = 1/4 at pixel (293, 186), the
 // triangles on v = 0.786, 0.806, 0.827 and on 0.806, 0.827, 0.868 lie at one depth, before both
-// sides' own triangles. The lid shows one such pixel, at (414, 334).
+// sides' own triangles. Seen from above, the lid's four quarters show one pixel of the other side.
 TEST(Seams, DISABLED_ShowOneSideOfTheSurfaceOnly) {
   struct View {
     std::vector<SplineSurface> surfaces;
