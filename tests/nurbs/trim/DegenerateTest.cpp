@@ -201,6 +201,47 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
   }
 }
 
+// A hole whose top or bottom edge rises by seven hairs over half the square, just off a row of a
+// surface that bends along its rows. Beside the edge's far corner the region is drawn in a strip a
+// hair high, and a fan there joins a chord across a cell to a point between its ends a hair off it:
+// wound rightly in the parameters, but the row bends its corners further than the hair does, and it
+// faces against the surface. The islands of the same loops draw no such sliver.
+// Off: every hole case fails, at that corner. On the sphere the region left of the first hole ends
+// in a strip from the corner's height (0.374992) to where the edge meets the patch's border
+// u = 1/4 (0.3749927), and its fan from (0.1875, 0.3749927) joins the chord to (0.25, 0.3749927)
+// to the corner (0.2, 0.374992). The cell's other diagonal winds the same way with the bend, so the
+// row beyond has to take the corner onto its own chord.
+TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
+  lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
+  const SplineSurface lid = lidTop();
+  constexpr double kRow = 0.375;
+  for (const double hair : {1e-6, 4e-6, 3e-5}) {
+    const struct {
+      const SplineSurface& surface;
+      float steps;
+      Polygon corners;
+    } cases[] = {
+        {sphere(), 4, {{0.2, 0.2}, {0.7, 0.2}, {0.7, kRow - hair}, {0.2, kRow - 8 * hair}}},
+        {sphere(), 4, {{0.2, 0.2}, {0.7, 0.2}, {0.7, kRow - 8 * hair}, {0.2, kRow - hair}}},
+        {lid, 8, {{0.2, 0.6}, {0.2, kRow + hair}, {0.7, kRow + 8 * hair}, {0.7, 0.6}}},
+        {lid, 8, {{0.2, 0.6}, {0.2, kRow + 8 * hair}, {0.7, kRow + hair}, {0.7, 0.6}}}};
+    for (const auto& [surface, steps, corners] : cases) {
+      approximate(Approx::FixedCount, steps);
+      for (const Loops& loops :
+           {Loops{fullSquare(), reversed(polygon(corners))}, Loops{polygon(corners)}}) {
+        TrimmedSurface trimmed(surface, loops);
+        const NurbsOutput output = draw(trimmed);
+        const auto backward = firstFacingAgainst(output, surface);
+        EXPECT_EQ(backward, output.triangles.end())
+            << hair << loops << "at" << cornersOf(*backward);
+        const NurbsOutput flat = trimmed.flattened(output);
+        EXPECT_TRUE(fills(flat, loops)) << hair << loops;
+        EXPECT_TRUE(isBoundedBy(flat, loops)) << hair << loops;
+      }
+    }
+  }
+}
+
 // Seeded loops that reach the pole and the seams, on the lid and the sphere, lit and seen from
 // above and aslant: no triangle faces against the surface by more than rounding, or its back would
 // show among lit neighbours.
