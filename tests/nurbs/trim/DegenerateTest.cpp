@@ -203,15 +203,11 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 
 // A hole whose top or bottom edge rises by seven hairs over half the square, just off a row of a
 // surface that bends along its rows. Beside the edge's far corner the region is drawn in a strip a
-// hair high, and a fan there joins a chord across a cell to a point between its ends a hair off it:
-// wound rightly in the parameters, but the row bends its corners further than the hair does, and it
-// faces against the surface. The islands of the same loops draw no such sliver.
-// Off: every hole case fails, at that corner. On the sphere the region left of the first hole ends
-// in a strip from the corner's height (0.374992) to where the edge meets the patch's border
-// u = 1/4 (0.3749927), and its fan from (0.1875, 0.3749927) joins the chord to (0.25, 0.3749927)
-// to the corner (0.2, 0.374992). The cell's other diagonal winds the same way with the bend, so the
-// row beyond has to take the corner onto its own chord.
-TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
+// hair high. Fanned from a corner of the row, a triangle there would join a chord across a cell to
+// the hole's corner a hair off it between its ends, and the row's bend would wind it against the
+// surface (on the sphere, (0.25, 0.374993) (0.1875, 0.374993) (0.2, 0.374992)). The islands of the
+// same loops have no such strip.
+TEST_F(Degenerate, LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
   lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
   const SplineSurface lid = lidTop();
   constexpr double kRow = 0.375;
