@@ -14,7 +14,7 @@ using enum Vek_nu_gts_op;
 namespace {
 
 constexpr Vek_nu_edge_flag kNoEdge = Vek_nu_edge_flag::None;
-// Below this distance from a row in the parameters, a side's point counts as lying along it.
+// The least distance in v within which a side's point lies along a row.
 constexpr float kRowHair = 1e-4f;
 
 VekNuGenTriStrip& strips() { return *VekNuGlobal::primitive->tri_strip; }
@@ -208,6 +208,20 @@ Vek_pt_f3d VekNuTVregion::facing_about(const VekNuOutPoint& before, const VekNuO
   return vek::cross(after.point - before.point, sv);
 }
 
+float VekNuTVregion::row_hair() const {
+  return std::max(std::abs(top_row->fixed - bot_row->fixed) / 16, kRowHair);
+}
+
+VekNuOutPoint* VekNuTVregion::foot_on_row(std::vector<VekNuOutPoint>& feet, VekNuOutPoint& point,
+                                          float v) const {
+  if (point.uv.y == v) return &point;
+  if (feet.size() == feet.capacity()) return nullptr;
+  VekNuOutPoint& foot = feet.emplace_back();
+  foot.uv = {point.uv.x, v};
+  patch_->ctrl->eval(foot);
+  return &foot;
+}
+
 // ---- One strip
 
 VekNuTVRow& VekNuTVregion::near_row(swp::Hand hand) const {
@@ -285,7 +299,7 @@ VekNuSegLin* VekNuTVregion::trimmed_cells(swp::Hand hand, int from, int to) cons
   const auto innerColumn = [&](int cell) { return hand == Left ? cell + 1 : cell; };
 
   // The side moves away from the near row, so the points along it come first.
-  const float hair = std::max(std::abs(far.fixed - near.fixed) / 16, kRowHair);
+  const float hair = row_hair();
   const auto alongRow = [&](const VekNuOutPoint& point) {
     return std::abs(point.uv.y - near.fixed) <= hair;
   };
@@ -329,25 +343,18 @@ VekNuSegLin* VekNuTVregion::trimmed_cells(swp::Hand hand, int from, int to) cons
     if (!rowStarted) near.ends[hand].point.send(Side1, kNoEdge, near.edge_flag);
     rowStarted = true;
   };
-  // Whether a foot can be made for a point: one on the row is its own.
-  const auto hasRoom = [&](const VekNuOutPoint& point) {
-    if (point.uv.y == near.fixed) return true;
-    if (feet.capacity() == 0) {
-      feet.reserve(std::abs(goal.segment - near.ends[hand].segment) + std::abs(to - from) + 3);
-    }
-    return feet.size() < feet.capacity();
-  };
   // Sends a point of the side, after its foot or the cell's corner where it needs one.
   const auto sendSide = [&](VekNuOutPoint& point, Vek_nu_edge_flag along) {
     // A foot where the row has a point already would only double it.
     const bool newColumn = point.uv.x != rowU && point.uv.x != near[pivotColumn].uv.x;
-    if (!pivotSent && alongRow(point) && newColumn && hasRoom(point)) {
-      VekNuOutPoint* foot = &point;
-      if (point.uv.y != near.fixed) {
-        foot = &feet.emplace_back();
-        foot->uv = {point.uv.x, near.fixed};
-        patch_->ctrl->eval(*foot);
+    VekNuOutPoint* foot = nullptr;
+    if (!pivotSent && alongRow(point) && newColumn) {
+      if (feet.capacity() == 0) {
+        feet.reserve(std::abs(goal.segment - near.ends[hand].segment) + std::abs(to - from) + 3);
       }
+      foot = foot_on_row(feet, point, near.fixed);
+    }
+    if (foot) {
       cellFeet.push_back(foot);
       sendRow(*foot);
     } else if (!pivotSent) {
