@@ -99,15 +99,18 @@ void VekNuTVLinLin::left_doubly(int cell, VekNuSegLin* entry, VekNuOutPoint& piv
     rowStarted = true;
   };
   const auto sendFan = [&](VekNuOutPoint& point, Vek_nu_edge_flag along) {
+    const bool hugging =
+        !pivotSent && std::abs(point.uv.y - outer.fixed) <= hair && point.uv.x != pivot.uv.x;
     VekNuOutPoint* foot = nullptr;
-    if (!pivotSent && std::abs(point.uv.y - outer.fixed) <= hair && point.uv.x != rowU &&
-        point.uv.x != pivot.uv.x) {
+    if (hugging && point.uv.x != rowU) {
       if (feet.kept.capacity() == 0) feet.kept.reserve(feet.most);
       foot = foot_on_row(feet.kept, point, outer.fixed);
     }
     if (foot) {
       feet.left.push_back(foot);
       sendRow(*foot);
+    } else if (hugging && point.uv.x == rowU) {
+      if (!rowStarted) sendRow(corner);
     } else if (!pivotSent) {
       sendRow(pivot);
       pivotSent = true;

@@ -343,12 +343,12 @@ VekNuSegLin* VekNuTVregion::trimmed_cells(swp::Hand hand, int from, int to) cons
     if (!rowStarted) near.ends[hand].point.send(Side1, kNoEdge, near.edge_flag);
     rowStarted = true;
   };
-  // Sends a point of the side, after its foot or the cell's corner where it needs one.
+  // Sends a point of the side, after its foot or the cell's corner where it needs one. Where the
+  // row has a point at its u already, that one stands for its foot.
   const auto sendSide = [&](VekNuOutPoint& point, Vek_nu_edge_flag along) {
-    // A foot where the row has a point already would only double it.
-    const bool newColumn = point.uv.x != rowU && point.uv.x != near[pivotColumn].uv.x;
+    const bool hugging = !pivotSent && alongRow(point) && point.uv.x != near[pivotColumn].uv.x;
     VekNuOutPoint* foot = nullptr;
-    if (!pivotSent && alongRow(point) && newColumn) {
+    if (hugging && point.uv.x != rowU) {
       if (feet.capacity() == 0) {
         feet.reserve(std::abs(goal.segment - near.ends[hand].segment) + std::abs(to - from) + 3);
       }
@@ -357,6 +357,8 @@ VekNuSegLin* VekNuTVregion::trimmed_cells(swp::Hand hand, int from, int to) cons
     if (foot) {
       cellFeet.push_back(foot);
       sendRow(*foot);
+    } else if (hugging && point.uv.x == rowU) {
+      if (!rowStarted) sendRow(near.ends[hand].point);
     } else if (!pivotSent) {
       sendRow(near[pivotColumn]);
       pivotSent = true;
