@@ -47,6 +47,7 @@ struct Veki_swp_clip_vert {
   uint32_t flag = vek::vertex_flag::kEdge;
   size_t firstDataValue = 0;  // in the clipper's `clipDataBuf`
   uint32_t edge = 0;  // the polygon's corner where the edge ends on which the segment to here lies
+  bool alongBox = false;  // the segment to here lies on a side of the box instead
   Vek_color lightComp1, lightComp2;
 };
 
@@ -178,12 +179,16 @@ class ClipStorage {
   // Points the edge cuts of `list` at room for `count` edges, or at none.
   void provideEdgeCuts(Veki_point_list& list, size_t count);
 
+  // Points the side lines of `list` at room for `count` points, and returns that room.
+  Veki_side_line* provideSideLines(Veki_point_list& list, size_t count);
+
  private:
   std::vector<Vek_pt_f3h> coords_;
   std::vector<uint32_t> flags_;
   std::vector<Vek_color> colors_, lightComp1_, lightComp2_;
   std::vector<float> dataValues_;
   std::vector<Veki_edge_cut> edgeCuts_;
+  std::vector<Veki_side_line> sideLines_;
 };
 
 // The polygon clipper of one context. Its storage serves every clip.
@@ -217,14 +222,17 @@ class PolygonClipper {
   VertexIndex addCrossing(const Crossing<VertexIndex>& crossing);
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
-  bool store(Veki_point_list& out) const;
-  void storeEdgeCuts(Veki_point_list& out) const;
+  bool store(Veki_point_list& out, Veki_side_line* sideLines) const;
+  Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
+  float leadDepth();
+  void storeEdgeCuts(Veki_point_list& out, float leadDepth) const;
   void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
   void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;
-  std::vector<Veki_swp_clip_vert> clipVertBuf;  // the polygon's corners, then the crossings
+  std::vector<VertexIndex> leadPtrsA, leadPtrsB;  // the same for the depth planes alone
+  std::vector<Veki_swp_clip_vert> clipVertBuf;    // the polygon's corners, then the crossings
   std::vector<float> clipDataBuf;
 
   // Set by each clip. A polygon is clipped to `box`; the parts of its edges beyond `edgeBox`, when

@@ -76,6 +76,12 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
+Veki_side_line* ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
+  Veki_side_line* lines = roomIn(sideLines_, count);
+  list.sideLines = lines;
+  return lines;
+}
+
 void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline,
                           std::optional<double> wideReach, bool rgb, const Polygon& polygon,
                           bool transform, bool negate, Veki_point_list& out, ClipStorage& storage) {
@@ -101,12 +107,31 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   const bool cut =
       edgeBox && (thin || wideReach) && (clipVertBuf.size() > polygon.numPts || clipPtrsA.empty());
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
-  if (cut) storeEdgeCuts(out);
+  if (cut) storeEdgeCuts(out, leadDepth());
   if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
   if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
-  if (!store(out)) return;
+  if (!store(out, storage.provideSideLines(out, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
+}
+
+// The depth-cued outline of a fill that a view holds whole is cued by its first point where cueing
+// takes one point: the first point of the fill as the depth planes alone clip it, at the depth at
+// which `store` would put it. Their crossings go into the vertex buffer, which keeps every index.
+float PolygonClipper::leadDepth() {
+  leadPtrsA.resize(clipCornerCount);
+  std::iota(leadPtrsA.begin(), leadPtrsA.end(), VertexIndex{0});
+  clipContour<ClosingEdge::Last>(
+      leadPtrsA, leadPtrsB, box.clipPlaneMask & ~kSidesXY,
+      [this](VertexIndex i, BoxSide side) {
+        return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
+      },
+      [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
+  if (leadPtrsA.empty()) return 0;
+  const Veki_swp_clip_vert& lead = clipVertBuf[leadPtrsA.front()];
+  const std::optional<Vek_pt_f3d> device =
+      box.settle({lead.device.x, lead.device.y, lead.device.z});
+  return device ? std::max(device->z, 0.0f) : 0;
 }
 
 // Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They
@@ -213,7 +238,9 @@ PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexInd
       clipVertBuf[crossing.from].exact, clipVertBuf[crossing.to].exact, crossing.side, crossing.t);
   const uint32_t flag =
       crossing.enters ? vek::vertex_flag::kInternal : clipVertBuf[crossing.to].flag;
-  return addVertexAt(crossing.from, crossing.to, place, flag);
+  const VertexIndex vertex = addVertexAt(crossing.from, crossing.to, place, flag);
+  clipVertBuf[vertex].alongBox = crossing.enters;
+  return vertex;
 }
 
 // The point at `place` on an edge, with everything that it carries.
@@ -228,6 +255,7 @@ PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, V
   vertex.device = {onDevice.x, onDevice.y, onDevice.z, static_cast<float>(vertex.exact.w)};
   vertex.flag = flag;
   vertex.edge = to.edge;
+  vertex.alongBox = to.alongBox;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
   for (size_t k = 0; k < clipDataCount; ++k) {
@@ -252,7 +280,7 @@ PolygonClipper::VertexIndex PolygonClipper::addInternalCopy(VertexIndex index) {
 }
 
 // Fails when a vertex has no place on the device.
-bool PolygonClipper::store(Veki_point_list& out) const {
+bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) const {
   for (size_t i = 0; i < clipPtrsA.size(); ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
     const std::optional<Vek_pt_f3d> device =
@@ -262,6 +290,7 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     out.point<Vek_pt_f3h>(i) = {device->x, device->y, std::max(device->z, 0.0f),
                                 clipKeepW ? vertex.device.w : 1};
     out.flags[i] = vertex.flag;
+    sideLines[i] = sideLineTo(vertex);
     if (clipPtType.hasColor()) out.colors[i] = vertex.color;
     if (clipDataCount > 0) {
       std::copy_n(&clipDataBuf[vertex.firstDataValue], clipDataCount, &out.dataValues[i]);
@@ -272,6 +301,22 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     }
   }
   return true;
+}
+
+// The line of the polygon's edge on which the segment to `vertex` lies, through the edge's corners
+// where a view may draw the polygon whole: where both lie in front of the eye and within the whole
+// pixels of single precision. Beyond those a corner's rounding may move the line by pixels, and
+// every view cuts the edge.
+Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& vertex) const {
+  if (vertex.alongBox) return {};
+  const Veki_swp_clip_vert& from =
+      clipVertBuf[(vertex.edge + clipCornerCount - 1) % clipCornerCount];
+  const Veki_swp_clip_vert& to = clipVertBuf[vertex.edge];
+  const auto drawsWhole = [](const Vek_pt_f3h& p) {
+    return p.w > 0 && !liesBeyondWholePixels({p.x, p.y, p.z});
+  };
+  if (!drawsWhole(from.device) || !drawsWhole(to.device)) return {};
+  return {{from.device.x, from.device.y}, {to.device.x, to.device.y}, true};
 }
 
 namespace {
@@ -305,7 +350,7 @@ struct Stretch {
 // leaves out, within a pixel beyond a side, still lights the pixels that it truncates to there.
 // The colours, which go linearly along the edge, are found between those of the clipped contour's
 // points at the ends of what is left of the edge, where they may have been cued or lit since.
-void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
+void PolygonClipper::storeEdgeCuts(Veki_point_list& out, float leadDepth) const {
   const uint32_t corners = clipCornerCount;
   Veki_edge_cut* edges = out.edgeCuts;
   const auto cornersOf = [&](uint32_t end) {
@@ -318,6 +363,7 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
+    edges[end].leadDepth = leadDepth;
     if (clipPtType.hasColor()) {
       edges[end].wholeStartColor =
           interpolateColor(a.color, b.color, edges[end].drawnFrom, clipRgb);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <span>
+#include <utility>
 
 #include "common/Failure.h"
 #include "common/MarkerRuns.h"
@@ -10,6 +11,15 @@
 #include "vek/Lighting.h"
 
 namespace swp {
+namespace {
+
+// The depths at the ends of an edge's part as drawn, by a wide line or a thin one.
+std::pair<float, float> drawnDepths(const Veki_edge_cut& edge, bool wide) {
+  if (wide) return {edge.wide.wholeFrom.z, edge.wide.wholeTo.z};
+  return {edge.whole.from.z, edge.whole.to.z};
+}
+
+}  // namespace
 
 DepthCuer::DepthCuer(VekContext3d* ctx, VekViewGrp3dItf* view)
     : ctx_(ctx), view_(view), rgb_(ctx->device->isRgb()) {}
@@ -57,13 +67,43 @@ void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color
   // An edge that the clip cut takes the colours at the ends of its part as drawn, as the whole
   // edge does: cued at their depths, not blended between those of the clipped contour's points.
   const bool wide = isWide(*ctx_, ctx_->surfEdgeWidth);
+  const bool twoColor = ctx_->surfEdgeStyle == Vek_line_style::TwoColor;
   for (Veki_edge_cut& edge : std::span(list.edgeCuts, list.numEdgeCuts)) {
-    const Vek_pt_f3d& from = wide ? edge.wide.wholeFrom : edge.whole.from;
-    const Vek_pt_f3d& to = wide ? edge.wide.wholeTo : edge.whole.to;
-    edge.wholeStartColor = (*this)(source, from.z);
-    edge.wholeEndColor = (*this)(source, to.z);
+    const auto [from, to] = drawnDepths(edge, wide);
+    edge.wholeStartColor = (*this)(source, from);
+    edge.wholeEndColor = (*this)(source, to);
+    if (twoColor) {
+      edge.wholeStartGapColor = (*this)(ctx_->surfEdgeAltColor, from);
+      edge.wholeEndGapColor = (*this)(ctx_->surfEdgeAltColor, to);
+    }
   }
   cueSecondColors(list, ctx_->surfEdgeStyle, ctx_->surfEdgeAltColor, colors2);
+}
+
+void DepthCuer::cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> source,
+                           bool perVertex) const {
+  const std::span edges(list.edgeCuts, list.numEdgeCuts);
+  // A face of one colour cued by one point takes the colour at the whole fill's first point.
+  if (!perVertex) {
+    const Vek_color color = (*this)(source[0], edges.front().leadDepth);
+    for (Veki_edge_cut& edge : edges) {
+      edge.outlineStartColor = edge.outlineEndColor = color;
+      edge.outlineCued = true;
+    }
+    return;
+  }
+  // Points of their own colours: those at the ends of each edge's drawn part are known from its
+  // corners while nothing has lit them since the clip.
+  const bool own = source.stride() != 0;
+  const bool known = !own || !(list.compFlags & Veki_point_list::kColors);
+  const bool wide = isWide(*ctx_, Veki_stroke{}.width);
+  for (Veki_edge_cut& edge : edges) {
+    edge.outlineCued = known;
+    if (!known) continue;
+    const auto [from, to] = drawnDepths(edge, wide);
+    edge.outlineStartColor = (*this)(own ? edge.wholeStartColor : source[0], from);
+    edge.outlineEndColor = (*this)(own ? edge.wholeEndColor : source[0], to);
+  }
 }
 
 void DepthCuer::cueSecondColors(Veki_point_list& list, Vek_line_style style,

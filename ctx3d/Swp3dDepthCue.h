@@ -37,6 +37,12 @@ class DepthCuer {
   // Gives a face edge colours, and second colours when its edges have two-colour dashes.
   void cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color* colors2) const;
 
+  // Gives each edge that the clip cut the colours of the hollow outline at the ends of its part as
+  // drawn, from `source` as `cueFace` cues the face's points. Before `cueEdges`, whose colours
+  // take the place of the uncued ones that this starts from.
+  void cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> source,
+                  bool perVertex) const;
+
  private:
   void cueSecondColors(Veki_point_list& list, Vek_line_style style, const Vek_color& source,
                        Vek_color* colors2) const;
@@ -47,9 +53,12 @@ class DepthCuer {
 };
 
 // Gives every point of `list` its entry of `out`, from `source`: that of the first point for a face
-// of one colour. Unless `perVertex`, the first point's depth and colour serve them all.
+// of one colour. Unless `perVertex`, the first point's depth and colour serve them all. The edges
+// that the clip cut get the outline's colours.
 inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source, bool perVertex,
-                    const Veki_point_list& list, Vek_color* out) {
+                    Veki_point_list& list, Vek_color* out) {
+  if (list.numEdgeCuts != 0) [[unlikely]]
+    cuer.cueOutline(list, source, perVertex);
   if (perVertex) return cuer.cue(source, list, list.numPts, out);
   if (list.numPts == 0) return;
   std::fill_n(out, list.numPts, cuer(source[0], list.point<Vek_pt_f3d>(0).z));

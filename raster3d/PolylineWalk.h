@@ -118,11 +118,19 @@ class Polylines {
   // The same for the edges of a clipped fill. Those at the ends of an edge's drawn part are found
   // from its corners' own colours, and serve while the points keep theirs (neither cued nor lit
   // since the clip). Depth cueing makes them the edge colours cued there, which serve while the
-  // lists carry their edge colours (`kEdgeColors`), and not for the outline.
+  // lists carry their edge colours (`takesEdgeColors`), and gives the outline its own.
   bool knowsWholeEdgeColors(const Veki_point_list& outline) const {
     if (!knowsWholeColors(outline)) return false;
-    if (cued_) return outline.compFlags & Veki_point_list::kEdgeColors;
+    if (cued_) {
+      return takesEdgeColors(outline) ||
+             (outline.numEdgeCuts != 0 && outline.edgeCuts->outlineCued);
+    }
     return !(outline.compFlags & Veki_point_list::kColors);
+  }
+
+  // Whether a clipped fill's outline is drawn as its edges, in their cued colours.
+  static bool takesEdgeColors(const Veki_point_list& outline) {
+    return outline.compFlags & Veki_point_list::kEdgeColors;
   }
 
   bool cued() const { return cued_; }

@@ -70,18 +70,25 @@ uint64_t chessboardSteps(Vek_pt_i2d from, Vek_pt_i2d to) {
 // The colours of an edge of a clipped fill at its first and last pixel shown, which lie between
 // those of the list's points at the ends of what the clip left of the edge, and at the ends of its
 // part as drawn, where those are known (`knowsWholeEdgeColors`): a cut edge takes these, as a cut
-// line takes its segment's.
+// line takes its segment's. Under depth cueing the hollow outline has colours there of its own,
+// and the gaps of two-colour edges theirs.
 struct EdgeColors {
   EdgeColors(const Veki_point_list& list, const swp::LineSegment& segment,
-             const Veki_edge_cut& edge, LineColoring coloring, bool knowsWhole = false)
+             const Veki_edge_cut& edge, const Polylines& lines, bool knowsWhole = false)
       : whole(knowsWhole) {
-    if (coloring == LineColoring::Flat) return;
+    if (lines.coloring == LineColoring::Flat) return;
     const auto between = [&](vek::Strided<Vek_color> colors, double t) {
       return swp::interpolateColor(colors[segment.from], colors[segment.to], t, edge.rgb);
     };
     if (whole) {
-      wholeStart = edge.wholeStartColor;
-      wholeEnd = edge.wholeEndColor;
+      const bool outline = lines.cued() && !Polylines::takesEdgeColors(list);
+      wholeStart = outline ? edge.outlineStartColor : edge.wholeStartColor;
+      wholeEnd = outline ? edge.outlineEndColor : edge.wholeEndColor;
+      wholeGaps = !outline && list.colors2;
+      if (wholeGaps) {
+        wholeGapStart = edge.wholeStartGapColor;
+        wholeGapEnd = edge.wholeEndGapColor;
+      }
     }
     if (edge.hasOwnColors) {
       start = edge.startColor;
@@ -106,7 +113,10 @@ struct EdgeColors {
       vector.color0 = &start, vector.color1 = &end;
       if (whole && cut) cut->color0 = &wholeStart, cut->color1 = &wholeEnd;
     }
-    if (vector.altColor0 && gaps) vector.altColor0 = &gapStart, vector.altColor1 = &gapEnd;
+    if (vector.altColor0 && gaps) {
+      vector.altColor0 = &gapStart, vector.altColor1 = &gapEnd;
+      if (wholeGaps && cut) cut->altColor0 = &wholeGapStart, cut->altColor1 = &wholeGapEnd;
+    }
   }
 
   // The one colour of the edge where each segment has one: that at the end of its part as drawn,
@@ -116,9 +126,13 @@ struct EdgeColors {
     return list.colors ? &end : nullptr;
   }
 
-  Vek_color start, end, gapStart, gapEnd, wholeStart, wholeEnd;
-  bool gaps = false;  // the list's second colours are found likewise
-  const bool whole;   // the colours at the ends of the edge's drawn part are known
+  // The same for the gaps.
+  const Vek_color* gapEndOfSegment() const { return wholeGaps ? &wholeGapEnd : &gapEnd; }
+
+  Vek_color start, end, gapStart, gapEnd, wholeStart, wholeEnd, wholeGapStart, wholeGapEnd;
+  bool gaps = false;       // the list's second colours are found likewise
+  bool wholeGaps = false;  // and the gaps' colours at the ends of the edge's drawn part
+  const bool whole;        // the colours at the ends of the edge's drawn part are known
 };
 
 class ThinLines {
@@ -245,12 +259,12 @@ class ThinLines {
         period);
     Veki_cut_3d whole = edge.whole;
     if (edge.cutsStart || edge.cutsEnd) vector.cutFrom = &whole;
-    const EdgeColors colors(list, segment, edge, lines_.coloring,
-                            lines_.knowsWholeEdgeColors(list));
+    const EdgeColors colors(list, segment, edge, lines_, lines_.knowsWholeEdgeColors(list));
     colors.applyTo(vector, &whole);
     const Vek_color* color = lines_.colorOf(list, segment, colors.endOfSegment(list));
     if (bracketing_ == Bracketing::Segment) {
-      attributes_.altColor = colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
+      attributes_.altColor =
+          colors.gaps ? colors.gapEndOfSegment() : lines_.gapColorOf(list, segment);
       table_.li3SetVectorAttr(&attributes_);
     }
     const auto segmentBracket = bracketFor(Bracketing::Segment);
@@ -402,7 +416,7 @@ class WideLines {
     asDrawn.endColor = wide.endColor;
     // Uncued, the whole colours are those at the ends of the thin edge's drawn part; depth cueing
     // gives the wide edge's.
-    const EdgeColors colors(list, segment, asDrawn, lines_.coloring,
+    const EdgeColors colors(list, segment, asDrawn, lines_,
                             lines_.cued() && lines_.knowsWholeEdgeColors(list));
     Veki_vector_3d vector = lines_.vectorOf(list, segment);
     vector.pt0 = &wide.from;
@@ -413,10 +427,14 @@ class WideLines {
       place.wholeColor0 = colors.whole ? &colors.wholeStart : &colors.start;
       place.wholeColor1 = colors.whole ? &colors.wholeEnd : &colors.end;
     }
+    if (colors.wholeGaps) {
+      place.wholeAltColor0 = &colors.wholeGapStart;
+      place.wholeAltColor1 = &colors.wholeGapEnd;
+    }
     const bool perSegment = lines_.coloring == LineColoring::PerSegment;
     const Vek_color* color = lines_.colorOf(list, segment, colors.endOfSegment(list));
     const Vek_color* gapColor =
-        perSegment && colors.gaps ? &colors.gapEnd : lines_.gapColorOf(list, segment);
+        perSegment && colors.gaps ? colors.gapEndOfSegment() : lines_.gapColorOf(list, segment);
     drawSegment(vector, place, color, gapColor, offset);
     return isHit();
   }

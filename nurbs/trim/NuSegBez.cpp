@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <ranges>
 #include <utility>
 
 #include "nurbs/patch/NuCtrlPatch.h"
@@ -144,11 +143,13 @@ Vek_nu_trim_state VekNuSegBez::find_turns(Vek_nu_uv_dir dir, const VekNuBasisUni
   const auto onLevel = [&](float value) {
     return std::abs(value - level) <= kRoundingOfPoints * std::abs(level);
   };
-  if (basis_->rat && onLevel(swp::along(dir, end)) &&
-      std::ranges::all_of(std::views::iota(1, basis_->count),
-                          [&](int i) { return onLevel(swp::along(dir, basis_->point2d(i))); })) {
-    return Same;
-  }
+  const auto innerPointsOnLevel = [&] {
+    for (int i = 1; i < basis_->count; ++i) {
+      if (!onLevel(swp::along(dir, basis_->point2d(i)))) return false;
+    }
+    return true;
+  };
+  if (basis_->rat && onLevel(swp::along(dir, end)) && innerPointsOnLevel()) return Same;
   Vek_nu_trim_state first = Same;
   Vek_nu_trim_state current = Same;
   Turn farthest{0, dir, swp::along(dir, start.uv)};

@@ -43,6 +43,12 @@ struct Veki_wide_edge_cut {
   bool keepsStartCorner = false, keepsEndCorner = false;
 };
 
+// The line through two corners of a 3D fill in device pixels, where it is `known`.
+struct Veki_side_line {
+  Vek_pt_f2d from, to;
+  bool known = false;
+};
+
 // One edge of a clipped fill, as a thin outline draws it: the stretch of the pixel line of the
 // edge's drawn part, `whole`, that the view shows, from `from`'s pixel to `to`'s, which the same
 // edge drawn as a thin line lights, at the depths the whole edge has there. Its colours there lie
@@ -63,9 +69,19 @@ struct Veki_edge_cut {
   bool cutsStart = false, cutsEnd = false;  // the view cuts the edge before its own end
   // Where the ends of the edge's drawn part lie along the edge, as fractions of the way from its
   // start to its end, and its colours there: a cut edge blends between these over the whole pixel
-  // line, as a cut line does between its segment's.
+  // line, as a cut line does between its segment's. Under depth cueing they are the edge colour
+  // cued there, and the gaps of two-colour edges have theirs, `wholeStartGapColor` and
+  // `wholeEndGapColor`; the hollow outline takes the face's colours cued as on the whole face,
+  // `outlineStartColor` and `outlineEndColor`, where `outlineCued`.
   double drawnFrom = 0, drawnTo = 1;
   Vek_color wholeStartColor, wholeEndColor;
+  Vek_color wholeStartGapColor, wholeEndGapColor;
+  Vek_color outlineStartColor, outlineEndColor;
+  bool outlineCued = false;
+  // The depth of the fill's first point as the depth planes alone clip it, where a view that holds
+  // the whole fill has its first point: a face cued by one point takes its colour there. The same
+  // in every edge of a list.
+  float leadDepth = 0;
   bool keepsStartCorner = false, keepsEndCorner = false;  // as on the wide edge
   Veki_wide_edge_cut wide;  // made where a wide line may draw the outline
 };
@@ -127,6 +143,11 @@ struct Veki_point_list {
   // order; a thin outline of the list draws these in place of its segments.
   Veki_edge_cut* edgeCuts = nullptr;
   uint32_t numEdgeCuts = 0;
+  // Of a clipped 3D fill, for the side that ends at each point, the line of the polygon's edge
+  // before the cut on which that side lies, if it lies on one: the fill decides the pixels along
+  // the side against that line, as the whole polygon does, rather than against a cut corner
+  // rounded off it. Only the clip's own lists have them, which are never moved on.
+  const Veki_side_line* sideLines = nullptr;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);

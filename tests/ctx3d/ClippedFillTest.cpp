@@ -422,46 +422,83 @@ TEST(ClippedFill, ItsBlendedOutlineShowsInTheViewWhatItShowsWhole) {
   EXPECT_GT(cut, 60);
 }
 
-// The depth-cued edges of a fill that the inner view cuts, thin and wide, cued per corner or by the
-// first corner alone, show there the colours that they show on the whole raster: those cued at the
-// ends of each edge, not blended between the cued corners of the clipped contour. The last 16
-// trials have a corner on the view's last column, where the clip leaves the closing edge no length.
-TEST(ClippedFill, ItsCuedEdgesShowInTheViewWhatTheyShowWhole) {
+// The depth-cued sides of a fill that the inner view cuts, show there the colours that they show on
+// the whole raster: those cued at the ends of each side, not blended between the cued corners of
+// the clipped contour, and, cued by one point, those of the fill's own first corner. So do the
+// thin and wide edges, their two-colour gaps, and the hollow outline, thin or widened, in the face
+// colour or blended between the corners' own, cued per corner or by the first corner alone. The
+// last 16 trials of each kind have a corner on the view's last column, where the clip leaves the
+// closing side no length.
+TEST(ClippedFill, ItsCuedSidesShowInTheViewWhatTheyShowWhole) {
+  enum class Kind { Edges, TwoColorEdges, Outline, WideOutline };
+  const char* const kNames[] = {"edges", "two-colour edges", "outline", "widened outline"};
   const Triangle onLastColumn{{{46.5f, 8.5f, 0.53f}, {-1, 57.5f, -0.08f}, {39, 10.5f, -0.56f}}};
-  Dice dice(77);
-  int cut = 0;
-  for (int trial = 0; trial < 136; ++trial) {
-    Triangle triangle = onLastColumn;
-    for (Vek_pt_f3d& p : triangle) {
-      if (trial < 120) {
-        p = {float(dice.between(-30, 70)), float(dice.between(-25, 55)),
-             float(dice.between(-0.9, 0.9))};
+  const Vek_color palette[] = {kRed, kGreen, kBlue, kWhite, {1, 1, 0}, {0, 1, 1}};
+  const std::array<float, 4> dashes{5, 3, 2, 4};
+  VekLinePattern twoColor(dashes);
+  for (const Kind kind : {Kind::Edges, Kind::TwoColorEdges, Kind::Outline, Kind::WideOutline}) {
+    Dice dice(77);
+    const bool outline = kind == Kind::Outline || kind == Kind::WideOutline;
+    int cut = 0;
+    for (int trial = 0; trial < 136; ++trial) {
+      std::array<Vek_pt_color_f3d, 3> corners;
+      for (size_t i = 0; i < 3; ++i) {
+        const Vek_pt_f3d p =
+            trial < 120 ? Vek_pt_f3d{float(dice.between(-30, 70)), float(dice.between(-25, 55)),
+                                     float(dice.between(-0.9, 0.9))}
+                        : onLastColumn[i];
+        corners[i] = {p.x, p.y, p.z, outline ? palette[dice(0, 5)] : kWhite};
       }
+      // Edges are wide or thin; an outline is always thin, and blended or in the face colour.
+      const bool other = trial % 8 >= 4, perVertex = trial % 16 < 8;
+      const bool blended = outline && other;
+      // Cued by one point, a whole triangle of a strip or star takes the colour of one corner,
+      // while the view hands a piece of it to the polygon road, which blends its corners' colours;
+      // such trials take the polygon roads alone.
+      const Road& road = kRoads[blended && !perVertex ? trial % 2 : trial % 4];
+      const float width = !outline && other ? 7.0f : 1.0f;
+      const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+        auto stage = pixelView(viewport);
+        VekContext3d& ctx = stage->ctx;
+        ctx.surfFrontAttr.interiorStyle =
+            outline ? vek::InteriorStyle::Hollow : vek::InteriorStyle::Empty;
+        if (blended) {
+          ctx.surfFrontAttr.colorSelector = vek::ColorSource::Vertex;
+          ctx.surfFrontAttr3d.illumination = vek::Illumination::NoneInterpolated;
+        }
+        ctx.surfEdgeFlag = !outline;
+        ctx.surfEdgeWidth = width;
+        if (kind == Kind::TwoColorEdges) {
+          ctx.surfEdgeStyle = Vek_line_style::TwoColor;
+          ctx.surfEdgePattern = &twoColor;
+          ctx.surfEdgeAltColor = kGreen;
+        }
+        // Line widening draws the outline as a wide line.
+        if (kind == Kind::WideOutline) ctx.lineWidenB = 1;
+        ctx.depthCueMode = true;
+        ctx.depthCuePerVertex = perVertex;
+        if (blended) {
+          road.send(ctx, vek::pointList(corners));
+        } else {
+          const Triangle plain{{{corners[0].x, corners[0].y, corners[0].z},
+                                {corners[1].x, corners[1].y, corners[1].z},
+                                {corners[2].x, corners[2].y, corners[2].z}}};
+          road.send(ctx, vek::pointList(plain));
+        }
+        return stage;
+      };
+      cut += !std::ranges::all_of(corners, [](const Vek_pt_color_f3d& p) {
+        return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29;
+      });
+      EXPECT_EQ(innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster)), "")
+          << kNames[int(kind)] << ", trial " << trial << ", " << road.name << ", width " << width
+          << (blended ? ", blended" : "") << (perVertex ? ", cued per corner" : "") << ", corners "
+          << corners[0].x << ',' << corners[0].y << ',' << corners[0].z << ' ' << corners[1].x
+          << ',' << corners[1].y << ',' << corners[1].z << ' ' << corners[2].x << ','
+          << corners[2].y << ',' << corners[2].z;
     }
-    const Road& road = kRoads[trial % 4];
-    const float width = trial % 8 < 4 ? 1.0f : 7.0f;
-    const bool perVertex = trial % 16 < 8;
-    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
-      auto stage = pixelView(viewport);
-      stage->ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Empty;
-      stage->ctx.surfEdgeFlag = true;
-      stage->ctx.surfEdgeWidth = width;
-      stage->ctx.depthCueMode = true;
-      stage->ctx.depthCuePerVertex = perVertex;
-      road.send(stage->ctx, vek::pointList(triangle));
-      return stage;
-    };
-    cut += !std::ranges::all_of(triangle, [](const Vek_pt_f3d& p) {
-      return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29;
-    });
-    EXPECT_EQ(innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster)), "")
-        << "trial " << trial << ", " << road.name << ", width " << width
-        << (perVertex ? ", cued per corner" : "") << ", corners " << triangle[0].x << ','
-        << triangle[0].y << ',' << triangle[0].z << ' ' << triangle[1].x << ',' << triangle[1].y
-        << ',' << triangle[1].z << ' ' << triangle[2].x << ',' << triangle[2].y << ','
-        << triangle[2].z;
+    EXPECT_GT(cut, 60);
   }
-  EXPECT_GT(cut, 60);
 }
 
 // A pick finds a fill within the viewport's pixel centres, as it finds lines: not by the half

@@ -128,4 +128,68 @@ TEST(GcacheDimension, ACacheRecordedIn3dDrawsNothingIn2d) {
   expectOnlyHomeDraws<Stage3d, Stage2d>(recordings);
 }
 
+// One cache recorded in 2D, shown, then recorded again in 3D: the second record's dimension
+// decides, whatever the first one compiled for its replays.
+TEST(GcacheDimension, ACacheRecordedAgainInTheOtherDimensionDrawsOnlyThere) {
+  const std::vector<Vek_pt_i2d> flat{{8, 8}, {50, 8}, {50, 40}};
+  const std::vector<Vek_pt_f3d> deep{{-0.8f, -0.7f}, {0.7f, -0.7f}, {0.7f, 0.6f}};
+  Vek_pt_list flatList = vek::pointList(flat), deepList = vek::pointList(deep);
+  test::CurveRecord flatCircle{test::circleCurve({30, 30}, 20), 2};
+  test::CurveRecord deepCircle{test::circleCurve({}, 0.7)};
+  const struct {
+    std::string name;
+    std::function<void(VekGcache&, VekContext2d*)> inTwo;
+    std::function<void(VekGcache&, VekContext3d*)> inThree;
+  } recordings[] = {
+      {"polylines",
+       [&](auto& cache, auto* ctx) {
+         cache.cachePolylines(ctx, {&flatList, 1});
+       },
+       [&](auto& cache, auto* ctx) {
+         cache.cachePolylines(ctx, {&deepList, 1});
+       }},
+      {"compiled curve",
+       [&](auto& cache, auto* ctx) {
+         cache.cacheNurbsCurve(ctx, flatCircle.data(), Mode::Compiled);
+       },
+       [&](auto& cache, auto* ctx) {
+         cache.cacheNurbsCurve(ctx, deepCircle.data(), Mode::Compiled);
+       }},
+  };
+  // Both contexts draw for one system, which owns what the cache compiles.
+  for (const auto& [name, inTwo, inThree] : recordings) {
+    SCOPED_TRACE(name);
+    Stage2d two;
+    VekRaster raster(64, 64);
+    VekContext3d three(two.system, raster);
+    const auto threePicture = [&] {
+      return std::vector<uint32_t>(raster.pixels.row(0), raster.pixels.row(raster.pixels.height));
+    };
+    VekGcache cache(two.system);
+    inTwo(cache, &two.ctx);
+    two.ctx.displayGcache(cache);
+    EXPECT_THAT(two.picture(), Contains(Ne(0u)));
+
+    inThree(cache, &three);
+    std::vector<uint32_t> drawn;
+    for (int round = 0; round < 3; ++round) {
+      three.newFrame();
+      EXPECT_EQ(three.displayGcache(cache, round == 1),
+                round == 1 ? vekGcachePassed : vekGcacheNotTested);
+      if (round == 0) drawn = threePicture();
+      EXPECT_EQ(threePicture(), drawn);
+    }
+    EXPECT_THAT(drawn, Contains(Ne(0u)));
+
+    two.ctx.newFrame();
+    VekGcache empty(two.system);
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(two.ctx.displayGcache(cache), two.ctx.displayGcache(empty));
+      EXPECT_EQ(two.ctx.displayGcache(cache, /*test=*/true), vekGcacheFailed);
+    }
+    EXPECT_THAT(two.picture(), Each(0u));
+    EXPECT_TRUE(two.system.reports.empty());
+  }
+}
+
 }  // namespace
