@@ -284,12 +284,6 @@ VekNuSegLin* VekNuTVregion::right_trimmed_cells(int first, int last) const {
 
 // Follows a side from the near row to the far one, inward through the cells `from` to `to`. In each
 // cell its vertices form a fan about the near row's inner corner of that cell.
-//
-// Points of the side within a hair of the near row are not fanned from a corner: the row bends
-// further across a cell than the hair, and would wind such a sliver against the surface. Each is
-// joined instead to its foot on the near row, so that every triangle there stands on two columns of
-// the parameters. The feet close the T-junction they make with the chord beyond the row like a gap
-// point.
 VekNuSegLin* VekNuTVregion::trimmed_cells(swp::Hand hand, int from, int to) const {
   VekNuTVRow& near = near_row(hand);
   VekNuTVRow& far = far_row(hand);
@@ -298,110 +292,29 @@ VekNuSegLin* VekNuTVregion::trimmed_cells(swp::Hand hand, int from, int to) cons
   const int inward = hand == Left ? 1 : -1;
   const auto innerColumn = [&](int cell) { return hand == Left ? cell + 1 : cell; };
 
-  // The side moves away from the near row, so the points along it come first.
-  const float hair = row_hair();
-  const auto alongRow = [&](const VekNuOutPoint& point) {
-    return std::abs(point.uv.y - near.fixed) <= hair;
-  };
-  // Room for a foot under every point that the strip can send is made at the first, so that the
-  // feet stay where they are until the T-junctions are closed after the strip.
-  std::vector<VekNuOutPoint> feet;
-  std::vector<VekNuOutPoint*> cellFeet;  // in the order sent, a point on the row its own foot
-  struct Closing {
-    VekNuOutPoint* before;
-    VekNuOutPoint* apex;
-    VekNuOutPoint* after;
-  };
-  std::vector<Closing> closings;
-  VekNuOutPoint* outerEnd = &near.ends[hand].point;
-  bool pivotSent = true;
-  bool rowStarted = true;  // the strip has its first two points
-  int pivotColumn = innerColumn(from);
-
-  // The cell's feet stand under the chord from its corner to its outer end.
-  const auto closeFeet = [&] {
-    const int count = static_cast<int>(cellFeet.size());
-    VekNuOutPoint& pivot = near[pivotColumn];
-    VekNuOutPoint& before = hand == Left ? *outerEnd : pivot;
-    VekNuOutPoint& after = hand == Left ? pivot : *outerEnd;
-    if (count > 0 && !t_junction_faces_against(before, *cellFeet[count / 2], after, upward)) {
-      // A fan from `before`, in the order of u.
-      for (int k = 0; k < count; ++k) {
-        const int at = hand == Left ? k : count - 1 - k;
-        const int next = hand == Left ? k + 1 : count - 2 - k;
-        closings.push_back(
-            {&before, cellFeet[at], next >= 0 && next < count ? cellFeet[next] : &after});
-      }
-    }
-    cellFeet.clear();
-  };
-  // The strip starts on the near row, and then the side's end there closes the row's edge.
-  float rowU = near.ends[hand].point.uv.x;  // of the row's latest point in the strip
-  const auto sendRow = [&](VekNuOutPoint& point) {
-    rowU = point.uv.x;
-    point.send(Side0, near.edge_flag);
-    if (!rowStarted) near.ends[hand].point.send(Side1, kNoEdge, near.edge_flag);
-    rowStarted = true;
-  };
-  // Sends a point of the side, after its foot or the cell's corner where it needs one. Where the
-  // row has a point at its u already, that one stands for its foot.
-  const auto sendSide = [&](VekNuOutPoint& point, Vek_nu_edge_flag along) {
-    const bool hugging = !pivotSent && alongRow(point) && point.uv.x != near[pivotColumn].uv.x;
-    VekNuOutPoint* foot = nullptr;
-    if (hugging && point.uv.x != rowU) {
-      if (feet.capacity() == 0) {
-        feet.reserve(std::abs(goal.segment - near.ends[hand].segment) + std::abs(to - from) + 3);
-      }
-      foot = foot_on_row(feet, point, near.fixed);
-    }
-    if (foot) {
-      cellFeet.push_back(foot);
-      sendRow(*foot);
-    } else if (hugging && point.uv.x == rowU) {
-      if (!rowStarted) sendRow(near.ends[hand].point);
-    } else if (!pivotSent) {
-      sendRow(near[pivotColumn]);
-      pivotSent = true;
-    }
-    point.send(Side1, along);
-  };
-
   strips().init_proc(upward == (hand == Left));
-  VekNuSegLin* segment = near.ends[hand].segment;
-  if (alongRow(segment != goal.segment ? segment[upward].start : goal.point)) {
-    pivotSent = rowStarted = false;
-  } else {
-    near[innerColumn(from)].send(Side0);
-    near.ends[hand].point.send(Side1, kNoEdge, near.edge_flag);
-  }
+  near[innerColumn(from)].send(Side0);
+  near.ends[hand].point.send(Side1, kNoEdge, near.edge_flag);
 
+  VekNuSegLin* segment = near.ends[hand].segment;
   for (int cell = from;; cell += inward) {
     const int column = innerColumn(cell);
-    if (cell != from) {
-      pivotColumn = column;
-      pivotSent = false;
-    }
     for (; segment != goal.segment; segment += upward ? 1 : -1) {
       VekNuOutPoint& vertex = segment[upward].start;
       // Exactly, as the row ends take their cells.
       const bool rightOfColumn = vertex.uv.x > near[column].uv.x;
       if (cell != goal.cell && rightOfColumn == (hand == Left)) break;
-      sendSide(vertex, segment->edge_flag);
+      vertex.send(Side1, segment->edge_flag);
     }
     if (cell == goal.cell) {
-      sendSide(goal.point, segment->edge_flag);
-      sendSide(far[column], far.edge_flag);
-      closeFeet();
+      goal.point.send(Side1, segment->edge_flag);
+      far[column].send(Side1, far.edge_flag);
       break;
     }
-    sendSide(cross_column(hand, *segment, column), segment->edge_flag);
-    closeFeet();
-    outerEnd = &near[column];
+    cross_column(hand, *segment, column).send(Side1, segment->edge_flag);
     if (cell == to) break;
+    near[column + inward].send(Side0, near.edge_flag);
   }
   strips().submit_proc();
-  for (const Closing& closing : closings) {
-    close_t_junction(*closing.before, *closing.apex, *closing.after, upward);
-  }
   return segment;
 }
