@@ -54,92 +54,37 @@ void VekNuTVLinLin::simple_doubly_trimmed_cells(int first, int last, const Entry
   const bool joined = !t_junction_faces_against(corner, pivot, after, above);
   const Vek_nu_edge_flag fanRowEdge = joined ? kNoEdge : row.edge_flag;
 
-  // Room for a foot under every point of the fan.
-  RowFeet feet;
-  for (const swp::Hand hand : swp::kHands) {
-    feet.most += std::abs(far_row(hand).ends[hand].segment - near_row(hand).ends[hand].segment) + 2;
-  }
-
   VekNuGenTriStrip& strip = *VekNuGlobal::primitive->tri_strip;
   strip.init_proc(true);
-  left_doubly(first, entry[Left], pivot, corner, fanRowEdge, feet);
-  right_doubly(first, entry[Right], pivot, fanRowEdge, feet);
+  left_doubly(first, entry[Left], pivot, corner, fanRowEdge);
+  right_doubly(first, entry[Right], fanRowEdge);
   strip.submit_proc();
-  if (!joined) return;
-  // A fan from the corner to every point of the row under the chord.
-  std::vector<VekNuOutPoint*>& apexes = feet.left;
-  apexes.push_back(&pivot);
-  apexes.insert(apexes.end(), feet.right.begin(), feet.right.end());
-  for (size_t k = 0; k < apexes.size(); ++k) {
-    VekNuOutPoint& chordEnd = k + 1 < apexes.size() ? *apexes[k + 1] : after;
-    close_t_junction(corner, *apexes[k], chordEnd, above,
-                     &chordEnd == &after ? row.edge_flag : kNoEdge);
-  }
+  if (joined) close_t_junction(corner, pivot, after, above, row.edge_flag);
 }
 
-// Fans from the pivot through the cell's leftmost point on the pivot's row up the left side. The
-// side's points along the row before it leaves come with their feet, and the pivot after them.
+// Fans from the pivot through the cell's leftmost point on the pivot's row up the left side.
 void VekNuTVLinLin::left_doubly(int cell, VekNuSegLin* entry, VekNuOutPoint& pivot,
-                                VekNuOutPoint& corner, Vek_nu_edge_flag pivot_row_edge,
-                                RowFeet& feet) const {
+                                VekNuOutPoint& corner, Vek_nu_edge_flag pivot_row_edge) const {
   VekNuTVRow& outer = near_row(Left);
   VekNuTVRow& inner = far_row(Left);
   VekNuRowEnd& goal = inner.ends[Left];
   const bool upward = &outer == bot_row;
   const Vek_nu_gts_op fan = upward ? Side1 : Side0;
-  const Vek_nu_gts_op onRow = upward ? Side0 : Side1;
 
-  const float hair = row_hair();
-  bool pivotSent = true, rowStarted = true;
-  float rowU = corner.uv.x;
-  const auto sendRow = [&](VekNuOutPoint& point) {
-    rowU = point.uv.x;
-    point.send(onRow, pivot_row_edge);
-    if (!rowStarted) corner.send(fan, kNoEdge, pivot_row_edge);
-    rowStarted = true;
-  };
-  const auto sendFan = [&](VekNuOutPoint& point, Vek_nu_edge_flag along) {
-    const bool hugging =
-        !pivotSent && std::abs(point.uv.y - outer.fixed) <= hair && point.uv.x != pivot.uv.x;
-    VekNuOutPoint* foot = nullptr;
-    if (hugging && point.uv.x != rowU) {
-      if (feet.kept.capacity() == 0) feet.kept.reserve(feet.most);
-      foot = foot_on_row(feet.kept, point, outer.fixed);
-    }
-    if (foot) {
-      feet.left.push_back(foot);
-      sendRow(*foot);
-    } else if (hugging && point.uv.x == rowU) {
-      if (!rowStarted) sendRow(corner);
-    } else if (!pivotSent) {
-      sendRow(pivot);
-      pivotSent = true;
-    }
-    point.send(fan, along);
-  };
+  pivot.send(upward ? Side0 : Side1);
+  corner.send(fan, kNoEdge, pivot_row_edge);
+  if (entry) inner[cell].send(fan);
 
   VekNuSegLin* segment = entry ? entry : outer.ends[Left].segment;
-  const VekNuOutPoint& first = entry                     ? inner[cell]
-                               : segment != goal.segment ? segment[upward].start
-                                                         : goal.point;
-  if (std::abs(first.uv.y - outer.fixed) <= hair) {
-    pivotSent = rowStarted = false;
-  } else {
-    pivot.send(onRow);
-    corner.send(fan, kNoEdge, pivot_row_edge);
-  }
-  if (entry) sendFan(inner[cell], kNoEdge);
-
   for (; segment != goal.segment; segment += upward ? 1 : -1) {
-    sendFan(segment[upward].start, segment->edge_flag);
+    segment[upward].start.send(fan, segment->edge_flag);
   }
-  sendFan(goal.point, segment->edge_flag);
+  goal.point.send(fan, segment->edge_flag);
 }
 
-// Goes on from there along the right side, from its far row outward. Where the side comes back to
-// the pivot's row, its points along the row come with their feet.
-void VekNuTVLinLin::right_doubly(int cell, const VekNuSegLin* entry, const VekNuOutPoint& pivot,
-                                 Vek_nu_edge_flag pivot_row_edge, RowFeet& feet) const {
+// Goes on from there along the right side, from its far row outward.
+void VekNuTVLinLin::right_doubly(int cell, const VekNuSegLin* entry,
+                                 Vek_nu_edge_flag pivot_row_edge) const {
   VekNuTVRow& inner = far_row(Right);
   VekNuTVRow& outer = near_row(Right);
   const bool upward = &inner == bot_row;
@@ -148,29 +93,10 @@ void VekNuTVLinLin::right_doubly(int cell, const VekNuSegLin* entry, const VekNu
     return &row == &near_row(Left) ? pivot_row_edge : row.edge_flag;
   };
 
-  const bool toPivotRow = &outer == &near_row(Left);
-  const float hair = row_hair();
-  float rowU = pivot.uv.x;
-  const auto sendFan = [&](VekNuOutPoint& point, Vek_nu_edge_flag along, Vek_nu_edge_flag across) {
-    VekNuOutPoint* foot = nullptr;
-    if (toPivotRow && std::abs(point.uv.y - outer.fixed) <= hair && point.uv.x != rowU &&
-        point.uv.y != outer.fixed) {
-      if (feet.kept.capacity() == 0) feet.kept.reserve(feet.most);
-      foot = foot_on_row(feet.kept, point, outer.fixed);
-    }
-    if (foot) {
-      rowU = foot->uv.x;
-      feet.right.push_back(foot);
-      foot->send(upward ? Side1 : Side0, pivot_row_edge);
-      across = kNoEdge;
-    }
-    point.send(fan, along, across);
-  };
-
-  sendFan(inner.ends[Right].point, rowEdge(inner), kNoEdge);
+  inner.ends[Right].point.send(fan, rowEdge(inner));
   VekNuSegLin* segment = inner.ends[Right].segment;
   for (; segment != (entry ? entry : outer.ends[Right].segment); segment += upward ? 1 : -1) {
-    sendFan(segment[upward].start, segment->edge_flag, kNoEdge);
+    segment[upward].start.send(fan, segment->edge_flag);
   }
   if (entry) {
     inner[cell + 1].send(fan, segment->edge_flag);

@@ -14,8 +14,6 @@ using enum Vek_nu_gts_op;
 namespace {
 
 constexpr Vek_nu_edge_flag kNoEdge = Vek_nu_edge_flag::None;
-// The least distance in v within which a side's point lies along a row.
-constexpr float kRowHair = 1e-4f;
 
 VekNuGenTriStrip& strips() { return *VekNuGlobal::primitive->tri_strip; }
 
@@ -206,20 +204,6 @@ Vek_pt_f3d VekNuTVregion::facing_about(const VekNuOutPoint& before, const VekNuO
   patch_->ctrl->eval_pt_only(beside);
   const Vek_pt_f3d sv = (beside.point - at.point) * (across > 0 ? 1.f : -1.f);
   return vek::cross(after.point - before.point, sv);
-}
-
-float VekNuTVregion::row_hair() const {
-  return std::max(std::abs(top_row->fixed - bot_row->fixed) / 16, kRowHair);
-}
-
-VekNuOutPoint* VekNuTVregion::foot_on_row(std::vector<VekNuOutPoint>& feet, VekNuOutPoint& point,
-                                          float v) const {
-  if (point.uv.y == v) return &point;
-  if (feet.size() == feet.capacity()) return nullptr;
-  VekNuOutPoint& foot = feet.emplace_back();
-  foot.uv = {point.uv.x, v};
-  patch_->ctrl->eval(foot);
-  return &foot;
 }
 
 // ---- One strip

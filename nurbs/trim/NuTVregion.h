@@ -8,7 +8,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "nurbs/trim/NuGarey.h"
 #include "nurbs/trim/NuTVSide.h"
@@ -111,13 +110,6 @@ class VekNuTVregion {
                                 const VekNuOutPoint& after, bool apex_above) const;
   Vek_pt_f3d facing_about(const VekNuOutPoint& before, const VekNuOutPoint& at,
                           const VekNuOutPoint& after) const;
-  // Within this distance in v of a row of the strip, a side's point lies along the row: a fan from
-  // a corner of the row would let the row's bend wind it against the surface, so the point is
-  // joined to its foot on the row instead.
-  float row_hair() const;
-  // The point on the row at v below `point`, kept in `feet`, or the point itself when it lies on
-  // the row; null when `feet` has no room left, which must not move what it holds.
-  VekNuOutPoint* foot_on_row(std::vector<VekNuOutPoint>& feet, VekNuOutPoint& point, float v) const;
 
   virtual void process_strip();
   CellRange cells_passed(swp::Hand hand) const;
@@ -177,19 +169,10 @@ class VekNuTVLinLin : public VekNuTVregion {
   virtual void simple_doubly_trimmed_cells(int first, int last, const Entry& entry) const;
 
  private:
-  // The fan's points on the pivot's row, beside the corner and the pivot, and where they are kept.
-  struct RowFeet {
-    size_t most = 0;  // room made at the first foot
-    std::vector<VekNuOutPoint> kept;
-    std::vector<VekNuOutPoint*> left;   // in the order of u
-    std::vector<VekNuOutPoint*> right;  // in the order of u
-  };
-
   // `pivot_row_edge` flags the fan's edges on the pivot's row.
   void left_doubly(int cell, VekNuSegLin* entry, VekNuOutPoint& pivot, VekNuOutPoint& corner,
-                   Vek_nu_edge_flag pivot_row_edge, RowFeet& feet) const;
-  void right_doubly(int cell, const VekNuSegLin* entry, const VekNuOutPoint& pivot,
-                    Vek_nu_edge_flag pivot_row_edge, RowFeet& feet) const;
+                   Vek_nu_edge_flag pivot_row_edge) const;
+  void right_doubly(int cell, const VekNuSegLin* entry, Vek_nu_edge_flag pivot_row_edge) const;
 };
 
 // The sides lean apart or together, so they share at most one cell.

@@ -249,13 +249,12 @@ TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurfac
 // Off: of the first 48 seeds, 6 fail. A loop's edge a hair (4e-7 to 3e-5) from a row leaves
 // needles between them, up to 0.15 long, wound rightly in the parameters but against a surface that
 // bends along them, with up to 70 % of their area: across a needle, the bend moves its corners
-// further than the hair does (seeds 3, 12, 15, 19, 21, 39; in seed 15, a Bezier loop whose top lies
-// within 4e-5 below v = 0.385803, the doubly trimmed cells' needles are gone and 6 of 8 are left in
-// the cells one side passes). Seeds 3, 19 and 39 also have slivers of other kinds: on a column with
-// two corners at one (u, v), and beside a grid corner. Drawn lit and depth-tested, 512 pixels
-// square, from the test's eyes, seed 15 shows 14 pixels lit by the ambient light alone among lit
-// neighbours and seed 3 shows 2, all lit when back faces are culled; seed 15's stay when none of
-// its needles is left, so they come from elsewhere.
+// further than the hair does (seed 15: the sphere, a Bezier loop whose top lies within 4e-5 below
+// v = 0.385803; also seeds 3, 12, 19, 21, 39). Seeds 3, 19 and 39 also have slivers of other kinds:
+// on a column with two corners at one (u, v), and beside a grid corner. Drawn lit and
+// depth-tested, 512 pixels square, from the test's eyes, seed 15 shows 14 pixels lit by the ambient
+// light alone among lit neighbours and seed 3 shows 2, all lit when back faces are culled; seed
+// 15's stay when none of its needles is left, so they come from elsewhere.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
