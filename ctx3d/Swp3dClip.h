@@ -218,8 +218,8 @@ class PolygonClipper {
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out) const;
-  float leadDepth();
-  void storeEdgeCuts(Veki_point_list& out, float leadDepth) const;
+  std::optional<Veki_lead_point> leadPoint();
+  void storeEdgeCuts(Veki_point_list& out) const;
   void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
   void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
 
@@ -239,6 +239,7 @@ class PolygonClipper {
   bool clipLightComps = false;
   bool clipKeepW = false;
   uint32_t clipCornerCount = 0;
+  bool movedBySides = false;  // the sides cut or split an edge, so the first point may have moved
 };
 
 }  // namespace swp

@@ -93,6 +93,7 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   clipCornerCount = polygon.numPts;
 
   load(polygon, transform ? &view : nullptr, negate);
+  movedBySides = false;
   clipPolygonToPlanes3d();
   if (edgeBox) endEdgesAtPixelCentres();
   // Only an outline of thin or wide lines of which the clip has cut, split or left out an edge
@@ -100,8 +101,11 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   const bool thin = outline == Outline::Thin;
   const bool cut =
       edgeBox && (thin || wideReach) && (clipVertBuf.size() > polygon.numPts || clipPtrsA.empty());
+  // Where only the depth planes cut the fill, its first point is the whole fill's.
+  out.lead.reset();
+  if (cut || (movedBySides && !clipPtrsA.empty())) out.lead = leadPoint();
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
-  if (cut) storeEdgeCuts(out, leadDepth());
+  if (cut) storeEdgeCuts(out);
   if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
   if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
@@ -109,10 +113,10 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
-// The depth-cued outline of a fill that a view holds whole is cued by its first point where cueing
-// takes one point: the first point of the fill as the depth planes alone clip it, at the depth at
-// which `store` would put it. Their crossings go into the vertex buffer, which keeps every index.
-float PolygonClipper::leadDepth() {
+// A fill that a view holds whole is cued by its first point where cueing takes one point: the
+// first point of the fill as the depth planes alone clip it, at the depth at which `store` would
+// put it. Their crossings go into the vertex buffer, which keeps every index.
+std::optional<Veki_lead_point> PolygonClipper::leadPoint() {
   leadPtrsA.resize(clipCornerCount);
   std::iota(leadPtrsA.begin(), leadPtrsA.end(), VertexIndex{0});
   clipContour<ClosingEdge::Last>(
@@ -121,11 +125,12 @@ float PolygonClipper::leadDepth() {
         return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
       },
       [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
-  if (leadPtrsA.empty()) return 0;
+  if (leadPtrsA.empty()) return std::nullopt;
   const Veki_swp_clip_vert& lead = clipVertBuf[leadPtrsA.front()];
   const std::optional<Vek_pt_f3d> device =
       box.settle({lead.device.x, lead.device.y, lead.device.z});
-  return device ? std::max(device->z, 0.0f) : 0;
+  if (!device) return std::nullopt;
+  return Veki_lead_point{std::max(device->z, 0.0f), lead.color};
 }
 
 // Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They
@@ -193,7 +198,10 @@ void PolygonClipper::clipPolygonToPlanes3d() {
       [this](VertexIndex i, BoxSide side) {
         return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
       },
-      [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
+      [this](const Crossing<VertexIndex>& crossing) {
+        movedBySides |= (crossing.side.bit() & kSidesXY) != 0;
+        return addCrossing(crossing);
+      });
 }
 
 // Walks the clipped contour once more for each side, keeping every vertex: an edge that passes
@@ -218,6 +226,7 @@ void PolygonClipper::endEdgesAtPixelCentres() {
             centres.crossingAt(clipVertBuf[from].exact, clipVertBuf[to].exact, side, 0.5);
         const uint32_t flag = toBeyond ? clipVertBuf[to].flag : vek::vertex_flag::kInternal;
         clipPtrsB.push_back(addVertexAt(from, to, place, flag));
+        movedBySides = true;
       }
       clipPtrsB.push_back(toBeyond ? addInternalCopy(to) : to);
       from = to;
@@ -324,7 +333,7 @@ struct Stretch {
 // leaves out, within a pixel beyond a side, still lights the pixels that it truncates to there.
 // The colours, which go linearly along the edge, are found between those of the clipped contour's
 // points at the ends of what is left of the edge, where they may have been cued or lit since.
-void PolygonClipper::storeEdgeCuts(Veki_point_list& out, float leadDepth) const {
+void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
   const uint32_t corners = clipCornerCount;
   Veki_edge_cut* edges = out.edgeCuts;
   const auto cornersOf = [&](uint32_t end) {
@@ -337,7 +346,6 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out, float leadDepth) const 
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
-    edges[end].leadDepth = leadDepth;
     if (clipPtType.hasColor()) {
       edges[end].wholeStartColor =
           interpolateColor(a.color, b.color, edges[end].drawnFrom, clipRgb);

@@ -85,7 +85,7 @@ void DepthCuer::cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> 
   const std::span edges(list.edgeCuts, list.numEdgeCuts);
   // A face of one colour cued by one point takes the colour at the whole fill's first point.
   if (!perVertex) {
-    const Vek_color color = (*this)(source[0], edges.front().leadDepth);
+    const Vek_color color = (*this)(source[0], list.lead ? list.lead->depth : 0);
     for (Veki_edge_cut& edge : edges) {
       edge.outlineStartColor = edge.outlineEndColor = color;
       edge.outlineCued = true;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "vek/Attributes.h"
@@ -72,12 +73,15 @@ struct Veki_edge_cut {
   Vek_color wholeStartGapColor, wholeEndGapColor;
   Vek_color outlineStartColor, outlineEndColor;
   bool outlineCued = false;
-  // The depth of the fill's first point as the depth planes alone clip it, where a view that holds
-  // the whole fill has its first point: a face cued by one point takes its colour there. The same
-  // in every edge of a list.
-  float leadDepth = 0;
   bool keepsStartCorner = false, keepsEndCorner = false;  // as on the wide edge
   Veki_wide_edge_cut wide;  // made where a wide line may draw the outline
+};
+
+// The first point of a 3D fill as the depth planes alone clip it, where a view that holds the whole
+// fill has its first point: its depth on the device, and its colour where the points have colours.
+struct Veki_lead_point {
+  float depth = 0;
+  Vek_color color;
 };
 
 // Points as separate components; an absent one is null. Below LI-1 they are read by pointer and
@@ -137,6 +141,9 @@ struct Veki_point_list {
   // order; a thin outline of the list draws these in place of its segments.
   Veki_edge_cut* edgeCuts = nullptr;
   uint32_t numEdgeCuts = 0;
+  // Of a 3D fill that the view's sides cut, or whose edges it cut: where the whole fill has its
+  // first point, which a face cued by one point takes its colour from. Set by every clip.
+  std::optional<Veki_lead_point> lead;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);
