@@ -48,6 +48,8 @@ struct Veki_swp_clip_vert {
   size_t firstDataValue = 0;  // in the clipper's `clipDataBuf`
   uint32_t edge = 0;  // the polygon's corner where the edge ends on which the segment to here lies
   Vek_color lightComp1, lightComp2;
+  uint32_t madeFrom = 0, madeTo = 0;  // the vertices that one made by the view's sides lies between
+  double madeAt = 0;                  // as a fraction of the way from the first to the second
 };
 
 namespace swp {
@@ -178,12 +180,18 @@ class ClipStorage {
   // Points the edge cuts of `list` at room for `count` edges, or at none.
   void provideEdgeCuts(Veki_point_list& list, size_t count);
 
+  // Points the clip vertices of `list` at room for `count` vertices and the indices of `points`
+  // points into them, or at none.
+  void provideClipVertices(Veki_point_list& list, size_t count, size_t points);
+
  private:
   std::vector<Vek_pt_f3h> coords_;
   std::vector<uint32_t> flags_;
   std::vector<Vek_color> colors_, lightComp1_, lightComp2_;
   std::vector<float> dataValues_;
   std::vector<Veki_edge_cut> edgeCuts_;
+  std::vector<Veki_clip_vertex> clipVertices_;
+  std::vector<uint32_t> clipVertexOf_;
 };
 
 // The polygon clipper of one context. Its storage serves every clip.
@@ -218,15 +226,16 @@ class PolygonClipper {
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out) const;
-  std::optional<Veki_lead_point> leadPoint();
+  std::optional<Veki_lead_point> leadPoint() const;
+  std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
+  void storeClipVertices(Veki_point_list& out) const;
   void storeEdgeCuts(Veki_point_list& out) const;
   void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
   void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;
-  std::vector<VertexIndex> leadPtrsA, leadPtrsB;  // the same for the depth planes alone
-  std::vector<Veki_swp_clip_vert> clipVertBuf;    // the polygon's corners, then the crossings
+  std::vector<Veki_swp_clip_vert> clipVertBuf;  // the polygon's corners, then the crossings
   std::vector<float> clipDataBuf;
 
   // Set by each clip. A polygon is clipped to `box`; the parts of its edges beyond `edgeBox`, when
@@ -239,7 +248,10 @@ class PolygonClipper {
   bool clipLightComps = false;
   bool clipKeepW = false;
   uint32_t clipCornerCount = 0;
-  bool movedBySides = false;  // the sides cut or split an edge, so the first point may have moved
+  // The depth planes clip first: from `sidesFrom` on, the vertices are the view's sides' own, and
+  // before them the first point of the fill as they leave it, `wholeLead`, where they leave any.
+  size_t sidesFrom = 0;
+  std::optional<VertexIndex> wholeLead;
 };
 
 }  // namespace swp

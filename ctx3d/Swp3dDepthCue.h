@@ -26,6 +26,12 @@ class DepthCuer {
   void cue(vek::Strided<const Vek_color> source, const Veki_point_list& list, size_t count,
            vek::Strided<Vek_color> out) const;
 
+  // The same for all points of a fill that the view's sides cut, from the list's clip vertices:
+  // those of the whole fill are cued at their depths, and those that the sides made blend between
+  // them, as the whole fill does.
+  void cueAsWhole(vek::Strided<const Vek_color> source, const Veki_point_list& list,
+                  Vek_color* out) const;
+
   // The same for one colour at every point of the list.
   void cue(Vek_color source, const Veki_point_list& list, vek::Strided<Vek_color> out) const {
     cue({&source, 0}, list, list.numPts, out);
@@ -66,7 +72,10 @@ inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source,
     cuer.cueOutline(list, source, perVertex);
   if (list.numPts == 0) return;
   if (perVertex) {
-    cuer.cue(source, list, list.numPts, out);
+    if (list.clipVertices) [[unlikely]]
+      cuer.cueAsWhole(source, list, out);
+    else
+      cuer.cue(source, list, list.numPts, out);
     if (list.lead && cuer.takesOnePoint()) [[unlikely]]
       out[0] = cuer(source.stride() != 0 ? list.lead->color : source[0], list.lead->depth);
     return;

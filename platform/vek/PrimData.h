@@ -84,6 +84,18 @@ struct Veki_lead_point {
   Vek_color color;
 };
 
+// A vertex of the clip of a 3D fill that the view's sides cut. One of the fill as the depth planes
+// alone clip it, the whole fill, has its own depth on the device and colour; one that the sides
+// made lies the fraction `t` of the way from vertex `from` to vertex `to`, which come before it.
+// `cued` is room for its colour under a cue per point.
+struct Veki_clip_vertex {
+  float depth = 0;
+  Vek_color color, cued;
+  bool made = false;
+  uint32_t from = 0, to = 0;
+  double t = 0;
+};
+
 // Points as separate components; an absent one is null. Below LI-1 they are read by pointer and
 // stride alone: 2D device points are two integers and 3D ones at least three floats, whatever the
 // type says of floats and w.
@@ -144,6 +156,12 @@ struct Veki_point_list {
   // Of a 3D fill that the view's sides cut, or whose edges it cut: where the whole fill has its
   // first point, which a face cued by one point takes its colour from. Set by every clip.
   std::optional<Veki_lead_point> lead;
+  // Of a 3D fill that the view's sides cut: the vertices of its clip, of which point i is vertex
+  // `clipVertexOf[i]`, so that a cue per point blends between the whole fill's points as the whole
+  // fill does. Null elsewhere; set by every clip.
+  Veki_clip_vertex* clipVertices = nullptr;
+  uint32_t* clipVertexOf = nullptr;
+  uint32_t numClipVertices = 0;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);

@@ -498,11 +498,11 @@ TEST(ClippedFill, ItsCuedSidesShowInTheViewWhatTheyShowWhole) {
   }
 }
 
-// The depth-cued interior of a fill that the inner view cuts, or the depth planes, shows there the
-// colours that it shows on the whole raster: in one colour, that of the whole fill's first corner
-// cued at its depth, and blended, the colours that the whole fill blends between its cued corners.
-// So it is on every road, in the face colour, in the first corner's own colour, blended between
-// the corners' own, and lit, cued per corner or by one point.
+// The depth-cued interior of a fill that the inner view cuts, and the depth planes too, shows there
+// the colours that it shows on the whole raster: in one colour, that of the whole fill's first
+// corner cued at its depth, and cued per corner, the colours that the whole fill blends between its
+// cued corners. So it is on every road, in the face colour, in the first corner's own colour,
+// blended between the corners' own, and lit, cued per corner or by one point.
 TEST(ClippedFill, ItsCuedInteriorShowsInTheViewWhatItShowsWhole) {
   enum class Paint { Face, FirstCorner, Blended, Lit };
   const char* const kPaints[] = {"face colour", "first corner's colour", "blended", "lit"};
@@ -514,9 +514,11 @@ TEST(ClippedFill, ItsCuedInteriorShowsInTheViewWhatItShowsWhole) {
     const auto paint = Paint(trial % 4);
     const bool perVertex = trial % 8 >= 4;
     const Road& road = kRoads[trial / 8 % 4];
-    if (paint == Paint::Blended && perVertex) continue;
-    // A third of the trials reach beyond the depth planes too.
-    const double depth = trial % 3 == 0 ? 1.6 : 0.9;
+    // A third of the trials reach beyond the depth planes too, but for those blended and cued per
+    // corner: there the depth planes may leave more than three corners, whose cued colours no
+    // plane holds, and the fill blends them span by span, so a side of the view changes them.
+    const bool blendsUnplanar = paint == Paint::Blended && perVertex;
+    const double depth = trial % 3 == 0 && !blendsUnplanar ? 1.6 : 0.9;
     std::array<Vek_pt_color_f3d, 3> corners;
     for (Vek_pt_color_f3d& corner : corners) {
       corner = {float(dice.between(-30, 70)), float(dice.between(-25, 55)),
