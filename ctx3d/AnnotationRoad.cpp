@@ -35,6 +35,16 @@ Veki_point_list emptyCut() {
   return cut;
 }
 
+// Where a running pattern is measured at point k of a run placed at `placed`: as the clip measures
+// it, which beyond the whole pixels of single precision takes the exact point rounded once, where
+// every view puts it alike.
+Vek_pt_f3d steadyPoint(VekViewGrp3dItf& view, const Veki_point_list& run, uint32_t k,
+                       const Vek_pt_f3d& placed) {
+  if (!liesBeyondWholePixels(placed)) return placed;
+  return steadyDevicePoint(
+      placed, loadExactPoint(run.ptType, run.coords, k, &view.getDvmTrans()->matrix(), false));
+}
+
 VekLevel& openLevelOver(VekPrimData& primitive, Veki_point_list& list) {
   VekLevel& level = *primitive.newLevel(false);
   level.numPtLists = 1;
@@ -107,9 +117,11 @@ void AnnotationRoad::placeRun(const Veki_point_list& run) {
   const uint32_t period = wholePixels(ctx_.curStroke.pattern->length);
   const bool wide = isWide(ctx_, ctx_.curStroke.width);
   phases_[0] = carried_;
+  Vek_pt_f3d from = steadyPoint(*pipeline_.viewGroup, run, 0, devicePoints_[0]);
   for (uint32_t i = 1; i < run.numPts; ++i) {
-    phases_[i] = advancePhase(phases_[i - 1],
-                              patternRun3d(devicePoints_[i - 1], devicePoints_[i], wide), period);
+    const Vek_pt_f3d to = steadyPoint(*pipeline_.viewGroup, run, i, devicePoints_[i]);
+    phases_[i] = advancePhase(phases_[i - 1], patternRun3d(from, to, wide), period);
+    from = to;
   }
   carried_ = phases_[run.numPts - 1];
 }
@@ -222,7 +234,10 @@ bool AnnotationRoad::sendFilled(const std::vector<Vek_pt_f3h>& points, uint32_t 
   polygonRoom_.provide(polygon, vek::arrayLength<Vek_pt_f3h>(kRoomPerPoint, points.size()), shape);
   std::fill_n(polygon.flags.data(), points.size(), flag);
 
-  if (pipeline_.transformPgon3d(&shape, &polygon) == ClipStatus::Crossing) {
+  // Beyond the view, the shape's outline may still reach into it.
+  const ClipStatus status = pipeline_.transformPgon3d(&shape, &polygon);
+  if (status == ClipStatus::Crossing ||
+      (status == ClipStatus::Outside && outlineMayReachIntoView(ctx_))) {
     pipeline_.clipPolygon(&shape, &polygon, polygonRoom_, /*transform=*/true, /*negate=*/false);
   }
   return polygon.numPts > 0 && emitPolygon(polygon);

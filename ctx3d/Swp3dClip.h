@@ -47,6 +47,7 @@ struct Veki_swp_clip_vert {
   uint32_t flag = vek::vertex_flag::kEdge;
   size_t firstDataValue = 0;  // in the clipper's `clipDataBuf`
   uint32_t edge = 0;  // the polygon's corner where the edge ends on which the segment to here lies
+  bool alongBox = false;  // the segment to here lies on a side of the box instead
   Vek_color lightComp1, lightComp2;
   uint32_t madeFrom = 0, madeTo = 0;  // the vertices that one made by the view's sides lies between
   double madeAt = 0;                  // as a fraction of the way from the first to the second
@@ -184,6 +185,9 @@ class ClipStorage {
   // points into them, or at none.
   void provideClipVertices(Veki_point_list& list, size_t count, size_t points);
 
+  // Points the side lines of `list` at room for `count` points, and returns that room.
+  Veki_side_line* provideSideLines(Veki_point_list& list, size_t count);
+
  private:
   std::vector<Vek_pt_f3h> coords_;
   std::vector<uint32_t> flags_;
@@ -192,6 +196,7 @@ class ClipStorage {
   std::vector<Veki_edge_cut> edgeCuts_;
   std::vector<Veki_clip_vertex> clipVertices_;
   std::vector<uint32_t> clipVertexOf_;
+  std::vector<Veki_side_line> sideLines_;
 };
 
 // The polygon clipper of one context. Its storage serves every clip.
@@ -225,7 +230,8 @@ class PolygonClipper {
   VertexIndex addCrossing(const Crossing<VertexIndex>& crossing);
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
-  bool store(Veki_point_list& out) const;
+  bool store(Veki_point_list& out, Veki_side_line* sideLines) const;
+  Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
   void storeClipVertices(Veki_point_list& out) const;

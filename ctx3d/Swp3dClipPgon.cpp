@@ -82,6 +82,12 @@ void ClipStorage::provideClipVertices(Veki_point_list& list, size_t count, size_
   list.numClipVertices = static_cast<uint32_t>(count);
 }
 
+Veki_side_line* ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
+  Veki_side_line* lines = roomIn(sideLines_, count);
+  list.sideLines = lines;
+  return lines;
+}
+
 void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outline,
                           std::optional<double> wideReach, bool rgb, const Polygon& polygon,
                           bool transform, bool negate, Veki_point_list& out, ClipStorage& storage) {
@@ -116,7 +122,7 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   storage.provide(out, clipPtrsA.size(), polygon.in);
   storage.provideClipVertices(out, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
   if (moved) storeClipVertices(out);
-  if (!store(out)) return;
+  if (!store(out, storage.provideSideLines(out, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
@@ -269,7 +275,9 @@ PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexInd
       clipVertBuf[crossing.from].exact, clipVertBuf[crossing.to].exact, crossing.side, crossing.t);
   const uint32_t flag =
       crossing.enters ? vek::vertex_flag::kInternal : clipVertBuf[crossing.to].flag;
-  return addVertexAt(crossing.from, crossing.to, place, flag);
+  const VertexIndex vertex = addVertexAt(crossing.from, crossing.to, place, flag);
+  clipVertBuf[vertex].alongBox = crossing.enters;
+  return vertex;
 }
 
 // The point at `place` on an edge, with everything that it carries.
@@ -287,6 +295,7 @@ PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, V
   vertex.madeFrom = fromIndex;
   vertex.madeTo = toIndex;
   vertex.madeAt = t;
+  vertex.alongBox = to.alongBox;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
   for (size_t k = 0; k < clipDataCount; ++k) {
@@ -313,7 +322,7 @@ PolygonClipper::VertexIndex PolygonClipper::addInternalCopy(VertexIndex index) {
 }
 
 // Fails when a vertex has no place on the device.
-bool PolygonClipper::store(Veki_point_list& out) const {
+bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) const {
   for (size_t i = 0; i < clipPtrsA.size(); ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
     const std::optional<Vek_pt_f3d> device =
@@ -323,6 +332,7 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     out.point<Vek_pt_f3h>(i) = {device->x, device->y, std::max(device->z, 0.0f),
                                 clipKeepW ? vertex.device.w : 1};
     out.flags[i] = vertex.flag;
+    sideLines[i] = sideLineTo(vertex);
     if (clipPtType.hasColor()) out.colors[i] = vertex.color;
     if (clipDataCount > 0) {
       std::copy_n(&clipDataBuf[vertex.firstDataValue], clipDataCount, &out.dataValues[i]);
@@ -333,6 +343,22 @@ bool PolygonClipper::store(Veki_point_list& out) const {
     }
   }
   return true;
+}
+
+// The line of the polygon's edge on which the segment to `vertex` lies, through the edge's corners
+// where a view may draw the polygon whole: where both lie in front of the eye and within the whole
+// pixels of single precision. Beyond those a corner's rounding may move the line by pixels, and
+// every view cuts the edge.
+Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& vertex) const {
+  if (vertex.alongBox) return {};
+  const Veki_swp_clip_vert& from =
+      clipVertBuf[(vertex.edge + clipCornerCount - 1) % clipCornerCount];
+  const Veki_swp_clip_vert& to = clipVertBuf[vertex.edge];
+  const auto drawsWhole = [](const Vek_pt_f3h& p) {
+    return p.w > 0 && !liesBeyondWholePixels({p.x, p.y, p.z});
+  };
+  if (!drawsWhole(from.device) || !drawsWhole(to.device)) return {};
+  return {{from.device.x, from.device.y}, {to.device.x, to.device.y}, true};
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <vector>
@@ -215,6 +216,10 @@ Box pixelBox(const swp::ArcOutline& arc, bool byPoints) {
   return {xmin, xmax, ymin, ymax};
 }
 
+Vek_bounds_d2d widened(const Vek_bounds_d2d& box, double by) {
+  return {box.xmin - by, box.xmax + by, box.ymin - by, box.ymax + by};
+}
+
 template <class T>
 bool overlaps(const Vek_bounds_2d<T>& box, const Vek_bounds_d2d& clip) {
   return box.xmin < clip.xmax && box.xmax > clip.xmin && box.ymin < clip.ymax &&
@@ -248,7 +253,7 @@ class ConicRoad {
       const DeviceArc arc = place(conics_.apiElement(i));
       if (!arc.isDrawable()) continue;
       const Box box = arcBbox2d(ellipse_, arc, fillStyle_);
-      if (!overlaps(box, clip_)) continue;
+      if (!overlaps(box, clip_) && !widthReachesIn(box)) continue;
 
       const swp::ArcOutline outline = outlineOf(arc);
       if (liesWithin(box, clip_) && !pipeline_.ctx->pickMode && staysWithinClip(arc, outline)) {
@@ -285,6 +290,14 @@ class ConicRoad {
 
   bool strokesWide() const {
     return isOpen() && !pipeline_.ctx->pickMode && pipeline_.ctx->curStroke.width >= kWideLine;
+  }
+
+  // Whether a wide open arc whose centre line passes outside the clip rectangle lights pixels in
+  // it: its stroke reaches half the width beyond the centre line, a projecting cap's corner √2
+  // times that, and rounding a pixel more.
+  [[gnu::noinline, gnu::cold]] bool widthReachesIn(const Box& box) const {
+    return strokesWide() &&
+           overlaps(box, widened(clip_, std::numbers::sqrt2 * usefulHalfWidth() + 1));
   }
 
   // A wide line at LI-2 keeps to the clip rectangle, and joins its segments there too.

@@ -6,6 +6,7 @@
 // stepped by addition, in double precision.
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <forward_list>
 #include <span>
 #include <type_traits>
@@ -60,9 +61,37 @@ bool isOnPixelGrid(const Veki_point_list& contour) {
   return true;
 }
 
-// The edge from point `upper` down to point `lower`, at scanline y. An index is not prestepped.
+// The line along which the side from point `from` to point `to` finds its x: that of the whole
+// edge that the clip cut it out of, where the contour knows it, so that the side's pixels are
+// those of the whole edge in every view. The side's ends lie on that line but for their rounding;
+// where one lies further from it (the edge's corners have gone through a transform that single
+// precision does not carry), or where the side runs the other way (a corner rounded off a level
+// edge can give it rows), it keeps its own ends. Less than half a pixel off, its spans stay within
+// the pixels of the box that the clip kept it in.
+swp::FillEdge sideLineOf(const Veki_point_list& contour, uint32_t from, uint32_t to,
+                         bool downward) {
+  constexpr double kRounding = 1.0 / 64;
+  const auto& a = contour.point<Vek_pt_f3d>(from);
+  const auto& b = contour.point<Vek_pt_f3d>(to);
+  if (contour.sideLines) {
+    const Veki_side_line& line = contour.sideLines[to];
+    const double dx = double{line.to.x} - line.from.x, dy = double{line.to.y} - line.from.y;
+    // |x of the line on p's row - p.x| <= kRounding, times |dy|.
+    const auto liesOn = [&](const Vek_pt_f3d& p) {
+      const double off = (double{p.y} - line.from.y) * dx - (double{p.x} - line.from.x) * dy;
+      return std::abs(off) <= kRounding * std::abs(dy);
+    };
+    if (line.known && (downward ? dy > 0 : dy < 0) && liesOn(a) && liesOn(b)) {
+      return downward ? swp::FillEdge(line.from, line.to) : swp::FillEdge(line.to, line.from);
+    }
+  }
+  return downward ? swp::FillEdge(a, b) : swp::FillEdge(b, a);
+}
+
+// The edge from point `upper` down to point `lower`, along `side`, at scanline y. An index is not
+// prestepped.
 void initPolygonEdge(Edge& edge, int64_t y, const Veki_point_list& contour, uint32_t upper,
-                     uint32_t lower, const Shading& shading) {
+                     uint32_t lower, const swp::FillEdge& side, const Shading& shading) {
   const auto &top = contour.point<Vek_pt_f3d>(upper), &bottom = contour.point<Vek_pt_f3d>(lower);
   const double inverseHeight = 1.0 / (bottom.y - top.y);
   const double prestep = static_cast<double>(y) - top.y;
@@ -72,7 +101,7 @@ void initPolygonEdge(Edge& edge, int64_t y, const Veki_point_list& contour, uint
   };
 
   edge.lastY = pixelFloor(bottom.y);
-  edge.side = swp::FillEdge(top, bottom);
+  edge.side = side;
   edge.x = edge.side.xAt(static_cast<double>(y));
   ramp(top.z, bottom.z, edge.z, edge.dzdy);
   edge.z += shading.zOffset;
@@ -142,7 +171,8 @@ class Veki_swp_edge_table {
       edge.downward = fromRow < toRow;
       const uint32_t upper = edge.downward ? from : to, lower = edge.downward ? to : from;
       const int64_t y = std::min(fromRow, toRow) + 1;
-      initPolygonEdge(edge, y, contour, upper, lower, shading);
+      initPolygonEdge(edge, y, contour, upper, lower, sideLineOf(contour, from, to, edge.downward),
+                      shading);
       if (face) {
         edge.uvEdge.setUvInfo(*face, y, texturedVertex(upper), texturedVertex(lower), lights.mode);
       }

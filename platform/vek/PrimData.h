@@ -44,6 +44,12 @@ struct Veki_wide_edge_cut {
   bool keepsStartCorner = false, keepsEndCorner = false;
 };
 
+// The line through two corners of a 3D fill in device pixels, where it is `known`.
+struct Veki_side_line {
+  Vek_pt_f2d from, to;
+  bool known = false;
+};
+
 // One edge of a clipped fill, as a thin outline draws it: the stretch of the pixel line of the
 // edge's drawn part, `whole`, that the view shows, from `from`'s pixel to `to`'s, which the same
 // edge drawn as a thin line lights, at the depths the whole edge has there. Its colours there lie
@@ -162,6 +168,11 @@ struct Veki_point_list {
   Veki_clip_vertex* clipVertices = nullptr;
   uint32_t* clipVertexOf = nullptr;
   uint32_t numClipVertices = 0;
+  // Of a clipped 3D fill, for the side that ends at each point, the line of the polygon's edge
+  // before the cut on which that side lies, if it lies on one: the fill decides the pixels along
+  // the side against that line, as the whole polygon does, rather than against a cut corner
+  // rounded off it. Only the clip's own lists have them, which are never moved on.
+  const Veki_side_line* sideLines = nullptr;
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);

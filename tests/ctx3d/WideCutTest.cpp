@@ -1,9 +1,11 @@
-// A wide 3D line that the view cuts covers, inside the view, the pixels that it covers in a view
-// four times as large that holds it whole, and leaves there the depths of the whole line.
+// A wide 3D line, a fill or an annotation shape that the view cuts covers, inside the view, the
+// pixels that it covers in a view four times as large that holds it whole, and leaves there the
+// depths of the whole.
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -406,10 +408,9 @@ namespace {
 
 // A side of this triangle passes exactly through the centre of pixel (21, 38), where the fill's
 // rule for pixels on a side decides. Cut at the view's top, the side goes on from a corner that the
-// clip rounds to single precision, off the side by some 1e-6 pixels, and the view lights that pixel
-// where the whole fill leaves it unlit. Deciding it alike needs the fill to step the cut side along
-// the whole side's own equation.
-TEST(WideCut, DISABLED_AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFill) {
+// clip rounds to single precision, off the side by some 1e-6 pixels; the view must still decide
+// that pixel as the whole fill does, on the whole side's own line.
+TEST(WideCut, AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFill) {
   const Points triangle{{37.5, -15.5, 0}, {101.5, 6, 0}, {4.5, 91.5, 0}};
   Views views;
   views.draw([&](VekContext3d& ctx) {
@@ -417,6 +418,40 @@ TEST(WideCut, DISABLED_AFillCutByTheViewDecidesAPixelCentreOnItsSideAsTheWholeFi
     ctx.polygon(vek::pointList(triangle));
   });
   EXPECT_EQ(views.differences(), "");
+}
+
+// Solid triangles on every road, one side of each through a pixel centre in the view from a
+// corner beyond one of the view's sides, each side in turn, to a corner in the view or beyond
+// another: the view decides every pixel centre on a side as the whole fill does.
+TEST(WideCut, FillsCutByEverySideOfTheViewDecidePixelCentresOnTheirSidesAsTheWholeFill) {
+  test::Dice dice(1723);
+  for (int trial = 0; trial < 240; ++trial) {
+    const int beyond = trial % 4;  // left, right, top, bottom
+    const Vek_pt_f3d centre{float(dice(2, kInner - 3)), float(dice(2, kInner - 3)), 0};
+    // The far corner lies 1 to 60 pixels beyond its side, on a half or whole pixel.
+    const float depth = dice(2, 120) / 2.0f, along = dice(-2 * kInner, 3 * kInner) / 2.0f;
+    const float last = kInner - 1;
+    const Vek_pt_f3d far = beyond == 0   ? Vek_pt_f3d{-0.5f - depth, along, 0}
+                           : beyond == 1 ? Vek_pt_f3d{last + 0.5f + depth, along, 0}
+                           : beyond == 2 ? Vek_pt_f3d{along, -0.5f - depth, 0}
+                                         : Vek_pt_f3d{along, last + 0.5f + depth, 0};
+    // The other end of the side lies on its line, a quarter to twice as far from the centre.
+    const float reach = dice(1, 8) / 4.0f;
+    const Vek_pt_f3d near{centre.x + (centre.x - far.x) * reach,
+                          centre.y + (centre.y - far.y) * reach, 0};
+    const Vek_pt_f3d third{dice(-40, 2 * kInner + 40) / 2.0f, dice(-40, 2 * kInner + 40) / 2.0f, 0};
+    const Points triangle{far, near, third};
+    const int road = dice(0, 3);
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      fillBy(road, ctx, vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText << "trial " << trial << " road " << road << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
+    EXPECT_EQ(views.differences(), "") << trialText.str();
+  }
 }
 
 }  // namespace
@@ -526,6 +561,74 @@ TEST(WideCut, TheThinEdgesOfAFillThatTheNearPlaneCutsEndAtIt) {
       differ += (fill->pixel(x, y) != 0) != (sides->pixel(x, y) != 0);
   }
   EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Annotation rectangles wholly beyond the view, beside a side or across a corner, filled, with
+// edges: their edges reach into the view as those of the whole rectangle do, thin ones by the
+// pixels that their points truncate to, wide ones by half their width.
+TEST(WideCut, TheEdgesOfAnAnnotationRectangleBeyondTheViewReachIntoIt) {
+  struct Case {
+    Vek_rect_annot<float> rectangle;
+    float width;
+  };
+  constexpr uint32_t kEdge = vek::vertex_flag::kEdge;
+  const Case cases[] = {
+      {{{99.75f, 10, 0}, kEdge, 30, 80}, 1},      // less than a pixel beyond the right
+      {{{100.5f, 10, 0}, kEdge, 30, 80}, 5},      // by half its width
+      {{{20, -30, 0}, kEdge, 60, 27}, 9},         // above the top
+      {{{-41.5f, 30, 0}, kEdge, 40, 40}, 4},      // beyond the left
+      {{{99.75f, 99.75f, 0}, kEdge, 40, 40}, 1},  // across the corner
+  };
+  for (const auto& [rectangle, width] : cases) {
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeWidth = width;
+      ctx.multiRectangle(vek::shapeList(std::vector{rectangle}));
+    });
+    std::ostringstream text;
+    text << "width " << width << " corner " << rectangle.corner.x << ',' << rectangle.corner.y;
+    EXPECT_GT(views.litInside(), 0) << text.str();
+    EXPECT_EQ(views.differences(), "") << text.str();
+  }
+}
+
+// Open annotation arcs of radii beyond 2^24 pixels, whose ends and chords' points lie as far from
+// the view, and which pass through it: their running patterns, thin and wide, carried along the
+// chords from the arc's start, stand in the view where they stand on the whole arc.
+TEST(WideCut, AnAnnotationArcFromBeyondTheWholePixelsKeepsItsDashesInTheView) {
+  test::Dice dice(2417);
+  const std::vector<float> dashes{5, 3, 2, 6};
+  // A corner of the arc lies on the circle at the view's middle; the chords either side keep
+  // within a pixel of the circle there.
+  constexpr int kSteps = 600;
+  const double step = static_cast<float>(2 * std::numbers::pi / (kSteps - 1));
+  for (int trial = 0; trial < 24; ++trial) {
+    const double radius = std::ldexp(1.0, 24 + trial % 4) * (1 + dice(0, 99) / 100.0);
+    const double bearing = dice(0, kSteps - 2) * step;
+    const double through = radius + dice(-30, 30);
+    const Vek_pt_f3d centre{float(kInner / 2 - through * std::cos(bearing)),
+                            float(kInner / 2 - through * std::sin(bearing)), 0};
+    const float start = float(bearing - 0.4), stop = float(bearing + 0.3);
+    const std::vector<Vek_arc_annot<float>> arcs{{centre, 0, float(radius), start, stop}};
+    VekLinePattern pattern(dashes);
+    pattern.offset = float(dice(0, 15));
+    const float width = trial / 4 % 2 ? 1.0f : 5.0f;
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.line = {.width = width, .style = Vek_line_style::Dashed, .pattern = &pattern};
+      ctx.curveMinSteps = ctx.curveMaxSteps = kSteps;
+      ctx.multiArc(vek::shapeList(arcs));
+    });
+    EXPECT_GT(views.litInside(), 0) << "trial " << trial;
+    EXPECT_EQ(views.differences(), "") << "trial " << trial << " radius " << radius << " bearing "
+                                       << bearing << " width " << width;
+  }
 }
 
 }  // namespace

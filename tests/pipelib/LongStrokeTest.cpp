@@ -486,6 +486,32 @@ TEST_F(LongStroke, ExclusiveOrLightsTheJointsOfPiecesOnce) {
   }
 }
 
+// On black, exclusive-or shows what copying shows wherever a wide stroke writes each pixel once:
+// across the joints of batches and of the pieces the view cuts, where it crosses itself, and with
+// one colour per point. Two-colour dashes are left out: a pixel in a dash and in a gap is written
+// in both colours.
+TEST_F(LongStroke, ExclusiveOrShowsWhatCopyingShowsOfAWideStrokeCrossingItself) {
+  const Vek_color palette[] = {test::kRed, test::kGreen, test::kBlue, test::kWhite};
+  test::Dice dice(16);
+  for (int trial = 0; trial < 300; ++trial) {
+    test::RandomStroke stroke(dice, float(dice(2, 25)) + (dice(0, 2) == 0 ? 0.5f : 0));
+    if (stroke.line.style == Style::TwoColor) stroke.line.style = Style::Dashed;
+    if (trial % 2) stroke.line.colorSelector = vek::StrokeColor::Vertex;
+    std::vector<Vek_pt_color_i2d> path;
+    for (int n = dice(60, 200); n > 0; --n) {
+      path.push_back({dice(-50, 170), dice(-50, 170), palette[dice(0, 3)]});
+    }
+    if (trial % 3 == 0) path.back() = path.front();
+    test::Stage2d copied(128, 128), merged(128, 128);
+    merged.ctx.rasterOp = vek::raster_op::kXor;
+    copied.ctx.line = merged.ctx.line = stroke.line;
+    copied.ctx.polyline(vek::pointList(path));
+    merged.ctx.polyline(vek::pointList(path));
+    ASSERT_TRUE(copied.picture() == merged.picture())
+        << "trial " << trial << ' ' << stroke.describe();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/Dice.h"
+#include "tests/support/Ellipses.h"
 #include "tests/support/RandomStroke.h"
 #include "tests/support/Stage.h"
 
@@ -223,6 +225,65 @@ TEST(PannedStroke, WideLinesFromFarBeyondViewsOfDifferentSizesKeepTheirPixels) {
     ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan, kWider), "")
         << "trial " << trial << ' ' << stroke.describe() << '\n'
         << describe(points);
+  }
+}
+
+// Points off the pixel grid, some of them up to 2.1e9 pixels away on either side, one list in two
+// batched. The fractions are eighths and the far points multiples of the pan, so that the panned
+// points are exact floats too. The near points stay at or right of and below the origin: device
+// coordinates truncate toward zero, which a pan across it would change.
+TEST(PannedStroke, FractionalAndFarFloatPointsKeepTheirPixels) {
+  constexpr int kPan = 256;
+  const double reaches[] = {1e4, 1e6, 3e7, 1e8, 1e9, 2.1e9};
+  test::Dice dice(15);
+  for (int trial = 0; trial < 500; ++trial) {
+    const test::RandomStroke stroke(dice, randomWidth(dice));
+    const bool far = trial % 4 != 0;
+    std::vector<Vek_pt_f2d> points;
+    for (int n = trial % 2 ? dice(65, 140) : dice(2, 12); n > 0; --n) {
+      Vek_pt_f2d p{dice(0, 220) + dice(0, 7) / 8.0f, dice(0, 220) + dice(0, 7) / 8.0f};
+      if (far && dice(0, 9) == 0) {
+        const double reach = reaches[dice(0, 5)] * (dice(0, 1) ? 1 : -1);
+        const auto farOff = [&] { return float((std::trunc(reach / kPan) + dice(0, 3)) * kPan); };
+        if (dice(0, 2) != 0) p.x = farOff();
+        if (dice(0, 2) != 0) p.y = farOff();
+      }
+      points.push_back(p);
+    }
+    ASSERT_EQ(panningDifferences(stroke.line, points, rasterOpOf(trial), kPan), "")
+        << "trial " << trial << ' ' << stroke.describe();
+  }
+}
+
+// A wide arc whose centre line passes just outside the view, on any side, shows the part of its
+// width that reaches in, as the same arc does on a larger raster: every pixel more than a pixel
+// inside a whole circle's exact ring is lit.
+TEST(PannedStroke, AWideArcJustOutsideTheViewShowsItsWidth) {
+  constexpr float kRadius = 30;
+  const std::vector<Vek_arc_2d<float>> circle{{{}, 0, kRadius, 0, float(2 * std::numbers::pi)}};
+  for (const float width : {21.0f, 40.0f}) {
+    for (const double beyond : {0.5, 1.0, 5.0, 0.4 * width}) {
+      const double along = 50, away = -kRadius - beyond, further = kSmall - 1 - away;
+      for (const test::Xy centre : {test::Xy{along, away}, test::Xy{away, along},
+                                    test::Xy{further, along}, test::Xy{along, further}}) {
+        test::Stage2d stage(kSmall, kSmall);
+        stage.ctx.line = {.width = width};
+        stage.ctx.arcFillStyle = Vek_arc_fill_style::Open;
+        stage.ctx.setModelTransform(vek::translate(centre.x, centre.y));
+        stage.ctx.multiArc(vek::shapeList(circle));
+        const test::ExactArc ring{centre, {kRadius, 0}, {0, kRadius}};
+        int inside = 0, dark = 0;
+        for (int y = 0; y < kSmall; ++y) {
+          for (int x = 0; x < kSmall; ++x) {
+            if (test::roundBandDepth(ring, width, {double(x), double(y)}) <= 1) continue;
+            ++inside;
+            dark += stage.pixel(x, y) == 0;
+          }
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(dark, 0) << "width " << width << " about " << centre.x << ", " << centre.y;
+      }
+    }
   }
 }
 
