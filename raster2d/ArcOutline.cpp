@@ -648,6 +648,22 @@ std::optional<Vek_pt_i2d> pixelBetween(PlanePoint at, Vek_pt_i2d before, Vek_pt_
   return best;
 }
 
+// The pixel from pixelBetween for a point put between the last one and the one before.
+std::optional<Vek_pt_i2d> pixelBeforeEnd(const Points& points, Vek_pt_f2d device,
+                                         PlanePoint forward) {
+  const size_t last = points.size() - 1;
+  return pixelBetween(planeAt(device), {points[last - 1].x, points[last - 1].y},
+                      {points[last].x, points[last].y}, forward);
+}
+
+void insertBeforeEnd(Points& points, std::vector<Vek_pt_f2d>& devicePoints, Vek_pt_f2d device,
+                     Vek_pt_i2d pixel) {
+  const size_t last = points.size() - 1;
+  points.insert(points.begin() + static_cast<ptrdiff_t>(last),
+                {pixel.x, pixel.y, points[last].flag});
+  devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(last), device);
+}
+
 // A cap stands square to the segment it ends, and a segment that turns from the end's tangent by
 // an angle φ moves the cap's corners by h φ. On an arc that folds, the segments to the ends are
 // split only while their halves have pixels of their own, down to a pixel's step, and such a
@@ -690,15 +706,71 @@ constexpr int32_t kMostCapInsertions = 4;  // at each end
         best = device;
       }
     }
-    if (!best) return;
     const std::optional<Vek_pt_i2d> pixel =
-        pixelBetween(planeAt(*best), {points[last - 1].x, points[last - 1].y},
-                     {points[last].x, points[last].y}, unit);
+        best ? pixelBeforeEnd(points, *best, unit) : std::nullopt;
     if (!pixel) return;
-    points.insert(points.begin() + static_cast<ptrdiff_t>(last),
-                  {pixel->x, pixel->y, points[last].flag});
-    devicePoints.insert(devicePoints.begin() + static_cast<ptrdiff_t>(last), *best);
+    insertBeforeEnd(points, devicePoints, *best, *pixel);
   }
+}
+
+// A cap stands square to the segment it ends. A segment on the ellipse turns from the end's
+// tangent by about its length over twice the radius of curvature, and one short enough not to is
+// turned by the device grid's rounding, so the caps of an arc that folds may still stand turned by
+// a hundredth of a radian. Where the two caps of a long arc meet across its gap at a slight angle,
+// that moves the tip of the outside between them by pixels. So the segment to the end is broken by
+// a point on the exact tangent: of the grid points about a few places on it between the end and
+// its neighbour, the one whose direction from the end keeps nearest the tangent's, where the rest
+// of the segment reaches no further beyond the cap, and stands out no further from the pen at the
+// neighbour, than the whole segment did or than kFoldOverreach, and which pixelBetween gives a
+// pixel.
+constexpr int32_t kTangentPlaces = 32;
+constexpr double kTangentSkew = 0.01;  // in pixels at the half width, too little to mend
+
+[[gnu::cold]] void squareEndCap(Points& points, std::vector<Vek_pt_f2d>& devicePoints,
+                                const Placement& placement, PlanePoint outward, double halfWidth) {
+  if (points.size() < 3) return;
+  const size_t last = points.size() - 1;
+  const PlanePoint unit = outward * (1 / std::hypot(outward.x, outward.y));
+  const PlanePoint end = planeAt(devicePoints[last]), neighbour = planeAt(devicePoints[last - 1]);
+  const PlanePoint forward = placement.forwardAt(
+      placement.frameAtParameter(placement.parameterNear(devicePoints[last - 1])));
+  const auto turn = [&](PlanePoint step, PlanePoint direction) {  // h sin θ
+    return halfWidth * std::abs(cross(step, direction)) /
+           (std::hypot(step.x, step.y) * std::hypot(direction.x, direction.y));
+  };
+  const auto beyondCap = [&](PlanePoint p) { return dot(p - end, unit); };
+  const auto reach = [&](PlanePoint from) {  // of the segment from the neighbour
+    return std::max(beyondCap(from), beyondCap(neighbour)) + turn(from - neighbour, unit);
+  };
+  const double skew = turn(end - neighbour, unit);
+  const double behind = -beyondCap(neighbour);
+  if (!(skew > kTangentSkew) || !(behind > 0)) return;
+  const double mostReach = std::max(kFoldOverreach, reach(end));
+  const double mostStandOut = std::max(kFoldOverreach, turn(end - neighbour, forward));
+  constexpr float kStep = 1 / float(kDeviceGrid);
+  std::optional<std::pair<Vek_pt_f2d, Vek_pt_i2d>> best;
+  double least = skew;
+  for (int32_t place = 1; place <= kTangentPlaces; ++place) {
+    const Vek_pt_f2d on = singlePrecision(end - unit * (behind * place / (kTangentPlaces + 1)));
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const Vek_pt_f2d device{on.x + float(dx) * kStep, on.y + float(dy) * kStep};
+        const PlanePoint p = planeAt(device);
+        // The rest of the segment runs forward, however short.
+        if (!(beyondCap(p) < 0 && beyondCap(p) > beyondCap(neighbour))) continue;
+        const double capSkew = turn(end - p, unit);
+        if (!(capSkew < least) || reach(p) > mostReach ||
+            turn(p - neighbour, forward) > mostStandOut) {
+          continue;
+        }
+        if (const std::optional<Vek_pt_i2d> pixel = pixelBeforeEnd(points, device, unit)) {
+          least = capSkew;
+          best = {device, *pixel};
+        }
+      }
+    }
+  }
+  if (best) insertBeforeEnd(points, devicePoints, best->first, best->second);
 }
 
 // Does a thing at the end of an arc, with the tangent pointing outward there, and then at its
@@ -714,18 +786,22 @@ void atBothEnds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Pla
   std::ranges::reverse(devicePoints);
 }
 
-// Places the points. Of a rotated ellipse, it leaves out every one that would not move forward
-// along it, as rounding may make one do; along the axes, rounding keeps the walk's order.
+// Places the points. Of a rotated ellipse, or one that a wide line follows, it leaves out every
+// one that would not move forward along it, as rounding may make one do, or as the first step of a
+// walk along the axes may from the rounded end of an arc. A thin line along the axes follows the
+// walk's pixels as they are; a wide one would stand its caps square to the walk's first and last
+// steps and show the stairs of its pixels on its outer side, so it goes through points on the
+// ellipse as a rotated one does.
 void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& center, float rotation,
                  double halfWidth, std::vector<Vek_pt_f2d>& devicePoints) {
   if (points.empty()) return;
   const Placement placement(frame.radii, center, rotation, frame.scale);
-  const bool rotated = placement.isRotated();
+  const bool onEllipse = placement.isRotated() || halfWidth > 0;
   size_t kept = 0;
   for (const Point& inFrame : points) {
     const auto [x, y] = placement.pixelOf(inFrame);
     const Point placed{x, y, inFrame.flag};
-    if (kept > 0 && rotated) {
+    if (kept > 0 && onEllipse) {
       const PlanePoint step = stepBetween(points[kept - 1], placed);
       const PlanePoint forward = placement.forwardAt({double(inFrame.x), double(inFrame.y)});
       if (step == PlanePoint{} || dot(step, forward) < 0) continue;
@@ -733,7 +809,7 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
     points[kept++] = placed;
   }
   points.resize(kept);
-  if (!rotated || !placement.isRound() || kept < 3) return;
+  if (!onEllipse || !placement.isRound() || kept < 3) return;
   spaceOut(points, placement);
   if (frame.ends) aimEnds(points, placement, *frame.ends);
   locateOnDevice(points, placement, frame, devicePoints);
@@ -745,6 +821,7 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
   if (halfWidth > 0 && followFolds(points, devicePoints, placement, halfWidth) && frame.ends) {
     atBothEnds(points, devicePoints, placement, *frame.ends, [&](PlanePoint outward) {
       shortenEndSegment(points, devicePoints, placement, outward, halfWidth);
+      squareEndCap(points, devicePoints, placement, outward, halfWidth);
     });
   }
 }

@@ -144,8 +144,10 @@ std::optional<float> VekNuBorderGrid::line_beside(Vek_nu_uv_dir dir, float value
 // Beside a grid corner, the corner lies in its own cell only where it is placed exactly both ways:
 // in each direction its arriving edge either comes from clearly on the corner's side of that line,
 // or passes it by a hair and is cut there too. A tip across need not hold the corner between its
-// crossings then, as the corner is cut out of the line across by its own cell's borders. Otherwise
-// the corner would lie on a border of the cell its edge came through, away from the grid corner.
+// crossings then, as the corner is cut out of the line across by its own cell's borders, but its
+// two crossings must be two points: a tip narrower than a float step crosses the line at one, and
+// the border could not tell which of them comes first. Otherwise the corner would lie on a border
+// of the cell its edge came through, away from the grid corner.
 bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
                                      Vek_nu_uv_dir dir) const {
   const Vek_nu_uv_dir other = swp::across(dir);
@@ -163,8 +165,15 @@ bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSe
     return side != Vek_nu_trim_state::Same &&
            swp::movement(at, swp::along(d, arriving.start.uv)) == side;
   };
-  return (hair(dir, *line, Within) || hair(other, *across, Within)) && hair(dir, *line, Any) &&
-         (comesFromItsSide(other, *across) || hair(other, *across, Any));
+  const auto crossesAtTwoPoints = [&](Vek_nu_uv_dir d, float at) {
+    return hair(d, at, Any) && arriving.find_xsect(d, at) != leaving.find_xsect(d, at);
+  };
+  // Where the corner is not within a tip in `dir`, it is within one across.
+  const bool within = hair(dir, *line, Within);
+  if (!within && !hair(other, *across, Within)) return false;
+  return (within || crossesAtTwoPoints(dir, *line)) &&
+         (!within || comesFromItsSide(other, *across) || hair(other, *across, Within) ||
+          crossesAtTwoPoints(other, *across));
 }
 
 bool VekNuBorderGrid::lies_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line) {

@@ -63,11 +63,30 @@ std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds
   if (!leavesInU && !leavesInV) return std::nullopt;
   if (leavesInU != leavesInV) return leavesInU ? U : V;
 
-  // Through a corner, the segment is taken to pass it on the left.
-  const Vek_nu_uv_dir favoured = states[U] == states[V] ? V : U;
-  const Vek_nu_uv_dir other = swp::across(favoured);
-  const float reached = find_xsect(favoured, swp::limitAhead(cell, favoured, states[favoured]));
-  return passes(other, reached) ? other : favoured;
+  // Both lines passed by a hair: whether the corner at the end lies beyond them is judged by the
+  // rules for hair corners, and through the grid corner the segment is taken to pass it on the
+  // left.
+  if (exact) {
+    const Vek_nu_uv_dir favoured = states[U] == states[V] ? V : U;
+    const Vek_nu_uv_dir other = swp::across(favoured);
+    const float reached = find_xsect(favoured, swp::limitAhead(cell, favoured, states[favoured]));
+    return passes(other, reached) ? other : favoured;
+  }
+  // Both lines clearly left: the segment leaves across the one it meets first, judged exactly and
+  // not within the tolerance, so that which cell it goes on in, where it is cut and which side of
+  // the grid corner it passes all follow from where it truly runs. Each share of the way to a line
+  // is how far ahead the line lies over how far the segment goes, compared in double without
+  // dividing.
+  const auto ahead = [&](Vek_nu_uv_dir dir) {
+    const double from = swp::along(dir, start.uv), line = swp::limitAhead(cell, dir, states[dir]);
+    return states[dir] == Increasing ? line - from : from - line;
+  };
+  const auto length = [&](Vek_nu_uv_dir dir) {
+    return std::fabs(double{swp::along(dir, end)} - swp::along(dir, start.uv));
+  };
+  const double shareU = ahead(U) * length(V), shareV = ahead(V) * length(U);
+  if (shareU != shareV) return shareU < shareV ? U : V;
+  return states[U] == states[V] ? V : U;  // through the grid corner, on the left
 }
 
 std::optional<VekNuSegTrim::Crossing> VekNuSegLin::cross(const Vek_bounds_f2d& cell,

@@ -301,8 +301,11 @@ testing::AssertionResult isSweptStroke(const FoldedArc& c) {
 
 // Where the arc is tightest at an end, the segment to the end's neighbour, a pixel's step long,
 // turns from the tangent by about its length over twice the radius of curvature, and a cap square
-// to it moves its corners by about a pixel at these widths. Arcs drawn at random that did so, and
-// one whose end segment, made short enough, must still not be turned by the rounding of its ends.
+// to it moves its corners by about a pixel at these widths. Arcs drawn at random that did so, one
+// whose end segment, made short enough, must still not be turned by the rounding of its ends, one
+// whose projecting caps meet across its gap at so slight an angle that caps turned by a few
+// thousandths of a radian move the tip of the outside between them by five pixels, and one whose
+// end's neighbour lies within a tenth of a pixel of the end.
 TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
   const FoldedArc arcs[] = {
       {39, 31, 2.63925195f, -2.87410951f, 0.293239355f, 65},
@@ -316,6 +319,8 @@ TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
       {20, 12, -1.44564319f, -4.11752319f, -0.154254675f, 24},
       {32, 27, 1.2536006f, 2.92320013f, 6.27892876f, 59},
       {29, 25, 4.4519105f, -6.42431831f, -2.51822734f, 72},
+      {27, 21, -1.48320663f, 4.45418358f, 7.66776085f, 42},
+      {30, 17, -0.988794744f, 6.96921825f, 12.4686813f, 29},
   };
   for (const FoldedArc& arc : arcs) EXPECT_TRUE(isSweptStroke(arc));
 }

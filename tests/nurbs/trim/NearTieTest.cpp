@@ -13,6 +13,10 @@ constexpr double kClearance = 1e-6;
 // A piece of a loop within the tolerance of a knot line may be drawn on it, so the mesh's border
 // meets the loops only so closely.
 constexpr double kLevel = 1e-5;
+// The slivers and corner pieces here are 2e-6 to 2e-5 wide, so the mesh's corners are welded only
+// across the two sides' float rounding of a seam point; a coarser weld would close the slivers up
+// and take their sides for a crack.
+constexpr double kWeld = 1e-6;
 
 // Probes on rows and columns a few 1e-6 from the knot lines, where a crack along a cut would run,
 // and seeded ones all over the square.
@@ -45,7 +49,7 @@ testing::AssertionResult coversOnce(TrimStage& stage, const NurbsOutput& output,
       return testing::AssertionFailure() << point << " lies in " << open << " triangles";
     }
   }
-  return TrimStage::isBoundedBy(output, loops, kLevel);
+  return TrimStage::isBoundedBy(output, loops, kLevel, kWeld);
 }
 
 Vec3d transposed(Vec3d point) { return {point.y, point.x}; }
@@ -114,12 +118,10 @@ TEST_F(NearTies, LoopsCloseInTheCellTheyStartIn) {
   for (const NearTie& tie : ties) expectCoveredOnce(tie);
 }
 
-// Off: the hole starts in the right cell now, but the sliver that its right edge leaves beside the
-// knot line u = 1/2 (1.3e-5 wide at the top corner, 4.9e-6 where it meets v = 3/4) is not drawn:
-// a crack along u = 1/2 up to the corner from the row below it, or from v = 3/4 at the default
-// approximation. Turned over the diagonal, the hole's area comes out 1e-6 short, and the island
-// at its fixed steps leaves a crack along v = 0.499995.
-TEST_F(NearTies, DISABLED_SliversBesideASeamBelowACornerJustBeyondTheTolerance) {
+// The hole's right edge leaves a sliver beside the knot line u = 1/2, 1.3e-5 wide at the top corner
+// and 4.9e-6 where it meets v = 3/4, and its corner beside the grid corner (1/2, 1/2) lies 1.2e-5
+// beyond both lines, so its edges leave their cells across both lines near the grid corner.
+TEST_F(NearTies, SliversBesideASeamBelowACornerJustBeyondTheTolerance) {
   expectCoveredOnce(
       {"corner below a row, edge from beyond a column",
        {{0.125016628, 0.499998731}, {0.499986831, 0.875019294}, {0.500011805, 0.500011892}},
@@ -128,18 +130,14 @@ TEST_F(NearTies, DISABLED_SliversBesideASeamBelowACornerJustBeyondTheTolerance) 
        2});
 }
 
-// Off: an edge that passes a grid corner just beyond the tolerance leaves its cell across both
-// lines, and the walk takes the crossing of the v line first wherever its point lies on the u line
-// within the tolerance, though the edge meets the u line clearly inside the cell. The first loop's
-// edge from (0.624996603, 0.500008715) down to (0.4999842, 0.249986246) crosses u = 1/2 at
-// v = 0.25002 and only then v = 1/4, 8.9e-6 left of u = 1/2, but is walked through the cell below
-// on the right instead of the one above on the left: di-2 and di-228 as an island; as a hole the
-// area comes out 4e-7 short. The second loop's edge runs the same way and loses 5.6e-7 of area as
-// an island; the third's, up past the corner, gives di-2 and di-228 however it is drawn. Taking
-// the u line first where the edge meets it clearly inside the cell clears the first loop's reports
-// but leaves a crack along v = 0.74998 beside u = 1/2, the second loop a crack along v = 0.25002,
-// and the third its reports: more decides wrong than that rule.
-TEST_F(NearTies, DISABLED_EdgesPastAGridCornerJustBeyondTheTolerance) {
+// Edges that pass the grid corner (1/2, 1/4) a little more than the tolerance away along one line
+// and less along the other. The first loop's edge from (0.624996603, 0.500008715) down to
+// (0.4999842, 0.249986246) meets u = 1/2 at v = 0.25002 and only then v = 1/4, 8.9e-6 left of
+// u = 1/2: it leaves its cell across u = 1/2, into the cell above the corner on the left, though
+// where it meets v = 1/4 lies on u = 1/2 within the tolerance. The third loop's edge runs up past
+// the corner 1.8e-6 from it both ways, a tie within the tolerance, and still crosses the lines in
+// the order it meets them. Either way the cells that follow see the edge where it lies.
+TEST_F(NearTies, EdgesPastAGridCornerJustBeyondTheTolerance) {
   const NearTie ties[] = {
       {"edges past the grid corner (1/2, 1/4)",
        {{0.999986649, 0.249985834},
@@ -160,7 +158,7 @@ TEST_F(NearTies, DISABLED_EdgesPastAGridCornerJustBeyondTheTolerance) {
        3,
        1},
       {"edge up past (1/2, 1/4)",
-       {{0.4999842, 0.249986246}, {0.75, 0.125}, {0.749989051, 0.499984983}},
+       {{0.4999842, 0.249986246}, {0.749989051, 0.499984983}, {0.75, 0.125}},
        4,
        3,
        1},

@@ -11,6 +11,7 @@ struct Sweep {
   const char* name;
   LoopRecipe recipe;
   int cases;
+  double weld = TrimStage::kWeld;  // finer where the loops' slivers are narrower than the usual
 };
 
 class RandomLoops : public testing::TestWithParam<Sweep> {
@@ -28,7 +29,7 @@ class RandomLoops : public testing::TestWithParam<Sweep> {
   testing::AssertionResult matches(const NurbsOutput& output, const Loops& loops) {
     const double slack = GetParam().recipe.kind == LoopKind::Polygon ? 1e-4 : kCurveSlack;
     const testing::AssertionResult filled = stage.fills(output, loops, slack);
-    return filled ? stage.isBoundedBy(output, loops, slack) : filled;
+    return filled ? stage.isBoundedBy(output, loops, slack, GetParam().weld) : filled;
   }
 
   TrimStage stage;
@@ -114,21 +115,70 @@ INSTANTIATE_TEST_SUITE_P(
                     Sweep{"SplinesOnEighths", {LoopKind::Smooth, 8}, 16},
                     Sweep{"FreeCircles", {LoopKind::Circle}, 16},
                     Sweep{"CirclesOnEighths", {LoopKind::Circle, 8}, 16},
-                    Sweep{"PolygonsWithinAHairOfEighths", {LoopKind::Polygon, 8, 1e-7}, 80},
+                    Sweep{"PolygonsWithinAHairOfEighths", {LoopKind::Polygon, 8, 1e-7}, 400},
                     Sweep{"PolygonsWithinTheToleranceOfEighths", {LoopKind::Polygon, 8, 1e-5}, 80},
                     Sweep{"BeziersWithinAMillionthOfEighths", {LoopKind::Bezier, 8, 1e-6}, 24}),
     [](const auto& sweep) { return sweep.param.name; });
 
-// Off: corners up to twice the tolerance from the knot lines. PolygonsTwiceTheTolerance: seeds 67,
-// 1681 and 2604 report di-2 and di-228 when filled (2604 has edges that pass a grid corner just
-// beyond the tolerance, NearTies.DISABLED_EdgesPastAGridCornerJustBeyondTheTolerance); seeds 17 and
-// 331 on unequal patches leave a crack along a row 2.2e-5 to 2.7e-5 below the knot line v = 1/2.
-// BeziersAtTheTolerance: seed 275 reports di-228 twice when filled.
+// Corners up to twice the tolerance from the knot lines leave slivers and corner pieces 2e-6 to
+// 2e-5 wide beside the lines, so the mesh is welded only across a seam's float rounding.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_NearTies, RandomLoops,
-    testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720},
-                    Sweep{"BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300}),
+    NearTies, RandomLoops,
+    testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720, 1e-6}),
     [](const auto& sweep) { return sweep.param.name; });
+
+// Off: BeziersAtTheTolerance seed 275 reports di-228 twice when filled: at one of its vertices the
+// two flanks' slopes are equal within the tolerance, which is taken for loops that cross, and the
+// trimming then fails (the vertex is not traced; its loops run curves within 1e-5 of the knot lines
+// and of the outer border v = 0). At 2000 seeds seeds 499, 560, 691, 1844 and 1983 fail all three
+// tests the same way or with di-2, and 645 leaves a crack 1.2e-6 from v = 0 under subdivision.
+INSTANTIATE_TEST_SUITE_P(DISABLED_NearTies, RandomLoops,
+                         testing::Values(Sweep{
+                             "BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300, 1e-6}),
+                         [](const auto& sweep) { return sweep.param.name; });
+
+// Corners a hair beside a grid corner, beyond both its lines, where one line is reached by an edge
+// that runs along it or leaves along it and the other is passed by a tip narrower than a float
+// step: both of the tip's crossings of its line round to one point on the corner's side of the
+// other line. The loops of seeds 1126, 313, 734 and 1419 of PolygonsWithinAHairOfEighths, as holes.
+TEST(RandomLoopCases, TipsNarrowerThanAFloatStepBesideAGridCorner) {
+  const Polygon corners[] = {
+      {{0.500000014, 0.625000045},
+       {0.499999909, 0.499999956},
+       {0.374999948, 0.750000036},
+       {0.500000092, 0.750000003}},
+      {{0.500000005, 0.625000077}, {0.499999909, 0.499999972}, {0.374999972, 0.874999935}},
+      {{0.624999881, 0.375}, {0.24999994, 0.50000006}, {0.50000006, 0.5}},
+      {{0.125000015, 0.74999994}, {0.124999933, 0.875}, {0.25000003, 0.75000006}},
+  };
+  for (const Polygon& clockwise : corners) {
+    for (const bool turned : {false, true}) {
+      Polygon drawn = clockwise;
+      if (turned) {
+        for (Vec3d& point : drawn) point = {point.y, point.x};
+        std::reverse(drawn.begin() + 1, drawn.end());
+      }
+      const Loop hole = polygon(drawn);
+      for (const bool island : {false, true}) {
+        const Loops loops = island ? Loops{reversed(hole)} : Loops{fullSquare(), hole};
+        for (const int patches : {2, 4}) {
+          for (const bool fixed : {true, false}) {
+            TrimStage stage;
+            if (fixed) {
+              stage.approximate(Approx::FixedCount, 6, 1);
+            } else {
+              stage.ctx.surfApprox = {};
+            }
+            const NurbsOutput output = stage.drawFlat(unitPlane(patches, patches), loops);
+            const testing::AssertionResult filled = stage.fills(output, loops, 2e-7);
+            EXPECT_TRUE(filled ? TrimStage::isBoundedBy(output, loops) : filled)
+                << patches << " patches, " << (fixed ? "6 by 1 steps" : "default") << loops;
+          }
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace test

@@ -5,8 +5,6 @@
 namespace test {
 namespace {
 
-constexpr double kWeld = 3e-5;
-
 double toRaw(const SplineBasis& basis, double unit) {
   return basis.start() + unit * (basis.end() - basis.start());
 }
@@ -69,9 +67,9 @@ testing::AssertionResult TrimStage::fills(const NurbsOutput& output, const Loops
 }
 
 testing::AssertionResult TrimStage::isBoundedBy(const NurbsOutput& output, const Loops& loops,
-                                                double slack) {
+                                                double slack, double weld) {
   double open = 0;
-  for (const MeshEdge& edge : meshEdges(output.triangles, kWeld).open) {
+  for (const MeshEdge& edge : meshEdges(output.triangles, weld).open) {
     const Vec3d from = edge.from.position, to = edge.to.position;
     if (!liesOn(loops, from, to, slack)) return testing::AssertionFailure() << "crack " << edge;
     open += length(to - from);
@@ -84,7 +82,7 @@ testing::AssertionResult TrimStage::isBoundedBy(const NurbsOutput& output, const
       if (triangle.edges[k] != EdgeKind::Drawn) continue;
       // A view close to a curve steps it more finely than the weld, and those steps count too.
       drawn += length(to - from);
-      if (length(to - from) >= kWeld && !liesOn(loops, from, to, slack)) {
+      if (length(to - from) >= weld && !liesOn(loops, from, to, slack)) {
         return testing::AssertionFailure() << "stray edge " << from << " to " << to;
       }
     }

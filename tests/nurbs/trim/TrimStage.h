@@ -55,8 +55,11 @@ struct TrimStage : SurfaceStage {
   testing::AssertionResult fills(const NurbsOutput& output, const Loops& loops,
                                  double slack = 1e-4);
   // The mesh is open along all of the loops and nowhere else, and just there it has drawn edges.
+  // Corners closer than `weld` are one: the two sides of a seam compute its points a few float
+  // steps apart. A loop's own features must be wider than the weld to be told from a crack.
+  static constexpr double kWeld = 3e-5;
   static testing::AssertionResult isBoundedBy(const NurbsOutput& output, const Loops& loops,
-                                              double slack = 1e-4);
+                                              double slack = 1e-4, double weld = kWeld);
 };
 
 // How many seeded cases a sweep runs: `usual`, or as many as VEK_TRIM_CASES says.
