@@ -6,18 +6,6 @@
 namespace test {
 namespace {
 
-// Float parameters near 1 are rounded to 6e-8, which moves an area of 1 by about 1e-7.
-constexpr double kRounding = 2e-7;
-// Probes nearer the loops than this may fall either way by that rounding.
-constexpr double kClearance = 1e-6;
-// A piece of a loop within the tolerance of a knot line may be drawn on it, so the mesh's border
-// meets the loops only so closely.
-constexpr double kLevel = 1e-5;
-// The slivers and corner pieces here are 2e-6 to 2e-5 wide, so the mesh's corners are welded only
-// across the two sides' float rounding of a seam point; a coarser weld would close the slivers up
-// and take their sides for a crack.
-constexpr double kWeld = 1e-6;
-
 // Probes on rows and columns a few 1e-6 from the knot lines, where a crack along a cut would run,
 // and seeded ones all over the square.
 std::vector<Vec3d> probes(int seed) {
@@ -33,23 +21,6 @@ std::vector<Vec3d> probes(int seed) {
   std::mt19937 random(seed);
   for (int k = 0; k < 400; ++k) points.push_back({random() / 0x1p32, random() / 0x1p32});
   return points;
-}
-
-// The triangles have the loops' area, none wound backwards; each probe inside lies in one triangle
-// and no two, each outside in none; the mesh is open only along the loops, nothing reported.
-testing::AssertionResult coversOnce(TrimStage& stage, const NurbsOutput& output,
-                                    const Loops& loops) {
-  if (testing::AssertionResult filled = stage.fills(output, loops, kRounding); !filled) {
-    return filled;
-  }
-  for (const Vec3d& point : probes(7)) {
-    if (distanceTo(loops, point) < kClearance) continue;
-    const auto [open, closed] = trianglesHolding(output, point);
-    if (encloses(loops, point) ? closed < 1 || open > 1 : open > 0) {
-      return testing::AssertionFailure() << point << " lies in " << open << " triangles";
-    }
-  }
-  return TrimStage::isBoundedBy(output, loops, kLevel, kWeld);
 }
 
 Vec3d transposed(Vec3d point) { return {point.y, point.x}; }
@@ -85,7 +56,7 @@ class NearTies : public testing::Test {
             stage.ctx.surfApprox = {};
           }
           const NurbsOutput output = stage.drawFlat(unitPlane(tie.patches, tie.patches), loops);
-          EXPECT_TRUE(coversOnce(stage, output, loops))
+          EXPECT_TRUE(near_lines::coversOnce(stage, output, loops, probes(7)))
               << tie.name << (island ? ", island" : ", hole") << (row ? ", turned" : "")
               << (fixed ? ", fixed steps" : "") << loops;
         }

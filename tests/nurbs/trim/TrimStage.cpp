@@ -110,6 +110,22 @@ std::pair<int, int> trianglesHolding(const NurbsOutput& output, Vec3d point) {
   return {inside, closed};
 }
 
+testing::AssertionResult near_lines::coversOnce(TrimStage& stage, const NurbsOutput& output,
+                                                const Loops& loops,
+                                                const std::vector<Vec3d>& probes) {
+  if (testing::AssertionResult filled = stage.fills(output, loops, kRounding); !filled) {
+    return filled;
+  }
+  for (const Vec3d& point : probes) {
+    if (distanceTo(loops, point) < kClearance) continue;
+    const auto [open, closed] = trianglesHolding(output, point);
+    if (encloses(loops, point) ? closed < 1 || open > 1 : open > 0) {
+      return testing::AssertionFailure() << point << " lies in " << open << " triangles";
+    }
+  }
+  return TrimStage::isBoundedBy(output, loops, kLevel, kWeld);
+}
+
 int sweepCases(int usual) {
   const char* const asked = std::getenv("VEK_TRIM_CASES");
   return asked ? std::atoi(asked) : usual;

@@ -62,6 +62,27 @@ struct TrimStage : SurfaceStage {
                                               double slack = 1e-4, double weld = kWeld);
 };
 
+// Loops that pass the knot lines and grid corners within a few 1e-6, where the pieces cut off
+// beside the lines are that narrow.
+namespace near_lines {
+// Float parameters near 1 are rounded to 6e-8, which moves an area of 1 by about 1e-7.
+inline constexpr double kRounding = 2e-7;
+// Probes nearer the loops than this may fall either way by that rounding.
+inline constexpr double kClearance = 1e-6;
+// A piece of a loop within the tolerance of a knot line may be drawn on it, so the mesh's border
+// meets the loops only so closely.
+inline constexpr double kLevel = 1e-5;
+// The slivers and corner pieces are 2e-6 to 2e-5 wide, so the mesh's corners are welded only across
+// the two sides' float rounding of a seam point; a coarser weld would close the slivers up and
+// take their sides for a crack.
+inline constexpr double kWeld = 1e-6;
+
+// The triangles have the loops' area, none wound backwards; each probe inside lies in one triangle
+// and no two, each outside in none; the mesh is open only along the loops, nothing reported.
+testing::AssertionResult coversOnce(TrimStage& stage, const NurbsOutput& output, const Loops& loops,
+                                    const std::vector<Vec3d>& probes);
+}  // namespace near_lines
+
 // How many seeded cases a sweep runs: `usual`, or as many as VEK_TRIM_CASES says.
 int sweepCases(int usual);
 
