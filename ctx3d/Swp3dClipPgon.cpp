@@ -76,15 +76,21 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
-void ClipStorage::provideClipVertices(Veki_point_list& list, size_t count, size_t points) {
-  list.clipVertices = count ? roomIn(clipVertices_, count) : nullptr;
-  list.clipVertexOf = count ? roomIn(clipVertexOf_, points) : nullptr;
-  list.numClipVertices = static_cast<uint32_t>(count);
+Veki_clip_record& ClipStorage::provideRecord(Veki_point_list& list) {
+  record_ = {};
+  list.clip = &record_;
+  return record_;
 }
 
-Veki_side_line* ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
+void ClipStorage::provideClipVertices(Veki_clip_record& record, size_t count, size_t points) {
+  record.clipVertices = count ? roomIn(clipVertices_, count) : nullptr;
+  record.clipVertexOf = count ? roomIn(clipVertexOf_, points) : nullptr;
+  record.numClipVertices = static_cast<uint32_t>(count);
+}
+
+Veki_side_line* ClipStorage::provideSideLines(Veki_clip_record& record, size_t count) {
   Veki_side_line* lines = roomIn(sideLines_, count);
-  list.sideLines = lines;
+  record.sideLines = lines;
   return lines;
 }
 
@@ -114,15 +120,16 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
       edgeBox && (thin || wideReach) && (clipVertBuf.size() > polygon.numPts || clipPtrsA.empty());
   // Where only the depth planes cut the fill, it is the whole fill.
   const bool moved = clipVertBuf.size() > sidesFrom && !clipPtrsA.empty();
-  out.lead = cut || moved ? leadPoint() : std::nullopt;
+  Veki_clip_record& record = storage.provideRecord(out);
+  record.lead = cut || moved ? leadPoint() : std::nullopt;
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
   if (cut) storeEdgeCuts(out);
   if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
   if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
-  storage.provideClipVertices(out, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
-  if (moved) storeClipVertices(out);
-  if (!store(out, storage.provideSideLines(out, clipPtrsA.size()))) return;
+  storage.provideClipVertices(record, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
+  if (moved) storeClipVertices(record);
+  if (!store(out, storage.provideSideLines(record, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
@@ -146,10 +153,10 @@ std::optional<float> PolygonClipper::deviceDepth(const Veki_swp_clip_vert& verte
 
 // Every vertex, so that a cue per point can cue those of the whole fill and blend between them
 // where the view's sides made a vertex.
-void PolygonClipper::storeClipVertices(Veki_point_list& out) const {
+void PolygonClipper::storeClipVertices(const Veki_clip_record& record) const {
   for (size_t i = 0; i < clipVertBuf.size(); ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[i];
-    Veki_clip_vertex& stored = out.clipVertices[i];
+    Veki_clip_vertex& stored = record.clipVertices[i];
     stored.made = i >= sidesFrom;
     if (stored.made) {
       stored.from = vertex.madeFrom;
@@ -160,7 +167,7 @@ void PolygonClipper::storeClipVertices(Veki_point_list& out) const {
       stored.color = vertex.color;
     }
   }
-  std::ranges::copy(clipPtrsA, out.clipVertexOf);
+  std::ranges::copy(clipPtrsA, record.clipVertexOf);
 }
 
 // Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They

@@ -73,8 +73,8 @@ swp::FillEdge sideLineOf(const Veki_point_list& contour, uint32_t from, uint32_t
   constexpr double kRounding = 1.0 / 64;
   const auto& a = contour.point<Vek_pt_f3d>(from);
   const auto& b = contour.point<Vek_pt_f3d>(to);
-  if (contour.sideLines) {
-    const Veki_side_line& line = contour.sideLines[to];
+  if (contour.clip && contour.clip->sideLines) {
+    const Veki_side_line& line = contour.clip->sideLines[to];
     const double dx = double{line.to.x} - line.from.x, dy = double{line.to.y} - line.from.y;
     // |x of the line on p's row - p.x| <= kRounding, times |dy|.
     const auto liesOn = [&](const Vek_pt_f3d& p) {
