@@ -178,8 +178,8 @@ class ClipStorage {
   // of colours, data values and lighting components that `model` has. Throws std::bad_alloc.
   void provide(Veki_point_list& list, size_t count, const Veki_point_list& model);
 
-  // Points the edge cuts of `list` at room for `count` edges, or at none.
-  void provideEdgeCuts(Veki_point_list& list, size_t count);
+  // Points the edge cuts of `record` at room for `count` edges, or at none.
+  void provideEdgeCuts(Veki_clip_record& record, size_t count);
 
   // Points `list` at the storage's clip record, emptied, and returns it. Like the arrays, it serves
   // the list that the storage last served.
@@ -240,9 +240,9 @@ class PolygonClipper {
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
   void storeClipVertices(const Veki_clip_record& record) const;
-  void storeEdgeCuts(Veki_point_list& out) const;
-  void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
-  void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
+  void storeEdgeCuts(const Veki_clip_record& record) const;
+  void storeWideEdgeCuts(const Veki_clip_record& record, double reach) const;
+  void standInForEdges(const Veki_clip_record& record, bool thin, bool wide);
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;

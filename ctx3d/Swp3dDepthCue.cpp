@@ -82,7 +82,7 @@ void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color
   // edge does: cued at their depths, not blended between those of the clipped contour's points.
   const bool wide = isWide(*ctx_, ctx_->surfEdgeWidth);
   const bool twoColor = ctx_->surfEdgeStyle == Vek_line_style::TwoColor;
-  for (Veki_edge_cut& edge : std::span(list.edgeCuts, list.numEdgeCuts)) {
+  for (Veki_edge_cut& edge : list.edgeCuts()) {
     const auto [from, to] = drawnDepths(edge, wide);
     edge.wholeStartColor = (*this)(source, from);
     edge.wholeEndColor = (*this)(source, to);
@@ -96,7 +96,7 @@ void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color
 
 void DepthCuer::cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> source,
                            bool perVertex) const {
-  const std::span edges(list.edgeCuts, list.numEdgeCuts);
+  const std::span edges = list.edgeCuts();
   // A face of one colour cued by one point takes the colour at the whole fill's first point.
   if (!perVertex) {
     const Veki_lead_point* lead = list.leadPoint();

@@ -68,7 +68,7 @@ class DepthCuer {
 // one point and the face is filled in the colour of its first.
 inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source, bool perVertex,
                     Veki_point_list& list, Vek_color* out) {
-  if (list.numEdgeCuts != 0) [[unlikely]]
+  if (!list.edgeCuts().empty()) [[unlikely]]
     cuer.cueOutline(list, source, perVertex);
   if (list.numPts == 0) return;
   if (perVertex) {
