@@ -49,6 +49,8 @@ struct Veki_swp_clip_vert {
   uint32_t edge = 0;  // the polygon's corner where the edge ends on which the segment to here lies
   bool alongBox = false;  // the segment to here lies on a side of the box instead
   Vek_color lightComp1, lightComp2;
+  uint32_t madeFrom = 0, madeTo = 0;  // the vertices that one made by the view's sides lies between
+  double madeAt = 0;                  // as a fraction of the way from the first to the second
 };
 
 namespace swp {
@@ -179,6 +181,10 @@ class ClipStorage {
   // Points the edge cuts of `list` at room for `count` edges, or at none.
   void provideEdgeCuts(Veki_point_list& list, size_t count);
 
+  // Points the clip vertices of `list` at room for `count` vertices and the indices of `points`
+  // points into them, or at none.
+  void provideClipVertices(Veki_point_list& list, size_t count, size_t points);
+
   // Points the side lines of `list` at room for `count` points, and returns that room.
   Veki_side_line* provideSideLines(Veki_point_list& list, size_t count);
 
@@ -188,6 +194,8 @@ class ClipStorage {
   std::vector<Vek_color> colors_, lightComp1_, lightComp2_;
   std::vector<float> dataValues_;
   std::vector<Veki_edge_cut> edgeCuts_;
+  std::vector<Veki_clip_vertex> clipVertices_;
+  std::vector<uint32_t> clipVertexOf_;
   std::vector<Veki_side_line> sideLines_;
 };
 
@@ -224,15 +232,16 @@ class PolygonClipper {
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out, Veki_side_line* sideLines) const;
   Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
-  float leadDepth();
-  void storeEdgeCuts(Veki_point_list& out, float leadDepth) const;
+  std::optional<Veki_lead_point> leadPoint() const;
+  std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
+  void storeClipVertices(Veki_point_list& out) const;
+  void storeEdgeCuts(Veki_point_list& out) const;
   void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
   void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;
-  std::vector<VertexIndex> leadPtrsA, leadPtrsB;  // the same for the depth planes alone
-  std::vector<Veki_swp_clip_vert> clipVertBuf;    // the polygon's corners, then the crossings
+  std::vector<Veki_swp_clip_vert> clipVertBuf;  // the polygon's corners, then the crossings
   std::vector<float> clipDataBuf;
 
   // Set by each clip. A polygon is clipped to `box`; the parts of its edges beyond `edgeBox`, when
@@ -245,6 +254,10 @@ class PolygonClipper {
   bool clipLightComps = false;
   bool clipKeepW = false;
   uint32_t clipCornerCount = 0;
+  // The depth planes clip first: from `sidesFrom` on, the vertices are the view's sides' own, and
+  // before them the first point of the fill as they leave it, `wholeLead`, where they leave any.
+  size_t sidesFrom = 0;
+  std::optional<VertexIndex> wholeLead;
 };
 
 }  // namespace swp

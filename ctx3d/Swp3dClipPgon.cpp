@@ -76,6 +76,12 @@ void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
   list.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
+void ClipStorage::provideClipVertices(Veki_point_list& list, size_t count, size_t points) {
+  list.clipVertices = count ? roomIn(clipVertices_, count) : nullptr;
+  list.clipVertexOf = count ? roomIn(clipVertexOf_, points) : nullptr;
+  list.numClipVertices = static_cast<uint32_t>(count);
+}
+
 Veki_side_line* ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
   Veki_side_line* lines = roomIn(sideLines_, count);
   list.sideLines = lines;
@@ -106,32 +112,55 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   const bool thin = outline == Outline::Thin;
   const bool cut =
       edgeBox && (thin || wideReach) && (clipVertBuf.size() > polygon.numPts || clipPtrsA.empty());
+  // Where only the depth planes cut the fill, it is the whole fill.
+  const bool moved = clipVertBuf.size() > sidesFrom && !clipPtrsA.empty();
+  out.lead = cut || moved ? leadPoint() : std::nullopt;
   storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
-  if (cut) storeEdgeCuts(out, leadDepth());
+  if (cut) storeEdgeCuts(out);
   if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
   if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
+  storage.provideClipVertices(out, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
+  if (moved) storeClipVertices(out);
   if (!store(out, storage.provideSideLines(out, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
-// The depth-cued outline of a fill that a view holds whole is cued by its first point where cueing
-// takes one point: the first point of the fill as the depth planes alone clip it, at the depth at
-// which `store` would put it. Their crossings go into the vertex buffer, which keeps every index.
-float PolygonClipper::leadDepth() {
-  leadPtrsA.resize(clipCornerCount);
-  std::iota(leadPtrsA.begin(), leadPtrsA.end(), VertexIndex{0});
-  clipContour<ClosingEdge::Last>(
-      leadPtrsA, leadPtrsB, box.clipPlaneMask & ~kSidesXY,
-      [this](VertexIndex i, BoxSide side) {
-        return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
-      },
-      [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
-  if (leadPtrsA.empty()) return 0;
-  const Veki_swp_clip_vert& lead = clipVertBuf[leadPtrsA.front()];
+// A fill that a view holds whole is cued by its first point where cueing takes one point: the
+// first point of the fill as the depth planes alone clip it, at the depth at which `store` would
+// put it.
+std::optional<Veki_lead_point> PolygonClipper::leadPoint() const {
+  if (!wholeLead) return std::nullopt;
+  const Veki_swp_clip_vert& lead = clipVertBuf[*wholeLead];
+  const std::optional<float> depth = deviceDepth(lead);
+  if (!depth) return std::nullopt;
+  return Veki_lead_point{*depth, lead.color};
+}
+
+std::optional<float> PolygonClipper::deviceDepth(const Veki_swp_clip_vert& vertex) const {
   const std::optional<Vek_pt_f3d> device =
-      box.settle({lead.device.x, lead.device.y, lead.device.z});
-  return device ? std::max(device->z, 0.0f) : 0;
+      box.settle({vertex.device.x, vertex.device.y, vertex.device.z});
+  if (!device) return std::nullopt;
+  return std::max(device->z, 0.0f);
+}
+
+// Every vertex, so that a cue per point can cue those of the whole fill and blend between them
+// where the view's sides made a vertex.
+void PolygonClipper::storeClipVertices(Veki_point_list& out) const {
+  for (size_t i = 0; i < clipVertBuf.size(); ++i) {
+    const Veki_swp_clip_vert& vertex = clipVertBuf[i];
+    Veki_clip_vertex& stored = out.clipVertices[i];
+    stored.made = i >= sidesFrom;
+    if (stored.made) {
+      stored.from = vertex.madeFrom;
+      stored.to = vertex.madeTo;
+      stored.t = vertex.madeAt;
+    } else {
+      stored.depth = deviceDepth(vertex).value_or(0);
+      stored.color = vertex.color;
+    }
+  }
+  std::ranges::copy(clipPtrsA, out.clipVertexOf);
 }
 
 // Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They
@@ -191,15 +220,23 @@ void PolygonClipper::load(const Polygon& polygon, VekViewGrp3dItf* transformingV
   }
 }
 
+// The depth planes first, so that what the sides leave lies within the fill that a view holding
+// the whole of it shows.
 void PolygonClipper::clipPolygonToPlanes3d() {
   clipPtrsA.resize(clipVertBuf.size());
   std::iota(clipPtrsA.begin(), clipPtrsA.end(), VertexIndex{0});
-  clipContour<ClosingEdge::Last>(
-      clipPtrsA, clipPtrsB, box.clipPlaneMask,
-      [this](VertexIndex i, BoxSide side) {
-        return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
-      },
-      [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
+  const auto clipTo = [this](uint32_t planes) {
+    clipContour<ClosingEdge::Last>(
+        clipPtrsA, clipPtrsB, planes,
+        [this](VertexIndex i, BoxSide side) {
+          return static_cast<float>(box.distance(clipVertBuf[i].exact, side));
+        },
+        [this](const Crossing<VertexIndex>& crossing) { return addCrossing(crossing); });
+  };
+  clipTo(box.clipPlaneMask & ~kSidesXY);
+  wholeLead = clipPtrsA.empty() ? std::nullopt : std::optional(clipPtrsA.front());
+  sidesFrom = clipVertBuf.size();
+  clipTo(box.clipPlaneMask & kSidesXY);
 }
 
 // Walks the clipped contour once more for each side, keeping every vertex: an edge that passes
@@ -255,6 +292,9 @@ PolygonClipper::VertexIndex PolygonClipper::addVertexAt(VertexIndex fromIndex, V
   vertex.device = {onDevice.x, onDevice.y, onDevice.z, static_cast<float>(vertex.exact.w)};
   vertex.flag = flag;
   vertex.edge = to.edge;
+  vertex.madeFrom = fromIndex;
+  vertex.madeTo = toIndex;
+  vertex.madeAt = t;
   vertex.alongBox = to.alongBox;
   if (clipPtType.hasColor()) vertex.color = interpolateColor(from.color, to.color, t, clipRgb);
   vertex.firstDataValue = clipDataBuf.size();
@@ -275,6 +315,8 @@ PolygonClipper::VertexIndex PolygonClipper::addInternalCopy(VertexIndex index) {
   if (clipVertBuf[index].flag == vek::vertex_flag::kInternal) return index;
   Veki_swp_clip_vert copy = clipVertBuf[index];
   copy.flag = vek::vertex_flag::kInternal;
+  copy.madeFrom = copy.madeTo = index;
+  copy.madeAt = 0;
   clipVertBuf.push_back(copy);
   return static_cast<VertexIndex>(clipVertBuf.size() - 1);
 }
@@ -350,7 +392,7 @@ struct Stretch {
 // leaves out, within a pixel beyond a side, still lights the pixels that it truncates to there.
 // The colours, which go linearly along the edge, are found between those of the clipped contour's
 // points at the ends of what is left of the edge, where they may have been cued or lit since.
-void PolygonClipper::storeEdgeCuts(Veki_point_list& out, float leadDepth) const {
+void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
   const uint32_t corners = clipCornerCount;
   Veki_edge_cut* edges = out.edgeCuts;
   const auto cornersOf = [&](uint32_t end) {
@@ -363,7 +405,6 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out, float leadDepth) const 
                              {b.device.x, b.device.y, b.device.z});
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
-    edges[end].leadDepth = leadDepth;
     if (clipPtType.hasColor()) {
       edges[end].wholeStartColor =
           interpolateColor(a.color, b.color, edges[end].drawnFrom, clipRgb);

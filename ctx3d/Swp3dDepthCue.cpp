@@ -7,6 +7,7 @@
 
 #include "common/Failure.h"
 #include "common/MarkerRuns.h"
+#include "ctx3d/Swp3dClip.h"
 #include "raster3d/PolylineWalk.h"
 #include "vek/Lighting.h"
 
@@ -37,6 +38,18 @@ Vek_color DepthCuer::operator()(const Vek_color& source, float z) const {
 void DepthCuer::cue(vek::Strided<const Vek_color> source, const Veki_point_list& list, size_t count,
                     vek::Strided<Vek_color> out) const {
   for (size_t i = 0; i < count; ++i) out[i] = (*this)(source[i], list.point<Vek_pt_f3d>(i).z);
+}
+
+void DepthCuer::cueAsWhole(vek::Strided<const Vek_color> source, const Veki_point_list& list,
+                           Vek_color* out) const {
+  const std::span vertices(list.clipVertices, list.numClipVertices);
+  const bool own = source.stride() != 0;
+  for (Veki_clip_vertex& vertex : vertices) {
+    vertex.cued = vertex.made ? interpolateColor(vertices[vertex.from].cued,
+                                                 vertices[vertex.to].cued, vertex.t, rgb_)
+                              : (*this)(own ? vertex.color : source[0], vertex.depth);
+  }
+  for (uint32_t i = 0; i < list.numPts; ++i) out[i] = vertices[list.clipVertexOf[i]].cued;
 }
 
 void DepthCuer::cueStroke(Veki_point_list& list, Vek_color* colors, Vek_color* colors2) const {
@@ -85,7 +98,7 @@ void DepthCuer::cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> 
   const std::span edges(list.edgeCuts, list.numEdgeCuts);
   // A face of one colour cued by one point takes the colour at the whole fill's first point.
   if (!perVertex) {
-    const Vek_color color = (*this)(source[0], edges.front().leadDepth);
+    const Vek_color color = (*this)(source[0], list.lead ? list.lead->depth : 0);
     for (Veki_edge_cut& edge : edges) {
       edge.outlineStartColor = edge.outlineEndColor = color;
       edge.outlineCued = true;

@@ -18,10 +18,19 @@ class DepthCuer {
 
   Vek_color operator()(const Vek_color& source, float z) const;
 
+  // Whether a face is cued by one point, and filled in that point's colour.
+  bool takesOnePoint() const { return !ctx_->depthCuePerVertex; }
+
   // The loop behind all the others: `out[i]` is `source[i]` at the depth of point i of `list`, for
   // the first `count` points. `out` may be `source`.
   void cue(vek::Strided<const Vek_color> source, const Veki_point_list& list, size_t count,
            vek::Strided<Vek_color> out) const;
+
+  // The same for all points of a fill that the view's sides cut, from the list's clip vertices:
+  // those of the whole fill are cued at their depths, and those that the sides made blend between
+  // them, as the whole fill does.
+  void cueAsWhole(vek::Strided<const Vek_color> source, const Veki_point_list& list,
+                  Vek_color* out) const;
 
   // The same for one colour at every point of the list.
   void cue(Vek_color source, const Veki_point_list& list, vek::Strided<Vek_color> out) const {
@@ -54,14 +63,25 @@ class DepthCuer {
 
 // Gives every point of `list` its entry of `out`, from `source`: that of the first point for a face
 // of one colour. Unless `perVertex`, the first point's depth and colour serve them all. The edges
-// that the clip cut get the outline's colours.
+// that the clip cut get the outline's colours. Where the view moved the first point, the whole
+// fill's first point stands in for it wherever one point serves: here, and where the cueing takes
+// one point and the face is filled in the colour of its first.
 inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source, bool perVertex,
                     Veki_point_list& list, Vek_color* out) {
   if (list.numEdgeCuts != 0) [[unlikely]]
     cuer.cueOutline(list, source, perVertex);
-  if (perVertex) return cuer.cue(source, list, list.numPts, out);
   if (list.numPts == 0) return;
-  std::fill_n(out, list.numPts, cuer(source[0], list.point<Vek_pt_f3d>(0).z));
+  if (perVertex) {
+    if (list.clipVertices) [[unlikely]]
+      cuer.cueAsWhole(source, list, out);
+    else
+      cuer.cue(source, list, list.numPts, out);
+    if (list.lead && cuer.takesOnePoint()) [[unlikely]]
+      out[0] = cuer(source.stride() != 0 ? list.lead->color : source[0], list.lead->depth);
+    return;
+  }
+  const float depth = list.lead ? list.lead->depth : list.point<Vek_pt_f3d>(0).z;
+  std::fill_n(out, list.numPts, cuer(source[0], depth));
 }
 
 // The most points of an open annotation shape that go on together.

@@ -1,7 +1,8 @@
 // 2D arcs and circles, from model coordinates to ellipses on the device.
 //
-// Runs of those that lie wholly inside the clip rectangle go to LI-2 as one batch. One that crosses
-// it becomes points and re-enters LI-1 as a polygon or polyline, whose clipping does the rest.
+// Runs of those that lie wholly inside the clip rectangle go to LI-2 as one batch, and so do open
+// arcs along the axes that cross it, which LI-2 keeps to it. Any other that crosses it becomes
+// points and re-enters LI-1 as a polygon or polyline, whose clipping does the rest.
 // Device angles are radians, counter-clockwise as seen on the screen.
 #include <algorithm>
 #include <array>
@@ -256,7 +257,8 @@ class ConicRoad {
       if (!overlaps(box, clip_) && !widthReachesIn(box)) continue;
 
       const swp::ArcOutline outline = outlineOf(arc);
-      if (liesWithin(box, clip_) && !pipeline_.ctx->pickMode && staysWithinClip(arc, outline)) {
+      if ((liesWithin(box, clip_) || clipsOnDevice(outline)) && !pipeline_.ctx->pickMode &&
+          staysWithinClip(arc, outline)) {
         batch_.push_back(recordOf(arc, outline));
       } else {
         flush();
@@ -309,6 +311,14 @@ class ConicRoad {
                                   .listFlag = true,
                                   .facets = {}};
     table_.li2MultiPolyline(&primitive, 0);
+  }
+
+  // An open arc along the axes that the view cuts is drawn as a whole one is, with its spans kept
+  // to the clip rectangle, so that its pattern lies along the ellipse where the whole arc has it
+  // and panning moves none of its pixels. An outline too large to follow whole with points is left
+  // to the pieces in sight.
+  bool clipsOnDevice(const swp::ArcOutline& outline) const {
+    return isOpen() && ellipse_.kind != Shape::Rotated && outline.step <= 1;
   }
 
   // LI-2 clips open arcs along the axes, and keeps any other arc along them inside the box of its

@@ -786,18 +786,22 @@ void atBothEnds(Points& points, std::vector<Vek_pt_f2d>& devicePoints, const Pla
   std::ranges::reverse(devicePoints);
 }
 
-// Places the points. Of a rotated ellipse, it leaves out every one that would not move forward
-// along it, as rounding may make one do; along the axes, rounding keeps the walk's order.
+// Places the points. Of a rotated ellipse, or one that a wide line follows, it leaves out every
+// one that would not move forward along it, as rounding may make one do, or as the first step of a
+// walk along the axes may from the rounded end of an arc. A thin line along the axes follows the
+// walk's pixels as they are; a wide one would stand its caps square to the walk's first and last
+// steps and show the stairs of its pixels on its outer side, so it goes through points on the
+// ellipse as a rotated one does.
 void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& center, float rotation,
                  double halfWidth, std::vector<Vek_pt_f2d>& devicePoints) {
   if (points.empty()) return;
   const Placement placement(frame.radii, center, rotation, frame.scale);
-  const bool rotated = placement.isRotated();
+  const bool onEllipse = placement.isRotated() || halfWidth > 0;
   size_t kept = 0;
   for (const Point& inFrame : points) {
     const auto [x, y] = placement.pixelOf(inFrame);
     const Point placed{x, y, inFrame.flag};
-    if (kept > 0 && rotated) {
+    if (kept > 0 && onEllipse) {
       const PlanePoint step = stepBetween(points[kept - 1], placed);
       const PlanePoint forward = placement.forwardAt({double(inFrame.x), double(inFrame.y)});
       if (step == PlanePoint{} || dot(step, forward) < 0) continue;
@@ -805,7 +809,7 @@ void placePoints(Points& points, const Frame& frame, const Vek_pt_flag_f2d& cent
     points[kept++] = placed;
   }
   points.resize(kept);
-  if (!rotated || !placement.isRound() || kept < 3) return;
+  if (!onEllipse || !placement.isRound() || kept < 3) return;
   spaceOut(points, placement);
   if (frame.ends) aimEnds(points, placement, *frame.ends);
   locateOnDevice(points, placement, frame, devicePoints);

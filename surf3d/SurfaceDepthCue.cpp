@@ -61,6 +61,14 @@ void SurfaceCuer::cueTriangles(Veki_point_list& list, const Room& room) const {
   finish(list, room);
 }
 
+void SurfaceCuer::cuePiece(Veki_point_list& piece, const Room& room) const {
+  if (textured_ || ctx_.depthCuePerVertex) return cueContour(piece, 0, piece.colors, room);
+  const bool fromPoints = source_ == Source::PerVertex || source_ == Source::OnePoint;
+  const Vek_color first = fromPoints && piece.lead ? piece.lead->color : sourceColors(piece, 0)[0];
+  cueFace(cuer_, {&first, 0}, /*perVertex=*/false, piece, room.colors);
+  finish(piece, room);
+}
+
 vek::Strided<const Vek_color> SurfaceCuer::sourceColors(const Veki_point_list& list,
                                                         size_t facet) const {
   switch (source_) {

@@ -29,6 +29,10 @@ class SurfaceCuer {
   // A strip or star. Where LI-2 does not interpolate, triangle k takes colour k.
   void cueTriangles(Veki_point_list& list, const Room& room) const;
 
+  // What the view leaves of one triangle of a strip or star, which goes on as a polygon: cued by
+  // one point, in one colour, that of the whole triangle's first corner, as the triangle would be.
+  void cuePiece(Veki_point_list& piece, const Room& room) const;
+
  private:
   vek::Strided<const Vek_color> sourceColors(const Veki_point_list& list, size_t facet) const;
   void finish(Veki_point_list& list, const Room& room) const;

@@ -111,6 +111,6 @@ void veki_swp_depth_cue_tstrip(VekContext3d* ctx, VekViewGrp3dItf* view, const S
   const swp::SurfaceCuer cuer(ctx, view, side, list.ptType, facets, textured);
   const swp::SurfaceCuer::Room room{cuedColors.data(), cuedEdgeColors.data(),
                                     cuedSecondEdgeColors.data()};
-  if (shape == swp::DeviceShape::Polygon) return cuer.cueContour(list, 0, list.colors, room);
+  if (shape == swp::DeviceShape::Polygon) return cuer.cuePiece(list, room);
   cuer.cueTriangles(list, room);
 }

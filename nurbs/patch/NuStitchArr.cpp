@@ -144,14 +144,18 @@ class SeamFacing {
         normals_(ctrl.normals && !(ctrl.hint && ctrl.hint->use_optim())),
         flip_(normals_ && VekNuGlobal::context->mirrored) {
     if (normals_) return;
-    static swp::Scratch<VekNuOutPtArr> scratch;
-    inside_ = scratch.get();
-    inside_->set_dim(line.count);
-    for (int k = 0; k < line.count; ++k) {
-      VekNuOutPoint& point = (*inside_)[k];
-      point.uv = line[k].uv;
-      point.param(dir == Vek_nu_uv_dir::U ? Vek_nu_uv_dir::V : Vek_nu_uv_dir::U) = kInward;
-      ctrl.eval_pt_only(point);
+    static swp::Scratch<VekNuOutPtArr> near, far;
+    inside_ = {near.get(), far.get()};
+    for (size_t depth = 0; depth < inside_.size(); ++depth) {
+      VekNuOutPtArr& row = *inside_[depth];
+      row.set_dim(line.count);
+      for (int k = 0; k < line.count; ++k) {
+        VekNuOutPoint& point = row[k];
+        point.uv = line[k].uv;
+        point.param(dir == Vek_nu_uv_dir::U ? Vek_nu_uv_dir::V : Vek_nu_uv_dir::U) =
+            kInward * static_cast<float>(depth + 1);
+        ctrl.eval_pt_only(point);
+      }
     }
   }
 
@@ -179,10 +183,15 @@ class SeamFacing {
     return valid(a) + valid(b) + valid(c);
   }
 
-  // Su x Sv over the stretch from one point to a later one.
+  // Su x Sv over the stretch from one point to a later one. The way into the patch is the
+  // derivative across the border, 4 (P(h) - P(0)) - (P(2h) - P(0)) = 2h S' + O(h^3): a single chord
+  // P(h) - P(0) would bend toward the surface's inside by half the angle the chord subtends, and a
+  // stitch that stands upright on a curved border would then seem to face against the surface.
   Vek_pt_f3d tangentCross(int low, int high) const {
     const Vek_pt_f3d along = line_[high].point - line_[low].point;
-    const Vek_pt_f3d into = (*inside_)[low].point - line_[low].point;
+    const Vek_pt_f3d& border = line_[low].point;
+    const Vek_pt_f3d into =
+        ((*inside_[0])[low].point - border) * 4.f - ((*inside_[1])[low].point - border);
     return dir_ == Vek_nu_uv_dir::U ? vek::cross(along, into) : vek::cross(into, along);
   }
 
@@ -190,7 +199,7 @@ class SeamFacing {
   Vek_nu_uv_dir dir_;
   bool normals_;
   bool flip_;  // the normals face the front of a mirrored patch, where Su x Sv faces its back
-  VekNuOutPtArr* inside_ = nullptr;
+  std::array<VekNuOutPtArr*, 2> inside_{};  // the points kInward and twice that inside the patch
 };
 
 // The generator's strips for one run of a seam. A triangle that would wind against the surface is

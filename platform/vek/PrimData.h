@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "vek/Attributes.h"
@@ -78,12 +79,27 @@ struct Veki_edge_cut {
   Vek_color wholeStartGapColor, wholeEndGapColor;
   Vek_color outlineStartColor, outlineEndColor;
   bool outlineCued = false;
-  // The depth of the fill's first point as the depth planes alone clip it, where a view that holds
-  // the whole fill has its first point: a face cued by one point takes its colour there. The same
-  // in every edge of a list.
-  float leadDepth = 0;
   bool keepsStartCorner = false, keepsEndCorner = false;  // as on the wide edge
   Veki_wide_edge_cut wide;  // made where a wide line may draw the outline
+};
+
+// The first point of a 3D fill as the depth planes alone clip it, where a view that holds the whole
+// fill has its first point: its depth on the device, and its colour where the points have colours.
+struct Veki_lead_point {
+  float depth = 0;
+  Vek_color color;
+};
+
+// A vertex of the clip of a 3D fill that the view's sides cut. One of the fill as the depth planes
+// alone clip it, the whole fill, has its own depth on the device and colour; one that the sides
+// made lies the fraction `t` of the way from vertex `from` to vertex `to`, which come before it.
+// `cued` is room for its colour under a cue per point.
+struct Veki_clip_vertex {
+  float depth = 0;
+  Vek_color color, cued;
+  bool made = false;
+  uint32_t from = 0, to = 0;
+  double t = 0;
 };
 
 // Points as separate components; an absent one is null. Below LI-1 they are read by pointer and
@@ -143,6 +159,15 @@ struct Veki_point_list {
   // order; a thin outline of the list draws these in place of its segments.
   Veki_edge_cut* edgeCuts = nullptr;
   uint32_t numEdgeCuts = 0;
+  // Of a 3D fill that the view's sides cut, or whose edges it cut: where the whole fill has its
+  // first point, which a face cued by one point takes its colour from. Set by every clip.
+  std::optional<Veki_lead_point> lead;
+  // Of a 3D fill that the view's sides cut: the vertices of its clip, of which point i is vertex
+  // `clipVertexOf[i]`, so that a cue per point blends between the whole fill's points as the whole
+  // fill does. Null elsewhere; set by every clip.
+  Veki_clip_vertex* clipVertices = nullptr;
+  uint32_t* clipVertexOf = nullptr;
+  uint32_t numClipVertices = 0;
   // Of a clipped 3D fill, for the side that ends at each point, the line of the polygon's edge
   // before the cut on which that side lies, if it lies on one: the fill decides the pixels along
   // the side against that line, as the whole polygon does, rather than against a cut corner

@@ -452,10 +452,7 @@ TEST(ClippedFill, ItsCuedSidesShowInTheViewWhatTheyShowWhole) {
       // Edges are wide or thin; an outline is always thin, and blended or in the face colour.
       const bool other = trial % 8 >= 4, perVertex = trial % 16 < 8;
       const bool blended = outline && other;
-      // Cued by one point, a whole triangle of a strip or star takes the colour of one corner,
-      // while the view hands a piece of it to the polygon road, which blends its corners' colours;
-      // such trials take the polygon roads alone.
-      const Road& road = kRoads[blended && !perVertex ? trial % 2 : trial % 4];
+      const Road& road = kRoads[trial % 4];
       const float width = !outline && other ? 7.0f : 1.0f;
       const auto drawn = [&](const Vek_bounds_i2d& viewport) {
         auto stage = pixelView(viewport);
@@ -499,6 +496,64 @@ TEST(ClippedFill, ItsCuedSidesShowInTheViewWhatTheyShowWhole) {
     }
     EXPECT_GT(cut, 60);
   }
+}
+
+// The depth-cued interior of a fill that the inner view cuts, and the depth planes too, shows there
+// the colours that it shows on the whole raster: in one colour, that of the whole fill's first
+// corner cued at its depth, and cued per corner, the colours that the whole fill blends between its
+// cued corners. So it is on every road, in the face colour, in the first corner's own colour,
+// blended between the corners' own, and lit, cued per corner or by one point.
+TEST(ClippedFill, ItsCuedInteriorShowsInTheViewWhatItShowsWhole) {
+  enum class Paint { Face, FirstCorner, Blended, Lit };
+  const char* const kPaints[] = {"face colour", "first corner's colour", "blended", "lit"};
+  const Vek_color palette[] = {kRed, kGreen, kBlue, kWhite, {1, 1, 0}, {0, 1, 1}};
+  const vek::Light lamp{.kind = vek::Light::Kind::Directional, .direction = {0.3f, -0.4f, -1}};
+  Dice dice(83);
+  int cut = 0;
+  for (int trial = 0; trial < 256; ++trial) {
+    const auto paint = Paint(trial % 4);
+    const bool perVertex = trial % 8 >= 4;
+    const Road& road = kRoads[trial / 8 % 4];
+    // A third of the trials reach beyond the depth planes too, but for those blended and cued per
+    // corner: there the depth planes may leave more than three corners, whose cued colours no
+    // plane holds, and the fill blends them span by span, so a side of the view changes them.
+    const bool blendsUnplanar = paint == Paint::Blended && perVertex;
+    const double depth = trial % 3 == 0 && !blendsUnplanar ? 1.6 : 0.9;
+    std::array<Vek_pt_color_f3d, 3> corners;
+    for (Vek_pt_color_f3d& corner : corners) {
+      corner = {float(dice.between(-30, 70)), float(dice.between(-25, 55)),
+                float(dice.between(-depth, depth)), palette[dice(0, 5)]};
+    }
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport);
+      VekContext3d& ctx = stage->ctx;
+      ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
+      ctx.surfFrontAttr.color = ctx.surfBackAttr.color = {0.9f, 0.6f, 0.3f};
+      vek::Illumination illumination = vek::Illumination::None;
+      if (paint == Paint::Blended) illumination = vek::Illumination::NoneInterpolated;
+      if (paint == Paint::Lit) {
+        ctx.setLights({&lamp, 1});
+        illumination = vek::Illumination::PerFacet;
+      }
+      ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination = illumination;
+      if (paint == Paint::FirstCorner || paint == Paint::Blended) {
+        ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
+      }
+      ctx.depthCueMode = true;
+      ctx.depthCuePerVertex = perVertex;
+      road.send(ctx, vek::pointList(corners));
+      return stage;
+    };
+    cut += !std::ranges::all_of(corners, [&](const Vek_pt_color_f3d& p) {
+      return p.x >= 0 && p.x <= 39 && p.y >= 0 && p.y <= 29 && std::abs(p.z) <= 1;
+    });
+    EXPECT_EQ(innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster)), "")
+        << "trial " << trial << ", " << road.name << ", " << kPaints[int(paint)]
+        << (perVertex ? ", cued per corner" : ", cued by one point") << ", corners " << corners[0].x
+        << ',' << corners[0].y << ',' << corners[0].z << ' ' << corners[1].x << ',' << corners[1].y
+        << ',' << corners[1].z << ' ' << corners[2].x << ',' << corners[2].y << ',' << corners[2].z;
+  }
+  EXPECT_GT(cut, 120);
 }
 
 // A pick finds a fill within the viewport's pixel centres, as it finds lines: not by the half

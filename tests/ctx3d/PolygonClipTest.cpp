@@ -27,9 +27,10 @@ struct ExactVertex {
   vek::Row model, device;
 };
 
+// The depth planes first, then the sides, as the clip goes, so that the points come in its order.
 std::vector<ExactVertex> clipExactly(std::vector<ExactVertex> polygon, const Vek_bounds_d3d& box) {
   const std::array bounds{box.xmin, box.xmax, box.ymin, box.ymax, box.zmin, box.zmax};
-  for (size_t side = 0; side < bounds.size(); ++side) {
+  for (const size_t side : {4, 5, 0, 1, 2, 3}) {
     const auto depthInside = [&](const ExactVertex& v) {
       return (v.device[side / 2] - bounds[side] * v.device[3]) * (side % 2 ? -1 : 1);
     };

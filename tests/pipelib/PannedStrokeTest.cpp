@@ -3,6 +3,7 @@
 // points take, wherever the view cuts it and however far away its ends lie.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -39,18 +40,9 @@ Vek_pt_color_i2d shiftedBy(int shift, Vek_pt_color_i2d p) {
   return {p.x + shift, p.y + shift, p.color};
 }
 
-// The pixels of the small raster that differ from the large one's; empty when none do. The large
-// one reaches `shift` beyond the small one on each side, and `wider` further on the right.
-template <class Point>
-std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
-                               uint32_t rasterOp, int shift = kShift, int wider = 0) {
-  std::vector<Point> shifted;
-  for (const Point& p : points) shifted.push_back(shiftedBy(shift, p));
-  test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * shift + wider, kSmall + 2 * shift);
-  small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
-  small.ctx.line = large.ctx.line = line;
-  small.ctx.polyline(vek::pointList(points));
-  large.ctx.polyline(vek::pointList(shifted));
+// The pixels of the small raster that differ from the large one's, which shows them `shift`
+// pixels further right and down; empty when none do.
+std::string differences(const test::Stage2d& small, const test::Stage2d& large, int shift) {
   int differ = 0;
   std::ostringstream where;
   for (int y = 0; y < kSmall; ++y) {
@@ -61,6 +53,21 @@ std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>
     }
   }
   return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+// The same for a polyline. The large raster reaches `shift` beyond the small one on each side, and
+// `wider` further on the right.
+template <class Point>
+std::string panningDifferences(const Veki_stroke& line, const std::vector<Point>& points,
+                               uint32_t rasterOp, int shift = kShift, int wider = 0) {
+  std::vector<Point> shifted;
+  for (const Point& p : points) shifted.push_back(shiftedBy(shift, p));
+  test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * shift + wider, kSmall + 2 * shift);
+  small.ctx.rasterOp = large.ctx.rasterOp = rasterOp;
+  small.ctx.line = large.ctx.line = line;
+  small.ctx.polyline(vek::pointList(points));
+  large.ctx.polyline(vek::pointList(shifted));
+  return differences(small, large, shift);
 }
 
 uint32_t rasterOpOf(int trial) {
@@ -257,7 +264,7 @@ TEST(PannedStroke, FractionalAndFarFloatPointsKeepTheirPixels) {
 
 // A wide arc whose centre line passes just outside the view, on any side, shows the part of its
 // width that reaches in, as the same arc does on a larger raster: every pixel more than a pixel
-// inside a whole circle's exact ring is lit.
+// inside a whole circle's exact ring is lit, and none more than a pixel outside it.
 TEST(PannedStroke, AWideArcJustOutsideTheViewShowsItsWidth) {
   constexpr float kRadius = 30;
   const std::vector<Vek_arc_2d<float>> circle{{{}, 0, kRadius, 0, float(2 * std::numbers::pi)}};
@@ -272,16 +279,19 @@ TEST(PannedStroke, AWideArcJustOutsideTheViewShowsItsWidth) {
         stage.ctx.setModelTransform(vek::translate(centre.x, centre.y));
         stage.ctx.multiArc(vek::shapeList(circle));
         const test::ExactArc ring{centre, {kRadius, 0}, {0, kRadius}};
-        int inside = 0, dark = 0;
+        int inside = 0, dark = 0, stray = 0;
         for (int y = 0; y < kSmall; ++y) {
           for (int x = 0; x < kSmall; ++x) {
-            if (test::roundBandDepth(ring, width, {double(x), double(y)}) <= 1) continue;
+            const double depth = test::roundBandDepth(ring, width, {double(x), double(y)});
+            stray += depth < -1 && stage.pixel(x, y) != 0;
+            if (depth <= 1) continue;
             ++inside;
             dark += stage.pixel(x, y) == 0;
           }
         }
         EXPECT_GT(inside, 0);
         EXPECT_EQ(dark, 0) << "width " << width << " about " << centre.x << ", " << centre.y;
+        EXPECT_EQ(stray, 0) << "width " << width << " about " << centre.x << ", " << centre.y;
       }
     }
   }
@@ -307,6 +317,64 @@ TEST(PannedStroke, ALineThroughPointsInTheLastRowOrColumnShowsItsPixelsThere) {
       EXPECT_EQ(panningDifferences(c.line, c.points, vek::raster_op::kCopy), "")
           << "width " << c.line.width << " from " << c.points[0].x << ',' << c.points[0].y;
       for (Vek_pt_f2d& p : c.points) std::swap(p.x, p.y);
+    }
+  }
+}
+
+// Open arcs of circles and of ellipses along the axes, cut by the view on each side and at a
+// corner, show what the whole arc shows, thin and wide, solid and dashed, under running and centred
+// patterns: the view's cut moves no dash and changes no edge.
+TEST(PannedStroke, OpenArcsCutByTheViewKeepTheirPixelsAndDashes) {
+  struct Shape {
+    double xScale, yScale;
+  };
+  constexpr float kRadius = 30;
+  const std::vector<float> dashes{9, 4};
+  const std::vector<Shape> shapes{{1, 1}, {1, 6.0 / 7}, {1.4, 1}, {1, 1.3}};
+  // The last centre puts the lowest point of most of the curves just above the view, from where
+  // only the width reaches in.
+  const std::vector<test::Xy> centres{{50, -20}, {-12, 47}, {113, 52},
+                                      {48, 118}, {8, 96},   {50, -31}};
+  const std::vector<std::pair<float, float>> extents{{0, float(2 * std::numbers::pi)},
+                                                     {0.3f, 4.1f}};
+  for (const Shape shape : shapes) {
+    for (const test::Xy centre : centres) {
+      for (const auto& [from, to] : extents) {
+        for (const float width : {0.0f, 1.0f, 6.0f, 21.0f}) {
+          for (const Vek_line_style style :
+               {Vek_line_style::Solid, Vek_line_style::Dashed, Vek_line_style::TwoColor}) {
+            for (const Vek_lpat_style patternStyle :
+                 {Vek_lpat_style::Running, Vek_lpat_style::Centered}) {
+              if (style == Vek_line_style::Solid && patternStyle != Vek_lpat_style::Running) {
+                continue;
+              }
+              VekLinePattern pattern(dashes);
+              pattern.offset = 3;
+              pattern.style = patternStyle;
+              const Veki_stroke line{
+                  .color2 = test::kGreen, .width = width, .style = style, .pattern = &pattern};
+              const std::vector<Vek_arc_2d<float>> arc{{{}, 0, kRadius, from, to}};
+              test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * kShift, kSmall + 2 * kShift);
+              for (const auto& [stage, shift] : {std::pair{&small, 0}, std::pair{&large, kShift}}) {
+                stage->ctx.line = line;
+                stage->ctx.arcFillStyle = Vek_arc_fill_style::Open;
+                stage->ctx.setModelTransform(vek::scale(shape.xScale, shape.yScale, 1) *
+                                             vek::translate(centre.x + shift, centre.y + shift));
+                stage->ctx.multiArc(vek::shapeList(arc));
+              }
+              // Every whole curve, drawn wide, reaches into the view.
+              if (from == 0 && width > 20) {
+                EXPECT_TRUE(std::ranges::any_of(small.picture(), [](uint32_t p) { return p; }))
+                    << "scale " << shape.xScale << ' ' << shape.yScale << " about " << centre;
+              }
+              EXPECT_EQ(differences(small, large, kShift), "")
+                  << "scale " << shape.xScale << ' ' << shape.yScale << " about " << centre
+                  << " from " << from << " to " << to << " width " << width << " style "
+                  << int(style) << " pattern style " << int(patternStyle);
+            }
+          }
+        }
+      }
     }
   }
 }

@@ -102,10 +102,13 @@ TEST(Seams, AreClosedBetweenUnequalStepsAndIsoLines) {
   for (size_t shape = 0; shape < std::size(shapes); ++shape) {
     size_t strips = 0;
     for (const auto& [type, value] : approximations) {
-      for (const int iso : {0, 1, 2, 3}) {
-        SCOPED_TRACE(testing::Message()
-                     << "shape " << shape << ", value " << value << ", iso " << iso);
+      for (const auto& [iso, lit] :
+           {std::pair{0, true}, {1, true}, {2, true}, {3, true}, {0, false}}) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape << ", value " << value << ", iso "
+                                        << iso << ", lit " << lit);
         SurfaceStage stage;
+        // Unlit, the points carry no normals, and the seam tells the surface's side without them.
+        if (!lit) stage.ctx.setLights({});
         stage.lookFrom({1.1, -1.5, 0.9}, {}, 1.5);
         stage.approximate(type, value);
         if (iso == 1) stage.showIsoLines(IsoPlacement::PerPatch, 2, 1);
@@ -238,6 +241,47 @@ TEST(Seams, AreClosedWithoutATriangleFacingAgainstTheSurface) {
     }
   }
   EXPECT_GT(stitches, 100u);
+}
+
+// Seen from outside, the sphere shows only its front, and the lid seen from above only its outer
+// side, so a z-buffered picture holds one side's colour alone. Where the two sides' points
+// interleave along a border in one plane, the stitch's zig-zag folds: consecutive triangles
+// overlap, one of them wound each way, just outside both sides' chords, in front of the surface.
+// The two lie in one plane, so they tie in depth, and where the later one is wound away from the
+// eye it shows the surface's other side: on the sphere's seam u = 1/4 at pixel (293, 186), the
+// triangles on v = 0.786, 0.806, 0.827 and on 0.806, 0.827, 0.868 lie at one depth, before both
+// sides' own triangles. Seen from above, the lid's four quarters show one pixel of the other side.
+TEST(Seams, DISABLED_ShowOneSideOfTheSurfaceOnly) {
+  struct View {
+    std::vector<SplineSurface> surfaces;
+    Vek_pt_d3d eye, target;
+  };
+  const View views[] = {
+      {{sphere()}, {1.1144965082853879, 2.5420615677622784, 2.132092990168502}, {}},
+      {{lidTop(0), lidTop(1), lidTop(2), lidTop(3)},
+       {0.18716865017972895, 0.067515205919135263, 3.5329475665402463},
+       {0, 0, 3}}};
+  for (size_t view = 0; view < std::size(views); ++view) {
+    SCOPED_TRACE(testing::Message() << "view " << view);
+    Stage3d stage(512, 512);
+    stage.ctx.zBufferMode = true;
+    stage.ctx.faceDistinguish = true;
+    stage.ctx.surfFrontAttr.color = kWhite;
+    stage.ctx.surfBackAttr.color = kRed;
+    stage.ctx.setViewTransform(vek::lookAt(views[view].eye, views[view].target, {0, 0, 1}) *
+                               vek::perspective(1, 1, 0.02, 40));
+    for (const SplineSurface& surface : views[view].surfaces) {
+      SurfaceRecord record(surface);
+      drawNurbs(stage.ctx, record);
+    }
+    const std::vector<uint32_t> picture = stage.picture();
+    const auto count = [&](Vek_color color) {
+      return std::ranges::count(picture, stage.raster.pixelOf(color));
+    };
+    const auto front = count(kWhite), back = count(kRed);
+    EXPECT_GT(front + back, 10000);
+    EXPECT_EQ(std::min(front, back), 0) << front << " front pixels, " << back << " back";
+  }
 }
 
 // The lines, in patch widths, along which stitches lie: children's seams, and the borders between

@@ -201,6 +201,48 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
   }
 }
 
+// A hole whose top or bottom edge rises by seven hairs over half the square, just off a row of a
+// surface that bends along its rows. Beside the edge's far corner the region is drawn in a strip a
+// hair high. Fanned from a corner of the row, a triangle there joins a chord across a cell to the
+// hole's corner a hair off it between its ends, and the row's bend winds it against the surface.
+// The islands of the same loops have no such strip.
+// Off: every hole case fails, at that corner (on the sphere, (0.25, 0.374993) (0.1875, 0.374993)
+// (0.2, 0.374992)). Joining the strip's points to their feet on the row takes every such sliver
+// away here, but the feet's T-junctions with the chord beyond the row then need closing: leaving
+// out those closing triangles that face against the surface opens a gap in seed 39 of the seeded
+// test below (drawn lit, two background pixels among lit ones), and drawing them all faces 20
+// triangles against it.
+TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
+  lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
+  const SplineSurface lid = lidTop();
+  constexpr double kRow = 0.375;
+  for (const double hair : {1e-6, 4e-6, 3e-5}) {
+    const struct {
+      const SplineSurface& surface;
+      float steps;
+      Polygon corners;
+    } cases[] = {
+        {sphere(), 4, {{0.2, 0.2}, {0.7, 0.2}, {0.7, kRow - hair}, {0.2, kRow - 8 * hair}}},
+        {sphere(), 4, {{0.2, 0.2}, {0.7, 0.2}, {0.7, kRow - 8 * hair}, {0.2, kRow - hair}}},
+        {lid, 8, {{0.2, 0.6}, {0.2, kRow + hair}, {0.7, kRow + 8 * hair}, {0.7, 0.6}}},
+        {lid, 8, {{0.2, 0.6}, {0.2, kRow + 8 * hair}, {0.7, kRow + hair}, {0.7, 0.6}}}};
+    for (const auto& [surface, steps, corners] : cases) {
+      approximate(Approx::FixedCount, steps);
+      for (const Loops& loops :
+           {Loops{fullSquare(), reversed(polygon(corners))}, Loops{polygon(corners)}}) {
+        TrimmedSurface trimmed(surface, loops);
+        const NurbsOutput output = draw(trimmed);
+        const auto backward = firstFacingAgainst(output, surface);
+        EXPECT_EQ(backward, output.triangles.end())
+            << hair << loops << "at" << cornersOf(*backward);
+        const NurbsOutput flat = trimmed.flattened(output);
+        EXPECT_TRUE(fills(flat, loops)) << hair << loops;
+        EXPECT_TRUE(isBoundedBy(flat, loops)) << hair << loops;
+      }
+    }
+  }
+}
+
 // Seeded loops that reach the pole and the seams, on the lid and the sphere, lit and seen from
 // above and aslant: no triangle faces against the surface by more than rounding, or its back would
 // show among lit neighbours.
@@ -208,9 +250,11 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 // needles between them, up to 0.15 long, wound rightly in the parameters but against a surface that
 // bends along them, with up to 70 % of their area: across a needle, the bend moves its corners
 // further than the hair does (seed 15: the sphere, a Bezier loop whose top lies within 4e-5 below
-// v = 0.385803; also seeds 3, 12, 19, 21, 39). Drawn lit and depth-tested, 512 pixels square,
-// from the test's eyes, seed 15 shows 14 pixels lit by the ambient light alone among lit neighbours
-// and seed 3 shows 2, all lit when back faces are culled; the others show none.
+// v = 0.385803; also seeds 3, 12, 19, 21, 39). Seeds 3, 19 and 39 also have slivers of other kinds:
+// on a column with two corners at one (u, v), and beside a grid corner. Drawn lit and
+// depth-tested, 512 pixels square, from the test's eyes, seed 15 shows 14 pixels lit by the ambient
+// light alone among lit neighbours and seed 3 shows 2, all lit when back faces are culled; seed
+// 15's stay when none of its needles is left, so they come from elsewhere.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
