@@ -63,29 +63,32 @@ bool isOnPixelGrid(const Veki_point_list& contour) {
 
 // The line along which the side from point `from` to point `to` finds its x: that of the whole
 // edge that the clip cut it out of, where the contour knows it, so that the side's pixels are
-// those of the whole edge in every view. The side's ends lie on that line but for their rounding;
-// where one lies further from it (the edge's corners have gone through a transform that single
-// precision does not carry), or where the side runs the other way (a corner rounded off a level
-// edge can give it rows), it keeps its own ends. Less than half a pixel off, its spans stay within
-// the pixels of the box that the clip kept it in.
+// those of the whole edge in every view. The side's ends lie on that line but for their rounding,
+// which along a side near level moves its x on its rows by far more than it moves the ends; where
+// the line strays further from the side on its first or last row (the edge's corners have gone
+// through a transform that single precision does not carry), or where the side runs the other way
+// (a corner rounded off a level edge can give it rows), it keeps its own ends. Less than half a
+// pixel off on its rows, its spans stay within the pixels of the box that the clip kept it in.
 swp::FillEdge sideLineOf(const Veki_point_list& contour, uint32_t from, uint32_t to,
                          bool downward) {
-  constexpr double kRounding = 1.0 / 64;
+  constexpr double kStray = 1.0 / 4;
   const auto& a = contour.point<Vek_pt_f3d>(from);
   const auto& b = contour.point<Vek_pt_f3d>(to);
-  if (contour.clip && contour.clip->sideLines) {
-    const Veki_side_line& line = contour.clip->sideLines[to];
-    const double dx = double{line.to.x} - line.from.x, dy = double{line.to.y} - line.from.y;
-    // |x of the line on p's row - p.x| <= kRounding, times |dy|.
-    const auto liesOn = [&](const Vek_pt_f3d& p) {
-      const double off = (double{p.y} - line.from.y) * dx - (double{p.x} - line.from.x) * dy;
-      return std::abs(off) <= kRounding * std::abs(dy);
-    };
-    if (line.known && (downward ? dy > 0 : dy < 0) && liesOn(a) && liesOn(b)) {
-      return downward ? swp::FillEdge(line.from, line.to) : swp::FillEdge(line.to, line.from);
-    }
-  }
-  return downward ? swp::FillEdge(a, b) : swp::FillEdge(b, a);
+  const swp::FillEdge own = downward ? swp::FillEdge(a, b) : swp::FillEdge(b, a);
+  const Veki_side_line* lines = contour.clip ? contour.clip->sideLines : nullptr;
+  if (!lines || !lines[to].known) return own;
+  const Veki_side_line& line = lines[to];
+  const double dy = double{line.to.y} - line.from.y;
+  if (downward ? dy <= 0 : dy >= 0) return own;
+  const swp::FillEdge whole =
+      downward ? swp::FillEdge(line.from, line.to) : swp::FillEdge(line.to, line.from);
+  // The side's first and last rows; it has at least one.
+  const double first = static_cast<double>(pixelFloor(std::min(a.y, b.y)) + 1);
+  const double last = static_cast<double>(pixelFloor(std::max(a.y, b.y)));
+  const auto staysNear = [&](double row) {
+    return std::abs(whole.xAt(row) - own.xAt(row)) <= kStray;
+  };
+  return staysNear(first) && staysNear(last) ? whole : own;
 }
 
 // The edge from point `upper` down to point `lower`, along `side`, at scanline y. An index is not

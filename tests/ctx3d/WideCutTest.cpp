@@ -454,6 +454,28 @@ TEST(WideCut, FillsCutByEverySideOfTheViewDecidePixelCentresOnTheirSidesAsTheWho
   }
 }
 
+// Sides near level, tens of thousands of pixels long for a row or so of rise, through a pixel
+// centre in the view, cut by its left and right sides: a cut corner rounded to single precision
+// moves by a millionth of a pixel in y, and the side's x on its rows by a tenth; the view still
+// decides that centre on the whole side's line.
+TEST(WideCut, AFillCutAlongASideNearLevelDecidesItsPixelCentresAsTheWholeFill) {
+  const Points triangles[] = {
+      {{481289, 0, 0}, {-481125, 60, 0}, {88.5f, 114.5f, 0}},  // through (82, 30)
+      {{2095952, 0, 0}, {-2095854, 88, 0}, {0, 88, 0}},        // through (49, 44)
+      {{296729, 0, 0}, {-26923, 12, 0}, {5.5f, 35.5f, 0}},     // through (48, 11)
+  };
+  for (const Points& triangle : triangles) {
+    for (int road = 0; road < 4; ++road) {
+      Views views;
+      views.draw([&](VekContext3d& ctx) {
+        ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+        fillBy(road, ctx, vek::pointList(triangle));
+      });
+      EXPECT_EQ(views.differences(), "") << "road " << road << " from " << triangle[0].x;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
