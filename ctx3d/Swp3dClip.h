@@ -178,15 +178,19 @@ class ClipStorage {
   // of colours, data values and lighting components that `model` has. Throws std::bad_alloc.
   void provide(Veki_point_list& list, size_t count, const Veki_point_list& model);
 
-  // Points the edge cuts of `list` at room for `count` edges, or at none.
-  void provideEdgeCuts(Veki_point_list& list, size_t count);
+  // Points the edge cuts of `record` at room for `count` edges, or at none.
+  void provideEdgeCuts(Veki_clip_record& record, size_t count);
 
-  // Points the clip vertices of `list` at room for `count` vertices and the indices of `points`
+  // Points `list` at the storage's clip record, emptied, and returns it. Like the arrays, it serves
+  // the list that the storage last served.
+  Veki_clip_record& provideRecord(Veki_point_list& list);
+
+  // Points the clip vertices of `record` at room for `count` vertices and the indices of `points`
   // points into them, or at none.
-  void provideClipVertices(Veki_point_list& list, size_t count, size_t points);
+  void provideClipVertices(Veki_clip_record& record, size_t count, size_t points);
 
-  // Points the side lines of `list` at room for `count` points, and returns that room.
-  Veki_side_line* provideSideLines(Veki_point_list& list, size_t count);
+  // Points the side lines of `record` at room for `count` points, and returns that room.
+  Veki_side_line* provideSideLines(Veki_clip_record& record, size_t count);
 
  private:
   std::vector<Vek_pt_f3h> coords_;
@@ -197,6 +201,7 @@ class ClipStorage {
   std::vector<Veki_clip_vertex> clipVertices_;
   std::vector<uint32_t> clipVertexOf_;
   std::vector<Veki_side_line> sideLines_;
+  Veki_clip_record record_;
 };
 
 // The polygon clipper of one context. Its storage serves every clip.
@@ -234,10 +239,10 @@ class PolygonClipper {
   Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
-  void storeClipVertices(Veki_point_list& out) const;
-  void storeEdgeCuts(Veki_point_list& out) const;
-  void storeWideEdgeCuts(Veki_point_list& out, double reach) const;
-  void standInForEdges(const Veki_point_list& out, bool thin, bool wide);
+  void storeClipVertices(const Veki_clip_record& record) const;
+  void storeEdgeCuts(const Veki_clip_record& record) const;
+  void storeWideEdgeCuts(const Veki_clip_record& record, double reach) const;
+  void standInForEdges(const Veki_clip_record& record, bool thin, bool wide);
 
   // The contour passes from one of these to the other at each side; no vertex is ever copied.
   std::vector<VertexIndex> clipPtrsA, clipPtrsB;

@@ -71,20 +71,26 @@ void ClipStorage::provide(Veki_point_list& list, size_t count, const Veki_point_
   }
 }
 
-void ClipStorage::provideEdgeCuts(Veki_point_list& list, size_t count) {
-  list.edgeCuts = count ? roomIn(edgeCuts_, count) : nullptr;
-  list.numEdgeCuts = static_cast<uint32_t>(count);
+void ClipStorage::provideEdgeCuts(Veki_clip_record& record, size_t count) {
+  record.edgeCuts = count ? roomIn(edgeCuts_, count) : nullptr;
+  record.numEdgeCuts = static_cast<uint32_t>(count);
 }
 
-void ClipStorage::provideClipVertices(Veki_point_list& list, size_t count, size_t points) {
-  list.clipVertices = count ? roomIn(clipVertices_, count) : nullptr;
-  list.clipVertexOf = count ? roomIn(clipVertexOf_, points) : nullptr;
-  list.numClipVertices = static_cast<uint32_t>(count);
+Veki_clip_record& ClipStorage::provideRecord(Veki_point_list& list) {
+  record_ = {};
+  list.clip = &record_;
+  return record_;
 }
 
-Veki_side_line* ClipStorage::provideSideLines(Veki_point_list& list, size_t count) {
+void ClipStorage::provideClipVertices(Veki_clip_record& record, size_t count, size_t points) {
+  record.clipVertices = count ? roomIn(clipVertices_, count) : nullptr;
+  record.clipVertexOf = count ? roomIn(clipVertexOf_, points) : nullptr;
+  record.numClipVertices = static_cast<uint32_t>(count);
+}
+
+Veki_side_line* ClipStorage::provideSideLines(Veki_clip_record& record, size_t count) {
   Veki_side_line* lines = roomIn(sideLines_, count);
-  list.sideLines = lines;
+  record.sideLines = lines;
   return lines;
 }
 
@@ -114,15 +120,16 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
       edgeBox && (thin || wideReach) && (clipVertBuf.size() > polygon.numPts || clipPtrsA.empty());
   // Where only the depth planes cut the fill, it is the whole fill.
   const bool moved = clipVertBuf.size() > sidesFrom && !clipPtrsA.empty();
-  out.lead = cut || moved ? leadPoint() : std::nullopt;
-  storage.provideEdgeCuts(out, cut ? polygon.numPts : 0);
-  if (cut) storeEdgeCuts(out);
-  if (cut && wideReach) storeWideEdgeCuts(out, *wideReach);
-  if (cut && clipPtrsA.empty()) standInForEdges(out, thin, wideReach.has_value());
+  Veki_clip_record& record = storage.provideRecord(out);
+  record.lead = cut || moved ? leadPoint() : std::nullopt;
+  storage.provideEdgeCuts(record, cut ? polygon.numPts : 0);
+  if (cut) storeEdgeCuts(record);
+  if (cut && wideReach) storeWideEdgeCuts(record, *wideReach);
+  if (cut && clipPtrsA.empty()) standInForEdges(record, thin, wideReach.has_value());
   storage.provide(out, clipPtrsA.size(), polygon.in);
-  storage.provideClipVertices(out, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
-  if (moved) storeClipVertices(out);
-  if (!store(out, storage.provideSideLines(out, clipPtrsA.size()))) return;
+  storage.provideClipVertices(record, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
+  if (moved) storeClipVertices(record);
+  if (!store(out, storage.provideSideLines(record, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
 
@@ -146,10 +153,10 @@ std::optional<float> PolygonClipper::deviceDepth(const Veki_swp_clip_vert& verte
 
 // Every vertex, so that a cue per point can cue those of the whole fill and blend between them
 // where the view's sides made a vertex.
-void PolygonClipper::storeClipVertices(Veki_point_list& out) const {
+void PolygonClipper::storeClipVertices(const Veki_clip_record& record) const {
   for (size_t i = 0; i < clipVertBuf.size(); ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[i];
-    Veki_clip_vertex& stored = out.clipVertices[i];
+    Veki_clip_vertex& stored = record.clipVertices[i];
     stored.made = i >= sidesFrom;
     if (stored.made) {
       stored.from = vertex.madeFrom;
@@ -160,13 +167,13 @@ void PolygonClipper::storeClipVertices(Veki_point_list& out) const {
       stored.color = vertex.color;
     }
   }
-  std::ranges::copy(clipPtrsA, out.clipVertexOf);
+  std::ranges::copy(clipPtrsA, record.clipVertexOf);
 }
 
 // Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They
 // go with a contour of two points at one place, which has no area to fill.
-void PolygonClipper::standInForEdges(const Veki_point_list& out, bool thin, bool wide) {
-  const std::span<const Veki_edge_cut> edges{out.edgeCuts, out.numEdgeCuts};
+void PolygonClipper::standInForEdges(const Veki_clip_record& record, bool thin, bool wide) {
+  const std::span<const Veki_edge_cut> edges{record.edgeCuts, record.numEdgeCuts};
   if (std::ranges::none_of(edges, [&](const Veki_edge_cut& edge) {
         return (thin && edge.shown) || (wide && edge.wide.shown);
       })) {
@@ -392,9 +399,9 @@ struct Stretch {
 // leaves out, within a pixel beyond a side, still lights the pixels that it truncates to there.
 // The colours, which go linearly along the edge, are found between those of the clipped contour's
 // points at the ends of what is left of the edge, where they may have been cued or lit since.
-void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
+void PolygonClipper::storeEdgeCuts(const Veki_clip_record& record) const {
   const uint32_t corners = clipCornerCount;
-  Veki_edge_cut* edges = out.edgeCuts;
+  Veki_edge_cut* edges = record.edgeCuts;
   const auto cornersOf = [&](uint32_t end) {
     return std::pair<const Veki_swp_clip_vert&, const Veki_swp_clip_vert&>{
         clipVertBuf[(end + corners - 1) % corners], clipVertBuf[end]};
@@ -419,7 +426,7 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
     for (size_t i = 0; i < count; ++i) {
       const Veki_swp_clip_vert& point = clipVertBuf[clipPtrsA[i]];
       if (drawn && (point.flag & vek::vertex_flag::kInternal)) continue;
-      Veki_edge_cut& edge = out.edgeCuts[point.edge];
+      Veki_edge_cut& edge = record.edgeCuts[point.edge];
       edge.toPoint = static_cast<uint32_t>(i);
       edge.fromPoint = static_cast<uint32_t>((i + count - 1) % count);
       edge.hasOwnColors = false;
@@ -445,14 +452,14 @@ void PolygonClipper::storeEdgeCuts(Veki_point_list& out) const {
 
 // A wide outline draws each edge as a piece of its whole part as drawn, of which the view keeps
 // what lies in it. The colours at the ends of that part are found as the thin edge's are.
-void PolygonClipper::storeWideEdgeCuts(Veki_point_list& out, double reach) const {
+void PolygonClipper::storeWideEdgeCuts(const Veki_clip_record& record, double reach) const {
   const uint32_t corners = clipCornerCount;
   const size_t count = clipPtrsA.size();
   for (uint32_t end = 0; end < corners; ++end) {
     const Veki_swp_clip_vert& a = clipVertBuf[(end + corners - 1) % corners];
     const Veki_swp_clip_vert& b = clipVertBuf[end];
-    const Veki_edge_cut& thin = out.edgeCuts[end];
-    Veki_wide_edge_cut& edge = out.edgeCuts[end].wide;
+    const Veki_edge_cut& thin = record.edgeCuts[end];
+    Veki_wide_edge_cut& edge = record.edgeCuts[end].wide;
     edge = wideEdgeCut(*edgeBox, reach, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
                        {b.device.x, b.device.y, b.device.z});
     if (thin.hasOwnColors || count == 0) {

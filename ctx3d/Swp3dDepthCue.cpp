@@ -42,14 +42,15 @@ void DepthCuer::cue(vek::Strided<const Vek_color> source, const Veki_point_list&
 
 void DepthCuer::cueAsWhole(vek::Strided<const Vek_color> source, const Veki_point_list& list,
                            Vek_color* out) const {
-  const std::span vertices(list.clipVertices, list.numClipVertices);
+  const Veki_clip_record& clip = *list.clip;
+  const std::span vertices(clip.clipVertices, clip.numClipVertices);
   const bool own = source.stride() != 0;
   for (Veki_clip_vertex& vertex : vertices) {
     vertex.cued = vertex.made ? interpolateColor(vertices[vertex.from].cued,
                                                  vertices[vertex.to].cued, vertex.t, rgb_)
                               : (*this)(own ? vertex.color : source[0], vertex.depth);
   }
-  for (uint32_t i = 0; i < list.numPts; ++i) out[i] = vertices[list.clipVertexOf[i]].cued;
+  for (uint32_t i = 0; i < list.numPts; ++i) out[i] = vertices[clip.clipVertexOf[i]].cued;
 }
 
 void DepthCuer::cueStroke(Veki_point_list& list, Vek_color* colors, Vek_color* colors2) const {
@@ -81,7 +82,7 @@ void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color
   // edge does: cued at their depths, not blended between those of the clipped contour's points.
   const bool wide = isWide(*ctx_, ctx_->surfEdgeWidth);
   const bool twoColor = ctx_->surfEdgeStyle == Vek_line_style::TwoColor;
-  for (Veki_edge_cut& edge : std::span(list.edgeCuts, list.numEdgeCuts)) {
+  for (Veki_edge_cut& edge : list.edgeCuts()) {
     const auto [from, to] = drawnDepths(edge, wide);
     edge.wholeStartColor = (*this)(source, from);
     edge.wholeEndColor = (*this)(source, to);
@@ -95,10 +96,11 @@ void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color
 
 void DepthCuer::cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> source,
                            bool perVertex) const {
-  const std::span edges(list.edgeCuts, list.numEdgeCuts);
+  const std::span edges = list.edgeCuts();
   // A face of one colour cued by one point takes the colour at the whole fill's first point.
   if (!perVertex) {
-    const Vek_color color = (*this)(source[0], list.lead ? list.lead->depth : 0);
+    const Veki_lead_point* lead = list.leadPoint();
+    const Vek_color color = (*this)(source[0], lead ? lead->depth : 0);
     for (Veki_edge_cut& edge : edges) {
       edge.outlineStartColor = edge.outlineEndColor = color;
       edge.outlineCued = true;

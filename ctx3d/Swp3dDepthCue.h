@@ -68,19 +68,21 @@ class DepthCuer {
 // one point and the face is filled in the colour of its first.
 inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source, bool perVertex,
                     Veki_point_list& list, Vek_color* out) {
-  if (list.numEdgeCuts != 0) [[unlikely]]
+  if (!list.edgeCuts().empty()) [[unlikely]]
     cuer.cueOutline(list, source, perVertex);
   if (list.numPts == 0) return;
   if (perVertex) {
-    if (list.clipVertices) [[unlikely]]
+    if (list.clip && list.clip->clipVertices) [[unlikely]]
       cuer.cueAsWhole(source, list, out);
     else
       cuer.cue(source, list, list.numPts, out);
-    if (list.lead && cuer.takesOnePoint()) [[unlikely]]
-      out[0] = cuer(source.stride() != 0 ? list.lead->color : source[0], list.lead->depth);
+    const Veki_lead_point* lead = list.leadPoint();
+    if (lead && cuer.takesOnePoint()) [[unlikely]]
+      out[0] = cuer(source.stride() != 0 ? lead->color : source[0], lead->depth);
     return;
   }
-  const float depth = list.lead ? list.lead->depth : list.point<Vek_pt_f3d>(0).z;
+  const Veki_lead_point* lead = list.leadPoint();
+  const float depth = lead ? lead->depth : list.point<Vek_pt_f3d>(0).z;
   std::fill_n(out, list.numPts, cuer(source[0], depth));
 }
 

@@ -75,8 +75,9 @@ swp::FillEdge sideLineOf(const Veki_point_list& contour, uint32_t from, uint32_t
   const auto& a = contour.point<Vek_pt_f3d>(from);
   const auto& b = contour.point<Vek_pt_f3d>(to);
   const swp::FillEdge own = downward ? swp::FillEdge(a, b) : swp::FillEdge(b, a);
-  if (!contour.sideLines || !contour.sideLines[to].known) return own;
-  const Veki_side_line& line = contour.sideLines[to];
+  const Veki_side_line* lines = contour.clip ? contour.clip->sideLines : nullptr;
+  if (!lines || !lines[to].known) return own;
+  const Veki_side_line& line = lines[to];
   const double dy = double{line.to.y} - line.from.y;
   if (downward ? dy <= 0 : dy >= 0) return own;
   const swp::FillEdge whole =

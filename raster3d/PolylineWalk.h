@@ -123,7 +123,7 @@ class Polylines {
     if (!knowsWholeColors(outline)) return false;
     if (cued_) {
       return takesEdgeColors(outline) ||
-             (outline.numEdgeCuts != 0 && outline.edgeCuts->outlineCued);
+             (!outline.edgeCuts().empty() && outline.edgeCuts().front().outlineCued);
     }
     return !(outline.compFlags & Veki_point_list::kColors);
   }

@@ -37,8 +37,7 @@ void applyZOffset(const VekContext3d& context, std::span<Veki_point_list> lists)
       move(list.pointBefore<Vek_pt_f3d>().z);
       move(list.pointAfter<Vek_pt_f3d>().z);
     }
-    for (uint32_t i = 0; i < list.numEdgeCuts; ++i) {
-      Veki_edge_cut& edge = list.edgeCuts[i];
+    for (Veki_edge_cut& edge : list.edgeCuts()) {
       for (float* z : {&edge.from.z, &edge.to.z, &edge.whole.from.z, &edge.whole.to.z}) move(*z);
       Veki_wide_edge_cut& wide = edge.wide;
       for (float* z : {&wide.from.z, &wide.to.z, &wide.wholeFrom.z, &wide.wholeTo.z}) move(*z);
@@ -173,7 +172,7 @@ class ThinLines {
   bool drawList(Veki_point_list& list) {
     const auto listBracket = bracketFor(Bracketing::List);
     swp::DashTracker dashes(lines_.stroke, list);
-    if (list.numEdgeCuts != 0) return drawEdgeCuts(list, dashes);
+    if (!list.edgeCuts().empty()) return drawEdgeCuts(list, dashes);
     // A piece that the view cut out of a segment lights that segment's pixels, and takes the
     // colour of that segment's end where it has one colour.
     const bool isCut = swp::isCutPiece(list);
@@ -212,7 +211,7 @@ class ThinLines {
   // that the view hides included, as it does on the outline drawn whole.
   // Out of line, so that the common road through `drawList` stays as lean as without it.
   [[gnu::noinline]] bool drawEdgeCuts(Veki_point_list& list, swp::DashTracker& dashes) {
-    const std::span<const Veki_edge_cut> edges{list.edgeCuts, list.numEdgeCuts};
+    const std::span<const Veki_edge_cut> edges = list.edgeCuts();
     const VekLinePattern* pattern =
         lines_.stroke.style == Vek_line_style::Solid ? nullptr : lines_.stroke.pattern;
     const uint32_t period = pattern ? swp::wholePixels(pattern->length) : 0;
@@ -336,7 +335,7 @@ class WideLines {
  private:
   bool drawList(Veki_point_list& list) {
     swp::DashTracker dashes(lines_.stroke, list);
-    if (list.numEdgeCuts != 0) return drawEdgeCuts(list, dashes);
+    if (!list.edgeCuts().empty()) return drawEdgeCuts(list, dashes);
     return lines_.anySegment(list, [&](const LineSegment& segment) {
       const Veki_vector_3d vector = lines_.vectorOf(list, segment);
       // A piece of a longer line goes on from the piece before it and into the one after it.
@@ -369,7 +368,7 @@ class WideLines {
   // does on the outline drawn whole.
   // Out of line, so that the common road through `drawList` stays as lean as without it.
   [[gnu::noinline]] bool drawEdgeCuts(Veki_point_list& list, swp::DashTracker& dashes) {
-    const std::span<const Veki_edge_cut> edges{list.edgeCuts, list.numEdgeCuts};
+    const std::span<const Veki_edge_cut> edges = list.edgeCuts();
     const VekLinePattern* pattern = lines_.stroke.pattern;
     const bool centered = dashed_ && swp::isCentered(pattern);
     // Where the eye or the depth planes cut a corner off, the clip's side between the two edges'

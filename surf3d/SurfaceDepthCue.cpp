@@ -64,7 +64,8 @@ void SurfaceCuer::cueTriangles(Veki_point_list& list, const Room& room) const {
 void SurfaceCuer::cuePiece(Veki_point_list& piece, const Room& room) const {
   if (textured_ || ctx_.depthCuePerVertex) return cueContour(piece, 0, piece.colors, room);
   const bool fromPoints = source_ == Source::PerVertex || source_ == Source::OnePoint;
-  const Vek_color first = fromPoints && piece.lead ? piece.lead->color : sourceColors(piece, 0)[0];
+  const Veki_lead_point* lead = piece.leadPoint();
+  const Vek_color first = fromPoints && lead ? lead->color : sourceColors(piece, 0)[0];
   cueFace(cuer_, {&first, 0}, /*perVertex=*/false, piece, room.colors);
   finish(piece, room);
 }

@@ -102,6 +102,29 @@ struct Veki_clip_vertex {
   double t = 0;
 };
 
+// What the 3D polygon clip knows of a fill beyond its points. It lives in the clip's storage, and a
+// list points at it, so that lists that never pass that clip stay small to copy.
+struct Veki_clip_record {
+  // Of a fill whose edges the view cut, one for each edge of the polygon before the cut, in its
+  // order; a thin outline of the list draws these in place of its segments.
+  Veki_edge_cut* edgeCuts = nullptr;
+  uint32_t numEdgeCuts = 0;
+  // Of a fill that the view's sides cut, or whose edges it cut: where the whole fill has its first
+  // point, which a face cued by one point takes its colour from.
+  std::optional<Veki_lead_point> lead;
+  // Of a fill that the view's sides cut: the vertices of its clip, of which point i is vertex
+  // `clipVertexOf[i]`, so that a cue per point blends between the whole fill's points as the whole
+  // fill does. Null elsewhere.
+  Veki_clip_vertex* clipVertices = nullptr;
+  uint32_t* clipVertexOf = nullptr;
+  uint32_t numClipVertices = 0;
+  // For the side that ends at each point, the line of the polygon's edge before the cut on which
+  // that side lies, if it lies on one: the fill decides the pixels along the side against that
+  // line, as the whole polygon does, rather than against a cut corner rounded off it. Only the
+  // clip's own lists have them, which are never moved on.
+  const Veki_side_line* sideLines = nullptr;
+};
+
 // Points as separate components; an absent one is null. Below LI-1 they are read by pointer and
 // stride alone: 2D device points are two integers and 3D ones at least three floats, whatever the
 // type says of floats and w.
@@ -155,24 +178,18 @@ struct Veki_point_list {
   // Of a 2D list in device pixels, where each point lay before it was rounded to its pixel, when
   // the list's maker knows it; wide lines are drawn from these.
   vek::Strided<Vek_pt_f2d> devicePoints;
-  // Of a 3D fill whose edges the view cut, one for each edge of the polygon before the cut, in its
-  // order; a thin outline of the list draws these in place of its segments.
-  Veki_edge_cut* edgeCuts = nullptr;
-  uint32_t numEdgeCuts = 0;
-  // Of a 3D fill that the view's sides cut, or whose edges it cut: where the whole fill has its
-  // first point, which a face cued by one point takes its colour from. Set by every clip.
-  std::optional<Veki_lead_point> lead;
-  // Of a 3D fill that the view's sides cut: the vertices of its clip, of which point i is vertex
-  // `clipVertexOf[i]`, so that a cue per point blends between the whole fill's points as the whole
-  // fill does. Null elsewhere; set by every clip.
-  Veki_clip_vertex* clipVertices = nullptr;
-  uint32_t* clipVertexOf = nullptr;
-  uint32_t numClipVertices = 0;
-  // Of a clipped 3D fill, for the side that ends at each point, the line of the polygon's edge
-  // before the cut on which that side lies, if it lies on one: the fill decides the pixels along
-  // the side against that line, as the whole polygon does, rather than against a cut corner
-  // rounded off it. Only the clip's own lists have them, which are never moved on.
-  const Veki_side_line* sideLines = nullptr;
+  // Of a list that the 3D polygon clip made, what only the 3D fill, its outline and their cue read;
+  // null elsewhere. The clip's storage holds it, so copies of the list share it.
+  const Veki_clip_record* clip = nullptr;
+
+  // Where the whole fill has its first point, if the clip knows it.
+  const Veki_lead_point* leadPoint() const { return clip && clip->lead ? &*clip->lead : nullptr; }
+
+  // The cuts of the fill's edges, where the clip made any.
+  std::span<Veki_edge_cut> edgeCuts() const {
+    if (!clip) return {};
+    return {clip->edgeCuts, clip->numEdgeCuts};
+  }
 
   // The components of an application's list.
   static Veki_point_list of(const Vek_pt_list& list);
