@@ -121,8 +121,8 @@ std::optional<Cut> cutThin(const Vek_bounds_d2d& clip, Position start, Position 
   cut.moved = swp::outcodeOf(start, swp::widened(clip, 0)) != 0;
   // From the pixel of the start itself, which lies further out than `whole` begins when that
   // was moved.
-  const double hidden = std::max(std::abs(cut.first.x - std::trunc(start.x)),
-                                 std::abs(cut.first.y - std::trunc(start.y)));
+  const double hidden = std::max(std::abs(cut.first.x - std::floor(start.x)),
+                                 std::abs(cut.first.y - std::floor(start.y)));
   cut.run = vek::saturate<uint64_t>(hidden);
   return cut;
 }
@@ -169,8 +169,8 @@ std::optional<FarCut> cutBeyond(const Vek_bounds_d2d& clip, const Vek_bounds_d2d
                                 Position other, const Line& line) {
   if (swp::outcodeOf(end, box) == 0) return std::nullopt;
   constexpr double kWholeDoubles = 1LL << 52;
-  const Position from{std::trunc(end.x), std::trunc(end.y)};
-  const double dx = std::trunc(other.x) - from.x, dy = std::trunc(other.y) - from.y;
+  const Position from{std::floor(end.x), std::floor(end.y)};
+  const double dx = std::floor(other.x) - from.x, dy = std::floor(other.y) - from.y;
   const double length = std::hypot(dx, dy);
   const CutTarget target = cutTargetOf(clip);
   const Position toTarget{target.point.x - from.x, target.point.y - from.y};

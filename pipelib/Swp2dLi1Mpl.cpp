@@ -42,8 +42,8 @@ constexpr uint32_t kBatch = 64;
                       device.y >= bounds.ymin && device.y <= bounds.ymax;
   if (inside) return {swp::pixelOf(device), 0};
   if (!swp::isFinite(device)) return {{}, swp::Placed2d::kNotFinite};
-  // A point's pixel is its coordinates truncated toward zero, so only a point more than a pixel
-  // beyond a side surely lies in a pixel beyond it.
+  // A point's pixel is its coordinates rounded down, so only a point more than a pixel beyond a
+  // side surely lies in a pixel beyond it.
   const Vek_bounds_f2d pixelFurther{bounds.xmin - 1, bounds.xmax + 1, bounds.ymin - 1,
                                     bounds.ymax + 1};
   const uint32_t beyond = swp::outcodeOf(device, pixelFurther);
