@@ -43,15 +43,21 @@ inline bool isFarAway(Vek_pt_f2d point) {
   return std::abs(point.x) > kLastWholeFloat || std::abs(point.y) > kLastWholeFloat;
 }
 
-// Rounded down, not toward zero, so that a pan by whole pixels moves the pixels of the points on
-// either side of the origin alike. On the road of every point, where a call would cost more than
-// the conversion.
-[[gnu::always_inline]] inline int32_t pixelAt(float coordinate) {
+// On the road of every point, where a call would cost more than the conversion. The clip
+// rectangle lies on the raster, right of and below the origin, so for a point inside it this
+// rounds down.
+[[gnu::always_inline]] inline Vek_pt_i2d pixelOf(Vek_pt_f2d point) {
+  return {vek::saturate(point.x), vek::saturate(point.y)};
+}
+
+// Rounded down, not toward zero, for points that may lie left of or above the origin, so that a
+// pan by whole pixels moves their pixels alike on either side of it.
+[[gnu::always_inline]] inline int32_t pixelBelow(float coordinate) {
   const int32_t towardZero = vek::saturate(coordinate);
   return towardZero - (coordinate < static_cast<float>(towardZero) && towardZero != INT32_MIN);
 }
-[[gnu::always_inline]] inline Vek_pt_i2d pixelOf(Vek_pt_f2d point) {
-  return {pixelAt(point.x), pixelAt(point.y)};
+[[gnu::always_inline]] inline Vek_pt_i2d pixelBelow(Vek_pt_f2d point) {
+  return {pixelBelow(point.x), pixelBelow(point.y)};
 }
 
 // The bits of vek::clip_plane for the bounds that a point is beyond.

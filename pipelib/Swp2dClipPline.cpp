@@ -98,7 +98,7 @@ std::optional<Vek_pt_i2d> thinEndNear(const Vek_bounds_d2d& clip, Position end, 
   constexpr float kPixelLimit = 1LL << 31;
   const Vek_pt_f2d device = end.rounded();
   if (std::abs(device.x) < kPixelLimit && std::abs(device.y) < kPixelLimit) {
-    return swp::pixelOf(device);
+    return swp::pixelBelow(device);
   }
   const Vek_bounds_f2d reach = swp::widened(clip, kThinReach);
   const Position moved = slideOnto(reach, end, line);
@@ -198,8 +198,8 @@ std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bou
                            std::min(clip.ymin, -kWideBox), std::max(clip.ymax, kWideBox)};
   const std::optional<FarCut> cutStart = cutBeyond(clip, box, start, end, lines[0]);
   const std::optional<FarCut> cutEnd = cutBeyond(clip, box, end, start, lines[1]);
-  Cut cut{.first = cutStart ? cutStart->pixel : swp::pixelOf(start.rounded()),
-          .last = cutEnd ? cutEnd->pixel : swp::pixelOf(end.rounded()),
+  Cut cut{.first = cutStart ? cutStart->pixel : swp::pixelBelow(start.rounded()),
+          .last = cutEnd ? cutEnd->pixel : swp::pixelBelow(end.rounded()),
           .moved = cutStart.has_value()};
   if (cutStart) cut.run = vek::saturate<uint64_t>(std::floor(cutStart->cutOff));
   return cut;
@@ -208,7 +208,7 @@ std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bou
 // The phase that the whole segment's centred pattern has where its visible part begins.
 uint32_t centeredPhaseAt(const Cut& cut, Vek_pt_f2d from, Vek_pt_f2d to,
                          const VekLinePattern& pattern) {
-  const uint32_t phase = swp::centeredPhase(pattern, swp::pixelOf(from), swp::pixelOf(to));
+  const uint32_t phase = swp::centeredPhase(pattern, swp::pixelBelow(from), swp::pixelBelow(to));
   if (!cut.moved || pattern.numDashes <= 0) return phase;
   return swp::advancePhase(phase, cut.run, swp::wholePixels(pattern.length));
 }
