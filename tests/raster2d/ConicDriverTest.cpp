@@ -337,6 +337,17 @@ TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
 // width: the notch that the fold leaves uncovered must end where the pen's inner ends do. The
 // last two end in projecting caps that meet across the gap at a slight angle: the sliver of the
 // outside between them passes within a pixel of some pixels inside, and those may be dark.
+// An arc that nearly closes may have its ends in one pixel, a pixel apart on the device: it is
+// capped at both, not joined to itself as a closed outline is.
+TEST(ConicDriver, AnArcWhoseEndsShareAPixelIsCappedAtBoth) {
+  const FoldedArc arcs[] = {
+      {26, 15, -0.334721982f, -6.45580959f, -0.227022648f, 19},
+      {22, 16, 2.10401535f, 4.22704554f, 10.461874f, 33},
+      {19, 10, -2.50029182f, 5.954247f, 12.2003498f, 11},
+  };
+  for (const FoldedArc& arc : arcs) EXPECT_TRUE(isSweptStroke(arc));
+}
+
 // Two views, one 70 pixels further right and down than the other, hand over the same folded arc
 // with single-precision centres and angles that differ in their last bits. Grid points in one
 // direction from an end turn from its tangent by the same angle, and were told apart by rounding
