@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "vek/Attributes.h"
 #include "vek/Geometry.h"
@@ -27,8 +29,14 @@ inline Vek_bounds_f2d pixelsWithin(const Vek_bounds_d2d& clip, double reach) {
   // floor(x) >= first where x >= first = ceil(bound), and floor(x) <= last = floor(bound) where x
   // is below last + 1.
   const auto from = [&](double bound) { return static_cast<float>(std::ceil(bound)); };
+  // The float next below a whole number.
+  const auto justBelow = [](float whole) {
+    const auto bits = std::bit_cast<uint32_t>(whole);
+    if (whole == 0) return -std::numeric_limits<float>::denorm_min();
+    return std::bit_cast<float>(whole > 0 ? bits - 1 : bits + 1);
+  };
   const auto to = [&](double bound) {
-    return std::nextafter(static_cast<float>(std::floor(bound) + 1), -INFINITY);
+    return justBelow(static_cast<float>(std::floor(bound) + 1));
   };
   return {from(clip.xmin - reach), to(clip.xmax + reach), from(clip.ymin - reach),
           to(clip.ymax + reach)};
