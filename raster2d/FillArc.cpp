@@ -222,8 +222,24 @@ Veki_arc_cut initArcCut(const Veki_arc& arc, Vek_arc_fill_style fillStyle) {
   return cut;
 }
 
-template <class Stepper>
-void spanFullEllipse(Stepper rows, SpanBatch& batch) {
+// Spans on their way out, kept to the clip rectangle where the ellipse's box crosses it.
+template <bool kClipped>
+struct Spans {
+  SpanBatch& batch;
+  const Vek_bounds_i2d& clip;
+
+  void reserve(uint32_t spans) const { batch.reserve(spans); }
+  void put(int32_t x, int32_t y, int32_t length) const {
+    if constexpr (kClipped) {
+      batch.putClipped(x, y, length, clip);
+    } else {
+      batch.put(x, y, length);
+    }
+  }
+};
+
+template <class Stepper, class Batch>
+void spanFullEllipse(Stepper rows, const Batch& batch) {
   while (rows.row > 0) {
     const int32_t width = rows.step();
     batch.reserve(2);
@@ -236,8 +252,9 @@ void spanFullEllipse(Stepper rows, SpanBatch& batch) {
 }
 
 // One row of a slice, which the edges cut to [from, to]; when split, to everything but (to, from).
+template <class Batch>
 void spanCutRow(int32_t y, int32_t left, int32_t width, int64_t from, int64_t to, bool split,
-                SpanBatch& batch) {
+                const Batch& batch) {
   const auto put = [&](int64_t first, int64_t last) {
     first = std::max<int64_t>(first, left);
     last = std::min<int64_t>(last, left + width - 1);
@@ -249,8 +266,8 @@ void spanCutRow(int32_t y, int32_t left, int32_t width, int64_t from, int64_t to
   put(from, split ? kFarAway : to);
 }
 
-template <class Stepper>
-void spanArcCut(Stepper rows, Veki_arc_cut cut, SpanBatch& batch) {
+template <class Stepper, class Batch>
+void spanArcCut(Stepper rows, Veki_arc_cut cut, const Batch& batch) {
   while (rows.row > 0) {
     const int32_t width = rows.step();
     cut.edge1.step();
@@ -266,24 +283,19 @@ void spanArcCut(Stepper rows, Veki_arc_cut cut, SpanBatch& batch) {
   }
 }
 
-void spanFullEllipseI(const Veki_arc& arc, SpanBatch& batch) {
-  spanFullEllipse(initEllipseRowsI(arc), batch);
-}
-
-void spanFullEllipseD(const Veki_arc& arc, SpanBatch& batch) {
-  spanFullEllipse(initEllipseRowsD(arc), batch);
-}
-
-void spanArcCutI(const Veki_arc& arc, Vek_arc_fill_style fillStyle, SpanBatch& batch) {
-  spanArcCut(initEllipseRowsI(arc), initArcCut(arc, fillStyle), batch);
-}
-
-void spanArcCutD(const Veki_arc& arc, Vek_arc_fill_style fillStyle, SpanBatch& batch) {
-  spanArcCut(initEllipseRowsD(arc), initArcCut(arc, fillStyle), batch);
-}
-
 bool fitsIntegers(const Veki_arc& arc) {
   return arc.width == arc.height || std::max(arc.width, arc.height) <= kMaxIntegerSize;
+}
+
+template <bool kClipped>
+void spanArc(const Veki_arc& arc, Vek_arc_fill_style fillStyle, const Spans<kClipped>& spans) {
+  if (isWholeEllipse(arc)) {
+    if (fitsIntegers(arc)) return spanFullEllipse(initEllipseRowsI(arc), spans);
+    return spanFullEllipse(initEllipseRowsD(arc), spans);
+  }
+  if (fitsIntegers(arc))
+    return spanArcCut(initEllipseRowsI(arc), initArcCut(arc, fillStyle), spans);
+  spanArcCut(initEllipseRowsD(arc), initArcCut(arc, fillStyle), spans);
 }
 
 bool hasArea(const Veki_arc& arc) {
@@ -294,18 +306,19 @@ bool hasArea(const Veki_arc& arc) {
 
 void polyFillArc(int numArcs, Veki_arc* arcs, Vek_arc_fill_style fillStyle,
                  Veki_span_list_2d* spanList, VekDpCtx2d* dpCtx, const Vek_color* colour,
-                 int tableSelector) {
+                 int tableSelector, VekViewGrp2dItf* viewGroup) {
   const VekOpTable2d& table = dpCtx->table(tableSelector);
+  const Vek_bounds_i2d clip = pixelBounds(viewGroup->getDcClipBounds(), kMaxArcSize);
   for (int i = 0; i < numArcs; ++i) {
     const Veki_arc& arc = arcs[i];
     if (!hasArea(arc) || !isScannable(arc)) continue;
 
     const Bracket bracket(table, li3KindSpans2d);
     SpanBatch batch(*spanList, table, colour);
-    if (isWholeEllipse(arc)) {
-      (fitsIntegers(arc) ? spanFullEllipseI : spanFullEllipseD)(arc, batch);
+    if (boxLiesWithin(arc, clip)) {
+      spanArc(arc, fillStyle, Spans<false>{batch, clip});
     } else {
-      (fitsIntegers(arc) ? spanArcCutI : spanArcCutD)(arc, fillStyle, batch);
+      spanArc(arc, fillStyle, Spans<true>{batch, clip});
     }
   }
 }

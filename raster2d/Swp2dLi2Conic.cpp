@@ -2,6 +2,7 @@
 //
 // A batch whose ellipses all lie along the axes is scan-converted directly. One rotated ellipse
 // sends the whole batch on as polygons or polylines of generated points.
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,15 @@ void setAngles(Veki_arc& arc, float& start, float end) {
   arc.angle2 = wasFullTurn || isFullTurn(extent) ? kFullTurn : toAngleUnits(extent);
 }
 
+// The pixel in which a corner of the box lies, the same on either side of the origin: panning an
+// arc by whole pixels moves its box by as many.
+int32_t cornerPixel(float position) {
+  const int32_t whole = vek::saturate(position);
+  return whole > std::numeric_limits<int32_t>::min() && static_cast<float>(whole) > position
+             ? whole - 1
+             : whole;
+}
+
 // Leaves out what is too large or too far away to be on any raster.
 std::vector<Veki_arc> deviceArcsOf(const Veki_conic_level& level, Kind kind) {
   std::vector<Veki_arc> arcs;
@@ -54,8 +64,8 @@ std::vector<Veki_arc> deviceArcsOf(const Veki_conic_level& level, Kind kind) {
     const Vek_pt_flag_f2d& center = level.centers[i];
     auto rx = static_cast<float>(level.xRadii[i]), ry = static_cast<float>(level.yRadii[i]);
     if (!isUnrotated(level.rotations[i])) std::swap(rx, ry);
-    Veki_arc arc{.x = vek::saturate(center.x - rx),
-                 .y = vek::saturate(center.y - ry),
+    Veki_arc arc{.x = cornerPixel(center.x - rx),
+                 .y = cornerPixel(center.y - ry),
                  .width = vek::saturate(2 * rx),
                  .height = vek::saturate(2 * ry),
                  .angle2 = kFullTurn,
@@ -113,7 +123,7 @@ class ArcPainter {
       outline(arcs, {.color = face_.color, .width = 0, .miterLimit = 0});
     } else if (face_.interiorStyle != InteriorStyle::Empty) {
       polyFillArc(static_cast<int>(arcs.size()), arcs.data(), fillStyle_, &VekSwpCtx2dDef::spanList,
-                  pipeline_.dpCtx, &face_.color, tableSelector_);
+                  pipeline_.dpCtx, &face_.color, tableSelector_, pipeline_.viewGroup);
     }
   }
 
