@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/Dashes.h"
@@ -258,8 +259,10 @@ class ConicRoad {
       if (!overlaps(box, clip_) && !widthReachesIn(box)) continue;
 
       const swp::ArcOutline outline = outlineOf(arc);
-      if ((liesWithin(box, clip_) || clipsOnDevice(outline)) && !pipeline_.ctx->pickMode &&
+      const bool within = liesWithin(box, clip_);
+      if ((within || clipsOnDevice(outline)) && !pipeline_.ctx->pickMode &&
           staysWithinClip(outline)) {
+        batchWithin_ = batchWithin_ && within && (arc.whole || holdsEllipse(arc));
         batch_.push_back(recordOf(arc, outline));
       } else {
         flush();
@@ -329,6 +332,10 @@ class ConicRoad {
     return ellipse_.kind != Shape::Rotated || liesWithin(pixelBox(outline), clip_);
   }
 
+  [[gnu::noinline]] bool holdsEllipse(const DeviceArc& arc) const {
+    return liesWithin(ellipseBox(ellipse_, arc), clip_);
+  }
+
   // LI-2 measures the angles of an ellipse along the axes from the device's x axis.
   ConicRecord recordOf(const DeviceArc& arc, const swp::ArcOutline& outline) const {
     const float turn = ellipse_.kind == Shape::Rotated ? 0 : outline.rotation;
@@ -353,6 +360,7 @@ class ConicRoad {
     level.xRadii = component(&ConicRecord::xRadius);
     level.yRadii = component(&ConicRecord::yRadius);
     level.rotations = component(&ConicRecord::rotation);
+    level.withinClip = std::exchange(batchWithin_, true);
     if (isArcs_) {
       level.startAngles = component(&ConicRecord::startAngle);
       level.endAngles = component(&ConicRecord::endAngle);
@@ -480,6 +488,7 @@ class ConicRoad {
   const Vek_arc_fill_style fillStyle_;  // a circle is closed whatever the context says of arcs
   Veki_ellipse ellipse_;
   std::vector<ConicRecord> batch_;
+  bool batchWithin_ = true;  // whether the clip rectangle holds every ellipse of the batch
 };
 
 // Circles are still circles in the model, so the visible part of the aperture is taken there.

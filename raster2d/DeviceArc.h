@@ -37,12 +37,6 @@ inline bool isScannable(const Veki_arc& arc) {
          std::max({arc.x, arc.y, arc.width, arc.height}) <= kMaxArcSize;
 }
 
-// Whether every pixel of the ellipse's box, its right and bottom edges included, lies in `clip`.
-inline bool boxLiesWithin(const Veki_arc& arc, const Vek_bounds_i2d& clip) {
-  return arc.x >= clip.xmin && arc.y >= clip.ymin && int64_t{arc.x} + arc.width <= clip.xmax &&
-         int64_t{arc.y} + arc.height <= clip.ymax;
-}
-
 // The same direction in [0, kFullTurn).
 constexpr int32_t normalizeAngle(int64_t angle) {
   const auto rest = static_cast<int32_t>(angle % kFullTurn);
