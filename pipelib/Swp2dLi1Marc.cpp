@@ -260,7 +260,7 @@ class ConicRoad {
 
       const swp::ArcOutline outline = outlineOf(arc);
       const bool within = liesWithin(box, clip_);
-      if ((within || clipsOnDevice(outline)) && !pipeline_.ctx->pickMode &&
+      if ((within || clipsOnDevice(outline, arc)) && !pipeline_.ctx->pickMode &&
           staysWithinClip(outline)) {
         batchWithin_ = batchWithin_ && within && (arc.whole || holdsEllipse(arc));
         batch_.push_back(recordOf(arc, outline));
@@ -319,10 +319,14 @@ class ConicRoad {
 
   // An arc or a circle along the axes that the view cuts is drawn as a whole one is, with its
   // spans and vectors kept to the clip rectangle, so that its pattern lies along the ellipse where
-  // the whole arc has it and panning moves none of its pixels. An outline too large to follow whole
-  // with points is left to the pieces in sight.
-  bool clipsOnDevice(const swp::ArcOutline& outline) const {
-    return ellipse_.kind != Shape::Rotated && outline.step <= 1;
+  // the whole arc has it and panning moves none of its pixels. Of an outline too large to follow
+  // whole with points, LI-2 visits only the rows in sight where it draws one solid open arc
+  // without a ring; any other is left to the pieces in sight.
+  bool clipsOnDevice(const swp::ArcOutline& outline, const DeviceArc& arc) const {
+    if (ellipse_.kind == Shape::Rotated) return false;
+    return outline.step <= 1 ||
+           (isOpen() && !hasPattern() &&
+            (!arc.whole || swp::wholePixels(pipeline_.ctx->curStroke.width) == 0));
   }
 
   // LI-2 keeps arcs along the axes to the clip rectangle. Beyond that, a rotated arc close to the

@@ -10,6 +10,7 @@
 
 #include "common/Dashes.h"
 #include "common/Failure.h"
+#include "common/PixelLine.h"
 #include "common/Scopes.h"
 #include "raster2d/ArcEnds.h"
 #include "raster2d/ArcPieces.h"
@@ -30,84 +31,6 @@ int32_t usefulWidth(unsigned long lineWidth, const Vek_bounds_i2d& clip) {
   const int64_t limit = std::clamp<int64_t>(4 * across, kAlwaysUseful, kMaxArcSize);
   return static_cast<int32_t>(std::min(lineWidth, static_cast<unsigned long>(limit)));
 }
-
-// The pixels of a thin line as the device walks it: one step along the longer axis for each, and
-// across it the pixel nearest the true line, a tie going to the greater coordinate.
-class LineSteps {
- public:
-  explicit LineSteps(const Veki_line_2d& line)
-      : alongX_(std::abs(int64_t{line.to.x} - line.from.x) >=
-                std::abs(int64_t{line.to.y} - line.from.y)),
-        major_(axis(line, alongX_)),
-        minor_(axis(line, !alongX_)),
-        count_(std::abs(major_.delta)),
-        period_(std::max<int64_t>(count_, 1)),
-        bias_((period_ - (minor_.delta < 0)) / 2) {}
-
-  int64_t count() const { return count_; }
-
-  Vek_pt_i2d pixelAt(int64_t step) const {
-    const auto along = static_cast<int32_t>(major_.start + sign(major_.delta) * step);
-    const auto across = static_cast<int32_t>(minor_.start + sign(minor_.delta) * rise(step));
-    return alongX_ ? Vek_pt_i2d{along, across} : Vek_pt_i2d{across, along};
-  }
-
-  // The first and last of the steps 0 to `last` whose pixels lie in `clip`, which form one run.
-  std::pair<int64_t, int64_t> within(const Vek_bounds_i2d& clip, int64_t last) const {
-    const auto [majorLow, majorHigh] =
-        alongX_ ? std::pair{clip.xmin, clip.xmax} : std::pair{clip.ymin, clip.ymax};
-    const auto [minorLow, minorHigh] =
-        alongX_ ? std::pair{clip.ymin, clip.ymax} : std::pair{clip.xmin, clip.xmax};
-    auto [from, to] = runOf(major_, majorLow, majorHigh);
-    from = std::max<int64_t>(from, 0);
-    to = std::min(to, last);
-    // Across, the pixel moves away from the start by rise(step), which never falls.
-    const bool down = minor_.delta < 0;
-    const int64_t nearest = down ? minor_.start - minorHigh : minorLow - minor_.start;
-    const int64_t farthest = down ? minor_.start - minorLow : minorHigh - minor_.start;
-    const int64_t start =
-        firstStepFrom(from, to + 1, [&](int64_t k) { return rise(k) >= nearest; });
-    const int64_t end = firstStepFrom(start, to + 1, [&](int64_t k) { return rise(k) > farthest; });
-    return {start, end - 1};
-  }
-
- private:
-  struct Axis {
-    int64_t start, delta;
-  };
-  static Axis axis(const Veki_line_2d& line, bool x) {
-    return x ? Axis{line.from.x, int64_t{line.to.x} - line.from.x}
-             : Axis{line.from.y, int64_t{line.to.y} - line.from.y};
-  }
-  static int64_t sign(int64_t v) { return v < 0 ? -1 : 1; }
-
-  // How far across the pixel of a step lies from the start's, away from it.
-  int64_t rise(int64_t step) const { return (step * std::abs(minor_.delta) + bias_) / period_; }
-
-  // The steps along an axis, moving one pixel a step, whose pixels lie in [low, high].
-  static std::pair<int64_t, int64_t> runOf(const Axis& a, int64_t low, int64_t high) {
-    return a.delta < 0 ? std::pair{a.start - high, a.start - low}
-                       : std::pair{low - a.start, high - a.start};
-  }
-
-  // The first step in [from, end) that passes a test that, once passed, stays passed; else end.
-  template <class Test>
-  static int64_t firstStepFrom(int64_t from, int64_t end, Test passes) {
-    while (from < end) {
-      const int64_t middle = from + (end - from) / 2;
-      if (passes(middle)) {
-        end = middle;
-      } else {
-        from = middle + 1;
-      }
-    }
-    return from;
-  }
-
-  bool alongX_;
-  Axis major_, minor_;
-  int64_t count_, period_, bias_;
-};
 
 // From the arc's end, through the centre for a pie, to its start.
 class ClosingPath {
@@ -201,15 +124,19 @@ struct Outline {
   }
 
   [[gnu::noinline]] uint32_t sendCutVector(const Veki_line_2d& line, uint32_t offset) const {
-    const LineSteps steps(line);
+    const PixelLine pixels(line);
+    const Vek_bounds_d2d clip{double(pen.clip.xmin), double(pen.clip.xmax), double(pen.clip.ymin),
+                              double(pen.clip.ymax)};
     // Its end pixel belongs to the next line.
-    const auto [first, last] = steps.within(pen.clip, steps.count() - 1);
-    if (first <= last) {
-      const Vek_pt_i2d from = steps.pixelAt(first), to = steps.pixelAt(last);
-      const Veki_vector_2d vector{&from, &to, true, offset + static_cast<uint32_t>(first), &line};
+    const Steps in = pixels.stepsIn(clip);
+    const uint64_t last = std::min(in.last, pixels.steps() - 1);
+    if (pixels.steps() > 0 && in.first <= last) {
+      const Vek_pt_i2d from = pixels.pixelAt(in.first), to = pixels.pixelAt(last);
+      const Veki_vector_2d vector{&from, &to, true, offset + static_cast<uint32_t>(in.first),
+                                  &line};
       pen.table.li3Vector(&vector, pen.color);
     }
-    return static_cast<uint32_t>(steps.count());
+    return static_cast<uint32_t>(pixels.steps());
   }
 
   void drawThin(std::span<const Veki_arc> arcs) const {

@@ -443,4 +443,39 @@ TEST(PannedStroke, FilledArcsAndCirclesCutByTheViewKeepTheirPixels) {
   }
 }
 
+// Solid open arcs too large to follow whole with points, of circles and ellipses along the axes,
+// cut by the view at its top, thin and wide, show what a view that holds them whole shows.
+TEST(PannedStroke, LargeSolidOpenArcsCutByTheViewKeepTheirPixels) {
+  constexpr int kFar = 1420;
+  constexpr float kRadius = 720;
+  const std::vector<std::pair<double, double>> shapes{{1, 1}, {1.4, 1}, {1, 6.0 / 7}};
+  const std::vector<std::pair<float, float>> extents{{0, float(2 * std::numbers::pi)},
+                                                     {0.3f, 2.9f}};
+  for (const auto& [xScale, yScale] : shapes) {
+    // The lowest point of the curve lies in the view.
+    for (const test::Xy lowest : {test::Xy{50, 30}, test::Xy{50.5, 39.75}}) {
+      const test::Xy centre{lowest.x, lowest.y - kRadius * yScale};
+      for (const auto& [from, to] : extents) {
+        for (const float width : {0.0f, 1.0f, 21.0f}) {
+          if (from == 0 && width > 0) continue;  // a whole ring is drawn on another road
+          const std::vector<Vek_arc_2d<float>> arc{{{}, 0, kRadius, from, to}};
+          test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * kFar, kSmall + 2 * kFar);
+          for (const auto& [stage, shift] : {std::pair{&small, 0}, std::pair{&large, kFar}}) {
+            stage->ctx.line = {.width = width};
+            stage->ctx.arcFillStyle = Vek_arc_fill_style::Open;
+            stage->ctx.setModelTransform(vek::scale(xScale, yScale, 1) *
+                                         vek::translate(centre.x + shift, centre.y + shift));
+            stage->ctx.multiArc(vek::shapeList(arc));
+          }
+          EXPECT_TRUE(std::ranges::any_of(small.picture(), [](uint32_t p) { return p; }))
+              << "scale " << xScale << ' ' << yScale << " about " << centre << " from " << from;
+          EXPECT_EQ(differences(small, large, kFar), "")
+              << "scale " << xScale << ' ' << yScale << " about " << centre << " from " << from
+              << " to " << to << " width " << width;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
