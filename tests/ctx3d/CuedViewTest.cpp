@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -9,6 +10,7 @@
 
 #include "tests/support/Dice.h"
 #include "tests/support/Stage.h"
+#include "vek/Vector.h"
 
 namespace {
 
@@ -162,6 +164,50 @@ TEST(CuedView, FillsCutByTheViewShowThereTheColoursTheyShowWhole) {
                                << cornersOf(corners);
   }
   EXPECT_EQ(failures, 0);
+}
+
+// The dashed edges of a fill that the near plane cuts (corners beyond z = 2), thin or wide, show in
+// the inner view what they show whole: both views cut the fill alike at that plane, whatever each
+// road does with the pattern there, so only the view's sides could move the dashes.
+TEST(CuedView, DashedEdgesOfAFillTheNearPlaneCutsShowThereWhatTheyShowWhole) {
+  Dice dice(61);
+  const vek::Matrix perspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
+                                  vek::scale(25, 25, 1) * vek::translate(20, 15, 0);
+  const std::array<float, 4> dashes{6, 3, 2, 4};
+  VekLinePattern pattern(dashes);
+  int shown = 0, cut = 0;
+  for (int trial = 0; trial < 96; ++trial) {
+    pattern.offset = float(dice(0, 12));
+    pattern.style = Vek_lpat_style(trial % 2);
+    std::vector<Vek_pt_f3d> corners(3);
+    for (Vek_pt_f3d& corner : corners) {
+      corner = {dice.between(-1.1, 1.1), dice.between(-1.1, 1.1), dice.between(-1.5, 2.5)};
+    }
+    const auto shape = Shape(trial / 2 % 4);
+    const float width = trial / 8 % 2 ? 5.0f : 1.0f;
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport, vek::PipeColorType::Rgb);
+      VekContext3d& ctx = stage->ctx;
+      ctx.setViewTransform(perspective);
+      ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Empty;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeWidth = width;
+      ctx.surfEdgeStyle = Vek_line_style::Dashed;
+      ctx.surfEdgePattern = &pattern;
+      send(ctx, shape, vek::pointList(corners));
+      return stage;
+    };
+    std::ostringstream where;
+    for (const Vek_pt_f3d& p : corners) where << ' ' << p.x << ',' << p.y << ',' << p.z;
+    const auto inner = drawn(kInnerView);
+    shown += std::ranges::any_of(inner->picture(), [](uint32_t pixel) { return pixel != 0; });
+    cut += std::ranges::any_of(corners, [](const Vek_pt_f3d& p) { return p.z > 2; });
+    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), false), "")
+        << "trial " << trial << ", " << kShapes[int(shape)] << ", width " << width
+        << ", pattern style " << int(pattern.style) << ", corners" << where.str();
+  }
+  EXPECT_GT(shown, 60);
+  EXPECT_GT(cut, 15);
 }
 
 }  // namespace
