@@ -244,7 +244,7 @@ class PolygonClipper {
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
   void storeClipVertices(const Veki_clip_record& record) const;
-  bool blendsAsWhole() const;
+  bool blendsAsWhole(size_t corners) const;
   void storeWholeCorners(Veki_clip_record& record, ClipStorage& storage) const;
   void storeEdgeCuts(const Veki_clip_record& record) const;
   void storeWideEdgeCuts(const Veki_clip_record& record, double reach) const;
@@ -269,7 +269,7 @@ class PolygonClipper {
   // before them the first point of the fill as they leave it, `wholeLead`, where they leave any.
   size_t sidesFrom = 0;
   std::optional<VertexIndex> wholeLead;
-  // The fill as the depth planes leave it.
+  // The fill as the depth planes leave it, where its colours may need it.
   std::vector<VertexIndex> wholeRing;
 };
 

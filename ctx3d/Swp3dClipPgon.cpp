@@ -136,7 +136,7 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   storage.provide(out, clipPtrsA.size(), polygon.in);
   storage.provideClipVertices(record, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
   if (moved) storeClipVertices(record);
-  if (moved && blendsAsWhole()) [[unlikely]]
+  if (moved && !wholeRing.empty()) [[unlikely]]
     storeWholeCorners(record, storage);
   if (!store(out, storage.provideSideLines(record, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
@@ -183,7 +183,7 @@ void PolygonClipper::storeClipVertices(const Veki_clip_record& record) const {
 // Whether the sides' vertices could not carry the colours that the whole fill may blend between
 // its corners, its own or cued: with more than three, which need lie on no plane, or with indices,
 // which the clip rounds.
-bool PolygonClipper::blendsAsWhole() const { return wholeRing.size() > 3 || !clipRgb; }
+bool PolygonClipper::blendsAsWhole(size_t corners) const { return corners > 3 || !clipRgb; }
 
 // Where every corner lies in front of the eye and within the whole pixels of single precision, as
 // the view that draws the fill whole has them.
@@ -283,7 +283,9 @@ void PolygonClipper::clipPolygonToPlanes3d() {
   };
   clipTo(box.clipPlaneMask & ~kSidesXY);
   wholeLead = clipPtrsA.empty() ? std::nullopt : std::optional(clipPtrsA.front());
-  wholeRing.assign(clipPtrsA.begin(), clipPtrsA.end());
+  wholeRing.clear();
+  if (blendsAsWhole(clipPtrsA.size())) [[unlikely]]
+    wholeRing.assign(clipPtrsA.begin(), clipPtrsA.end());
   sidesFrom = clipVertBuf.size();
   clipTo(box.clipPlaneMask & kSidesXY);
 }

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <forward_list>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -423,11 +424,15 @@ void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Sha
 // colours and side lines, which go in place of the contour, spans kept to the view.
 class WholeFill {
  public:
+  static bool isKept(std::span<const Veki_point_list> contours) {
+    return contours.size() == 1 && contours[0].clip && contours[0].clip->numWholeCorners > 0 &&
+           contours[0].colors;
+  }
+
+  // Of contours whose whole fill is kept.
   explicit WholeFill(std::span<const Veki_point_list> contours) {
-    if (contours.size() != 1 || !contours[0].clip) return;
     const Veki_point_list& contour = contours[0];
     const Veki_clip_record& clip = *contour.clip;
-    if (clip.numWholeCorners == 0 || !contour.colors) return;
     const auto same = [](const Vek_color& a, const Vek_color& b) {
       return std::bit_cast<std::array<uint32_t, 3>>(a) == std::bit_cast<std::array<uint32_t, 3>>(b);
     };
@@ -483,12 +488,15 @@ bool VekSwpCtx3dDef::renderGeneralPolygon(uint32_t count, const Veki_point_list*
   if (side->texturing) shading.texturedFace = side->faceAttr3d;
 
   return swp::whileMemoryLasts([&] {
-    const bool blended = shading.colorKind != ColorKind::None && !shading.texturedFace;
-    const WholeFill whole(blended ? contours : std::span<const Veki_point_list>{});
-    if (!whole.empty()) [[unlikely]]
-      shading.window = whole.window;
+    std::optional<WholeFill> whole;
+    if (shading.colorKind != ColorKind::None && !shading.texturedFace &&
+        WholeFill::isKept(contours)) [[unlikely]] {
+      whole.emplace(contours);
+      if (whole->empty()) whole.reset();
+    }
+    if (whole) shading.window = whole->window;
     Veki_swp_edge_table table;
-    table.buildPolygonEdges(whole.empty() ? contours : whole.contours(), *facets, shading);
+    table.buildPolygonEdges(whole ? whole->contours() : contours, *facets, shading);
     if (shading.texturedFace) {
       swp::makeRoomForTextures(swp::SpanBatch3d::kCapacity, table.textureCount());
     }

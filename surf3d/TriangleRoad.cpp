@@ -94,6 +94,7 @@ class TriangleRoad {
  private:
   static constexpr bool kStar = kRoute == TriangleRoute::Star;
   static constexpr bool kFast = kRoute == TriangleRoute::FastStrip;
+  static inline const std::optional<Veki_lead_point> noPoint;
 
   bool isPicking() const { return !kFast && ctx_.pickMode; }
   bool isPicked() const { return !kFast && picked_; }
@@ -227,9 +228,11 @@ class TriangleRoad {
   // ---- Triangles inside the view
 
   void drawInside(Run& batch) {
-    const std::optional<Veki_lead_point> ownPoint = ownPointOf(batch.ptList);
+    std::optional<Veki_lead_point> ownPoint;
+    if constexpr (kStar) ownPoint = ownPointOf(batch.ptList);
     detach(batch.ptList);
-    if (kFast || !sidesVary_) return drawPiece(batch, devicePoints.data(), ownPoint);
+    const Veki_lead_point* own = ownPoint ? &*ownPoint : nullptr;
+    if (kFast || !sidesVary_) return drawPiece(batch, devicePoints.data(), own);
 
     const uint32_t count = kStar ? pipeline_.faceDistTstar(batch, pieces.data())
                                  : pipeline_.faceDistTstrip(batch, pieces.data());
@@ -240,14 +243,17 @@ class TriangleRoad {
         devicePoints[first] = devicePoints[0];
       }
       Run piece = partOf(batch, pieces[i]);
-      drawPiece(piece, &devicePoints[first], first == 0 ? ownPoint : std::nullopt);
+      drawPiece(piece, &devicePoints[first], first == 0 ? own : nullptr);
     }
   }
 
-  void drawPiece(Run& piece, Vek_pt_f3h* points, std::optional<Veki_lead_point> ownPoint) {
+  void drawPiece(Run& piece, Vek_pt_f3h* points, const Veki_lead_point* own) {
     const Side& side = *drawnSide(ctx_, piece.side);
     if (!isPicking()) shade(side, piece, DeviceShape::Triangles);
-    settleOwnPoint(side, piece.ptList, ownPoint);
+    std::optional<Veki_lead_point> ownPoint;
+    if constexpr (kStar) {
+      if (own) ownPoint = settledOwnPoint(side, piece.ptList, *own);
+    }
     piece.ptList.coords = points;
     piece.ptList.ptType = piece.ptList.ptType.with(Vek_pt_type::kW);
     if (isPicking()) return pickPiece(side, piece.ptList);
@@ -270,7 +276,8 @@ class TriangleRoad {
 
   void drawClipped(Run triangle) {
     Veki_point_list& corners = triangle.ptList;
-    std::optional<Veki_lead_point> ownPoint = ownPointOf(corners);
+    std::optional<Veki_lead_point> ownPoint;
+    if constexpr (kStar) ownPoint = ownPointOf(corners);
     detach(corners);
     std::array<uint32_t, kTrianglePoints> edgeFlagRecord{};
     if (corners.flags) {
@@ -284,7 +291,9 @@ class TriangleRoad {
 
     const Side& side = *drawnSide(ctx_, triangle.side);
     if (!isPicking()) shade(side, triangle, DeviceShape::Polygon);
-    settleOwnPoint(side, corners, ownPoint);
+    if constexpr (kStar) {
+      if (ownPoint) ownPoint = settledOwnPoint(side, corners, *ownPoint);
+    }
     drawPolygon(side, triangle, ownPoint, /*negate=*/false);
     if (!ctx_.skipNegWClip && !isPicked()) drawPolygon(side, triangle, ownPoint, /*negate=*/true);
   }
@@ -294,7 +303,7 @@ class TriangleRoad {
   // run of them, or a triangle that the view cuts, starts at the point of its first triangle, whose
   // place the hub then takes. The colour is that point's own, unless the face has the hub's.
   std::optional<Veki_lead_point> ownPointOf(const Veki_point_list& corners) const {
-    if (!kStar || !ctx_.depthCueMode || ctx_.depthCuePerVertex ||
+    if (!ctx_.depthCueMode || ctx_.depthCuePerVertex ||
         corners.coords.data() == whole_.ptList.coords.data()) {
       return std::nullopt;
     }
@@ -306,14 +315,12 @@ class TriangleRoad {
   }
 
   // After shading: a lit point's colour is not known here, so a lit face keeps the hub's.
-  void settleOwnPoint(const Side& side, const Veki_point_list& points,
-                      std::optional<Veki_lead_point>& ownPoint) const {
-    if (!ownPoint) return;
-    if (side.faceAttr3d->isLit()) {
-      ownPoint.reset();
-    } else if (points.ptType.hasColor() && points.colors.stride() == 0) {
-      ownPoint->color = points.colors[0];
-    }
+  static std::optional<Veki_lead_point> settledOwnPoint(const Side& side,
+                                                        const Veki_point_list& points,
+                                                        Veki_lead_point own) {
+    if (side.faceAttr3d->isLit()) return std::nullopt;
+    if (points.ptType.hasColor() && points.colors.stride() == 0) own.color = points.colors[0];
+    return own;
   }
 
   // With `negate`, the part of the triangle that lies at negative w.
@@ -370,10 +377,10 @@ class TriangleRoad {
   }
 
   void handOver(const Side& side, Veki_point_list& points, const Veki_facet_list& facets,
-                DeviceShape shape, const std::optional<Veki_lead_point>& ownPoint = std::nullopt) {
+                DeviceShape shape, const std::optional<Veki_lead_point>& ownPoint = noPoint) {
     if (ctx_.depthCueMode) {
       veki_swp_depth_cue_tstrip(&ctx_, pipeline_.viewGroup, side, points, facets, shape,
-                                isTextured(side), ownPoint);
+                                isTextured(side), kStar ? ownPoint : noPoint);
     }
     const ScopedValue list(device_->ptLists, &points);
     device_->facets = facets;
