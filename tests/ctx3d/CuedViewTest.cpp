@@ -210,4 +210,40 @@ TEST(CuedView, DashedEdgesOfAFillTheNearPlaneCutsShowThereWhatTheyShowWhole) {
   EXPECT_GT(cut, 15);
 }
 
+// Filled annotation rectangles and circles, cued per corner or by one point, with thin or wide
+// edges, show in the inner view the colours that they show whole. Their points lie at their
+// anchor's depth, so the view's sides add no colour that the whole shape lacks.
+TEST(CuedView, AnnotationShapesCutByTheViewShowThereTheColoursTheyShowWhole) {
+  Dice dice(7);
+  int shown = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    const Vek_pt_f3d anchor{dice.between(-30, 60), dice.between(-25, 50), dice.between(-0.9, 0.9)};
+    const std::vector<Vek_rect_annot<float>> rectangles{
+        {anchor, 0, dice.between(5, 40), dice.between(5, 40)}};
+    const std::vector<Vek_circle_annot<float>> circles{{anchor, 0, dice.between(5, 30)}};
+    const bool perVertex = trial % 2 != 0, edges = trial % 4 >= 2, circle = trial % 3 == 0;
+    const float width = trial % 8 >= 4 ? 5.0f : 1.0f;
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport, vek::PipeColorType::Rgb);
+      VekContext3d& ctx = stage->ctx;
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      ctx.surfFrontAttr.color = {0.9f, 0.6f, 0.3f};
+      ctx.surfEdgeFlag = edges;
+      ctx.surfEdgeWidth = width;
+      ctx.depthCueMode = true;
+      ctx.depthCuePerVertex = perVertex;
+      circle ? ctx.multiCircle(vek::shapeList(circles))
+             : ctx.multiRectangle(vek::shapeList(rectangles));
+      return stage;
+    };
+    const auto inner = drawn(kInnerView);
+    shown += std::ranges::any_of(inner->picture(), [](uint32_t pixel) { return pixel != 0; });
+    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), false), "")
+        << "trial " << trial << (circle ? ", circle" : ", rectangle") << ", width " << width
+        << (edges ? ", edges" : "") << (perVertex ? ", cued per corner" : ", cued by one point")
+        << ", anchor " << anchor.x << ',' << anchor.y << ',' << anchor.z;
+  }
+  EXPECT_GT(shown, 50);
+}
+
 }  // namespace
