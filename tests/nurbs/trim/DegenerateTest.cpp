@@ -207,11 +207,15 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 // hole's corner a hair off it between its ends, and the row's bend winds it against the surface.
 // The islands of the same loops have no such strip.
 // Off: every hole case fails, at that corner (on the sphere, (0.25, 0.374993) (0.1875, 0.374993)
-// (0.2, 0.374992)). Joining the strip's points to their feet on the row takes every such sliver
-// away here, but the feet's T-junctions with the chord beyond the row then need closing: leaving
-// out those closing triangles that face against the surface opens a gap in seed 39 of the seeded
-// test below (drawn lit, two background pixels among lit ones), and drawing them all faces 20
-// triangles against it.
+// (0.2, 0.374992)). The fault is in the outline of that cell of the strip, not in how it is cut
+// into triangles: the corner lies 2e-6 below the row's chord in the surface's Sv but 4e-3 beyond
+// it through the row's bend, so the cell's outline (the row below, the hole's edge, the chord that
+// the region above draws) winds against the surface by 7e-4, as the triangle does. A foot of the
+// corner on the row gives the strip triangles facing the surface, but leaves that 7e-4 in the
+// triangle that closes the foot's T-junction with the chord, or a window where it is left out. The
+// region above has to stand on the foot too, on each of its rows within the bend of the corner:
+// here its first strip is 7e-8 high. On the sphere at 5 steps in place of 4, a column passes
+// through each corner, and the same holes have no triangle facing against the surface.
 TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
   lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
   const SplineSurface lid = lidTop();
@@ -250,11 +254,15 @@ TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurfac
 // needles between them, up to 0.15 long, wound rightly in the parameters but against a surface that
 // bends along them, with up to 70 % of their area: across a needle, the bend moves its corners
 // further than the hair does (seed 15: the sphere, a Bezier loop whose top lies within 4e-5 below
-// v = 0.385803; also seeds 3, 12, 19, 21, 39). Seeds 3, 19 and 39 also have slivers of other kinds:
-// on a column with two corners at one (u, v), and beside a grid corner. Drawn lit and
-// depth-tested, 512 pixels square, from the test's eyes, seed 15 shows 14 pixels lit by the ambient
-// light alone among lit neighbours and seed 3 shows 2, all lit when back faces are culled; seed
-// 15's stay when none of its needles is left, so they come from elsewhere.
+// v = 0.385803; also seeds 3, 12, 19, 21, 39). Seeds 3, 19 and 39 also have slivers of other kinds,
+// each with a loop corner 5e-6 to 1.1e-5 from the surface's point at its own (u, v), where the
+// rows' points lie within 1.3e-7: on a column with two corners at one (u, v), at the pole, and
+// beside a grid corner. Drawn lit and depth-tested, 512 pixels square, from the fourth eye, seeds
+// 3, 7, 15, 23, 27, 31, 35 and 43 show 1 to 15 pixels lit by the ambient light alone among lit
+// neighbours, lit when back faces are culled. Those are not the needles: at 41 of the 43 the
+// nearest surface is a stitch triangle of no area in the parameters, wound backwards, on a seam
+// between patches (u = 1/4, 1/2 or v = 1/2), level in depth with the one beside it wound the other
+// way (37) or within half a depth unit of the patch's own (4), and the later one wins.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
