@@ -203,20 +203,11 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 
 // A hole whose top or bottom edge rises by seven hairs over half the square, just off a row of a
 // surface that bends along its rows. Beside the edge's far corner the region is drawn in a strip a
-// hair high. Fanned from a corner of the row, a triangle there joins a chord across a cell to the
-// hole's corner a hair off it between its ends, and the row's bend winds it against the surface.
-// The islands of the same loops have no such strip.
-// Off: every hole case fails, at that corner (on the sphere, (0.25, 0.374993) (0.1875, 0.374993)
-// (0.2, 0.374992)). The fault is in the outline of that cell of the strip, not in how it is cut
-// into triangles: the corner lies 2e-6 below the row's chord in the surface's Sv but 4e-3 beyond
-// it through the row's bend, so the cell's outline (the row below, the hole's edge, the chord that
-// the region above draws) winds against the surface by 7e-4, as the triangle does. A foot of the
-// corner on the row gives the strip triangles facing the surface, but leaves that 7e-4 in the
-// triangle that closes the foot's T-junction with the chord, or a window where it is left out. The
-// region above has to stand on the foot too, on each of its rows within the bend of the corner:
-// here its first strip is 7e-8 high. On the sphere at 5 steps in place of 4, a column passes
-// through each corner, and the same holes have no triangle facing against the surface.
-TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
+// hair high, and the row's bend carries the corner further past the chord of the row's cell than
+// the hair keeps it off: the cell's outline itself winds against the surface (on the sphere by
+// 7e-4, at 2e-6 off the row), whichever way it is cut, unless the strips on both sides of the row
+// have a point above the corner. The islands of the same loops have no such strip.
+TEST_F(Degenerate, LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
   lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
   const SplineSurface lid = lidTop();
   constexpr double kRow = 0.375;
