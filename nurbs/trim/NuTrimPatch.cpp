@@ -325,6 +325,7 @@ const std::vector<float>& VekNuTrimPatch::columns_through_corners(const VekNuTVR
   for (const VekNuTVregion* region : regions_) {
     corners.clear();
     for (const swp::Hand hand : swp::kHands) region->side(hand).append_corners(corners);
+    if (corners.empty()) continue;
     const auto [lower, upper] = region->side(Left).inq_limits();
     for (const Vek_pt_f2d& corner : corners) {
       const auto passes = [&](float row) {

@@ -241,11 +241,15 @@ TEST_F(Degenerate, LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
 // Seeded loops that reach the pole and the seams, on the lid and the sphere, lit and seen from
 // above and aslant: no triangle faces against the surface by more than rounding, or its back would
 // show among lit neighbours.
-// Off: of the first 48 seeds, 6 fail. A loop's edge a hair (4e-7 to 3e-5) from a row leaves
+// Off: of the first 48 seeds, 6 fail. A curved loop's steps a hair (4e-7 to 3e-5) from a row leave
 // needles between them, up to 0.15 long, wound rightly in the parameters but against a surface that
 // bends along them, with up to 70 % of their area: across a needle, the bend moves its corners
 // further than the hair does (seed 15: the sphere, a Bezier loop whose top lies within 4e-5 below
-// v = 0.385803; also seeds 3, 12, 19, 21, 39). Seeds 3, 19 and 39 also have slivers of other kinds,
+// v = 0.385803; also seeds 3, 12, 21, 39). The columns run through loop corners only, not through
+// the steps of curved segments, which are not known before the rows are laid out; run through
+// those too, they take the needles of seeds 12, 15 and 21 away, but seed 39 then has a sliver
+// facing against the surface at (0.591269, 0.837906) (0.589654, 0.840975) (0.565803, 0.874999).
+// Seeds 3, 19 and 39 also have slivers of other kinds,
 // each with a loop corner 5e-6 to 1.1e-5 from the surface's point at its own (u, v), where the
 // rows' points lie within 1.3e-7: on a column with two corners at one (u, v), at the pole, and
 // beside a grid corner. Drawn lit and depth-tested, 512 pixels square, from the fourth eye, seeds
