@@ -249,15 +249,15 @@ TEST_F(Degenerate, LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
 // the steps of curved segments, which are not known before the rows are laid out; run through
 // those too, they take the needles of seeds 12, 15 and 21 away, but seed 39 then has a sliver
 // facing against the surface at (0.591269, 0.837906) (0.589654, 0.840975) (0.565803, 0.874999).
-// Seeds 3, 19 and 39 also have slivers of other kinds,
-// each with a loop corner 5e-6 to 1.1e-5 from the surface's point at its own (u, v), where the
-// rows' points lie within 1.3e-7: on a column with two corners at one (u, v), at the pole, and
-// beside a grid corner. Drawn lit and depth-tested, 512 pixels square, from the fourth eye, seeds
-// 3, 7, 15, 23, 27, 31, 35 and 43 show 1 to 15 pixels lit by the ambient light alone among lit
-// neighbours, lit when back faces are culled. Those are not the needles: at 41 of the 43 the
-// nearest surface is a stitch triangle of no area in the parameters, wound backwards, on a seam
-// between patches (u = 1/4, 1/2 or v = 1/2), level in depth with the one beside it wound the other
-// way (37) or within half a depth unit of the patch's own (4), and the later one wins.
+// Seeds 3, 19 and 39 also have slivers of other kinds, each with a loop corner 5e-6 to 1.1e-5 from
+// the surface's point at its own (u, v), where the rows' points lie within 1.3e-7: on a column with
+// two corners at one (u, v), at the pole, and beside a grid corner. Drawn lit and depth-tested, 512
+// pixels square, from the fourth eye, seeds 3, 7, 15, 23, 27, 31, 35 and 43 show 1 to 15 pixels lit
+// by the ambient light alone among lit neighbours, lit when back faces are culled. Those are not
+// the needles: at 41 of the 43 the nearest surface is a stitch triangle of no area in the
+// parameters, wound backwards, on a seam between patches (u = 1/4, 1/2 or v = 1/2), level in depth
+// with the one beside it wound the other way (37) or within half a depth unit of the patch's own
+// (4), and the later one wins.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
