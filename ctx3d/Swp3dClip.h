@@ -236,6 +236,7 @@ class PolygonClipper {
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out, Veki_side_line* sideLines) const;
+  void keepRowsOfSideLines(Veki_point_list& out, const Veki_side_line* sideLines) const;
   Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;

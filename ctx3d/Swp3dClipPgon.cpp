@@ -4,6 +4,8 @@
 // and an edge that the clip lays along a side of the box is marked as internal.
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <span>
 
@@ -50,6 +52,25 @@ std::optional<double> wideOutlineReach(const VekContext3d& ctx) {
 
 size_t dataValuesPerPoint(const Veki_point_list& list) {
   return list.ptType.hasData() ? list.numDataValues : 0;
+}
+
+// The y of a corner that the clip made where an edge's line meets the box's side x = `bound`,
+// rounded to single precision, moved where need be by a float step to the side of a row on which
+// that line meets the box. Rounding can carry the corner across a row that the line passes within a
+// hair of the box's side, and along a side near level the line lies pixels from the box there: that
+// row would go to the box's side of the corner, where the line still crosses the view, or to the
+// edge's, where it has left it. So the fill finds on each row its part of the edge where the whole
+// edge lies, and nowhere else.
+float rowsOfLineAt(float y, float bound, const Veki_side_line& line) {
+  constexpr double kAgree = 1.0 / 1024;
+  const double dx = double{line.to.x} - line.from.x;
+  if (dx == 0) return y;
+  const double meets =
+      line.from.y + (bound - line.from.x) * ((double{line.to.y} - line.from.y) / dx);
+  const double row = std::floor(meets);
+  if (std::abs(meets - y) > kAgree || std::floor(double{y}) == row) return y;
+  if (y < meets) return static_cast<float>(row);
+  return std::nextafter(static_cast<float>(row + 1), -std::numeric_limits<float>::infinity());
 }
 
 }  // namespace
@@ -283,7 +304,8 @@ PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexInd
   const uint32_t flag =
       crossing.enters ? vek::vertex_flag::kInternal : clipVertBuf[crossing.to].flag;
   const VertexIndex vertex = addVertexAt(crossing.from, crossing.to, place, flag);
-  clipVertBuf[vertex].alongBox = crossing.enters;
+  // Leaving, the segment to here is a piece of the one cut, which may itself lie along the box.
+  if (crossing.enters) clipVertBuf[vertex].alongBox = true;
   return vertex;
 }
 
@@ -349,7 +371,33 @@ bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) cons
       out.lightComp2[i] = vertex.lightComp2;
     }
   }
+  keepRowsOfSideLines(out, sideLines);
   return true;
+}
+
+// Each corner where the contour turns from an edge's line onto the box's left or right side, or
+// from that side onto an edge, lies on the rows of that line.
+void PolygonClipper::keepRowsOfSideLines(Veki_point_list& out,
+                                         const Veki_side_line* sideLines) const {
+  constexpr float kOnSide = 1.0f / 1024;
+  const float top = box.clipBounds[2], bottom = box.clipBounds[3];
+  for (size_t i = 0, count = clipPtrsA.size(); i < count; ++i) {
+    const size_t next = (i + 1) % count;
+    const bool toAlongBox = clipVertBuf[clipPtrsA[i]].alongBox;
+    const bool fromAlongBox = clipVertBuf[clipPtrsA[next]].alongBox;
+    if (toAlongBox == fromAlongBox) continue;
+    const Veki_side_line& line = toAlongBox ? sideLines[next] : sideLines[i];
+    if (!line.known) continue;
+    Vek_pt_f3h& corner = out.point<Vek_pt_f3h>(i);
+    for (const unsigned index : {0u, 1u}) {
+      const float bound = box.clipBounds[index];
+      if (!(box.clipPlaneMask & BoxSide{index}.bit()) || std::abs(corner.x - bound) > kOnSide) {
+        continue;
+      }
+      const float y = rowsOfLineAt(corner.y, bound, line);
+      if (top <= y && y <= bottom) corner.y = y;
+    }
+  }
 }
 
 // The line of the polygon's edge on which the segment to `vertex` lies, through the edge's corners
