@@ -237,7 +237,8 @@ class PolygonClipper {
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out, Veki_side_line* sideLines) const;
   void keepRowsOfSideLines(Veki_point_list& out, const Veki_side_line* sideLines) const;
-  Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
+  Veki_side_line sideLineTo(const Veki_swp_clip_vert& start,
+                            const Veki_swp_clip_vert& vertex) const;
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
   void storeClipVertices(const Veki_clip_record& record) const;

@@ -352,7 +352,8 @@ PolygonClipper::VertexIndex PolygonClipper::addInternalCopy(VertexIndex index) {
 
 // Fails when a vertex has no place on the device.
 bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) const {
-  for (size_t i = 0; i < clipPtrsA.size(); ++i) {
+  const size_t count = clipPtrsA.size();
+  for (size_t i = 0; i < count; ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
     const std::optional<Vek_pt_f3d> device =
         box.settle({vertex.device.x, vertex.device.y, vertex.device.z});
@@ -361,7 +362,7 @@ bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) cons
     out.point<Vek_pt_f3h>(i) = {device->x, device->y, std::max(device->z, 0.0f),
                                 clipKeepW ? vertex.device.w : 1};
     out.flags[i] = vertex.flag;
-    sideLines[i] = sideLineTo(vertex);
+    sideLines[i] = sideLineTo(clipVertBuf[clipPtrsA[(i + count - 1) % count]], vertex);
     if (clipPtType.hasColor()) out.colors[i] = vertex.color;
     if (clipDataCount > 0) {
       std::copy_n(&clipDataBuf[vertex.firstDataValue], clipDataCount, &out.dataValues[i]);
@@ -400,11 +401,49 @@ void PolygonClipper::keepRowsOfSideLines(Veki_point_list& out,
   }
 }
 
-// The line of the polygon's edge on which the segment to `vertex` lies, through the edge's corners
-// where a view may draw the polygon whole: where both lie in front of the eye and within the whole
-// pixels of single precision. Beyond those a corner's rounding may move the line by pixels, and
-// every view cuts the edge.
-Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& vertex) const {
+namespace {
+
+// The line through the device points of `a` and `b`, given in homogeneous device coordinates and
+// not at infinity, as two points of single precision that every view finds alike. One is `corner`,
+// where the edge has a corner that single precision holds, and the other the line's point 2^20
+// further along its longer axis; elsewhere they are its points where that axis takes the values 0
+// and 4096, about the device's pixels, where rounding moves them least. A point's other coordinate
+// is formed in double precision from the nearer of `a` and `b` and rounded once. The line runs the
+// way that `along` points, and is unknown where it runs across that or where the points that it is
+// formed from lie beyond the whole pixels of double precision.
+Veki_side_line steadyLineThrough(const ExactPoint& a, const ExactPoint& b, Vek_pt_f2d along,
+                                 std::optional<Vek_pt_f2d> corner) {
+  constexpr double kOther = 4096, kFarther = 0x1p20, kFarthest = 0x1p31;
+  const std::array<double, 2> p{a.x / a.w, a.y / a.w}, q{b.x / b.w, b.y / b.w};
+  const std::array<double, 2> d{q[0] - p[0], q[1] - p[1]};
+  const size_t major = std::abs(d[0]) >= std::abs(d[1]) ? 0 : 1, minor = 1 - major;
+  if (!std::isfinite(d[major]) || d[major] == 0) return {};
+  const auto at = [&](double value) {
+    const std::array<double, 2>& from =
+        std::abs(p[major] - value) <= std::abs(q[major] - value) ? p : q;
+    const double other = from[minor] + (value - from[major]) * (d[minor] / d[major]);
+    return major == 0 ? Vek_pt_f2d{static_cast<float>(value), static_cast<float>(other)}
+                      : Vek_pt_f2d{static_cast<float>(other), static_cast<float>(value)};
+  };
+  if (std::min(std::abs(p[major]), std::abs(q[major])) > kFarthest) return {};
+  const Vek_pt_f2d first = corner ? *corner : at(0);
+  const Vek_pt_f2d second = at((major == 0 ? first.x : first.y) + (corner ? kFarther : kOther));
+  if (!std::isfinite(second.x) || !std::isfinite(second.y)) return {};
+  const double forward =
+      (double{second.x} - first.x) * along.x + (double{second.y} - first.y) * along.y;
+  if (forward == 0) return {};
+  return forward > 0 ? Veki_side_line{first, second, true} : Veki_side_line{second, first, true};
+}
+
+}  // namespace
+
+// The line of the polygon's edge on which the segment from `start` to `vertex` lies: through the
+// edge's corners where a view may draw the polygon whole, where both lie in front of the eye and
+// within the whole pixels of single precision. Beyond those a corner's rounding may move the line
+// by pixels, and every view cuts the edge, each at its own place: there it is the line through the
+// corners in double precision, put as every view puts it.
+Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& start,
+                                          const Veki_swp_clip_vert& vertex) const {
   if (vertex.alongBox) return {};
   const Veki_swp_clip_vert& from =
       clipVertBuf[(vertex.edge + clipCornerCount - 1) % clipCornerCount];
@@ -412,8 +451,17 @@ Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& vertex) cons
   const auto drawsWhole = [](const Vek_pt_f3h& p) {
     return p.w > 0 && !liesBeyondWholePixels({p.x, p.y, p.z});
   };
-  if (!drawsWhole(from.device) || !drawsWhole(to.device)) return {};
-  return {{from.device.x, from.device.y}, {to.device.x, to.device.y}, true};
+  const bool fromWhole = drawsWhole(from.device), toWhole = drawsWhole(to.device);
+  if (fromWhole && toWhole) {
+    return {{from.device.x, from.device.y}, {to.device.x, to.device.y}, true};
+  }
+  if (from.exact.w == 0 || to.exact.w == 0) return {};
+  std::optional<Vek_pt_f2d> corner;
+  if (fromWhole) corner = Vek_pt_f2d{from.device.x, from.device.y};
+  if (toWhole) corner = Vek_pt_f2d{to.device.x, to.device.y};
+  return steadyLineThrough(from.exact, to.exact,
+                           {vertex.device.x - start.device.x, vertex.device.y - start.device.y},
+                           corner);
 }
 
 namespace {

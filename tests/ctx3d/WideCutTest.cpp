@@ -509,6 +509,36 @@ TEST(WideCut, FillsCutAlongSidesNearLevelDecidePixelCentresAsTheWholeFill) {
   }
 }
 
+// Seeded triangles with a side between two corners 2^24 to 2^31 pixels beyond opposite sides of
+// the view, whole pixels across from each other, so that the side passes within a millionth of a
+// pixel of centres on rows about the middle of its corners: no view holds that side whole, and the
+// device corners are rounded off it by pixels, yet the view decides those centres as the larger
+// view does, on every road.
+TEST(WideCut, FillsCutAlongSidesFromBeyondTheWholePixelsDecidePixelCentresAsTheLargerView) {
+  test::Dice dice(5113);
+  for (int trial = 0; trial < 200; ++trial) {
+    const float far = float(std::pow(2, dice(24, 31))), middle = float(dice(0, kInner / 2) * 2);
+    Vek_pt_f3d from{float(dice(0, kInner - 1)), middle - far, 0};
+    Vek_pt_f3d to{float(dice(0, kInner - 1)), middle + far, 0};
+    Vek_pt_f3d third{dice(-40, 2 * kInner + 40) / 2.0f, dice(-40, 2 * kInner + 40) / 2.0f, 0};
+    if (trial % 2) {
+      for (Vek_pt_f3d* p : {&from, &to, &third}) std::swap(p->x, p->y);
+    }
+    const Points triangle{from, to, third};
+    const int road = dice(0, 3);
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      fillBy(road, ctx, vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText.precision(10);
+    trialText << "trial " << trial << " road " << road << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
+    EXPECT_EQ(views.differences(), "") << trialText.str();
+  }
+}
+
 }  // namespace
 
 namespace {
