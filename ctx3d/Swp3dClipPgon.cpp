@@ -54,6 +54,13 @@ size_t dataValuesPerPoint(const Veki_point_list& list) {
   return list.ptType.hasData() ? list.numDataValues : 0;
 }
 
+// The greatest float below a whole number, without the library call.
+float floatBelow(float whole) {
+  if (whole == 0) return -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<int32_t>(whole);
+  return std::bit_cast<float>(whole > 0 ? bits - 1 : bits + 1);
+}
+
 // The y of a corner that the clip made where an edge's line meets the box's side x = `bound`,
 // rounded to single precision, moved where need be by a float step to the side of a row on which
 // that line meets the box. Rounding can carry the corner across a row that the line passes within a
@@ -70,7 +77,7 @@ float rowsOfLineAt(float y, float bound, const Veki_side_line& line) {
   const double row = std::floor(meets);
   if (std::abs(meets - y) > kAgree || std::floor(double{y}) == row) return y;
   if (y < meets) return static_cast<float>(row);
-  return std::nextafter(static_cast<float>(row + 1), -std::numeric_limits<float>::infinity());
+  return floatBelow(static_cast<float>(row + 1));
 }
 
 }  // namespace
