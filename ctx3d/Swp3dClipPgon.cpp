@@ -54,6 +54,13 @@ size_t dataValuesPerPoint(const Veki_point_list& list) {
   return list.ptType.hasData() ? list.numDataValues : 0;
 }
 
+// Where the line road puts a corner of the fill, so that an edge drawn as a thin line is that line
+// in every view, however far out its corners lie: beyond the whole pixels of single precision, the
+// transforms of two views round a corner differently, by pixels.
+Vek_pt_f3d steadyCorner(const Veki_swp_clip_vert& corner) {
+  return steadyDevicePoint({corner.device.x, corner.device.y, corner.device.z}, corner.exact);
+}
+
 // The greatest float below a whole number, without the library call.
 float floatBelow(float whole) {
   if (whole == 0) return -std::numeric_limits<float>::denorm_min();
@@ -416,8 +423,8 @@ namespace {
 // further along its longer axis; elsewhere they are its points where that axis takes the values 0
 // and 4096, about the device's pixels, where rounding moves them least. A point's other coordinate
 // is formed in double precision from the nearer of `a` and `b` and rounded once. The line runs the
-// way that `along` points, and is unknown where it runs across that or where the points that it is
-// formed from lie beyond the whole pixels of double precision.
+// way that `along` points. It is unknown where it runs across that, or where both points lie more
+// than 2^31 pixels out, beyond which a fill's sides are not found to within a pixel fraction.
 Veki_side_line steadyLineThrough(const ExactPoint& a, const ExactPoint& b, Vek_pt_f2d along,
                                  std::optional<Vek_pt_f2d> corner) {
   constexpr double kOther = 4096, kFarther = 0x1p20, kFarthest = 0x1p31;
@@ -511,8 +518,7 @@ void PolygonClipper::storeEdgeCuts(const Veki_clip_record& record) const {
   };
   for (uint32_t end = 0; end < corners; ++end) {
     const auto& [a, b] = cornersOf(end);
-    edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
-                             {b.device.x, b.device.y, b.device.z});
+    edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, steadyCorner(a), steadyCorner(b));
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
     if (clipPtType.hasColor()) {

@@ -539,6 +539,26 @@ TEST(WideCut, FillsCutAlongSidesFromBeyondTheWholePixelsDecidePixelCentresAsTheL
   }
 }
 
+// Fills with two corners some 10^8 pixels out along a slant, with thin edges: the device corners
+// that the transforms of the two views give so far out differ by pixels, and each view drew the
+// edges through its own; the view lights the edges as the whole fill does.
+TEST(WideCut, TheEdgesOfAFillWithCornersFarOutAreAsTheWholeFillDrawsThem) {
+  const Points triangles[] = {
+      {{3758096384.0f, -3221225472.0f, 0}, {-58720252, 50331728, 0}, {84, 109, 0}},
+      {{-100663216, 234881056, 0}, {50331732, -117440480, 0}, {90, 5.5f, 0}},
+  };
+  for (const Points& triangle : triangles) {
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeAltColor = test::kGreen;
+      ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(triangle));
+    });
+    EXPECT_EQ(views.differences(), "") << "from " << triangle[0].x;
+  }
+}
+
 }  // namespace
 
 namespace {
