@@ -230,10 +230,12 @@ void PolygonClipper::storeWholeCorners(Veki_clip_record& record, ClipStorage& st
     }
   }
   Veki_whole_corner* corners = storage.provideWholeCorners(record, wholeRing.size());
-  for (size_t k = 0; k < wholeRing.size(); ++k) {
+  for (size_t k = 0, count = wholeRing.size(); k < count; ++k) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[wholeRing[k]];
-    corners[k] = {
-        {vertex.device.x, vertex.device.y, *deviceDepth(vertex)}, wholeRing[k], sideLineTo(vertex)};
+    const Veki_swp_clip_vert& start = clipVertBuf[wholeRing[(k + count - 1) % count]];
+    corners[k] = {{vertex.device.x, vertex.device.y, *deviceDepth(vertex)},
+                  wholeRing[k],
+                  sideLineTo(start, vertex)};
   }
   // A pixel is filled where its centre lies beyond a side's bound on the inside, as the clipped
   // contour's sides have it.
