@@ -480,8 +480,9 @@ TEST(PannedStroke, LargeSolidOpenArcsCutByTheViewKeepTheirPixels) {
 // A wide line is drawn between its ends' pixels, and its inner points where they fall. One whose
 // ends, and its exact centre line, lie just beyond its reach of a side while the line between the
 // end pixels comes within it, along each side of the view, shows the part of its width that
-// reaches in, as its pan does. The first two are lines found so; the seeded ones run along a side,
-// around the edge of their reach, with round joins, which give the least reach.
+// reaches in, as its pan does. The first two are lines found so, and the third passes through the
+// corners of both views' reach; the seeded ones run along a side, around the edge of their reach,
+// with round joins, which give the least reach.
 TEST(PannedStroke, AWideLineJustBeyondItsReachShowsWhatItsPixelsReachIn) {
   constexpr int kPan = 256;
   struct Case {
@@ -490,7 +491,8 @@ TEST(PannedStroke, AWideLineJustBeyondItsReachShowsWhatItsPixelsReachIn) {
     Vek_line_cap cap;
   };
   std::vector<Case> cases{{{-2, 37}, {-0.875f, 142}, 3.5f, Vek_line_cap::Round},
-                          {{50.375f, 101.625f}, {-9984, -16}, 3.5f, Vek_line_cap::Butt}};
+                          {{50.375f, 101.625f}, {-9984, -16}, 3.5f, Vek_line_cap::Butt},
+                          {{-1e8f, -1e8f}, {999936, 999936}, 3, Vek_line_cap::Butt}};
   test::Dice dice(7);
   for (int trial = 0; trial < 400; ++trial) {
     const float width = float(dice(2, 9)) + (dice(0, 1) ? 0.5f : 0);
