@@ -139,9 +139,10 @@ TEST_F(NearTies, EdgesPastAGridCornerJustBeyondTheTolerance) {
 
 // Curved tips within the tolerance of the knot lines whose two flanks lie on one side of the tip,
 // where the turn of the chords a little way into them says which lies above. One flank leaves
-// upright and hooks a float step back across the tip's vertical (seeds 275, 499, 560, 1844 and
-// 1983 of the sweep of Beziers at the tolerance), or runs exactly upright from it (691), and its
-// end slope, taken over a control leg shorter than the tolerance, counts as upright too.
+// upright: its chord runs exactly along the tip's vertical (seeds 560, 691, 1844 and 1983 of the
+// sweep of Beziers at the tolerance) or a float step across it (275 and 499). The slopes at the tip
+// cannot stand in: a control leg narrower than the tolerance counts as upright whichever way it
+// runs.
 TEST(NearTieCurves, FlanksOfATipThatLeavesUprightAreToldApart) {
   constexpr double kChords = 2e-3;
   struct Tip {
