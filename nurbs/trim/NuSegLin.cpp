@@ -41,15 +41,21 @@ bool VekNuSegLin::run_to(const Vek_pt_f2d& point) {
   return !swp::coincide(start.uv, end);
 }
 
-// Measured from the start, not from an intercept, which a steep slope would make huge and inexact.
-// A value a hair from the start is measured too: a cut there lies on the segment.
+// Measured from the nearer end, not from an intercept, which a steep slope would make huge and
+// inexact: a loop's corner is exact where a cut is rounded, so the crossings beside a corner come
+// out alike however the segment was cut before. A value a hair from an end is measured too: a cut
+// there lies on the segment.
 float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
   const Vek_nu_uv_dir other = swp::across(dir);
   const float from = swp::along(other, start.uv);
   const float to = swp::along(other, end);
-  const float offset = value - swp::along(dir, start.uv);
   if (isInfinite(slopes_[other])) return from;
-  return swp::clampBetween(from + slopes_[other] * offset, from, to);
+  const float fromStart = value - swp::along(dir, start.uv);
+  const float fromEnd = value - swp::along(dir, end);
+  const float crossing = std::fabs(fromEnd) < std::fabs(fromStart)
+                             ? to + slopes_[other] * fromEnd
+                             : from + slopes_[other] * fromStart;
+  return swp::clampBetween(crossing, from, to);
 }
 
 std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds_f2d& cell,
@@ -119,11 +125,13 @@ bool VekNuSegLin::runs_along(Vek_nu_uv_dir dir, float line) const {
 }
 
 std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
-    const Vek_bounds_f2d& cell) const {
+    const Vek_bounds_f2d& cell, const VekNuSegTrim& leaving,
+    const swp::PerDirection<bool>& hair_corner) const {
   for (const Vek_nu_uv_dir dir : swp::kDirections) {
     if (states[dir] == Same) continue;
     const float line = swp::limitAhead(cell, dir, states[dir]);
     if (!runs_along(dir, line)) continue;
+    if (!hair_corner[dir] && !tip_fits_beyond(leaving, dir, line)) continue;
     // The segment may leave the cell across the other way before it passes the line.
     const Vek_nu_uv_dir other = swp::across(dir);
     const float crossing = find_xsect(dir, line);
@@ -134,6 +142,14 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
     return Crossing{swp::borderAhead(dir, states[dir]), cut_on_line(dir, line)};
   }
   return std::nullopt;
+}
+
+bool VekNuSegLin::tip_fits_beyond(const VekNuSegTrim& leaving, Vek_nu_uv_dir dir,
+                                  float line) const {
+  const Vek_nu_trim_state outward = swp::exactMovement(line, swp::along(dir, end));
+  if (outward != states[dir] || !leaving.is_linear()) return true;
+  if (swp::movement(line, swp::along(dir, leaving.end)) != swp::reversed(outward)) return true;
+  return tip_turns_as_corner(*this, leaving, dir, line);
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {

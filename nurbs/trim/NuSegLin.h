@@ -32,8 +32,16 @@ class VekNuSegLin final : public VekNuSegTrim {
   // drawn where it lies.
   bool runs_along(Vek_nu_uv_dir dir, float line) const;
   // Where the segment runs along the knot line ahead of it: it leaves the cell where it meets the
-  // line.
-  std::optional<Crossing> find_crossing_along(const Vek_bounds_f2d& cell) const;
+  // line. Where it ends beyond the line and `leaving` crosses back, the corner at its end goes into
+  // the cell beyond only as a hair corner (`hair_corner` in each direction), or with a tip whose
+  // crossings of the line are two float points in the corner's turn; otherwise it goes onto the
+  // line, and the segment stays in its cell.
+  std::optional<Crossing> find_crossing_along(const Vek_bounds_f2d& cell,
+                                              const VekNuSegTrim& leaving,
+                                              const swp::PerDirection<bool>& hair_corner) const;
+  // Whether the corner at the end, where `leaving` starts, can lie beyond `line` in `dir`, as far
+  // as the tip they may make there goes: it is no tip, or one whose crossings turn as the corner.
+  bool tip_fits_beyond(const VekNuSegTrim& leaving, Vek_nu_uv_dir dir, float line) const;
   float find_xsect(Vek_nu_uv_dir dir, float value) const override;
   using VekNuSegTrim::split_v;
   Pieces split_v(const Vek_pt_f2d& point) const override;
