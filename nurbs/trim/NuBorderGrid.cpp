@@ -170,7 +170,8 @@ bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSe
            swp::movement(at, swp::along(d, arriving.start.uv)) == side;
   };
   const auto crossesAtTwoPoints = [&](Vek_nu_uv_dir d, float at) {
-    return hair(d, at, Any) && arriving.find_xsect(d, at) != leaving.find_xsect(d, at);
+    return hair(d, at, Any) && static_cast<const VekNuSegLin&>(arriving).find_cut(d, at) !=
+                                   static_cast<const VekNuSegLin&>(leaving).find_cut(d, at);
   };
   // Where the corner is not within a tip in `dir`, it is within one across.
   const bool within = hair(dir, *line, Within);

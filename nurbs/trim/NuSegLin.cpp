@@ -41,21 +41,25 @@ bool VekNuSegLin::run_to(const Vek_pt_f2d& point) {
   return !swp::coincide(start.uv, end);
 }
 
-// Measured from the nearer end, not from an intercept, which a steep slope would make huge and
-// inexact: a loop's corner is exact where a cut is rounded, so the crossings beside a corner come
-// out alike however the segment was cut before. A value a hair from an end is measured too: a cut
-// there lies on the segment.
-float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
+// Measured from an end, not from an intercept, which a steep slope would make huge and inexact. A
+// value a hair from that end is measured too: a cut there lies on the segment.
+float VekNuSegLin::xsect_from(bool at_end, Vek_nu_uv_dir dir, float value) const {
   const Vek_nu_uv_dir other = swp::across(dir);
   const float from = swp::along(other, start.uv);
   const float to = swp::along(other, end);
   if (isInfinite(slopes_[other])) return from;
-  const float fromStart = value - swp::along(dir, start.uv);
-  const float fromEnd = value - swp::along(dir, end);
-  const float crossing = std::fabs(fromEnd) < std::fabs(fromStart)
-                             ? to + slopes_[other] * fromEnd
-                             : from + slopes_[other] * fromStart;
-  return swp::clampBetween(crossing, from, to);
+  const float offset = value - swp::along(dir, at_end ? end : start.uv);
+  return swp::clampBetween((at_end ? to : from) + slopes_[other] * offset, from, to);
+}
+
+float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
+  return xsect_from(false, dir, value);
+}
+
+float VekNuSegLin::find_cut(Vek_nu_uv_dir dir, float value) const {
+  const bool nearerEnd =
+      std::fabs(value - swp::along(dir, end)) < std::fabs(value - swp::along(dir, start.uv));
+  return xsect_from(nearerEnd, dir, value);
 }
 
 std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds_f2d& cell,
@@ -75,7 +79,7 @@ std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds
   if (exact) {
     const Vek_nu_uv_dir favoured = states[U] == states[V] ? V : U;
     const Vek_nu_uv_dir other = swp::across(favoured);
-    const float reached = find_xsect(favoured, swp::limitAhead(cell, favoured, states[favoured]));
+    const float reached = find_cut(favoured, swp::limitAhead(cell, favoured, states[favoured]));
     return passes(other, reached) ? other : favoured;
   }
   // Both lines clearly left: the segment leaves across the one it meets first, judged exactly and
@@ -134,7 +138,7 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
     if (!hair_corner[dir] && !tip_fits_beyond(leaving, dir, line)) continue;
     // The segment may leave the cell across the other way before it passes the line.
     const Vek_nu_uv_dir other = swp::across(dir);
-    const float crossing = find_xsect(dir, line);
+    const float crossing = find_cut(dir, line);
     if (swp::hasLeft(cell, other, states[other], swp::along(other, end)) &&
         swp::hasPassed(cell, other, states[other], crossing)) {
       continue;
@@ -159,7 +163,7 @@ VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::cut_on_line(Vek_nu_uv_dir dir, float value) const {
-  return cut_at(swp::pointOnLine(dir, value, find_xsect(dir, value)));
+  return cut_at(swp::pointOnLine(dir, value, find_cut(dir, value)));
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::split_v(const Vek_pt_f2d& point) const {

@@ -82,7 +82,8 @@ bool VekNuSegTrim::is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTr
   if (tip == Tip::Any) return true;
   const float corner = swp::along(swp::across(dir), arriving.end);
   const auto [low, high] =
-      std::minmax({arriving.find_xsect(dir, line), leaving.find_xsect(dir, line)});
+      std::minmax({static_cast<const VekNuSegLin&>(arriving).find_cut(dir, line),
+                   static_cast<const VekNuSegLin&>(leaving).find_cut(dir, line)});
   return low < corner && corner < high;
 }
 
@@ -98,8 +99,9 @@ bool VekNuSegTrim::tip_turns_as_corner(const VekNuSegTrim& arriving, const VekNu
   const double cornerTurn =
       turn(swp::along(dir, from), swp::along(other, from), swp::along(dir, corner),
            swp::along(other, corner), swp::along(dir, to), swp::along(other, to));
-  const double tipTurn = turn(line, arriving.find_xsect(dir, line), swp::along(dir, corner),
-                              swp::along(other, corner), line, leaving.find_xsect(dir, line));
+  const double tipTurn = turn(line, static_cast<const VekNuSegLin&>(arriving).find_cut(dir, line),
+                              swp::along(dir, corner), swp::along(other, corner), line,
+                              static_cast<const VekNuSegLin&>(leaving).find_cut(dir, line));
   return tipTurn != 0 && (tipTurn > 0) == (cornerTurn > 0);
 }
 
