@@ -292,14 +292,13 @@ TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
 // sphere opens along that row between the grid points on either side. The first is seed 63 of
 // TrimmedSphereIsOpenOnlyAlongItsLoops at 400 seeds, a rational arc whose middle point is its end,
 // stepped ever more finely towards the top; the second is a polygon with its last steps.
-// Off: both open from (1/3, v) to (5/12, v) along the row v of the top, where the regions to the
-// left and right of the hole meet (for the arc at the top (0.375, 0.375); for the polygon at
-// v = 0.374993414, its corner before the top, and the top itself is left out of the mesh). The
-// region above runs its bottom row straight across that point, and the triangle that would close
-// the T-junction there faces against the sphere, whose row bends towards the point, so it is left
-// out. Drawing it closes both, but then RegionsMeetingOnABendingRowAreJoinedFacingTheSurface
-// fails: the row itself has to pass through the point. The polygon on flat sheets of 1 to 8
-// patches each way is bounded by its loop alone.
+// Off: the arc opens from (1/3, 0.375) to (5/12, 0.375), along the row of the top, where the
+// regions to the left and right of the hole meet. The region above runs its bottom row straight
+// across the top, and the triangle that would close the T-junction there faces against the sphere,
+// whose row bends towards the top, so it is left out. Drawing it closes the crack, but then
+// RegionsMeetingOnABendingRowAreJoinedFacingTheSurface fails: the row itself has to pass through
+// the top. The polygon, which opened the same way at v = 0.374993414, its corner before the top,
+// is now bounded by its loop alone.
 TEST_F(Degenerate, DISABLED_RegionsBesideANearLevelTopOfAHoleShareItsRowAbove) {
   const SplineBasis arc = clampedBasis(3, 3);
   const Vec3d top{0.375, 0.375, 0};
