@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGenTriStrip.h"
@@ -133,6 +134,13 @@ Vek_nu_gts_op sideOpposite(Kind kind) {
 // How far inside the patch the way into it is taken, where there are no normals to tell the side.
 constexpr float kInward = 1.f / 64;
 
+// A point of a strip: one of the line's, or one on a chord between two of them. `anchor` is the
+// line's point at it or just before it.
+struct StripPoint {
+  VekNuOutPoint* point = nullptr;
+  int anchor = -1;
+};
+
 // Which way the surface faces along a seam, as Su x Sv says. From the points' own normals, or else,
 // where there are none or a hint may have turned them round, from the points beside them on the
 // line and just inside the patch.
@@ -162,32 +170,37 @@ class SeamFacing {
   // Whether the triangle that `next` makes with the latest points of sides 0 and 1 winds against
   // the surface, by more than rounding. Out of line: inlined here, it grows the library enough that
   // the optimiser stops inlining the normalisation of every evaluated normal (measured).
-  [[gnu::noinline]] bool backward(int side0, int side1, int next) const {
+  [[gnu::noinline]] bool backward(const StripPoint& side0, const StripPoint& side1,
+                                  const StripPoint& next) const {
     // Points as close as this are one, and a triangle on them is only an edge.
-    const auto apart = [&](int i, int j) {
-      return std::fabs(line_[i].param(dir_) - line_[j].param(dir_)) >= kNuTolerance;
+    const auto apart = [&](const StripPoint& a, const StripPoint& b) {
+      return std::fabs(a.point->param(dir_) - b.point->param(dir_)) >= kNuTolerance;
     };
     if (!apart(side0, side1) || !apart(side1, next) || !apart(next, side0)) return false;
-    Vek_pt_f3d surface =
-        normals_ ? sumOfNormals(side0, side1, next) : tangentCross(std::min(side0, side1), next);
+    Vek_pt_f3d surface = normals_ ? sumOfNormals(side0, side1, next)
+                                  : tangentCross(std::min(side0.anchor, side1.anchor), next.anchor);
     if (flip_) surface = -surface;
     // A strip turns side 0 into side 1 and on to the next point, seen from its front.
-    return vekNuFacesAgainst(line_[side1].point, line_[side0].point, line_[next].point, surface);
+    return vekNuFacesAgainst(side1.point->point, side0.point->point, next.point->point, surface);
   }
 
  private:
-  Vek_pt_f3d sumOfNormals(int a, int b, int c) const {
-    const auto valid = [&](int k) {
-      return line_[k].invalid_normal ? Vek_pt_f3d{} : line_[k].normal;
+  static Vek_pt_f3d sumOfNormals(const StripPoint& a, const StripPoint& b, const StripPoint& c) {
+    const auto valid = [](const StripPoint& p) {
+      return p.point->invalid_normal ? Vek_pt_f3d{} : p.point->normal;
     };
     return valid(a) + valid(b) + valid(c);
   }
 
-  // Su x Sv over the stretch from one point to a later one. The way into the patch is the
-  // derivative across the border, 4 (P(h) - P(0)) - (P(2h) - P(0)) = 2h S' + O(h^3): a single chord
-  // P(h) - P(0) would bend toward the surface's inside by half the angle the chord subtends, and a
-  // stitch that stands upright on a curved border would then seem to face against the surface.
+  // Su x Sv over the stretch from one point of the line to a later one. The way into the patch is
+  // the derivative across the border, 4 (P(h) - P(0)) - (P(2h) - P(0)) = 2h S' + O(h^3): a single
+  // chord P(h) - P(0) would bend toward the surface's inside by half the angle the chord subtends,
+  // and a stitch that stands upright on a curved border would then seem to face against the
+  // surface.
   Vek_pt_f3d tangentCross(int low, int high) const {
+    // Points on one chord share its lower end; the chord itself is the way along.
+    high = std::min(std::max(high, low + 1), line_.count - 1);
+    low = std::min(low, high - 1);
     const Vek_pt_f3d along = line_[high].point - line_[low].point;
     const Vek_pt_f3d& border = line_[low].point;
     const Vek_pt_f3d into =
@@ -206,37 +219,144 @@ class SeamFacing {
 // left out: it lies where the two sides' chords overlap, which both sides already cover.
 class SeamStrips {
  public:
-  SeamStrips(VekNuOutPtRowCol& line, const SeamFacing& facing) : line_(line), facing_(facing) {}
+  explicit SeamStrips(const SeamFacing& facing) : facing_(facing) {}
 
-  void add(int k, Vek_nu_gts_op side) {
+  void add(const StripPoint& point, Vek_nu_gts_op side) {
     const bool skip =
-        latest_[0] >= 0 && latest_[1] >= 0 && facing_.backward(latest_[0], latest_[1], k);
+        latest_[0].point && latest_[1].point && facing_.backward(latest_[0], latest_[1], point);
     if (skip) {
-      if (open_) generator().submit_proc();
-      open_ = false;
+      close();
     } else if (!open_) {
       // After a triangle left out, the strip starts again from the two points it would have
       // joined, once another point follows.
       generator().init_proc(true);
       open_ = true;
-      if (latest_[0] >= 0) line_[latest_[0]].send(Vek_nu_gts_op::Side0);
-      if (latest_[1] >= 0) line_[latest_[1]].send(Vek_nu_gts_op::Side1);
+      if (latest_[0].point) send(latest_[0], Vek_nu_gts_op::Side0);
+      if (latest_[1].point) send(latest_[1], Vek_nu_gts_op::Side1);
     }
-    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = k;
-    if (!skip) line_[k].send(side);
+    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = point;
+    if (!skip) send(point, side);
+  }
+
+  // Ends the strip; the next one starts afresh from the next point.
+  void cut() {
+    close();
+    latest_ = {};
   }
 
   void close() {
     if (open_) generator().submit_proc();
+    open_ = false;
   }
 
  private:
   static VekNuGenTriStrip& generator() { return *VekNuGlobal::primitive->tri_strip; }
+  static void send(const StripPoint& point, Vek_nu_gts_op side) { point.point->send(side); }
 
-  VekNuOutPtRowCol& line_;
   const SeamFacing& facing_;
-  std::array<int, 2> latest_{-1, -1};
+  std::array<StripPoint, 2> latest_{};
   bool open_ = false;
+};
+
+// Where the lines through a0 a1 and through b0 b1 come nearest, as fractions of the two chords;
+// nothing where the lines are parallel.
+std::optional<std::pair<double, double>> nearestOnLines(const Vek_pt_f3d& a0, const Vek_pt_f3d& a1,
+                                                        const Vek_pt_f3d& b0,
+                                                        const Vek_pt_f3d& b1) {
+  // In double: chords of a gently bending border are nearly parallel, and the determinant cancels.
+  const auto dot = [](const Vek_pt_f3d& p, const Vek_pt_f3d& q) {
+    return double{p.x} * q.x + double{p.y} * q.y + double{p.z} * q.z;
+  };
+  const Vek_pt_f3d da = a1 - a0, db = b1 - b0, r = a0 - b0;
+  const double aa = dot(da, da), bb = dot(db, db), ab = dot(da, db);
+  const double ar = dot(da, r), br = dot(db, r);
+  const double determinant = aa * bb - ab * ab;
+  if (!(determinant > 1e-12 * aa * bb)) return std::nullopt;
+  return std::pair{(ab * br - bb * ar) / determinant, (aa * br - ab * ar) / determinant};
+}
+
+// A seam's two sides each draw chords between their own points, so between two shared points the
+// sliver to close is bounded by both sides' polylines. Where the points interleave on a border that
+// bends, the polylines cross, and a plain zig-zag over the points would cover the ground beyond the
+// crossings twice, wound both ways; on a border in one plane the two layers tie in depth. So each
+// run of one side's points is closed against the other side's chord under it by a fan from where
+// the chords cross, and one run ends, the next begins, at that crossing.
+class SeamRun {
+ public:
+  SeamRun(const VekNuStitchArr& seam, VekNuOutPtRowCol& line, Vek_nu_uv_dir dir,
+          const SeamFacing& facing)
+      : seam_(seam), line_(line), dir_(dir), strips_(facing) {
+    static swp::Scratch<VekNuOutPtArr> scratch;
+    crossings_ = scratch.get();
+    crossings_->set_dim(line.count);  // fewer than the points: one at each change of side
+  }
+
+  // The strips from the shared point `first` through the next one, which it returns.
+  int draw(int first) {
+    int last = first + 1;
+    while (!isEnd(seam_[last])) ++last;
+    // Where some chords pass each other without meeting, the border bends out of a plane, or not
+    // at all, and no two triangles of a plain zig-zag lie in one plane.
+    const int start = used_;
+    bool meet = true;
+    for (int k = first + 2; k < last && meet; ++k) {
+      if (seam_[k].kind != seam_[k - 1].kind) meet = crossing(first, k);
+    }
+    used_ = start;
+
+    strips_.add({&line_[first], first}, sideOpposite(seam_[first + 1].kind));
+    for (int k = first + 1; k < last; ++k) {
+      const Kind own = seam_[k - 1].kind;
+      if (meet && k > first + 1 && seam_[k].kind != own) {
+        // The run's fan ends where the chords meet, and the next run's starts there.
+        const StripPoint at{&(*crossings_)[used_++], k - 1};
+        strips_.add(at, sideOf(own));
+        strips_.cut();
+        strips_.add(at, sideOf(own));
+      }
+      strips_.add({&line_[k], k}, sideOf(seam_[k].kind));
+    }
+    strips_.add({&line_[last], last}, Vek_nu_gts_op::Side0);
+    strips_.cut();
+    return last;
+  }
+
+ private:
+  // Where the chord of the run that ends at k - 1 meets the other side's chord under the run that
+  // starts at k, in the next of the crossings. False where they do not meet.
+  bool crossing(int first, int k) {
+    const Kind own = seam_[k - 1].kind;
+    int own_next = k + 1, other_prev = k - 2;
+    while (!isEnd(seam_[own_next]) && seam_[own_next].kind != own) ++own_next;
+    while (other_prev > first && seam_[other_prev].kind == own) --other_prev;
+    const VekNuOutPoint &a0 = line_[k - 1], &a1 = line_[own_next];
+    const VekNuOutPoint &b0 = line_[other_prev], &b1 = line_[k];
+    const auto nearest = nearestOnLines(a0.point, a1.point, b0.point, b1.point);
+    if (!nearest) return false;
+    const auto inside = [](double fraction) { return fraction > 0 && fraction < 1; };
+    if (!inside(nearest->first) || !inside(nearest->second)) return false;
+    const float s = static_cast<float>(nearest->first), t = static_cast<float>(nearest->second);
+
+    const Vek_pt_f3d da = a1.point - a0.point, db = b1.point - b0.point;
+    const Vek_pt_f3d gap = (a0.point + da * s) - (b0.point + db * t);
+    const float longest2 = std::max(vek::dot(da, da), vek::dot(db, db));
+    constexpr float kRounding2 = 1e-8f;  // a gap of 1e-4 of a chord, squared
+    if (!(vek::dot(gap, gap) <= kRounding2 * longest2)) return false;
+
+    VekNuOutPoint& point = (*crossings_)[used_++];
+    point = a0;
+    const Vek_pt_f2d at{a0.uv.x + (a1.uv.x - a0.uv.x) * s, a0.uv.y + (a1.uv.y - a0.uv.y) * s};
+    dir_ == Vek_nu_uv_dir::U ? point.linear_interp_u(at, a0, a1)
+                             : point.linear_interp_v(at, a0, a1);
+    return true;
+  }
+
+  const VekNuStitchArr& seam_;
+  VekNuOutPtRowCol& line_;
+  Vek_nu_uv_dir dir_;
+  SeamStrips strips_;
+  VekNuOutPtArr* crossings_ = nullptr;
+  int used_ = 0;
 };
 
 }  // namespace
@@ -326,20 +446,16 @@ void VekNuStitchArr::set_param(VekNuOutPtRowCol*& line) const {
   for (int k = 0; k < count; ++k) (*line)[k].param(dir_) = (*this)[k].param;
 }
 
-// Each run of unshared points, with the shared point before it and the one after, is one strip.
+// Each run of unshared points, with the shared point before it and the one after, is drawn apart.
 void VekNuStitchArr::tessellate(VekNuPatch* patch) {
   VekNuOutPtRowCol* line = nullptr;
   set_param(line);
   patch->ctrl->eval(line);
 
   const SeamFacing facing(*patch->ctrl, *line, dir_);
-  for (int k = 1; k < count; ++k) {
-    if (isEnd((*this)[k])) continue;
-    SeamStrips strips(*line, facing);
-    strips.add(k - 1, sideOpposite((*this)[k].kind));
-    for (; !isEnd((*this)[k]); ++k) strips.add(k, sideOf((*this)[k].kind));
-    strips.add(k, Vek_nu_gts_op::Side0);
-    strips.close();
+  SeamRun run(*this, *line, dir_, facing);
+  for (int k = 0; k + 1 < count;) {
+    k = isEnd((*this)[k + 1]) ? k + 1 : run.draw(k);
   }
 }
 
