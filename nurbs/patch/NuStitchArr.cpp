@@ -258,21 +258,25 @@ class SeamStrips {
   bool open_ = false;
 };
 
-// Where the lines through a0 a1 and through b0 b1 come nearest, as fractions of the two chords;
-// nothing where the lines are parallel.
-std::optional<std::pair<double, double>> nearestOnLines(const Vek_pt_f3d& a0, const Vek_pt_f3d& a1,
-                                                        const Vek_pt_f3d& b0,
-                                                        const Vek_pt_f3d& b1) {
-  // In double: chords of a gently bending border are nearly parallel, and the determinant cancels.
-  const auto dot = [](const Vek_pt_f3d& p, const Vek_pt_f3d& q) {
-    return double{p.x} * q.x + double{p.y} * q.y + double{p.z} * q.z;
+// Where the line through b0 b1 comes nearest the line through a0 a1, as a fraction of b0 b1, and
+// the distance left between them there; nothing where the lines are parallel. Measured across the
+// first line, so that chords that are nearly parallel, as on a gently bending border, lose nothing
+// to cancellation.
+std::optional<std::pair<float, float>> nearestAcross(const Vek_pt_f3d& a0, const Vek_pt_f3d& a1,
+                                                     const Vek_pt_f3d& b0, const Vek_pt_f3d& b1) {
+  const Vek_pt_f3d da = a1 - a0;
+  const float aa = vek::dot(da, da);
+  if (!(aa > 0)) return std::nullopt;
+  const auto across = [&](const Vek_pt_f3d& p) {
+    const Vek_pt_f3d r = p - a0;
+    return r - da * (vek::dot(r, da) / aa);
   };
-  const Vek_pt_f3d da = a1 - a0, db = b1 - b0, r = a0 - b0;
-  const double aa = dot(da, da), bb = dot(db, db), ab = dot(da, db);
-  const double ar = dot(da, r), br = dot(db, r);
-  const double determinant = aa * bb - ab * ab;
-  if (!(determinant > 1e-12 * aa * bb)) return std::nullopt;
-  return std::pair{(ab * br - bb * ar) / determinant, (aa * br - ab * ar) / determinant};
+  const Vek_pt_f3d h0 = across(b0), step = across(b1) - h0;
+  const float steps = vek::dot(step, step);
+  if (!(steps > 0)) return std::nullopt;
+  const float t = -vek::dot(h0, step) / steps;
+  const Vek_pt_f3d left = h0 + step * t;
+  return std::pair{t, vek::dot(left, left)};
 }
 
 // A seam's two sides each draw chords between their own points, so between two shared points the
@@ -331,21 +335,20 @@ class SeamRun {
     while (other_prev > first && seam_[other_prev].kind == own) --other_prev;
     const VekNuOutPoint &a0 = line_[k - 1], &a1 = line_[own_next];
     const VekNuOutPoint &b0 = line_[other_prev], &b1 = line_[k];
-    const auto nearest = nearestOnLines(a0.point, a1.point, b0.point, b1.point);
+    const auto nearest = nearestAcross(a0.point, a1.point, b0.point, b1.point);
     if (!nearest) return false;
-    const auto inside = [](double fraction) { return fraction > 0 && fraction < 1; };
-    if (!inside(nearest->first) || !inside(nearest->second)) return false;
-    const float s = static_cast<float>(nearest->first), t = static_cast<float>(nearest->second);
-
+    const auto [t, gap2] = *nearest;
     const Vek_pt_f3d da = a1.point - a0.point, db = b1.point - b0.point;
-    const Vek_pt_f3d gap = (a0.point + da * s) - (b0.point + db * t);
-    const float longest2 = std::max(vek::dot(da, da), vek::dot(db, db));
+    const float s = vek::dot(b0.point + db * t - a0.point, da) / vek::dot(da, da);
+    if (!(s > 0 && s < 1 && t > 0 && t < 1)) return false;
     constexpr float kRounding2 = 1e-8f;  // a gap of 1e-4 of a chord, squared
-    if (!(vek::dot(gap, gap) <= kRounding2 * longest2)) return false;
+    if (!(gap2 <= kRounding2 * std::max(vek::dot(da, da), vek::dot(db, db)))) return false;
 
     VekNuOutPoint& point = (*crossings_)[used_++];
     point = a0;
-    const Vek_pt_f2d at{a0.uv.x + (a1.uv.x - a0.uv.x) * s, a0.uv.y + (a1.uv.y - a0.uv.y) * s};
+    Vek_pt_f2d at = a0.uv;
+    at.x += (a1.uv.x - a0.uv.x) * s;
+    at.y += (a1.uv.y - a0.uv.y) * s;
     dir_ == Vek_nu_uv_dir::U ? point.linear_interp_u(at, a0, a1)
                              : point.linear_interp_v(at, a0, a1);
     return true;
