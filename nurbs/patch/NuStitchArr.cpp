@@ -286,13 +286,23 @@ std::optional<std::pair<float, float>> nearestAcross(const Vek_pt_f3d& a0, const
 // run of one side's points is closed against the other side's chord under it by a fan from where
 // the chords cross, and one run ends, the next begins, at that crossing.
 class SeamRun {
+  // A fraction of the chord between two of the line's points.
+  struct Crossing {
+    int from = 0, to = 0;
+    float fraction = 0;
+  };
+
  public:
   SeamRun(const VekNuStitchArr& seam, VekNuOutPtRowCol& line, Vek_nu_uv_dir dir,
           const SeamFacing& facing)
       : seam_(seam), line_(line), dir_(dir), strips_(facing) {
-    static swp::Scratch<VekNuOutPtArr> scratch;
-    crossings_ = scratch.get();
-    crossings_->set_dim(line.count);  // fewer than the points: one at each change of side
+    // Fewer than the points: one at each change of side.
+    static swp::Scratch<VekNuOutPtArr> points;
+    static swp::Scratch<VekArrOf<Crossing>> crossings;
+    points_ = points.get();
+    points_->set_dim(line.count);
+    crossings_ = crossings.get();
+    crossings_->set_dim(line.count);
   }
 
   // The strips from the shared point `first` through the next one, which it returns.
@@ -301,19 +311,19 @@ class SeamRun {
     while (!isEnd(seam_[last])) ++last;
     // Where some chords pass each other without meeting, the border bends out of a plane, or not
     // at all, and no two triangles of a plain zig-zag lie in one plane.
-    const int start = used_;
+    int crossed = 0;
     bool meet = true;
     for (int k = first + 2; k < last && meet; ++k) {
-      if (seam_[k].kind != seam_[k - 1].kind) meet = crossing(first, k);
+      if (seam_[k].kind != seam_[k - 1].kind) meet = crossing(first, k, (*crossings_)[crossed++]);
     }
-    used_ = start;
+    crossed = 0;
 
     strips_.add({&line_[first], first}, sideOpposite(seam_[first + 1].kind));
     for (int k = first + 1; k < last; ++k) {
       const Kind own = seam_[k - 1].kind;
       if (meet && k > first + 1 && seam_[k].kind != own) {
         // The run's fan ends where the chords meet, and the next run's starts there.
-        const StripPoint at{&(*crossings_)[used_++], k - 1};
+        const StripPoint at = pointAt((*crossings_)[crossed++]);
         strips_.add(at, sideOf(own));
         strips_.cut();
         strips_.add(at, sideOf(own));
@@ -327,38 +337,43 @@ class SeamRun {
 
  private:
   // Where the chord of the run that ends at k - 1 meets the other side's chord under the run that
-  // starts at k, in the next of the crossings. False where they do not meet.
-  bool crossing(int first, int k) {
+  // starts at k. False where they do not meet.
+  bool crossing(int first, int k, Crossing& out) const {
     const Kind own = seam_[k - 1].kind;
     int own_next = k + 1, other_prev = k - 2;
     while (!isEnd(seam_[own_next]) && seam_[own_next].kind != own) ++own_next;
     while (other_prev > first && seam_[other_prev].kind == own) --other_prev;
-    const VekNuOutPoint &a0 = line_[k - 1], &a1 = line_[own_next];
-    const VekNuOutPoint &b0 = line_[other_prev], &b1 = line_[k];
-    const auto nearest = nearestAcross(a0.point, a1.point, b0.point, b1.point);
+    const Vek_pt_f3d &a0 = line_[k - 1].point, &a1 = line_[own_next].point;
+    const Vek_pt_f3d &b0 = line_[other_prev].point, &b1 = line_[k].point;
+    const auto nearest = nearestAcross(a0, a1, b0, b1);
     if (!nearest) return false;
     const auto [t, gap2] = *nearest;
-    const Vek_pt_f3d da = a1.point - a0.point, db = b1.point - b0.point;
-    const float s = vek::dot(b0.point + db * t - a0.point, da) / vek::dot(da, da);
+    const Vek_pt_f3d da = a1 - a0, db = b1 - b0;
+    const float s = vek::dot(b0 + db * t - a0, da) / vek::dot(da, da);
     if (!(s > 0 && s < 1 && t > 0 && t < 1)) return false;
     constexpr float kRounding2 = 1e-8f;  // a gap of 1e-4 of a chord, squared
     if (!(gap2 <= kRounding2 * std::max(vek::dot(da, da), vek::dot(db, db)))) return false;
-
-    VekNuOutPoint& point = (*crossings_)[used_++];
-    point = a0;
-    Vek_pt_f2d at = a0.uv;
-    at.x += (a1.uv.x - a0.uv.x) * s;
-    at.y += (a1.uv.y - a0.uv.y) * s;
-    dir_ == Vek_nu_uv_dir::U ? point.linear_interp_u(at, a0, a1)
-                             : point.linear_interp_v(at, a0, a1);
+    out = {k - 1, own_next, s};
     return true;
+  }
+
+  StripPoint pointAt(const Crossing& crossing) {
+    const VekNuOutPoint &a = line_[crossing.from], &b = line_[crossing.to];
+    VekNuOutPoint& point = (*points_)[used_++];
+    point = a;
+    Vek_pt_f2d at = a.uv;
+    at.x += (b.uv.x - a.uv.x) * crossing.fraction;
+    at.y += (b.uv.y - a.uv.y) * crossing.fraction;
+    dir_ == Vek_nu_uv_dir::U ? point.linear_interp_u(at, a, b) : point.linear_interp_v(at, a, b);
+    return {&point, crossing.from};
   }
 
   const VekNuStitchArr& seam_;
   VekNuOutPtRowCol& line_;
   Vek_nu_uv_dir dir_;
   SeamStrips strips_;
-  VekNuOutPtArr* crossings_ = nullptr;
+  VekNuOutPtArr* points_ = nullptr;
+  VekArrOf<Crossing>* crossings_ = nullptr;
   int used_ = 0;
 };
 
