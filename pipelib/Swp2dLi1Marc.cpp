@@ -1,8 +1,8 @@
 // 2D arcs and circles, from model coordinates to ellipses on the device.
 //
-// Runs of those that lie wholly inside the clip rectangle go to LI-2 as one batch, and so do open
-// arcs along the axes that cross it, which LI-2 keeps to it. Any other that crosses it becomes
-// points and re-enters LI-1 as a polygon or polyline, whose clipping does the rest.
+// Runs of those that lie wholly inside the clip rectangle go to LI-2 as one batch, and so do arcs
+// and circles along the axes that cross it, which LI-2 keeps to it. Any other that crosses it
+// becomes points and re-enters LI-1 as a polygon or polyline, whose clipping does the rest.
 // Device angles are radians, counter-clockwise as seen on the screen.
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/Dashes.h"
@@ -195,10 +196,11 @@ Box arcBbox2d(const Veki_ellipse& ellipse, const DeviceArc& arc, Vek_arc_fill_st
   return box;
 }
 
-// A box for every pixel that LI-2 may make of an outline, whose centre, radii and angles it rounds.
-Box pixelBox(const swp::ArcOutline& arc, bool byPoints) {
-  const double angleError = byPoints ? kPi / 180 : 4 * swp::kAxisTolerance;
-  const double margin = (byPoints ? 1 + 2.0 * arc.step : 2) + arc.xRadius * swp::kAxisTolerance;
+// A box for every pixel that LI-2 may make of a rotated outline, whose centre, radii and angles it
+// rounds to points.
+Box pixelBox(const swp::ArcOutline& arc) {
+  const double angleError = kPi / 180;
+  const double margin = 1 + 2.0 * arc.step + arc.xRadius * swp::kAxisTolerance;
   const double from = arc.startAngle - angleError, to = arc.endAngle + angleError;
 
   // The range of center + p cos t + q sin t.
@@ -257,8 +259,10 @@ class ConicRoad {
       if (!overlaps(box, clip_) && !widthReachesIn(box)) continue;
 
       const swp::ArcOutline outline = outlineOf(arc);
-      if ((liesWithin(box, clip_) || clipsOnDevice(outline)) && !pipeline_.ctx->pickMode &&
-          staysWithinClip(arc, outline)) {
+      const bool within = liesWithin(box, clip_);
+      if ((within || clipsOnDevice(outline, arc)) && !pipeline_.ctx->pickMode &&
+          staysWithinClip(outline)) {
+        batchWithin_ = batchWithin_ && within && (arc.whole || holdsEllipse(arc));
         batch_.push_back(recordOf(arc, outline));
       } else {
         flush();
@@ -294,11 +298,11 @@ class ConicRoad {
     return isOpen() && !pipeline_.ctx->pickMode && pipeline_.ctx->curStroke.width >= kWideLine;
   }
 
-  // Whether a wide open arc whose centre line passes outside the clip rectangle lights pixels in
-  // it: its stroke reaches half the width beyond the centre line, a projecting cap's corner √2
-  // times that, and rounding a pixel more.
+  // Whether a wide open arc, or a wide edge, whose centre line passes outside the clip rectangle
+  // lights pixels in it: its stroke reaches half the width beyond the centre line, a projecting
+  // cap's corner √2 times that, and rounding a pixel more.
   [[gnu::noinline, gnu::cold]] bool widthReachesIn(const Box& box) const {
-    return strokesWide() &&
+    return !pipeline_.ctx->pickMode && strokeWidth() >= kWideLine &&
            overlaps(box, widened(clip_, std::numbers::sqrt2 * usefulHalfWidth() + 1));
   }
 
@@ -313,21 +317,27 @@ class ConicRoad {
     table_.li2MultiPolyline(&primitive, 0);
   }
 
-  // An open arc along the axes that the view cuts is drawn as a whole one is, with its spans kept
-  // to the clip rectangle, so that its pattern lies along the ellipse where the whole arc has it
-  // and panning moves none of its pixels. An outline too large to follow whole with points is left
-  // to the pieces in sight.
-  bool clipsOnDevice(const swp::ArcOutline& outline) const {
-    return isOpen() && ellipse_.kind != Shape::Rotated && outline.step <= 1;
+  // An arc or a circle along the axes that the view cuts is drawn as a whole one is, with its
+  // spans and vectors kept to the clip rectangle, so that its pattern lies along the ellipse where
+  // the whole arc has it and panning moves none of its pixels. Of an outline too large to follow
+  // whole with points, LI-2 visits only the rows in sight where it draws one solid open arc
+  // without a ring; any other is left to the pieces in sight.
+  bool clipsOnDevice(const swp::ArcOutline& outline, const DeviceArc& arc) const {
+    if (ellipse_.kind == Shape::Rotated) return false;
+    return outline.step <= 1 ||
+           (isOpen() && !hasPattern() &&
+            (!arc.whole || swp::wholePixels(pipeline_.ctx->curStroke.width) == 0));
   }
 
-  // LI-2 clips open arcs along the axes, and keeps any other arc along them inside the box of its
-  // ellipse. Beyond that, an arc close to the border could be rounded across it.
-  bool staysWithinClip(const DeviceArc& arc, const swp::ArcOutline& outline) const {
-    const bool rotated = ellipse_.kind == Shape::Rotated;
+  // LI-2 keeps arcs along the axes to the clip rectangle. Beyond that, a rotated arc close to the
+  // border could be rounded across it.
+  bool staysWithinClip(const swp::ArcOutline& outline) const {
     if (outline.xRadius > swp::kMaxArcSize / 2) return false;
-    if (!rotated && (isOpen() || liesWithin(ellipseBox(ellipse_, arc), clip_))) return true;
-    return liesWithin(pixelBox(outline, rotated), clip_);
+    return ellipse_.kind != Shape::Rotated || liesWithin(pixelBox(outline), clip_);
+  }
+
+  [[gnu::noinline]] bool holdsEllipse(const DeviceArc& arc) const {
+    return liesWithin(ellipseBox(ellipse_, arc), clip_);
   }
 
   // LI-2 measures the angles of an ellipse along the axes from the device's x axis.
@@ -354,6 +364,7 @@ class ConicRoad {
     level.xRadii = component(&ConicRecord::xRadius);
     level.yRadii = component(&ConicRecord::yRadius);
     level.rotations = component(&ConicRecord::rotation);
+    level.withinClip = std::exchange(batchWithin_, true);
     if (isArcs_) {
       level.startAngles = component(&ConicRecord::startAngle);
       level.endAngles = component(&ConicRecord::endAngle);
@@ -391,7 +402,7 @@ class ConicRoad {
   // rectangle can show, and what a wide line along it might, is followed.
   void drawVisiblePart(uint32_t index, bool whole, uint32_t centerFlag) {
     const swp::ParametricArc exact = exactImage(conics_.apiElement(index), whole, toDevice_);
-    const double reach = 4 + (isOpen() ? usefulHalfWidth() : 0);
+    const double reach = 4 + usefulHalfWidth();
     const swp::Window window{std::floor(clip_.xmin) - reach, std::ceil(clip_.xmax) + reach,
                              std::floor(clip_.ymin) - reach, std::ceil(clip_.ymax) + reach};
     if (isOpen() && hasPattern()) return drawDashedPieces(exact, window);
@@ -457,11 +468,18 @@ class ConicRoad {
     }
   }
 
-  // Half the line's width, or of a width several times the clip rectangle's, whose edges would
-  // be out of sight all the same.
+  // The width of the line along an open arc, or of a closed shape's edges; none without edges.
+  double strokeWidth() const {
+    const VekContext2d& context = *pipeline_.ctx;
+    if (isOpen()) return context.curStroke.width;
+    return context.surfEdgeFlag ? context.surfEdgeWidth : 0;
+  }
+
+  // Half that width, or of a width several times the clip rectangle's, whose edges would be out
+  // of sight all the same.
   double usefulHalfWidth() const {
     const double across = (clip_.xmax - clip_.xmin) + (clip_.ymax - clip_.ymin);
-    const double width = pipeline_.ctx->curStroke.width;
+    const double width = strokeWidth();
     return std::isfinite(width) ? std::clamp(width, 0.0, 4 * across) / 2 : 0;
   }
 
@@ -474,6 +492,7 @@ class ConicRoad {
   const Vek_arc_fill_style fillStyle_;  // a circle is closed whatever the context says of arcs
   Veki_ellipse ellipse_;
   std::vector<ConicRecord> batch_;
+  bool batchWithin_ = true;  // whether the clip rectangle holds every ellipse of the batch
 };
 
 // Circles are still circles in the model, so the visible part of the aperture is taken there.

@@ -222,68 +222,107 @@ Veki_arc_cut initArcCut(const Veki_arc& arc, Vek_arc_fill_style fillStyle) {
   return cut;
 }
 
-template <class Stepper>
-void spanFullEllipse(Stepper rows, SpanBatch& batch) {
+// A span on its way out, kept to the clip rectangle where the ellipse's box crosses it.
+template <bool kClipped>
+void put(SpanBatch& batch, const Vek_bounds_i2d& clip, int32_t x, int32_t y, int32_t length) {
+  if constexpr (kClipped) {
+    batch.putClipped(x, y, length, clip);
+  } else {
+    batch.put(x, y, length);
+  }
+}
+
+template <bool kClipped, class Stepper>
+void spanFullEllipse(Stepper rows, SpanBatch& batch, const Vek_bounds_i2d& clip) {
   while (rows.row > 0) {
     const int32_t width = rows.step();
     batch.reserve(2);
-    batch.put(rows.left(), rows.upperY(), width);
+    put<kClipped>(batch, clip, rows.left(), rows.upperY(), width);
     // The lone pixel at the very bottom lies on the boundary.
     if (rows.lowerY() != rows.upperY() && (width > 1 || !rows.endsOnBoundary())) {
-      batch.put(rows.left(), rows.lowerY(), width);
+      put<kClipped>(batch, clip, rows.left(), rows.lowerY(), width);
     }
   }
 }
 
 // One row of a slice, which the edges cut to [from, to]; when split, to everything but (to, from).
+template <bool kClipped>
 void spanCutRow(int32_t y, int32_t left, int32_t width, int64_t from, int64_t to, bool split,
-                SpanBatch& batch) {
-  const auto put = [&](int64_t first, int64_t last) {
+                SpanBatch& batch, const Vek_bounds_i2d& clip) {
+  const auto run = [&](int64_t first, int64_t last) {
     first = std::max<int64_t>(first, left);
     last = std::min<int64_t>(last, left + width - 1);
     if (last < first) return;
-    batch.put(static_cast<int32_t>(first), y, static_cast<int32_t>(last - first + 1));
+    put<kClipped>(batch, clip, static_cast<int32_t>(first), y,
+                  static_cast<int32_t>(last - first + 1));
   };
   batch.reserve(2);
-  if (split) put(-kFarAway, to);
-  put(from, split ? kFarAway : to);
+  if (split) run(-kFarAway, to);
+  run(from, split ? kFarAway : to);
 }
 
-template <class Stepper>
-void spanArcCut(Stepper rows, Veki_arc_cut cut, SpanBatch& batch) {
+template <bool kClipped, class Stepper>
+void spanArcCut(Stepper rows, Veki_arc_cut cut, SpanBatch& batch, const Vek_bounds_i2d& clip) {
   while (rows.row > 0) {
     const int32_t width = rows.step();
     cut.edge1.step();
     cut.edge2.step();
     if (cut.topFirst <= rows.row && rows.row <= cut.topLast) {
-      spanCutRow(rows.upperY(), rows.left(), width, cut.edge2Top ? cut.edge2.x : -kFarAway,
-                 cut.edge1Top ? cut.edge1.x : kFarAway, cut.splitTop, batch);
+      spanCutRow<kClipped>(rows.upperY(), rows.left(), width,
+                           cut.edge2Top ? cut.edge2.x : -kFarAway,
+                           cut.edge1Top ? cut.edge1.x : kFarAway, cut.splitTop, batch, clip);
     }
     if (cut.bottomFirst <= rows.row && rows.row <= cut.bottomLast) {
-      spanCutRow(rows.lowerY(), rows.left(), width, cut.edge1Top ? -kFarAway : cut.edge1.x,
-                 cut.edge2Top ? kFarAway : cut.edge2.x, cut.splitBottom, batch);
+      spanCutRow<kClipped>(rows.lowerY(), rows.left(), width,
+                           cut.edge1Top ? -kFarAway : cut.edge1.x,
+                           cut.edge2Top ? kFarAway : cut.edge2.x, cut.splitBottom, batch, clip);
     }
   }
 }
 
-void spanFullEllipseI(const Veki_arc& arc, SpanBatch& batch) {
-  spanFullEllipse(initEllipseRowsI(arc), batch);
-}
-
-void spanFullEllipseD(const Veki_arc& arc, SpanBatch& batch) {
-  spanFullEllipse(initEllipseRowsD(arc), batch);
-}
-
-void spanArcCutI(const Veki_arc& arc, Vek_arc_fill_style fillStyle, SpanBatch& batch) {
-  spanArcCut(initEllipseRowsI(arc), initArcCut(arc, fillStyle), batch);
-}
-
-void spanArcCutD(const Veki_arc& arc, Vek_arc_fill_style fillStyle, SpanBatch& batch) {
-  spanArcCut(initEllipseRowsD(arc), initArcCut(arc, fillStyle), batch);
-}
-
 bool fitsIntegers(const Veki_arc& arc) {
   return arc.width == arc.height || std::max(arc.width, arc.height) <= kMaxIntegerSize;
+}
+
+// Each road out of line, as the loops are tight.
+template <bool kClipped>
+[[gnu::noinline]] void spanFullEllipseI(const Veki_arc& arc, Vek_arc_fill_style, SpanBatch& batch,
+                                        const Vek_bounds_i2d& clip) {
+  spanFullEllipse<kClipped>(initEllipseRowsI(arc), batch, clip);
+}
+
+template <bool kClipped>
+[[gnu::noinline]] void spanFullEllipseD(const Veki_arc& arc, Vek_arc_fill_style, SpanBatch& batch,
+                                        const Vek_bounds_i2d& clip) {
+  spanFullEllipse<kClipped>(initEllipseRowsD(arc), batch, clip);
+}
+
+template <bool kClipped>
+[[gnu::noinline]] void spanArcCutI(const Veki_arc& arc, Vek_arc_fill_style fillStyle,
+                                   SpanBatch& batch, const Vek_bounds_i2d& clip) {
+  spanArcCut<kClipped>(initEllipseRowsI(arc), initArcCut(arc, fillStyle), batch, clip);
+}
+
+template <bool kClipped>
+[[gnu::noinline]] void spanArcCutD(const Veki_arc& arc, Vek_arc_fill_style fillStyle,
+                                   SpanBatch& batch, const Vek_bounds_i2d& clip) {
+  spanArcCut<kClipped>(initEllipseRowsD(arc), initArcCut(arc, fillStyle), batch, clip);
+}
+
+using SpanRoad = void (*)(const Veki_arc&, Vek_arc_fill_style, SpanBatch&, const Vek_bounds_i2d&);
+
+template <bool kClipped>
+SpanRoad roadOf(const Veki_arc& arc) {
+  if (isWholeEllipse(arc)) {
+    return fitsIntegers(arc) ? spanFullEllipseI<kClipped> : spanFullEllipseD<kClipped>;
+  }
+  return fitsIntegers(arc) ? spanArcCutI<kClipped> : spanArcCutD<kClipped>;
+}
+
+// Whether every pixel of the box, its right and bottom edges included, lies in `clip`.
+bool boxLiesWithin(const Veki_arc& arc, const Vek_bounds_i2d& clip) {
+  return arc.x >= clip.xmin && arc.y >= clip.ymin && int64_t{arc.x} + arc.width <= clip.xmax &&
+         int64_t{arc.y} + arc.height <= clip.ymax;
 }
 
 bool hasArea(const Veki_arc& arc) {
@@ -294,18 +333,20 @@ bool hasArea(const Veki_arc& arc) {
 
 void polyFillArc(int numArcs, Veki_arc* arcs, Vek_arc_fill_style fillStyle,
                  Veki_span_list_2d* spanList, VekDpCtx2d* dpCtx, const Vek_color* colour,
-                 int tableSelector) {
+                 int tableSelector, VekViewGrp2dItf* viewGroup) {
   const VekOpTable2d& table = dpCtx->table(tableSelector);
+  const Vek_bounds_i2d clip =
+      viewGroup ? pixelBounds(viewGroup->getDcClipBounds(), kMaxArcSize) : Vek_bounds_i2d{};
   for (int i = 0; i < numArcs; ++i) {
     const Veki_arc& arc = arcs[i];
     if (!hasArea(arc) || !isScannable(arc)) continue;
 
     const Bracket bracket(table, li3KindSpans2d);
     SpanBatch batch(*spanList, table, colour);
-    if (isWholeEllipse(arc)) {
-      (fitsIntegers(arc) ? spanFullEllipseI : spanFullEllipseD)(arc, batch);
+    if (!viewGroup || boxLiesWithin(arc, clip)) [[likely]] {
+      roadOf<false>(arc)(arc, fillStyle, batch, clip);
     } else {
-      (fitsIntegers(arc) ? spanArcCutI : spanArcCutD)(arc, fillStyle, batch);
+      roadOf<true>(arc)(arc, fillStyle, batch, clip);
     }
   }
 }

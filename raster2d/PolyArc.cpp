@@ -10,6 +10,7 @@
 
 #include "common/Dashes.h"
 #include "common/Failure.h"
+#include "common/PixelLine.h"
 #include "common/Scopes.h"
 #include "raster2d/ArcEnds.h"
 #include "raster2d/ArcPieces.h"
@@ -107,9 +108,35 @@ struct Outline {
     return fillStyle == Vek_arc_fill_style::Pie || fillStyle == Vek_arc_fill_style::Chord;
   }
 
+  // A closing line is a vector; where the clip rectangle cuts it, the stretch inside goes as a
+  // piece of the whole line, with the pixels and dashes that the whole one has there.
   uint32_t sendVector(const Vek_pt_i2d& from, const Vek_pt_i2d& to, uint32_t offset = 0) const {
-    const Veki_vector_2d vector{&from, &to, false, offset};
-    return pen.table.li3Vector(&vector, pen.color);
+    if (isInside(from) && isInside(to)) {
+      const Veki_vector_2d vector{&from, &to, false, offset};
+      return pen.table.li3Vector(&vector, pen.color);
+    }
+    return sendCutVector({from, to}, offset);
+  }
+
+  bool isInside(Vek_pt_i2d p) const {
+    return p.x >= pen.clip.xmin && p.x <= pen.clip.xmax && p.y >= pen.clip.ymin &&
+           p.y <= pen.clip.ymax;
+  }
+
+  [[gnu::noinline]] uint32_t sendCutVector(const Veki_line_2d& line, uint32_t offset) const {
+    const PixelLine pixels(line);
+    const Vek_bounds_d2d clip{double(pen.clip.xmin), double(pen.clip.xmax), double(pen.clip.ymin),
+                              double(pen.clip.ymax)};
+    // Its end pixel belongs to the next line.
+    const Steps in = pixels.stepsIn(clip);
+    const uint64_t last = std::min(in.last, pixels.steps() - 1);
+    if (pixels.steps() > 0 && in.first <= last) {
+      const Vek_pt_i2d from = pixels.pixelAt(in.first), to = pixels.pixelAt(last);
+      const Veki_vector_2d vector{&from, &to, true, offset + static_cast<uint32_t>(in.first),
+                                  &line};
+      pen.table.li3Vector(&vector, pen.color);
+    }
+    return static_cast<uint32_t>(pixels.steps());
   }
 
   void drawThin(std::span<const Veki_arc> arcs) const {

@@ -2,6 +2,8 @@
 //
 // A batch whose ellipses all lie along the axes is scan-converted directly. One rotated ellipse
 // sends the whole batch on as polygons or polylines of generated points.
+#include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -46,36 +48,64 @@ void setAngles(Veki_arc& arc, float& start, float end) {
   arc.angle2 = wasFullTurn || isFullTurn(extent) ? kFullTurn : toAngleUnits(extent);
 }
 
-// Leaves out what is too large or too far away to be on any raster.
-std::vector<Veki_arc> deviceArcsOf(const Veki_conic_level& level, Kind kind) {
-  std::vector<Veki_arc> arcs;
-  arcs.reserve(level.count);
-  for (size_t i = 0; i < level.count; ++i) {
-    const Vek_pt_flag_f2d& center = level.centers[i];
-    auto rx = static_cast<float>(level.xRadii[i]), ry = static_cast<float>(level.yRadii[i]);
-    if (!isUnrotated(level.rotations[i])) std::swap(rx, ry);
-    Veki_arc arc{.x = vek::saturate(center.x - rx),
-                 .y = vek::saturate(center.y - ry),
-                 .width = vek::saturate(2 * rx),
-                 .height = vek::saturate(2 * ry),
-                 .angle2 = kFullTurn,
-                 .flag = center.flag};
-    if (kind == Kind::Arcs) setAngles(arc, level.startAngles[i], level.endAngles[i]);
-    if (isScannable(arc) && !std::isunordered(center.x, center.y)) arcs.push_back(arc);
+// The pixel in which a corner of the box lies, the same on either side of the origin: panning an
+// arc by whole pixels moves its box by as many.
+int32_t cornerPixel(float position) {
+  if (position >= -0x1p30f && position < 0x1p30f) [[likely]] {
+    const auto whole = static_cast<int32_t>(position);
+    return whole - (static_cast<float>(whole) > position);
   }
-  return arcs;
+  return vek::saturate(position);  // far beyond any raster, where no box is scanned
 }
+
+// The device arcs of a level, leaving out what is too large or too far away to be on any raster.
+// A level of a few arcs, as a call of one circle makes, takes no allocation.
+class DeviceArcs {
+ public:
+  DeviceArcs(const Veki_conic_level& level, Kind kind) {
+    Veki_arc* out = few_.data();
+    if (level.count > few_.size()) {
+      many_.resize(level.count);
+      out = many_.data();
+    }
+    data_ = out;
+    for (size_t i = 0; i < level.count; ++i) {
+      const Vek_pt_flag_f2d& center = level.centers[i];
+      auto rx = static_cast<float>(level.xRadii[i]), ry = static_cast<float>(level.yRadii[i]);
+      if (!isUnrotated(level.rotations[i])) std::swap(rx, ry);
+      Veki_arc arc{.x = cornerPixel(center.x - rx),
+                   .y = cornerPixel(center.y - ry),
+                   .width = vek::saturate(2 * rx),
+                   .height = vek::saturate(2 * ry),
+                   .angle2 = kFullTurn,
+                   .flag = center.flag};
+      if (kind == Kind::Arcs) setAngles(arc, level.startAngles[i], level.endAngles[i]);
+      if (isScannable(arc) && !std::isunordered(center.x, center.y)) data_[count_++] = arc;
+    }
+  }
+  DeviceArcs(const DeviceArcs&) = delete;
+  DeviceArcs& operator=(const DeviceArcs&) = delete;
+
+  std::span<Veki_arc> arcs() { return {data_, count_}; }
+
+ private:
+  std::array<Veki_arc, 4> few_;
+  std::vector<Veki_arc> many_;
+  Veki_arc* data_ = nullptr;
+  size_t count_ = 0;
+};
 
 // Draws axis-aligned arcs with the context's stroke, interior style and edges.
 class ArcPainter {
  public:
-  ArcPainter(VekSwpCtx2d& pipeline, Kind kind, int tableSelector)
+  ArcPainter(VekSwpCtx2d& pipeline, Kind kind, int tableSelector, bool withinClip)
       : pipeline_(pipeline),
         context_(*pipeline.ctx),
         face_(context_.surfFrontAttr),
         kind_(kind),
         fillStyle_(kind == Kind::Arcs ? context_.arcFillStyle : Vek_arc_fill_style::Open),
-        tableSelector_(tableSelector) {}
+        tableSelector_(tableSelector),
+        withinClip_(withinClip) {}
 
   void draw(std::span<Veki_arc> arcs) const {
     if (kind_ == Kind::Arcs && fillStyle_ == Vek_arc_fill_style::Open) {
@@ -113,7 +143,8 @@ class ArcPainter {
       outline(arcs, {.color = face_.color, .width = 0, .miterLimit = 0});
     } else if (face_.interiorStyle != InteriorStyle::Empty) {
       polyFillArc(static_cast<int>(arcs.size()), arcs.data(), fillStyle_, &VekSwpCtx2dDef::spanList,
-                  pipeline_.dpCtx, &face_.color, tableSelector_);
+                  pipeline_.dpCtx, &face_.color, tableSelector_,
+                  withinClip_ ? nullptr : pipeline_.viewGroup);
     }
   }
 
@@ -146,6 +177,7 @@ class ArcPainter {
   Kind kind_;
   Vek_arc_fill_style fillStyle_;
   int tableSelector_;
+  bool withinClip_;  // the caller knows every ellipse to lie in the clip rectangle
 };
 
 void drawByPoints(VekSwpCtx2dDef& pipeline, const Veki_conic_level& level, Kind kind,
@@ -182,8 +214,8 @@ void drawConics(VekSwpCtx2dDef& pipeline, VekConicData2d& conics, Kind kind, int
     if (!isAxisAligned(level)) {
       return drawByPoints(pipeline, level, kind, pipeline.dpCtx->table(tableSelector));
     }
-    std::vector<Veki_arc> arcs = deviceArcsOf(level, kind);
-    ArcPainter(pipeline, kind, tableSelector).draw(arcs);
+    DeviceArcs arcs(level, kind);
+    ArcPainter(pipeline, kind, tableSelector, level.withinClip).draw(arcs.arcs());
   });
 }
 

@@ -4,6 +4,8 @@
 // A pixel is drawn when its centre lies in the band, or on its left or top boundary.
 #include "raster2d/WideArc.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -78,17 +80,37 @@ class SweepScanner {
 
     // Rows lie at half heights when the ellipse's own height is odd.
     const double fraction = centre_.y - std::floor(centre_.y);
+    const double first = std::ceil(lowest - fraction) + fraction;
     const double last = std::floor(highest - fraction) + fraction;
-    for (double y = std::ceil(lowest - fraction) + fraction; y <= last; y += 1.0) {
-      // Mirrored upward, the lowest bound is a bottom boundary.
-      if (selectRow(y, y == lowest ? sweep.mask & (kLowerLeft | kLowerRight) : sweep.mask)) {
-        arcRowSpans(y);
+    // Only the rows whose upper or lower image the clip rectangle may show are visited, in order,
+    // so that a large ellipse costs what is in sight.
+    std::array<std::pair<double, double>, 2> shown = {rowsShown(-1), rowsShown(1)};
+    if (shown[1].first < shown[0].first) std::swap(shown[0], shown[1]);
+    if (shown[1].first <= shown[0].second + 1) {
+      shown[0].second = std::max(shown[0].second, shown[1].second);
+      shown[1] = {1, 0};
+    }
+    for (const auto& [from, to] : shown) {
+      const double end = std::min(last, to);
+      for (double y = from > first ? first + std::ceil(from - first) : first; y <= end; y += 1.0) {
+        // Mirrored upward, the lowest bound is a bottom boundary.
+        if (selectRow(y, y == lowest ? sweep.mask & (kLowerLeft | kLowerRight) : sweep.mask)) {
+          arcRowSpans(y);
+        }
       }
     }
     if (sweep.a1 == kQuarterTurn && (sweep.mask & kUpperRight)) addTopPixel();
   }
 
  private:
+  // The heights y whose row centre_.y + side * y, the lower image for side 1 and the upper for
+  // -1, may lie in the clip rectangle, a row more on either end.
+  std::pair<double, double> rowsShown(double side) const {
+    const double top = pen_.clip.ymin - origin_.y - centre_.y - 1;
+    const double bottom = pen_.clip.ymax - origin_.y - centre_.y + 1;
+    return side > 0 ? std::pair{top, bottom} : std::pair{-bottom, -top};
+  }
+
   // Says whether any of the row's mirror images is visible.
   bool selectRow(double y, uint32_t mask) {
     upperRow_ = ceilToPixel(centre_.y - y) + origin_.y;

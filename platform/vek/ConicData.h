@@ -26,6 +26,7 @@ struct Veki_conic_level {
   vek::Strided<float> rotations;
   vek::Strided<float> startAngles, endAngles;  // arcs only, like the points
   vek::Strided<Vek_pt_f2d> startPoints, endPoints;
+  bool withinClip = false;  // every element's whole ellipse lies in the clip rectangle
 };
 
 class VekConicData2d {

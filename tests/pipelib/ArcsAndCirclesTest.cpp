@@ -348,7 +348,8 @@ TEST(Circles2d, GoOnInRunsThatKeepTheirOrder) {
   Replaced points(stage.table().li1Polygon, [&](auto...) {
     log += stage.ctx.viewGroup.viewCache.curCoordSys() == Vek_coord_sys_2d::Device ? "p" : "?";
   });
-  const Circle inside{{10, 10}, 0, 10}, crossing{{10, 10}, 0, 11}, outside{{-10, 10}, 0, 10};
+  // Only a circle too large to follow whole leaves the batches where the view cuts it.
+  const Circle inside{{10, 10}, 0, 10}, crossing{{10, 10}, 0, 1000}, outside{{-10, 10}, 0, 10};
   const std::vector circles{inside, outside, inside, crossing, {{30, 30}, 0, -5}, inside};
   const std::pair<uint32_t, const char*> cases[] = {
       {0, "2p1"}, {Vek_bbox::kTooSmall, "1"}, {Vek_bbox::kOutsideView, ""}};

@@ -321,6 +321,15 @@ TEST(PannedStroke, ALineThroughPointsInTheLastRowOrColumnShowsItsPixelsThere) {
   }
 }
 
+// Centres from which a curve of radius 30 crosses each side of the view and a corner. The sixth
+// puts the lowest point of most of the curves just above the view, from where only the width
+// reaches in; the last two lie off the pixel grid, with the corner of the curve's box before the
+// view's first row or column.
+std::vector<test::Xy> cuttingCentres() {
+  return {{50, -20}, {-12, 47}, {113, 52},      {48, 118},
+          {8, 96},   {50, -31}, {51.39, 15.15}, {-12.625, 70.5}};
+}
+
 // Open arcs of circles and of ellipses along the axes, cut by the view on each side and at a
 // corner, show what the whole arc shows, thin and wide, solid and dashed, under running and centred
 // patterns: the view's cut moves no dash and changes no edge.
@@ -331,10 +340,7 @@ TEST(PannedStroke, OpenArcsCutByTheViewKeepTheirPixelsAndDashes) {
   constexpr float kRadius = 30;
   const std::vector<float> dashes{9, 4};
   const std::vector<Shape> shapes{{1, 1}, {1, 6.0 / 7}, {1.4, 1}, {1, 1.3}};
-  // The last centre puts the lowest point of most of the curves just above the view, from where
-  // only the width reaches in.
-  const std::vector<test::Xy> centres{{50, -20}, {-12, 47}, {113, 52},
-                                      {48, 118}, {8, 96},   {50, -31}};
+  const std::vector<test::Xy> centres = cuttingCentres();
   const std::vector<std::pair<float, float>> extents{{0, float(2 * std::numbers::pi)},
                                                      {0.3f, 4.1f}};
   for (const Shape shape : shapes) {
@@ -373,6 +379,99 @@ TEST(PannedStroke, OpenArcsCutByTheViewKeepTheirPixelsAndDashes) {
                   << int(style) << " pattern style " << int(patternStyle);
             }
           }
+        }
+      }
+    }
+  }
+}
+
+// Circles, pies and chords of circles and of ellipses along the axes, filled, hollow or with edges
+// thin, wide, solid or dashed, cut by the view on each side and at a corner, show what the whole
+// shape shows.
+TEST(PannedStroke, FilledArcsAndCirclesCutByTheViewKeepTheirPixels) {
+  struct Edge {
+    bool on;
+    float width;
+    Vek_line_style style;
+  };
+  constexpr float kRadius = 30;
+  const std::vector<float> dashes{9, 4};
+  const std::vector<std::pair<double, double>> shapes{{1, 1}, {1, 6.0 / 7}, {1.4, 1}, {1, 1.3}};
+  const std::vector<Edge> edges{{false, 0, Vek_line_style::Solid},
+                                {true, 0, Vek_line_style::Solid},
+                                {true, 1, Vek_line_style::Dashed},
+                                {true, 6, Vek_line_style::Solid},
+                                {true, 6, Vek_line_style::TwoColor}};
+  for (const auto& [xScale, yScale] : shapes) {
+    for (const test::Xy centre : cuttingCentres()) {
+      for (const Vek_arc_fill_style fill :
+           {Vek_arc_fill_style::Open, Vek_arc_fill_style::Pie, Vek_arc_fill_style::Chord}) {
+        for (const vek::InteriorStyle interior :
+             {vek::InteriorStyle::Solid, vek::InteriorStyle::Hollow}) {
+          for (const Edge edge : edges) {
+            VekLinePattern pattern(dashes);
+            pattern.offset = 3;
+            test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * kShift, kSmall + 2 * kShift);
+            for (const auto& [stage, shift] : {std::pair{&small, 0}, std::pair{&large, kShift}}) {
+              stage->ctx.arcFillStyle = fill;
+              stage->ctx.surfFrontAttr.interiorStyle = interior;
+              stage->ctx.surfEdgeFlag = edge.on;
+              stage->ctx.surfEdgeColor = test::kRed;
+              stage->ctx.surfEdgeAltColor = test::kGreen;
+              stage->ctx.surfEdgeWidth = edge.width;
+              stage->ctx.surfEdgeStyle = edge.style;
+              stage->ctx.surfEdgePattern = &pattern;
+              stage->ctx.setModelTransform(vek::scale(xScale, yScale, 1) *
+                                           vek::translate(centre.x + shift, centre.y + shift));
+              // An open style stands for a circle.
+              if (fill == Vek_arc_fill_style::Open) {
+                const std::vector<Vek_circle_2d<float>> circle{{{}, 1, kRadius}};
+                stage->ctx.multiCircle(vek::shapeList(circle));
+              } else {
+                const std::vector<Vek_arc_2d<float>> arc{{{}, 1, kRadius, 0.3f, 4.1f}};
+                stage->ctx.multiArc(vek::shapeList(arc));
+              }
+            }
+            EXPECT_EQ(differences(small, large, kShift), "")
+                << "scale " << xScale << ' ' << yScale << " about " << centre << " fill "
+                << int(fill) << " interior " << int(interior) << " edge " << edge.on << ' '
+                << edge.width << ' ' << int(edge.style);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Solid open arcs too large to follow whole with points, of circles and ellipses along the axes,
+// cut by the view at its top, thin and wide, show what a view that holds them whole shows.
+TEST(PannedStroke, LargeSolidOpenArcsCutByTheViewKeepTheirPixels) {
+  constexpr int kFar = 1420;
+  constexpr float kRadius = 720;
+  const std::vector<std::pair<double, double>> shapes{{1, 1}, {1.4, 1}, {1, 6.0 / 7}};
+  const std::vector<std::pair<float, float>> extents{{0, float(2 * std::numbers::pi)},
+                                                     {0.3f, 2.9f}};
+  for (const auto& [xScale, yScale] : shapes) {
+    // The lowest point of the curve lies in the view.
+    for (const test::Xy lowest : {test::Xy{50, 30}, test::Xy{50.5, 39.75}}) {
+      const test::Xy centre{lowest.x, lowest.y - kRadius * yScale};
+      for (const auto& [from, to] : extents) {
+        for (const float width : {0.0f, 1.0f, 21.0f}) {
+          if (from == 0 && width > 0) continue;  // a whole ring is drawn on another road
+          const std::vector<Vek_arc_2d<float>> arc{{{}, 0, kRadius, from, to}};
+          test::Stage2d small(kSmall, kSmall), large(kSmall + 2 * kFar, kSmall + 2 * kFar);
+          for (const auto& [stage, shift] : {std::pair{&small, 0}, std::pair{&large, kFar}}) {
+            stage->ctx.line = {.width = width};
+            stage->ctx.arcFillStyle = Vek_arc_fill_style::Open;
+            stage->ctx.setModelTransform(vek::scale(xScale, yScale, 1) *
+                                         vek::translate(centre.x + shift, centre.y + shift));
+            stage->ctx.multiArc(vek::shapeList(arc));
+          }
+          EXPECT_TRUE(std::ranges::any_of(small.picture(), [](uint32_t p) { return p; }))
+              << "scale " << xScale << ' ' << yScale << " about " << centre << " from " << from;
+          EXPECT_EQ(differences(small, large, kFar), "")
+              << "scale " << xScale << ' ' << yScale << " about " << centre << " from " << from
+              << " to " << to << " width " << width;
         }
       }
     }

@@ -39,7 +39,8 @@ struct ArcStage : Stage2d {
   using Stage2d::Stage2d;
 
   void fill(Veki_arc arc, Vek_arc_fill_style style = Vek_arc_fill_style::Chord) {
-    polyFillArc(1, &arc, style, &VekSwpCtx2dDef::spanList, ctx.dpCtx.get(), &kWhite, 0);
+    polyFillArc(1, &arc, style, &VekSwpCtx2dDef::spanList, ctx.dpCtx.get(), &kWhite, 0,
+                &ctx.viewGroup);
   }
 
   void outline(std::vector<Veki_arc> arcs, const Veki_stroke& pen,
