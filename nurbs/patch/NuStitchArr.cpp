@@ -221,9 +221,11 @@ class SeamStrips {
  public:
   explicit SeamStrips(const SeamFacing& facing) : facing_(facing) {}
 
-  void add(const StripPoint& point, Vek_nu_gts_op side) {
-    const bool skip =
-        latest_[0].point && latest_[1].point && facing_.backward(latest_[0], latest_[1], point);
+  // A point that makes a triangle on one line with the latest two, which faces no way, need not be
+  // looked at.
+  void add(const StripPoint& point, Vek_nu_gts_op side, bool on_one_line = false) {
+    const bool skip = !on_one_line && latest_[0].point && latest_[1].point &&
+                      facing_.backward(latest_[0], latest_[1], point);
     if (skip) {
       close();
     } else if (!open_) {
@@ -258,25 +260,27 @@ class SeamStrips {
   bool open_ = false;
 };
 
-// Where the line through b0 b1 comes nearest the line through a0 a1, as a fraction of b0 b1, and
-// the distance left between them there; nothing where the lines are parallel. Measured across the
-// first line, so that chords that are nearly parallel, as on a gently bending border, lose nothing
-// to cancellation.
-std::optional<std::pair<float, float>> nearestAcross(const Vek_pt_f3d& a0, const Vek_pt_f3d& a1,
-                                                     const Vek_pt_f3d& b0, const Vek_pt_f3d& b1) {
-  const Vek_pt_f3d da = a1 - a0;
+// Where the chords a0 a1 and b0 b1 meet, as a fraction of a0 a1; nothing where they pass each
+// other, apart by more than rounding, or meet beyond either's ends. Measured across the first
+// chord, so that chords that are nearly parallel, as on a gently bending border, lose nothing to
+// cancellation: with h(p) the part of p - a0 across a0 a1, b0 + (b1 - b0) t comes nearest the line
+// where h(b0) + (h(b1) - h(b0)) t is shortest.
+std::optional<float> chordsMeet(const Vek_pt_f3d& a0, const Vek_pt_f3d& a1, const Vek_pt_f3d& b0,
+                                const Vek_pt_f3d& b1) {
+  const Vek_pt_f3d da = a1 - a0, db = b1 - b0, r0 = b0 - a0;
   const float aa = vek::dot(da, da);
   if (!(aa > 0)) return std::nullopt;
-  const auto across = [&](const Vek_pt_f3d& p) {
-    const Vek_pt_f3d r = p - a0;
-    return r - da * (vek::dot(r, da) / aa);
-  };
-  const Vek_pt_f3d h0 = across(b0), step = across(b1) - h0;
+  const float along0 = vek::dot(r0, da) / aa, along_step = vek::dot(db, da) / aa;
+  const Vek_pt_f3d h0 = r0 - da * along0, step = db - da * along_step;
   const float steps = vek::dot(step, step);
   if (!(steps > 0)) return std::nullopt;
   const float t = -vek::dot(h0, step) / steps;
+  const float s = along0 + along_step * t;
+  if (!(s > 0 && s < 1 && t > 0 && t < 1)) return std::nullopt;
   const Vek_pt_f3d left = h0 + step * t;
-  return std::pair{t, vek::dot(left, left)};
+  constexpr float kRounding2 = 1e-8f;  // a gap of 1e-4 of a chord, squared
+  if (!(vek::dot(left, left) <= kRounding2 * std::max(aa, vek::dot(db, db)))) return std::nullopt;
+  return s;
 }
 
 // A seam's two sides each draw chords between their own points, so between two shared points the
@@ -321,14 +325,11 @@ class SeamRun {
     strips_.add({&line_[first], first}, sideOpposite(seam_[first + 1].kind));
     for (int k = first + 1; k < last; ++k) {
       const Kind own = seam_[k - 1].kind;
-      if (meet && k > first + 1 && seam_[k].kind != own) {
-        // The run's fan ends where the chords meet, and the next run's starts there.
-        const StripPoint at = pointAt((*crossings_)[crossed++]);
-        strips_.add(at, sideOf(own));
-        strips_.cut();
-        strips_.add(at, sideOf(own));
-      }
-      strips_.add({&line_[k], k}, sideOf(seam_[k].kind));
+      // The run's fan ends where the chords meet, and the next run's turns about that point. The
+      // strip goes on between them through a triangle on the other side's chord, of no area.
+      const bool turn = meet && k > first + 1 && seam_[k].kind != own;
+      if (turn) strips_.add(pointAt((*crossings_)[crossed++]), sideOf(own));
+      strips_.add({&line_[k], k}, sideOf(seam_[k].kind), turn);
     }
     strips_.add({&line_[last], last}, Vek_nu_gts_op::Side0);
     strips_.cut();
@@ -343,17 +344,10 @@ class SeamRun {
     int own_next = k + 1, other_prev = k - 2;
     while (!isEnd(seam_[own_next]) && seam_[own_next].kind != own) ++own_next;
     while (other_prev > first && seam_[other_prev].kind == own) --other_prev;
-    const Vek_pt_f3d &a0 = line_[k - 1].point, &a1 = line_[own_next].point;
-    const Vek_pt_f3d &b0 = line_[other_prev].point, &b1 = line_[k].point;
-    const auto nearest = nearestAcross(a0, a1, b0, b1);
-    if (!nearest) return false;
-    const auto [t, gap2] = *nearest;
-    const Vek_pt_f3d da = a1 - a0, db = b1 - b0;
-    const float s = vek::dot(b0 + db * t - a0, da) / vek::dot(da, da);
-    if (!(s > 0 && s < 1 && t > 0 && t < 1)) return false;
-    constexpr float kRounding2 = 1e-8f;  // a gap of 1e-4 of a chord, squared
-    if (!(gap2 <= kRounding2 * std::max(vek::dot(da, da), vek::dot(db, db)))) return false;
-    out = {k - 1, own_next, s};
+    const auto s = chordsMeet(line_[k - 1].point, line_[own_next].point, line_[other_prev].point,
+                              line_[k].point);
+    if (!s) return false;
+    out = {k - 1, own_next, *s};
     return true;
   }
 
