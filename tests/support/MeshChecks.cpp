@@ -124,9 +124,6 @@ bool overlapsOnly(const std::vector<const OpenEdge*>& loop, const double NurbsVe
     if (length(normal) == 0) {
       for (const OpenEdge* edge : loop) normal = normal + edge->area;
     }
-    // So do sides whose gap, seen from the front, is as narrow: they may part along the normal, or
-    // along the line where a side is split at a point whose parameter follows the other's chord.
-    if (std::abs(dot(sliver, normal)) < same * length(onward) * length(normal)) continue;
     if (dot(sliver, normal) < -1e-3 * length(sliver) * length(normal)) return false;
   }
   return true;
