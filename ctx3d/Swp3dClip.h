@@ -192,6 +192,9 @@ class ClipStorage {
   // Points the side lines of `record` at room for `count` points, and returns that room.
   Veki_side_line* provideSideLines(Veki_clip_record& record, size_t count);
 
+  // Points the whole corners of `record` at room for `count` corners, and returns that room.
+  Veki_whole_corner* provideWholeCorners(Veki_clip_record& record, size_t count);
+
  private:
   std::vector<Vek_pt_f3h> coords_;
   std::vector<uint32_t> flags_;
@@ -201,6 +204,7 @@ class ClipStorage {
   std::vector<Veki_clip_vertex> clipVertices_;
   std::vector<uint32_t> clipVertexOf_;
   std::vector<Veki_side_line> sideLines_;
+  std::vector<Veki_whole_corner> wholeCorners_;
   Veki_clip_record record_;
 };
 
@@ -240,6 +244,8 @@ class PolygonClipper {
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
   void storeClipVertices(const Veki_clip_record& record) const;
+  bool blendsAsWhole(size_t corners) const;
+  void storeWholeCorners(Veki_clip_record& record, ClipStorage& storage) const;
   void storeEdgeCuts(const Veki_clip_record& record) const;
   void storeWideEdgeCuts(const Veki_clip_record& record, double reach) const;
   void standInForEdges(const Veki_clip_record& record, bool thin, bool wide);
@@ -263,6 +269,8 @@ class PolygonClipper {
   // before them the first point of the fill as they leave it, `wholeLead`, where they leave any.
   size_t sidesFrom = 0;
   std::optional<VertexIndex> wholeLead;
+  // The fill as the depth planes leave it, where its colours may need it.
+  std::vector<VertexIndex> wholeRing;
 };
 
 }  // namespace swp

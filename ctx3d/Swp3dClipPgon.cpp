@@ -88,6 +88,13 @@ void ClipStorage::provideClipVertices(Veki_clip_record& record, size_t count, si
   record.numClipVertices = static_cast<uint32_t>(count);
 }
 
+Veki_whole_corner* ClipStorage::provideWholeCorners(Veki_clip_record& record, size_t count) {
+  Veki_whole_corner* corners = roomIn(wholeCorners_, count);
+  record.wholeCorners = corners;
+  record.numWholeCorners = static_cast<uint32_t>(count);
+  return corners;
+}
+
 Veki_side_line* ClipStorage::provideSideLines(Veki_clip_record& record, size_t count) {
   Veki_side_line* lines = roomIn(sideLines_, count);
   record.sideLines = lines;
@@ -129,6 +136,8 @@ void PolygonClipper::clip(VekViewGrp3dItf& view, ClipReach reach, Outline outlin
   storage.provide(out, clipPtrsA.size(), polygon.in);
   storage.provideClipVertices(record, moved ? clipVertBuf.size() : 0, clipPtrsA.size());
   if (moved) storeClipVertices(record);
+  if (moved && !wholeRing.empty()) [[unlikely]]
+    storeWholeCorners(record, storage);
   if (!store(out, storage.provideSideLines(record, clipPtrsA.size()))) return;
   out.numPts = static_cast<uint32_t>(clipPtrsA.size());
 }
@@ -158,6 +167,7 @@ void PolygonClipper::storeClipVertices(const Veki_clip_record& record) const {
     const Veki_swp_clip_vert& vertex = clipVertBuf[i];
     Veki_clip_vertex& stored = record.clipVertices[i];
     stored.made = i >= sidesFrom;
+    stored.cued = vertex.color;
     if (stored.made) {
       stored.from = vertex.madeFrom;
       stored.to = vertex.madeTo;
@@ -168,6 +178,37 @@ void PolygonClipper::storeClipVertices(const Veki_clip_record& record) const {
     }
   }
   std::ranges::copy(clipPtrsA, record.clipVertexOf);
+}
+
+// Whether the sides' vertices could not carry the colours that the whole fill may blend between
+// its corners, its own or cued: with more than three, which need lie on no plane, or with indices,
+// which the clip rounds.
+bool PolygonClipper::blendsAsWhole(size_t corners) const { return corners > 3 || !clipRgb; }
+
+// Where every corner lies in front of the eye and within the whole pixels of single precision, as
+// the view that draws the fill whole has them.
+void PolygonClipper::storeWholeCorners(Veki_clip_record& record, ClipStorage& storage) const {
+  for (const VertexIndex i : wholeRing) {
+    const Vek_pt_f3h& p = clipVertBuf[i].device;
+    if (!(p.w > 0) || liesBeyondWholePixels({p.x, p.y, p.z}) || !deviceDepth(clipVertBuf[i])) {
+      return;
+    }
+  }
+  Veki_whole_corner* corners = storage.provideWholeCorners(record, wholeRing.size());
+  for (size_t k = 0; k < wholeRing.size(); ++k) {
+    const Veki_swp_clip_vert& vertex = clipVertBuf[wholeRing[k]];
+    corners[k] = {
+        {vertex.device.x, vertex.device.y, *deviceDepth(vertex)}, wholeRing[k], sideLineTo(vertex)};
+  }
+  // A pixel is filled where its centre lies beyond a side's bound on the inside, as the clipped
+  // contour's sides have it.
+  const auto bound = [&](BoxSide side, bool low) {
+    if (!(box.clipPlaneMask & side.bit())) return low ? -INT32_MAX : INT32_MAX;
+    const float value = box.clipBounds[side.index];
+    return static_cast<int32_t>(std::floor(value)) + (low ? 1 : 0);
+  };
+  record.viewPixels = {bound(BoxSide{0}, true), bound(BoxSide{1}, false), bound(BoxSide{2}, true),
+                       bound(BoxSide{3}, false)};
 }
 
 // Where the clip leaves nothing of the fill, edges within reach of the view are still drawn. They
@@ -242,6 +283,9 @@ void PolygonClipper::clipPolygonToPlanes3d() {
   };
   clipTo(box.clipPlaneMask & ~kSidesXY);
   wholeLead = clipPtrsA.empty() ? std::nullopt : std::optional(clipPtrsA.front());
+  wholeRing.clear();
+  if (blendsAsWhole(clipPtrsA.size())) [[unlikely]]
+    wholeRing.assign(clipPtrsA.begin(), clipPtrsA.end());
   sidesFrom = clipVertBuf.size();
   clipTo(box.clipPlaneMask & kSidesXY);
 }

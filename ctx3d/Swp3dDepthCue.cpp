@@ -95,12 +95,12 @@ void DepthCuer::cueEdges(Veki_point_list& list, Vek_color* edgeColors, Vek_color
 }
 
 void DepthCuer::cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> source,
-                           bool perVertex) const {
+                           bool perVertex, std::optional<float> depth) const {
   const std::span edges = list.edgeCuts();
   // A face of one colour cued by one point takes the colour at the whole fill's first point.
   if (!perVertex) {
     const Veki_lead_point* lead = list.leadPoint();
-    const Vek_color color = (*this)(source[0], lead ? lead->depth : 0);
+    const Vek_color color = (*this)(source[0], depth ? *depth : lead ? lead->depth : 0);
     for (Veki_edge_cut& edge : edges) {
       edge.outlineStartColor = edge.outlineEndColor = color;
       edge.outlineCued = true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "vek/Context.h"
@@ -49,8 +50,8 @@ class DepthCuer {
   // Gives each edge that the clip cut the colours of the hollow outline at the ends of its part as
   // drawn, from `source` as `cueFace` cues the face's points. Before `cueEdges`, whose colours
   // take the place of the uncued ones that this starts from.
-  void cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> source,
-                  bool perVertex) const;
+  void cueOutline(Veki_point_list& list, vek::Strided<const Vek_color> source, bool perVertex,
+                  std::optional<float> depth = std::nullopt) const;
 
  private:
   void cueSecondColors(Veki_point_list& list, Vek_line_style style, const Vek_color& source,
@@ -65,11 +66,13 @@ class DepthCuer {
 // of one colour. Unless `perVertex`, the first point's depth and colour serve them all. The edges
 // that the clip cut get the outline's colours. Where the view moved the first point, the whole
 // fill's first point stands in for it wherever one point serves: here, and where the cueing takes
-// one point and the face is filled in the colour of its first.
+// one point and the face is filled in the colour of its first. A face of one colour is cued at
+// `depth` where that is given.
 inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source, bool perVertex,
-                    Veki_point_list& list, Vek_color* out) {
+                    Veki_point_list& list, Vek_color* out,
+                    std::optional<float> depth = std::nullopt) {
   if (!list.edgeCuts().empty()) [[unlikely]]
-    cuer.cueOutline(list, source, perVertex);
+    cuer.cueOutline(list, source, perVertex, depth);
   if (list.numPts == 0) return;
   if (perVertex) {
     if (list.clip && list.clip->clipVertices) [[unlikely]]
@@ -82,8 +85,8 @@ inline void cueFace(const DepthCuer& cuer, vek::Strided<const Vek_color> source,
     return;
   }
   const Veki_lead_point* lead = list.leadPoint();
-  const float depth = lead ? lead->depth : list.point<Vek_pt_f3d>(0).z;
-  std::fill_n(out, list.numPts, cuer(source[0], depth));
+  if (!depth) depth = lead ? lead->depth : list.point<Vek_pt_f3d>(0).z;
+  std::fill_n(out, list.numPts, cuer(source[0], *depth));
 }
 
 // The most points of an open annotation shape that go on together.

@@ -5,9 +5,11 @@
 // right. An edge's x on each scanline is worked out from its lower end, and everything else is
 // stepped by addition, in double precision.
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <forward_list>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -28,6 +30,8 @@ struct Shading {
   ColorKind colorKind = ColorKind::None;
   float zOffset = 0;
   const Veki_surf_face_attr_3d* texturedFace = nullptr;  // null without texturing
+  // The pixels that the spans keep to.
+  Vek_bounds_i2d window{-INT32_MAX, INT32_MAX, -INT32_MAX, INT32_MAX};
 };
 
 struct Veki_swp_pgon_edge {
@@ -121,6 +125,21 @@ void initPolygonEdge(Edge& edge, int64_t y, const Veki_point_list& contour, uint
   }
 }
 
+// Takes an edge on by `rows` rows below the one it was set up at, as the scan's steps would: one by
+// one, so that it holds what it holds there in a scan from its first row, but for very many rows.
+void skipRows(Edge& edge, int64_t rows) {
+  constexpr int64_t kStepped = 1 << 16;
+  const auto skip = [&](double& value, double step) {
+    if (rows > kStepped) {
+      value += step * static_cast<double>(rows);
+      return;
+    }
+    for (int64_t k = 0; k < rows; ++k) value += step;
+  };
+  skip(edge.z, edge.dzdy);
+  for (size_t i = 0; i < edge.color.size(); ++i) skip(edge.color[i], edge.dcolor[i]);
+}
+
 // The edges of a polygon, in buckets sorted by scanline.
 class Veki_swp_edge_table {
  public:
@@ -165,17 +184,25 @@ class Veki_swp_edge_table {
                                  (lights.first + lit).data(), (lights.second + lit).data()};
     };
 
+    const Vek_bounds_i2d& window = shading.window;
     for (uint32_t from = contour.numPts - 1, to = 0; to < contour.numPts; from = to++) {
       const int64_t fromRow = pixelFloor(contour.point<Vek_pt_f3d>(from).y);
       const int64_t toRow = pixelFloor(contour.point<Vek_pt_f3d>(to).y);
       if (fromRow == toRow) continue;
+      // Rows beyond the window are never scanned.
+      const int64_t firstRow = std::min(fromRow, toRow) + 1;
+      const int64_t y = std::max<int64_t>(firstRow, window.ymin);
+      if (std::max(fromRow, toRow) < y || y > window.ymax) continue;
 
       Edge& edge = edges_.emplace_back();
       edge.downward = fromRow < toRow;
       const uint32_t upper = edge.downward ? from : to, lower = edge.downward ? to : from;
-      const int64_t y = std::min(fromRow, toRow) + 1;
-      initPolygonEdge(edge, y, contour, upper, lower, sideLineOf(contour, from, to, edge.downward),
-                      shading);
+      initPolygonEdge(edge, firstRow, contour, upper, lower,
+                      sideLineOf(contour, from, to, edge.downward), shading);
+      if (y > firstRow) [[unlikely]] {
+        skipRows(edge, y - firstRow);
+        edge.x = edge.side.xAt(static_cast<double>(y));
+      }
       if (face) {
         edge.uvEdge.setUvInfo(*face, y, texturedVertex(upper), texturedVertex(lower), lights.mode);
       }
@@ -311,18 +338,22 @@ class ActiveEdges {
 // Adds the span between two edges, unless they lie in one column of pixels. Depth is written even
 // without a z-buffer.
 template <ColorKind kColor, bool kTextured>
-void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const Edge& right) {
+void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const Edge& right,
+                     const Vek_bounds_i2d& window) {
   constexpr double kLeastWidth = 1e-5;
 
   const int64_t leftColumn = pixelFloor(left.x);
-  const int64_t length = pixelFloor(right.x) - leftColumn;
+  const int64_t first = std::max<int64_t>(leftColumn + 1, window.xmin);
+  const int64_t length = std::min<int64_t>(pixelFloor(right.x), window.xmax) - first + 1;
   if (length <= 0) return;
-  const double px = 1 - (left.x - static_cast<double>(leftColumn));
+  // From the edge to the centre of the first pixel.
+  const double px =
+      1 - (left.x - static_cast<double>(leftColumn)) + static_cast<double>(first - leftColumn - 1);
   const double width = right.x - left.x;
   const double inverseWidth = width > kLeastWidth ? 1 / width : 1;
 
   Veki_span_3d& span = batch.add();
-  swp::placeSpan(span, leftColumn + 1, y, length, 1);
+  swp::placeSpan(span, first, y, length, 1);
   const double dz = (right.z - left.z) * inverseWidth;
   span.z = swp::fixedDepth(left.z + dz * px);
   span.dz = swp::fixedDepthStep(dz);
@@ -331,6 +362,11 @@ void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const
   if constexpr (kColor == ColorKind::Index) {
     span.color = swp::fixedIndex(left.color[0]);
     span.dcolor = swp::fixedIndex(step(0));
+    // Kept to the window, as far on as the device's steps from the edge would have brought it.
+    if (first > leftColumn + 1) [[unlikely]] {
+      const auto skipped = static_cast<uint32_t>(first - leftColumn - 1);
+      span.color = Vek_color::ofIndex(span.color.index() + skipped * span.dcolor.index());
+    }
   } else if constexpr (kColor == ColorKind::Rgb) {
     const auto start = [&](size_t i) { return left.color[i] + step(i) * px; };
     span.color = swp::rgbColor(start(0), start(1), start(2));
@@ -345,16 +381,18 @@ void emitPolygonSpan(swp::SpanBatch3d& batch, int64_t y, const Edge& left, const
 // Closed contours cross every scanline as often downward as upward, so the winding number ends each
 // one at zero, outside, and every span's left edge has a right one. Stops at a pick hit.
 template <ColorKind kColor, bool kTextured>
-void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, swp::SpanBatch3d& batch) {
+void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Vek_bounds_i2d& window,
+                 swp::SpanBatch3d& batch) {
   ActiveEdges<kColor, kTextured> active(rule);
   const Bucket* bucket = table.buckets;
-  for (int64_t y = table.firstY; y <= table.lastY; ++y) {
+  const int64_t lastY = std::min<int64_t>(table.lastY, window.ymax);
+  for (int64_t y = table.firstY; y <= lastY; ++y) {
     if (bucket && bucket->scanline == y) {
       active.mergeActiveEdges(std::exchange(bucket, bucket->next)->edges);
     }
     for (const Edge* left = active.firstLeftEdge(); left; left = left->partner->partner) {
       assert(left->partner);
-      emitPolygonSpan<kColor, kTextured>(batch, y, *left, *left->partner);
+      emitPolygonSpan<kColor, kTextured>(batch, y, *left, *left->partner, window);
       if (!batch.full()) continue;
       batch.send();
       if (batch.hit()) return;
@@ -367,15 +405,62 @@ void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, swp::Span
 // The loop is chosen once for the polygon.
 void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Shading& shading,
                  swp::SpanBatch3d& batch) {
+  const Vek_bounds_i2d& window = shading.window;
   const auto scan = [&]<bool kTextured>(std::bool_constant<kTextured>) {
     switch (shading.colorKind) {
-      case ColorKind::None: return scanPolygon<ColorKind::None, kTextured>(table, rule, batch);
-      case ColorKind::Index: return scanPolygon<ColorKind::Index, kTextured>(table, rule, batch);
-      case ColorKind::Rgb: return scanPolygon<ColorKind::Rgb, kTextured>(table, rule, batch);
+      case ColorKind::None:
+        return scanPolygon<ColorKind::None, kTextured>(table, rule, window, batch);
+      case ColorKind::Index:
+        return scanPolygon<ColorKind::Index, kTextured>(table, rule, window, batch);
+      case ColorKind::Rgb:
+        return scanPolygon<ColorKind::Rgb, kTextured>(table, rule, window, batch);
     }
   };
   shading.texturedFace ? scan(std::true_type{}) : scan(std::false_type{});
 }
+
+// The whole fill that the view cut a contour out of, where the clip kept its corners for the
+// blend and the contour's colours are still those of its clip vertices: its corners with their
+// colours and side lines, which go in place of the contour, spans kept to the view.
+class WholeFill {
+ public:
+  static bool isKept(std::span<const Veki_point_list> contours) {
+    return contours.size() == 1 && contours[0].clip && contours[0].clip->numWholeCorners > 0 &&
+           contours[0].colors;
+  }
+
+  // Of contours whose whole fill is kept.
+  explicit WholeFill(std::span<const Veki_point_list> contours) {
+    const Veki_point_list& contour = contours[0];
+    const Veki_clip_record& clip = *contour.clip;
+    const auto same = [](const Vek_color& a, const Vek_color& b) {
+      return std::bit_cast<std::array<uint32_t, 3>>(a) == std::bit_cast<std::array<uint32_t, 3>>(b);
+    };
+    for (uint32_t i = 0; i < contour.numPts; ++i) {
+      if (!same(contour.colors[i], clip.clipVertices[clip.clipVertexOf[i]].cued)) return;
+    }
+    for (const Veki_whole_corner& corner : std::span(clip.wholeCorners, clip.numWholeCorners)) {
+      corners_.push_back({corner.device.x, corner.device.y, corner.device.z,
+                          clip.clipVertices[corner.vertex].cued});
+      lines_.push_back(corner.line);
+    }
+    record_.sideLines = lines_.data();
+    list_ = Veki_point_list::of(vek::pointList(corners_));
+    list_.clip = &record_;
+    window = clip.viewPixels;
+  }
+
+  bool empty() const { return corners_.empty(); }
+  std::span<const Veki_point_list> contours() const { return {&list_, 1}; }
+
+  Vek_bounds_i2d window{};
+
+ private:
+  std::vector<Vek_pt_color_f3d> corners_;
+  std::vector<Veki_side_line> lines_;
+  Veki_clip_record record_;
+  Veki_point_list list_;
+};
 
 bool hasColors(std::span<const Veki_point_list> contours) {
   return swp::pointTypeOf(contours).hasColor() &&
@@ -403,8 +488,15 @@ bool VekSwpCtx3dDef::renderGeneralPolygon(uint32_t count, const Veki_point_list*
   if (side->texturing) shading.texturedFace = side->faceAttr3d;
 
   return swp::whileMemoryLasts([&] {
+    std::optional<WholeFill> whole;
+    if (shading.colorKind != ColorKind::None && !shading.texturedFace &&
+        WholeFill::isKept(contours)) [[unlikely]] {
+      whole.emplace(contours);
+      if (whole->empty()) whole.reset();
+    }
+    if (whole) shading.window = whole->window;
     Veki_swp_edge_table table;
-    table.buildPolygonEdges(contours, *facets, shading);
+    table.buildPolygonEdges(whole ? whole->contours() : contours, *facets, shading);
     if (shading.texturedFace) {
       swp::makeRoomForTextures(swp::SpanBatch3d::kCapacity, table.textureCount());
     }

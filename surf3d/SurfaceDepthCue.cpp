@@ -51,22 +51,28 @@ void SurfaceCuer::cueContour(Veki_point_list& contour, size_t facet,
 }
 
 // Cued per vertex, triangles that differ in colour come one at a time: such a list is a contour.
-void SurfaceCuer::cueTriangles(Veki_point_list& list, const Room& room) const {
+void SurfaceCuer::cueTriangles(Veki_point_list& list, const Room& room,
+                               const std::optional<Veki_lead_point>& ownPoint) const {
   if (textured_ || ctx_.depthCuePerVertex) return cueContour(list, 0, list.colors, room);
 
   const bool fromPoints = source_ == Source::PerVertex || source_ == Source::OnePoint;
   const uint32_t count = fromPoints ? list.numPts : list.numPts - 2;
   cuer_.cue(sourceColors(list, 0), list, count, room.colors);
+  if (ownPoint) [[unlikely]]
+    room.colors[0] =
+        cuer_(fromPoints ? ownPoint->color : sourceColors(list, 0)[0], ownPoint->depth);
   std::fill(room.colors + count, room.colors + list.numPts, room.colors[count - 1]);
   finish(list, room);
 }
 
-void SurfaceCuer::cuePiece(Veki_point_list& piece, const Room& room) const {
+void SurfaceCuer::cuePiece(Veki_point_list& piece, const Room& room,
+                           const std::optional<Veki_lead_point>& ownPoint) const {
   if (textured_ || ctx_.depthCuePerVertex) return cueContour(piece, 0, piece.colors, room);
   const bool fromPoints = source_ == Source::PerVertex || source_ == Source::OnePoint;
-  const Veki_lead_point* lead = piece.leadPoint();
+  const Veki_lead_point* lead = ownPoint ? &*ownPoint : piece.leadPoint();
   const Vek_color first = fromPoints && lead ? lead->color : sourceColors(piece, 0)[0];
-  cueFace(cuer_, {&first, 0}, /*perVertex=*/false, piece, room.colors);
+  cueFace(cuer_, {&first, 0}, /*perVertex=*/false, piece, room.colors,
+          ownPoint ? std::optional(ownPoint->depth) : std::nullopt);
   finish(piece, room);
 }
 

@@ -4,6 +4,8 @@
 // A textured face keeps its colours: the device cues it pixel by pixel.
 #pragma once
 
+#include <optional>
+
 #include "ctx3d/Swp3dDepthCue.h"
 #include "ctx3d/Swp3dSurfaces.h"
 
@@ -27,11 +29,15 @@ class SurfaceCuer {
                   const Room& room) const;
 
   // A strip or star. Where LI-2 does not interpolate, triangle k takes colour k.
-  void cueTriangles(Veki_point_list& list, const Room& room) const;
+  // The first triangle takes `ownPoint`'s colour at its depth where that is given.
+  void cueTriangles(Veki_point_list& list, const Room& room,
+                    const std::optional<Veki_lead_point>& ownPoint = std::nullopt) const;
 
   // What the view leaves of one triangle of a strip or star, which goes on as a polygon: cued by
-  // one point, in one colour, that of the whole triangle's first corner, as the triangle would be.
-  void cuePiece(Veki_point_list& piece, const Room& room) const;
+  // one point, in one colour, that of the whole triangle's first corner, as the triangle would be,
+  // or that of `ownPoint` at its depth where the triangle takes a point of its own.
+  void cuePiece(Veki_point_list& piece, const Room& room,
+                const std::optional<Veki_lead_point>& ownPoint = std::nullopt) const;
 
  private:
   vek::Strided<const Vek_color> sourceColors(const Veki_point_list& list, size_t facet) const;

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "common/Failure.h"
+#include "ctx3d/Swp3dTransform.h"
 #include "ctx3d/Swp3dUtBlend.h"
 #include "surf3d/FaceTextures.h"
 #include "surf3d/SideTest.h"
@@ -93,6 +94,7 @@ class TriangleRoad {
  private:
   static constexpr bool kStar = kRoute == TriangleRoute::Star;
   static constexpr bool kFast = kRoute == TriangleRoute::FastStrip;
+  static inline const std::optional<Veki_lead_point> noPoint;
 
   bool isPicking() const { return !kFast && ctx_.pickMode; }
   bool isPicked() const { return !kFast && picked_; }
@@ -226,8 +228,11 @@ class TriangleRoad {
   // ---- Triangles inside the view
 
   void drawInside(Run& batch) {
+    std::optional<Veki_lead_point> ownPoint;
+    if constexpr (kStar) ownPoint = ownPointOf(batch.ptList);
     detach(batch.ptList);
-    if (kFast || !sidesVary_) return drawPiece(batch, devicePoints.data());
+    const Veki_lead_point* own = ownPoint ? &*ownPoint : nullptr;
+    if (kFast || !sidesVary_) return drawPiece(batch, devicePoints.data(), own);
 
     const uint32_t count = kStar ? pipeline_.faceDistTstar(batch, pieces.data())
                                  : pipeline_.faceDistTstrip(batch, pieces.data());
@@ -238,17 +243,21 @@ class TriangleRoad {
         devicePoints[first] = devicePoints[0];
       }
       Run piece = partOf(batch, pieces[i]);
-      drawPiece(piece, &devicePoints[first]);
+      drawPiece(piece, &devicePoints[first], first == 0 ? own : nullptr);
     }
   }
 
-  void drawPiece(Run& piece, Vek_pt_f3h* points) {
+  void drawPiece(Run& piece, Vek_pt_f3h* points, const Veki_lead_point* own) {
     const Side& side = *drawnSide(ctx_, piece.side);
     if (!isPicking()) shade(side, piece, DeviceShape::Triangles);
+    std::optional<Veki_lead_point> ownPoint;
+    if constexpr (kStar) {
+      if (own) ownPoint = settledOwnPoint(side, piece.ptList, *own);
+    }
     piece.ptList.coords = points;
     piece.ptList.ptType = piece.ptList.ptType.with(Vek_pt_type::kW);
     if (isPicking()) return pickPiece(side, piece.ptList);
-    handOver(side, piece.ptList, piece.facets, DeviceShape::Triangles);
+    handOver(side, piece.ptList, piece.facets, DeviceShape::Triangles, ownPoint);
   }
 
   // Only a strip that is drawn side by side, or one by one, is picked as the blend pass shows it.
@@ -267,6 +276,8 @@ class TriangleRoad {
 
   void drawClipped(Run triangle) {
     Veki_point_list& corners = triangle.ptList;
+    std::optional<Veki_lead_point> ownPoint;
+    if constexpr (kStar) ownPoint = ownPointOf(corners);
     detach(corners);
     std::array<uint32_t, kTrianglePoints> edgeFlagRecord{};
     if (corners.flags) {
@@ -280,12 +291,41 @@ class TriangleRoad {
 
     const Side& side = *drawnSide(ctx_, triangle.side);
     if (!isPicking()) shade(side, triangle, DeviceShape::Polygon);
-    drawPolygon(side, triangle, /*negate=*/false);
-    if (!ctx_.skipNegWClip && !isPicked()) drawPolygon(side, triangle, /*negate=*/true);
+    if constexpr (kStar) {
+      if (ownPoint) ownPoint = settledOwnPoint(side, corners, *ownPoint);
+    }
+    drawPolygon(side, triangle, ownPoint, /*negate=*/false);
+    if (!ctx_.skipNegWClip && !isPicked()) drawPolygon(side, triangle, ownPoint, /*negate=*/true);
+  }
+
+  // Where the depth cue takes one point, the triangles of a star take the colours of the star's
+  // points that have their indices, at those points' depths, whichever of them the view cuts: a
+  // run of them, or a triangle that the view cuts, starts at the point of its first triangle, whose
+  // place the hub then takes. The colour is that point's own, unless the face has the hub's.
+  std::optional<Veki_lead_point> ownPointOf(const Veki_point_list& corners) const {
+    if (!ctx_.depthCueMode || ctx_.depthCuePerVertex ||
+        corners.coords.data() == whole_.ptList.coords.data()) {
+      return std::nullopt;
+    }
+    const Projector projector(*pipeline_.viewGroup);
+    const ClipPoint clip = corners.ptType.hasW() ? projector.toClip(corners.point<Vek_pt_f3h>(0))
+                                                 : projector.toClip(corners.point<Vek_pt_f3d>(0));
+    return Veki_lead_point{projector.toDevice(clip).z,
+                           corners.ptType.hasColor() ? corners.colors[0] : Vek_color{}};
+  }
+
+  // After shading: a lit point's colour is not known here, so a lit face keeps the hub's.
+  static std::optional<Veki_lead_point> settledOwnPoint(const Side& side,
+                                                        const Veki_point_list& points,
+                                                        Veki_lead_point own) {
+    if (side.faceAttr3d->isLit()) return std::nullopt;
+    if (points.ptType.hasColor() && points.colors.stride() == 0) own.color = points.colors[0];
+    return own;
   }
 
   // With `negate`, the part of the triangle that lies at negative w.
-  void drawPolygon(const Side& side, const Run& triangle, bool negate) {
+  void drawPolygon(const Side& side, const Run& triangle,
+                   const std::optional<Veki_lead_point>& ownPoint, bool negate) {
     const Veki_point_list* corners = &triangle.ptList;
     Veki_point_list polygon = *corners;
     if (kStar) {
@@ -302,7 +342,7 @@ class TriangleRoad {
       picked_ = kStar ? pipeline_.pickTristar(&side, &polygon)
                       : pipeline_.pickPolygon(&side, 1, &polygon);
     } else {
-      handOver(side, polygon, triangle.facets, DeviceShape::Polygon);
+      handOver(side, polygon, triangle.facets, DeviceShape::Polygon, ownPoint);
     }
   }
 
@@ -337,10 +377,10 @@ class TriangleRoad {
   }
 
   void handOver(const Side& side, Veki_point_list& points, const Veki_facet_list& facets,
-                DeviceShape shape) {
+                DeviceShape shape, const std::optional<Veki_lead_point>& ownPoint = noPoint) {
     if (ctx_.depthCueMode) {
       veki_swp_depth_cue_tstrip(&ctx_, pipeline_.viewGroup, side, points, facets, shape,
-                                isTextured(side));
+                                isTextured(side), kStar ? ownPoint : noPoint);
     }
     const ScopedValue list(device_->ptLists, &points);
     device_->facets = facets;

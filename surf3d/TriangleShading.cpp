@@ -107,10 +107,11 @@ void VekSwpCtx3dDef::calcLightTstarComp(const Side& side, Piece& piece) const {
 
 void veki_swp_depth_cue_tstrip(VekContext3d* ctx, VekViewGrp3dItf* view, const Side& side,
                                Veki_point_list& list, const Veki_facet_list& facets,
-                               swp::DeviceShape shape, bool textured) {
+                               swp::DeviceShape shape, bool textured,
+                               const std::optional<Veki_lead_point>& ownPoint) {
   const swp::SurfaceCuer cuer(ctx, view, side, list.ptType, facets, textured);
   const swp::SurfaceCuer::Room room{cuedColors.data(), cuedEdgeColors.data(),
                                     cuedSecondEdgeColors.data()};
-  if (shape == swp::DeviceShape::Polygon) return cuer.cuePiece(list, room);
-  cuer.cueTriangles(list, room);
+  if (shape == swp::DeviceShape::Polygon) return cuer.cuePiece(list, room, ownPoint);
+  cuer.cueTriangles(list, room, ownPoint);
 }

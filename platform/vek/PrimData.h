@@ -102,6 +102,14 @@ struct Veki_clip_vertex {
   double t = 0;
 };
 
+// A corner of a 3D fill as the depth planes alone clip it, on the device, its clip vertex, and the
+// line of the side that ends at it, as the clip gives them.
+struct Veki_whole_corner {
+  Vek_pt_f3d device;
+  uint32_t vertex = 0;
+  Veki_side_line line;
+};
+
 // What the 3D polygon clip knows of a fill beyond its points. It lives in the clip's storage, and a
 // list points at it, so that lists that never pass that clip stay small to copy.
 struct Veki_clip_record {
@@ -118,6 +126,13 @@ struct Veki_clip_record {
   Veki_clip_vertex* clipVertices = nullptr;
   uint32_t* clipVertexOf = nullptr;
   uint32_t numClipVertices = 0;
+  // Of such a fill whose points have colours that the sides' vertices cannot carry as the whole
+  // fill blends them (more than three corners, whose colours may lie on no plane, or colour
+  // indices, which the clip rounds): the whole fill's corners in order, and the pixels of the view,
+  // so that the fill blends between those corners' colours in the clip vertices, kept to the view.
+  const Veki_whole_corner* wholeCorners = nullptr;
+  uint32_t numWholeCorners = 0;
+  Vek_bounds_i2d viewPixels{};
   // For the side that ends at each point, the line of the polygon's edge before the cut on which
   // that side lies, if it lies on one: the fill decides the pixels along the side against that
   // line, as the whole polygon does, rather than against a cut corner rounded off it. Only the
