@@ -1,7 +1,7 @@
 // From 2D model coordinates to the device: the one transform behind every variant and both
 // clippers.
 //
-// Arithmetic is single precision, and a pixel is a coordinate truncated toward zero. A point on a
+// Arithmetic is single precision, and a pixel is a coordinate rounded down. A point on a
 // bound is inside; one that is not finite is outside, and the clippers drop whatever has one.
 #pragma once
 
@@ -43,9 +43,21 @@ inline bool isFarAway(Vek_pt_f2d point) {
   return std::abs(point.x) > kLastWholeFloat || std::abs(point.y) > kLastWholeFloat;
 }
 
-// On the road of every point, where a call would cost more than the conversion.
+// On the road of every point, where a call would cost more than the conversion. The clip
+// rectangle lies on the raster, right of and below the origin, so for a point inside it this
+// rounds down.
 [[gnu::always_inline]] inline Vek_pt_i2d pixelOf(Vek_pt_f2d point) {
   return {vek::saturate(point.x), vek::saturate(point.y)};
+}
+
+// Rounded down, not toward zero, for points that may lie left of or above the origin, so that a
+// pan by whole pixels moves their pixels alike on either side of it.
+[[gnu::always_inline]] inline int32_t pixelBelow(float coordinate) {
+  const int32_t towardZero = vek::saturate(coordinate);
+  return towardZero - (coordinate < static_cast<float>(towardZero) && towardZero != INT32_MIN);
+}
+[[gnu::always_inline]] inline Vek_pt_i2d pixelBelow(Vek_pt_f2d point) {
+  return {pixelBelow(point.x), pixelBelow(point.y)};
 }
 
 // The bits of vek::clip_plane for the bounds that a point is beyond.

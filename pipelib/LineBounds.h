@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "vek/Attributes.h"
 #include "vek/Geometry.h"
@@ -21,26 +22,21 @@ inline Vek_bounds_f2d widened(const Vek_bounds_d2d& clip, double reach) {
           static_cast<float>(clip.ymin - reach), static_cast<float>(clip.ymax + reach)};
 }
 
-// A line is drawn through the pixels of its points, a point's pixel being its coordinates truncated
-// toward zero: these bounds hold every point whose pixel lies no further than `reach` from the
-// rectangle, and, up to the rounding to float, no other.
+// A line is drawn through the pixels of its points, a point's pixel being its coordinates rounded
+// down: these bounds hold every point whose pixel lies no further than `reach` from the rectangle,
+// and, up to the rounding to float, no other.
 inline Vek_bounds_f2d pixelsWithin(const Vek_bounds_d2d& clip, double reach) {
-  // The float next to one that is not zero, toward zero.
-  const auto inward = [](float bound) {
-    return std::bit_cast<float>(std::bit_cast<uint32_t>(bound) - 1);
+  // floor(x) >= first where x >= first = ceil(bound), and floor(x) <= last = floor(bound) where x
+  // is below last + 1.
+  const auto from = [&](double bound) { return static_cast<float>(std::ceil(bound)); };
+  // The float next below a whole number.
+  const auto justBelow = [](float whole) {
+    const auto bits = std::bit_cast<uint32_t>(whole);
+    if (whole == 0) return -std::numeric_limits<float>::denorm_min();
+    return std::bit_cast<float>(whole > 0 ? bits - 1 : bits + 1);
   };
-  // The bounds and reaches are far within 64 bits; a conversion truncates them toward zero.
-  // trunc(x) >= first, where first = ceil(bound).
-  const auto from = [&](double bound) {
-    auto first = static_cast<int64_t>(bound);
-    first += static_cast<double>(first) < bound;
-    return first >= 1 ? static_cast<float>(first) : inward(static_cast<float>(first - 1));
-  };
-  // trunc(x) <= last, where last = floor(bound).
   const auto to = [&](double bound) {
-    auto last = static_cast<int64_t>(bound);
-    last -= static_cast<double>(last) > bound;
-    return last <= -1 ? static_cast<float>(last) : inward(static_cast<float>(last + 1));
+    return justBelow(static_cast<float>(std::floor(bound) + 1));
   };
   return {from(clip.xmin - reach), to(clip.xmax + reach), from(clip.ymin - reach),
           to(clip.ymax + reach)};

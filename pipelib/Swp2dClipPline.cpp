@@ -98,7 +98,7 @@ std::optional<Vek_pt_i2d> thinEndNear(const Vek_bounds_d2d& clip, Position end, 
   constexpr float kPixelLimit = 1LL << 31;
   const Vek_pt_f2d device = end.rounded();
   if (std::abs(device.x) < kPixelLimit && std::abs(device.y) < kPixelLimit) {
-    return swp::pixelOf(device);
+    return swp::pixelBelow(device);
   }
   const Vek_bounds_f2d reach = swp::widened(clip, kThinReach);
   const Position moved = slideOnto(reach, end, line);
@@ -121,8 +121,8 @@ std::optional<Cut> cutThin(const Vek_bounds_d2d& clip, Position start, Position 
   cut.moved = swp::outcodeOf(start, swp::widened(clip, 0)) != 0;
   // From the pixel of the start itself, which lies further out than `whole` begins when that
   // was moved.
-  const double hidden = std::max(std::abs(cut.first.x - std::trunc(start.x)),
-                                 std::abs(cut.first.y - std::trunc(start.y)));
+  const double hidden = std::max(std::abs(cut.first.x - std::floor(start.x)),
+                                 std::abs(cut.first.y - std::floor(start.y)));
   cut.run = vek::saturate<uint64_t>(hidden);
   return cut;
 }
@@ -169,8 +169,8 @@ std::optional<FarCut> cutBeyond(const Vek_bounds_d2d& clip, const Vek_bounds_d2d
                                 Position other, const Line& line) {
   if (swp::outcodeOf(end, box) == 0) return std::nullopt;
   constexpr double kWholeDoubles = 1LL << 52;
-  const Position from{std::trunc(end.x), std::trunc(end.y)};
-  const double dx = std::trunc(other.x) - from.x, dy = std::trunc(other.y) - from.y;
+  const Position from{std::floor(end.x), std::floor(end.y)};
+  const double dx = std::floor(other.x) - from.x, dy = std::floor(other.y) - from.y;
   const double length = std::hypot(dx, dy);
   const CutTarget target = cutTargetOf(clip);
   const Position toTarget{target.point.x - from.x, target.point.y - from.y};
@@ -198,8 +198,8 @@ std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bou
                            std::min(clip.ymin, -kWideBox), std::max(clip.ymax, kWideBox)};
   const std::optional<FarCut> cutStart = cutBeyond(clip, box, start, end, lines[0]);
   const std::optional<FarCut> cutEnd = cutBeyond(clip, box, end, start, lines[1]);
-  Cut cut{.first = cutStart ? cutStart->pixel : swp::pixelOf(start.rounded()),
-          .last = cutEnd ? cutEnd->pixel : swp::pixelOf(end.rounded()),
+  Cut cut{.first = cutStart ? cutStart->pixel : swp::pixelBelow(start.rounded()),
+          .last = cutEnd ? cutEnd->pixel : swp::pixelBelow(end.rounded()),
           .moved = cutStart.has_value()};
   if (cutStart) cut.run = vek::saturate<uint64_t>(std::floor(cutStart->cutOff));
   return cut;
@@ -208,7 +208,7 @@ std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bou
 // The phase that the whole segment's centred pattern has where its visible part begins.
 uint32_t centeredPhaseAt(const Cut& cut, Vek_pt_f2d from, Vek_pt_f2d to,
                          const VekLinePattern& pattern) {
-  const uint32_t phase = swp::centeredPhase(pattern, swp::pixelOf(from), swp::pixelOf(to));
+  const uint32_t phase = swp::centeredPhase(pattern, swp::pixelBelow(from), swp::pixelBelow(to));
   if (!cut.moved || pattern.numDashes <= 0) return phase;
   return swp::advancePhase(phase, cut.run, swp::wholePixels(pattern.length));
 }

@@ -35,15 +35,25 @@ namespace {
 
 constexpr uint32_t kBatch = 64;
 
-// Kept inline: it is the whole per-point cost of the transform, whose loop it belongs to.
+// Kept inline: it is the whole per-point cost of the transform, whose loop it belongs to. A wide
+// line's bounds reach beyond the origin, where a point rounds down; the bounds lie within 2^31 of
+// it, so the conversion of a point inside them is defined.
+template <bool kBeyondOrigin>
 [[gnu::always_inline]] inline swp::Placed2d placeWithin(const Vek_bounds_f2d& bounds,
                                                         Vek_pt_f2d device) {
   const bool inside = device.x >= bounds.xmin && device.x <= bounds.xmax &&
                       device.y >= bounds.ymin && device.y <= bounds.ymax;
-  if (inside) return {swp::pixelOf(device), 0};
+  if (inside) {
+    if constexpr (!kBeyondOrigin) return {swp::pixelOf(device), 0};
+    const auto below = [](float v) {
+      const auto towardZero = static_cast<int32_t>(v);
+      return towardZero - (v < static_cast<float>(towardZero));
+    };
+    return {{below(device.x), below(device.y)}, 0};
+  }
   if (!swp::isFinite(device)) return {{}, swp::Placed2d::kNotFinite};
-  // A point's pixel is its coordinates truncated toward zero, so only a point more than a pixel
-  // beyond a side surely lies in a pixel beyond it.
+  // A point's pixel is its coordinates rounded down, so only a point more than a pixel beyond a
+  // side surely lies in a pixel beyond it.
   const Vek_bounds_f2d pixelFurther{bounds.xmin - 1, bounds.xmax + 1, bounds.ymin - 1,
                                     bounds.ymax + 1};
   const uint32_t beyond = swp::outcodeOf(device, pixelFurther);
@@ -58,12 +68,12 @@ Vek_bounds_f2d boundsOf(const VekSwpCtx2dDef& pipeline) {
   return swp::lineBounds(pipeline.viewGroup->getDcClipBounds(), pipeline.ctx->curStroke);
 }
 
-template <class Point>
-ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bounds,
-                             Veki_point_list& in, Veki_point_list& out) {
+template <class Point, bool kBeyondOrigin>
+ClipStatus transformPolylineWithin(const swp::DeviceMap& map, const Vek_bounds_f2d& bounds,
+                                   Veki_point_list& in, Veki_point_list& out) {
   const uint32_t count = in.numPts;
   const auto place = [&](uint32_t i) {
-    return placeWithin(bounds, map.toDeviceForLine(in.point<Point>(i)));
+    return placeWithin<kBeyondOrigin>(bounds, map.toDeviceForLine(in.point<Point>(i)));
   };
   const auto clipFrom = [&](uint32_t i) {
     in.numPts = count - i;
@@ -86,6 +96,15 @@ ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bo
     current = place(out.numPts);
     if (current.outcode != 0) return clipFrom(out.numPts - 1);
   }
+}
+
+template <class Point>
+ClipStatus transformPolyline(const swp::DeviceMap& map, const Vek_bounds_f2d& bounds,
+                             Veki_point_list& in, Veki_point_list& out) {
+  if (bounds.xmin < 0 || bounds.ymin < 0) {
+    return transformPolylineWithin<Point, true>(map, bounds, in, out);
+  }
+  return transformPolylineWithin<Point, false>(map, bounds, in, out);
 }
 
 // How the rasterizer will see the stroke: whether it joins and caps, and how its pattern runs.
@@ -267,7 +286,7 @@ class PolylineRoad {
     if (!map_) map_.emplace(*pipeline_.viewGroup);
     Vek_pt_i2d pixel;
     swp::withPointRecord(list.ptType, [&]<class Point>(Point) {
-      pixel = swp::pixelOf(map_->toDeviceForLine(list.point<Point>(index)));
+      pixel = swp::pixelBelow(map_->toDeviceForLine(list.point<Point>(index)));
     });
     return pixel;
   }
@@ -286,7 +305,7 @@ class PolylineRoad {
   // that is not finite is not drawn at all.
   bool nextStartsAt(uint32_t index, Vek_pt_i2d end) {
     if (!swp::isFinite(deviceAt(*list_, index + 1))) return false;
-    if (placeWithin(boundsOf(pipeline_), deviceAt(*list_, index)).outcode == 0) return true;
+    if (placeWithin<false>(boundsOf(pipeline_), deviceAt(*list_, index)).outcode == 0) return true;
     Veki_point_list segment = *list_;
     segment.advance(index);
     segment.numPts = 2;

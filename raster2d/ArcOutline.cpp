@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <utility>
@@ -418,6 +419,18 @@ float onDeviceGrid(double v) {
 
 Vek_pt_f2d singlePrecision(PlanePoint p) { return {onDeviceGrid(p.x), onDeviceGrid(p.y)}; }
 
+// The shortest step of the device grid in the direction of a step between two of its points.
+// Grid points on one ray from another lie in one direction; measured by this step they turn from
+// a tangent there by exactly as much, where their own steps would tell them apart by rounding
+// alone. Which of them a search keeps then does not depend on the tangent's last bits, which
+// change with where the arc lies on the device.
+PlanePoint gridDirection(PlanePoint step) {
+  const auto steps = [](double v) { return vek::saturate<int64_t>(std::round(v * kDeviceGrid)); };
+  const int64_t dx = steps(step.x), dy = steps(step.y);
+  const int64_t common = std::max<int64_t>(std::gcd(dx, dy), 1);
+  return {static_cast<double>(dx / common), static_cast<double>(dy / common)};
+}
+
 // Where a wide line through the pixels of a rotated outline is to pass: on the ellipse by each
 // pixel, through the exact ends of an arc, and for the ends' neighbours on the tangents there,
 // while those keep close to the ellipse, so that the caps stand square to the tangents.
@@ -685,7 +698,7 @@ constexpr int32_t kMostCapInsertions = 4;  // at each end
   const PlanePoint end = planeAt(devicePoints.back());
   const double to = placement.parameterNear(devicePoints.back());
   const auto overreachFrom = [&](PlanePoint p) {
-    const PlanePoint step = end - p;
+    const PlanePoint step = gridDirection(end - p);
     return halfWidth * std::abs(cross(step, unit)) / std::hypot(step.x, step.y);
   };
   for (int32_t insertions = 0; insertions < kMostCapInsertions && points.size() >= 2;
@@ -742,7 +755,7 @@ constexpr double kTangentSkew = 0.01;  // in pixels at the half width, too littl
   const auto reach = [&](PlanePoint from) {  // of the segment from the neighbour
     return std::max(beyondCap(from), beyondCap(neighbour)) + turn(from - neighbour, unit);
   };
-  const double skew = turn(end - neighbour, unit);
+  const double skew = turn(gridDirection(end - neighbour), unit);
   const double behind = -beyondCap(neighbour);
   if (!(skew > kTangentSkew) || !(behind > 0)) return;
   const double mostReach = std::max(kFoldOverreach, reach(end));
@@ -758,7 +771,7 @@ constexpr double kTangentSkew = 0.01;  // in pixels at the half width, too littl
         const PlanePoint p = planeAt(device);
         // The rest of the segment runs forward, however short.
         if (!(beyondCap(p) < 0 && beyondCap(p) > beyondCap(neighbour))) continue;
-        const double capSkew = turn(end - p, unit);
+        const double capSkew = turn(gridDirection(end - p), unit);
         if (!(capSkew < least) || reach(p) > mostReach ||
             turn(p - neighbour, forward) > mostStandOut) {
           continue;

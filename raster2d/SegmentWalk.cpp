@@ -32,7 +32,13 @@ SegmentWalk::SegmentWalk(const Polyline& line, const LineShape& shape, bool sing
       clip_(pixelBounds(viewGroup.getDcClipBounds(), kFarthestPoint)) {
   if (line.numSegments() == 0) return;
   lastWithLength_ = line.numSegments() - 1;
-  const bool joinsItself = !line.isPiece() && line.from(0) == line.to(lastWithLength_);
+  // Where the line knows where its points lay, ends in one pixel meet only if they lie together.
+  const auto sameDevicePoint = [](const Vek_pt_f2d& a, const Vek_pt_f2d& b) {
+    return a.x == b.x && a.y == b.y;
+  };
+  const bool joinsItself = !line.isPiece() && line.from(0) == line.to(lastWithLength_) &&
+                           (!line.hasDevicePoints() ||
+                            sameDevicePoint(line.deviceFrom(0), line.deviceTo(lastWithLength_)));
   while (lastWithLength_ > 0 && !hasLength(lastWithLength_)) --lastWithLength_;
   if (line.goesOn()) lineEnds_ = Tip::Join;
   // A segment from a point too far to draw is hidden.

@@ -1,11 +1,101 @@
 #include "nurbs/trim/NuTVRow.h"
 
+#include <algorithm>
+
 #include "nurbs/driver/NuWireFrame.h"
+#include "nurbs/patch/NuCtrlPatch.h"
 #include "nurbs/patch/NuSurfPrim.h"
 #include "vek/Saturate.h"
 
 using enum swp::Hand;
 using Points = std::span<VekNuOutPoint>;
+
+// ---- Columns through corners
+
+void VekNuTVRow::add_grid_columns(std::span<const float> us) {
+  added_.clear();
+  if (us.empty()) return;
+  struct Column {
+    float u = 0;
+    bool on_iso_line = false;
+    bool added = false;
+  };
+  static std::vector<Column> columns;
+  columns.clear();
+  for (const VekNuOutPoint& point : range(0, count - 1))
+    columns.push_back({point.uv.x, point.on_iso_line});
+  for (const float u : us) columns.push_back({u, false, true});
+  std::ranges::stable_sort(columns, {}, &Column::u);
+  // An added column within the tolerance of another is the same column.
+  std::erase_if(columns, [&, previous = -1.f](const Column& column) mutable {
+    const bool same = column.added && swp::compareWithTolerance(column.u, previous) == 0;
+    if (!same) previous = column.u;
+    return same;
+  });
+  std::erase_if(columns, [&](const Column& column) {
+    if (!column.added) return false;
+    const auto next = std::ranges::find_if(
+        columns, [&](const Column& other) { return !other.added && other.u > column.u; });
+    return next != columns.end() && swp::compareWithTolerance(next->u, column.u) == 0;
+  });
+
+  set_non_uniform(static_cast<int>(columns.size()), fixed);
+  for (int k = 0; k < count; ++k) {
+    (*this)[k].uv.x = columns[k].u;
+    (*this)[k].on_iso_line = columns[k].on_iso_line;
+    if (columns[k].added) added_.push_back(k);
+  }
+}
+
+bool VekNuTVRow::on_patch_border() const {
+  return !added_.empty() && (swp::nearlyZero(fixed) || swp::nearlyEqual(fixed, 1));
+}
+
+VekNuOutPoint& VekNuTVRow::beside_added(int column, int heading) {
+  const auto isAdded = [&](int k) { return std::ranges::binary_search(added_, k); };
+  int k = column + heading;
+  while (k >= first && k <= last && isAdded(k)) k += heading;
+  if (k >= first && k <= last) return (*this)[k];
+  VekNuRowEnd& end = ends[heading < 0 ? swp::Hand::Left : swp::Hand::Right];
+  return end.border ? (*this)[k] : end.point;
+}
+
+void VekNuTVRow::keep_added_on_border_chords() {
+  if (!on_patch_border()) return;
+  for (const int k : added_) {
+    if (k < first || k > last) continue;
+    const VekNuOutPoint& from = beside_added(k, -1);
+    const VekNuOutPoint& to = beside_added(k, 1);
+    const float t = ((*this)[k].uv.x - from.uv.x) / (to.uv.x - from.uv.x);
+    (*this)[k].point = from.point + (to.point - from.point) * t;
+  }
+}
+
+// The corner's height over the chord across the surface, against the height that the parameters
+// give it, measured by the cell's edge a whole step across the row.
+bool VekNuTVRow::chord_passes(const Vek_pt_f2d& corner, float v, float across,
+                              VekNuCtrlPatch& ctrl) const {
+  const int cell = find_cell(corner.x);
+  const float left = (*this)[cell].uv.x, right = (*this)[cell + 1].uv.x;
+  if (swp::compareWithTolerance(corner.x, left) <= 0 ||
+      swp::compareWithTolerance(corner.x, right) >= 0) {
+    return false;
+  }
+  const float off = corner.y - v;
+  const float beyond = std::clamp(v + std::copysign(across, off), 0.f, 1.f);
+  if (std::fabs(off) <= kOnRow || beyond == v) return false;
+
+  VekNuOutPoint a, b, edge, at;
+  a.uv = {left, v};
+  b.uv = {right, v};
+  edge.uv = {left, beyond};
+  at.uv = corner;
+  for (VekNuOutPoint* point : {&a, &b, &edge, &at}) ctrl.eval_pt_only(*point);
+  const Vek_pt_f3d chord = b.point - a.point;
+  const Vek_pt_f3d normal = vek::cross(chord, edge.point - a.point);
+  const float height = vek::dot(vek::cross(chord, at.point - a.point), normal);
+  return height < 0.5f * (off / (beyond - v)) * vek::dot(normal, normal);
+}
 
 void VekNuTVRow::set_ends(bool left_is_border, bool right_is_border) {
   ends[Left].border = left_is_border;

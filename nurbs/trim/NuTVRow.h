@@ -5,8 +5,13 @@
 // Outside the window, a strip keeps the points where its sides cross the columns.
 #pragma once
 
+#include <cfloat>
+#include <vector>
+
 #include "nurbs/patch/NuOutPtRowCol.h"
 #include "nurbs/trim/NuSegLin.h"
+
+class VekNuCtrlPatch;
 
 namespace swp {
 
@@ -28,6 +33,24 @@ struct VekNuRowEnd {
 
 class VekNuTVRow final : public VekNuOutPtRow {
  public:
+  // Columns at these u besides the patch's grid, in every row of the patch. The patch beside a
+  // border row does not have them, so there they keep to the chord between the grid's columns.
+  void add_columns(std::span<const float> us) {
+    if (!us.empty() || !added_.empty()) add_grid_columns(us);
+  }
+  void keep_added_on_chords() {
+    if (!added_.empty()) keep_added_on_border_chords();
+  }
+  bool on_patch_border() const;
+  std::span<const int> added_columns() const { return added_; }
+  // The nearest point of the row before or after an added column that is not an added one.
+  VekNuOutPoint& beside_added(int column, int heading);
+  // Whether the chord of the row at v across the grid's cell of a loop's corner a hair off that row
+  // lies beyond the corner, or nearly so, in the surface: the row bends more than the hair.
+  // `across` is a step of the grid's rows. A corner nearer than rounding is on the row.
+  static constexpr float kOnRow = 4 * FLT_EPSILON;
+  bool chord_passes(const Vek_pt_f2d& corner, float v, float across, VekNuCtrlPatch& ctrl) const;
+
   void set_ends(bool left_is_border, bool right_is_border);
   // A region's first row keeps the points that the region before it left at the same v.
   bool set_reuse(bool first_row, float v);
@@ -55,6 +78,10 @@ class VekNuTVRow final : public VekNuOutPtRow {
   void visit_new_points(Window whole_window, Visit points);
   void send_side_on_column(VekNuTVRow& other, swp::Hand hand, int column);
 
+  void add_grid_columns(std::span<const float> us);
+  void keep_added_on_border_chords();
+
+  std::vector<int> added_;  // the columns that the grid does not have
   bool reused_ = false;
   bool basis_valid_ = false;
   bool normal_basis_valid_ = false;

@@ -114,6 +114,10 @@ VekNuTVSide::Limits VekNuTVSideTrim::inq_limits() const {
   return {entries_.front()->start.uv, entries_.back()->start.uv};
 }
 
+void VekNuTVSideTrim::append_corners(std::vector<Vek_pt_f2d>& to) const {
+  for (const VekNuSegTrim::Owner& entry : entries_) to.push_back(entry->start.uv);
+}
+
 VekNuTVSide::Cut VekNuTVSideTrim::split_u(float u) const {
   return split(U, u, "VekNuTVSideTrim::split_u", "u_line out of range");
 }

@@ -49,6 +49,9 @@ class VekNuTVSide {
   virtual Cut split_v(float v) const = 0;
   virtual void xform_subdiv(int half_u, int half_v) = 0;
 
+  // The corners of its segments, from bottom to top; a border has none.
+  virtual void append_corners(std::vector<Vek_pt_f2d>&) const {}
+
   // A border needs none of these, since the rows' outer columns lie on it.
   virtual void mc_eval(VekNuPatch*) {}
   virtual void tessellate(VekNuSegLinArr&, VekNuPatch*, VekNuSegTrim::Into) {}
@@ -90,6 +93,7 @@ class VekNuTVSideTrim : public VekNuTVSide {
   bool is_border() const override { return border_; }
   bool is_complete(Vek_nu_edge_flag& edge) const override;
   Limits inq_limits() const override;
+  void append_corners(std::vector<Vek_pt_f2d>& to) const override;
   Cut split_u(float u) const override;
   Cut split_v(float v) const override;
   void xform_subdiv(int half_u, int half_v) override;

@@ -54,6 +54,7 @@ void VekNuTVregion::tessellate(VekNuTVRow*& bottom, VekNuTVRow*& top) {
 
   while (eval_row_points(top_row, bot_row)) {
     process_strip();
+    if (!bot_row->added_columns().empty()) close_added_columns();
     if (top_row->on_iso_line) top_row->send_wireframe_row();
     if (isoLines) bot_row->send_wireframe_col(top_row);
     std::swap(bot_row, top_row);
@@ -115,6 +116,7 @@ bool VekNuTVregion::eval_row_points(VekNuTVRow* row, const VekNuTVRow* previous)
   row->set_limits(row->ends[Left].cell + 1, row->ends[Right].cell);
   row->set_v(v);
   patch_->ctrl->eval(row);
+  row->keep_added_on_chords();
   return true;
 }
 
@@ -204,6 +206,19 @@ Vek_pt_f3d VekNuTVregion::facing_about(const VekNuOutPoint& before, const VekNuO
   patch_->ctrl->eval_pt_only(beside);
   const Vek_pt_f3d sv = (beside.point - at.point) * (across > 0 ? 1.f : -1.f);
   return vek::cross(after.point - before.point, sv);
+}
+
+// The patch beyond a border row passes by the added columns on its chords, on which their points
+// lie: triangles of no area join the two.
+void VekNuTVregion::close_added_columns() const {
+  for (VekNuTVRow* row : {bot_row, top_row}) {
+    if (!row->on_patch_border()) continue;
+    for (const int column : row->added_columns()) {
+      if (column < row->first || column > row->last) continue;
+      close_t_junction(row->beside_added(column, -1), (*row)[column], row->beside_added(column, 1),
+                       row == bot_row);
+    }
+  }
 }
 
 // ---- One strip

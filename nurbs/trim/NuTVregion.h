@@ -112,6 +112,7 @@ class VekNuTVregion {
                           const VekNuOutPoint& after) const;
 
   virtual void process_strip();
+  void close_added_columns() const;
   CellRange cells_passed(swp::Hand hand) const;
   // Of the strip's two rows, the near one reaches further out on that side.
   VekNuTVRow& near_row(swp::Hand hand) const;

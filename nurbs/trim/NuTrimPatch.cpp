@@ -1,5 +1,6 @@
 #include "nurbs/trim/NuTrimPatch.h"
 
+#include <cmath>
 #include <vector>
 
 #include "common/ScopeExit.h"
@@ -304,6 +305,43 @@ void VekNuTrimPatch::subdivide(VekNuTrimPatch* c0, VekNuTrimPatch* c1, VekNuTrim
   }
 }
 
+// A loop's corner a hair off a row, inside a cell, lies beyond that row's chord where the row bends
+// more than the hair, and the strip between them would face against the surface, whichever way it
+// is cut: the chord belongs to the strip beyond the row, often another region's. A column through
+// the corner gives every strip of the patch a point there. The strips beside a finer neighbour
+// keep the uniform rows that they adapt.
+const std::vector<float>& VekNuTrimPatch::columns_through_corners(const VekNuTVRow& grid) const {
+  static std::vector<float> columns;
+  static std::vector<Vek_pt_f2d> corners;
+  columns.clear();
+  const VekNuParamPatch& param = *owner_->param;
+  if (param.adjacency[VMin] || param.adjacency[VMax]) return columns;
+
+  // The rows near a corner are the grid's and its region's bases, which the regions beyond share.
+  // Within a cell, a row's chord departs from the row by a small share of the step unless the cell
+  // turns through a right angle.
+  const float step = param.step_v;
+  const float near = step / 8;
+  for (const VekNuTVregion* region : regions_) {
+    corners.clear();
+    for (const swp::Hand hand : swp::kHands) region->side(hand).append_corners(corners);
+    if (corners.empty()) continue;
+    const auto [lower, upper] = region->side(Left).inq_limits();
+    for (const Vek_pt_f2d& corner : corners) {
+      const auto passes = [&](float row) {
+        const float off = std::fabs(corner.y - row);
+        return off < near && off > VekNuTVRow::kOnRow && !swp::nearlyZero(row) &&
+               !swp::nearlyEqual(row, 1) && grid.chord_passes(corner, row, step, *owner_->ctrl);
+      };
+      const float below = std::floor(corner.y / step) * step;
+      if (passes(below) || passes(below + step) || passes(lower.y) || passes(upper.y)) {
+        columns.push_back(corner.x);
+      }
+    }
+  }
+  return columns;
+}
+
 void VekNuTrimPatch::tessellate() {
   static swp::Scratch<VekNuTVRow> rows[2];
   static swp::Scratch<VekNuSegLinArr> leftSteps, rightSteps;
@@ -315,6 +353,8 @@ void VekNuTrimPatch::tessellate() {
     row->set_param(owner_->param->nu, owner_->param->sticky, 0);
     row->fresh = true;
   }
+  const std::vector<float>& columns = columns_through_corners(*bottom);
+  for (VekNuTVRow* row : {bottom, top}) row->add_columns(columns);
 
   // A region of no height is drawn too: it joins the rows above and below it, whose points differ.
   for (VekNuTVregion* region : regions_) {

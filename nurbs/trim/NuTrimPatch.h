@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "nurbs/core/NuTypes.h"
 #include "nurbs/core/SortItemList.h"
@@ -16,6 +17,7 @@ class VekNuStitchHoriArr;
 class VekNuStitchVertArr;
 class VekNuTrimCompile;
 class VekNuTVregion;
+class VekNuTVRow;
 
 using VekNuTVList = VekSortItemList<VekNuTVregion>;
 
@@ -59,6 +61,7 @@ class VekNuTrimPatch {
   void compile_free();
 
  private:
+  const std::vector<float>& columns_through_corners(const VekNuTVRow& grid) const;
   void degen_isolate(const VekNuCtrlDegen& degen);
   void degen_isolate_border(Vek_nu_border_tp border);
   void degen_isolate_corner(Vek_nu_corner_tp corner);

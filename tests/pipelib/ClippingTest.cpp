@@ -3,6 +3,8 @@
 #include <random>
 
 #include "tests/support/CountingRaster.h"
+#include "tests/support/Dice.h"
+#include "tests/support/RandomStroke.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Stage.h"
 #include "tests/support/StateCheck.h"
@@ -363,6 +365,42 @@ TEST(Polyline2d, GoesOnInBatchesRunsAndClippedSegments) {
     stage.ctx.polyline(vek::pointList(std::array<Vek_pt_i2d, 2>{{{0, 20}, {20, 20}}}));
   }
   EXPECT_THAT(pieces, ElementsAre(Piece{10, 20, 2}, Piece{0, 20, 2}));
+}
+
+// Points off the pixel grid on both sides of the origin, the view's first pixels lying right of
+// and below it: the pixel of a point is its coordinates rounded down, which panning by whole
+// pixels moves along with them, where rounding toward zero would move points left of or above
+// the origin by a pixel against their pan. Wide lines reach into the view from such points; thin
+// ones are cut to it from their ends' pixels.
+TEST(Clipping2d, PointsOnEitherSideOfTheOriginShowWhatTheirPanShows) {
+  constexpr int kSize = 100, kPan = 256;
+  test::Dice dice(31);
+  int failing = 0;
+  std::string first;
+  for (int trial = 0; trial < 300; ++trial) {
+    const float width = dice(0, 3) == 0 ? 1.0f : float(dice(2, 17)) + (dice(0, 3) == 0 ? 0.5f : 0);
+    const test::RandomStroke stroke(dice, width);
+    std::vector<Vek_pt_f2d> points, panned;
+    for (int n = dice(2, 8); n > 0; --n) {
+      const auto near = [&] { return float(dice(-20, kSize + 20)) + float(dice(0, 7)) / 8; };
+      points.push_back({near(), near()});
+      panned.push_back({points.back().x + kPan, points.back().y + kPan});
+    }
+    test::Stage2d small(kSize, kSize), large(kSize + 2 * kPan, kSize + 2 * kPan);
+    small.ctx.line = large.ctx.line = stroke.line;
+    small.ctx.polyline(vek::pointList(points));
+    large.ctx.polyline(vek::pointList(panned));
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x)
+        differ += small.pixel(x, y) != large.pixel(x + kPan, y + kPan);
+    }
+    if (differ != 0 && failing++ == 0) {
+      first = "trial " + std::to_string(trial) + ": " + std::to_string(differ) + " differ, " +
+              stroke.describe();
+    }
+  }
+  EXPECT_EQ(failing, 0) << first;
 }
 
 }  // namespace

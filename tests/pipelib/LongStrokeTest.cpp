@@ -547,13 +547,13 @@ std::string differences(const std::vector<uint32_t>& drawn, const std::vector<ui
 }
 
 // A thin line that leaves the view and comes back draws the last pixel of each visible piece, as
-// its segments do alone: the next piece starts elsewhere on the edge. Here the line from (22, -10)
-// to (-5, 16) leaves at (0, 11), and the one from (-5, 16) to (35, 43) comes back at (0, 19).
+// its segments do alone: the next piece starts elsewhere on the edge. Here the line from (22, -11)
+// to (-6, 16) leaves at (0, 10), and the one from (-6, 16) to (35, 43) comes back at (0, 20).
 TEST(ThinStroke, APieceThatTheViewEndsKeepsItsLastPixel) {
   const FloatPath example{{22.2f, -10.2f}, {-5.5f, 16.9f}, {35.1f, 43.8f}};
   const std::vector<uint32_t> drawn = thinPolyline(example);
-  EXPECT_NE(drawn[11 * 64 + 0], 0u);
-  EXPECT_NE(drawn[19 * 64 + 0], 0u);
+  EXPECT_NE(drawn[10 * 64 + 0], 0u);
+  EXPECT_NE(drawn[20 * 64 + 0], 0u);
   EXPECT_EQ(differences(drawn, thinSegments(example)), "");
 
   test::Dice dice(29);

@@ -237,8 +237,7 @@ TEST(PannedStroke, WideLinesFromFarBeyondViewsOfDifferentSizesKeepTheirPixels) {
 
 // Points off the pixel grid, some of them up to 2.1e9 pixels away on either side, one list in two
 // batched. The fractions are eighths and the far points multiples of the pan, so that the panned
-// points are exact floats too. The near points stay at or right of and below the origin: device
-// coordinates truncate toward zero, which a pan across it would change.
+// points are exact floats too. The near points stay at or right of and below the origin.
 TEST(PannedStroke, FractionalAndFarFloatPointsKeepTheirPixels) {
   constexpr int kPan = 256;
   const double reaches[] = {1e4, 1e6, 3e7, 1e8, 1e9, 2.1e9};

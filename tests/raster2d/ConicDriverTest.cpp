@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -240,18 +242,22 @@ bool holdsDiscAround(const SweptStroke& stroke, Point p) {
 // curvature and the inner side folds over itself; the stroke is still what the pen sweeps, caps
 // included. A pixel more than one pixel outside it must be dark, and one whose surroundings to a
 // pixel lie in it must be lit. Returns the wrong pixels, the first few of them named.
-testing::AssertionResult isSweptStroke(Conic conic, const ExactArc& arc, float width) {
+SweptStroke sweptStroke(const ExactArc& arc, double longestRadius, float width, Vek_line_cap cap) {
   std::vector<Point> curve, tangents;
-  const int steps = int(std::ceil((arc.to - arc.from) * conic.rx / 0.1));
+  const int steps = int(std::ceil((arc.to - arc.from) * longestRadius / 0.1));
   for (int i = 0; i <= steps; ++i) {
     const double t = arc.from + (arc.to - arc.from) * i / steps;
     curve.push_back({arc.at(t).x, arc.at(t).y});
     tangents.push_back({arc.tangent(t).x, arc.tangent(t).y});
   }
+  return SweptStroke(curve, tangents, width, cap);
+}
+
+testing::AssertionResult isSweptStroke(Conic conic, const ExactArc& arc, float width) {
   std::ostringstream wrongs;
   for (const Vek_line_cap cap :
        {Vek_line_cap::Butt, Vek_line_cap::Round, Vek_line_cap::Projecting}) {
-    const SweptStroke stroke(curve, tangents, width, cap);
+    const SweptStroke stroke = sweptStroke(arc, conic.rx, width, cap);
     ArcStage stage(160, 160);
     stage.ctx.line = {.width = width, .cap = cap};
     stage.ctx.arcFillStyle = Fill::Open;
@@ -331,6 +337,82 @@ TEST(ConicDriver, CapsOfAFoldedWideArcOfARotatedEllipseAreThoseOfItsStroke) {
 // width: the notch that the fold leaves uncovered must end where the pen's inner ends do. The
 // last two end in projecting caps that meet across the gap at a slight angle: the sliver of the
 // outside between them passes within a pixel of some pixels inside, and those may be dark.
+// An arc that nearly closes may have its ends in one pixel, a pixel apart on the device: it is
+// capped at both, not joined to itself as a closed outline is.
+TEST(ConicDriver, AnArcWhoseEndsShareAPixelIsCappedAtBoth) {
+  const FoldedArc arcs[] = {
+      {26, 15, -0.334721982f, -6.45580959f, -0.227022648f, 19},
+      {22, 16, 2.10401535f, 4.22704554f, 10.461874f, 33},
+      {19, 10, -2.50029182f, 5.954247f, 12.2003498f, 11},
+  };
+  for (const FoldedArc& arc : arcs) EXPECT_TRUE(isSweptStroke(arc));
+}
+
+// Two views, one 70 pixels further right and down than the other, hand over the same folded arc
+// with single-precision centres and angles that differ in their last bits. Grid points in one
+// direction from an end turn from its tangent by the same angle, and were told apart by rounding
+// alone, so the views chose different points before the ends: the last case where the segment to
+// the end is shortened, the others where it is squared to the tangent. The dashes, which the
+// segments' whole pixels lay out, then moved, in the first case by a whole dash with its caps.
+TEST(ConicDriver, AFoldedWideArcHandedOverByTwoViewsShowsTheSamePixelsInBoth) {
+  struct View {
+    float x, y, start, end;
+  };
+  struct Shape {
+    uint32_t rx, ry;
+    float rotation, width;
+    Vek_line_cap cap;
+  };
+  const std::tuple<Shape, View, View> cases[] = {
+      {{21, 16, 0.426426262f, 24, Vek_line_cap::Round},
+       {70, 42.7532196f, -0.919792414f, 0.651004136f},
+       {140, 112.75322f, -0.919792116f, 0.651004374f}},
+      {{12, 6, -1.56644726f, 6, Vek_line_cap::Round},
+       {85, 23.2362366f, -3.14763641f, -1.144858f},
+       {155, 93.2362366f, -3.14763641f, -1.14485824f}},
+      {{10, 8, -0.469341904f, 16, Vek_line_cap::Projecting},
+       {70.2895737f, 20.6700516f, 1.88868463f, 3.66375709f},
+       {140.289581f, 90.6700516f, 1.88868463f, 3.66375589f}},
+      {{30, 16, -0.908509612f, 18, Vek_line_cap::Butt},
+       {53.9744186f, 35.0597382f, 3.25043535f, 4.03815651f},
+       {123.974419f, 105.059738f, 3.25043559f, 4.03815651f}},
+  };
+  constexpr int32_t kSize = 100, kShift = 70;
+  const float lengths[] = {9, 4};
+  VekLinePattern pattern(lengths);
+  for (const auto& [c, nearView, farView] : cases) {
+    const auto drawn = [&](const View& view, int32_t size) {
+      auto stage = std::make_unique<ArcStage>(size, size);
+      stage->ctx.line = {
+          .width = c.width, .style = Vek_line_style::Dashed, .pattern = &pattern, .cap = c.cap};
+      stage->ctx.arcFillStyle = Fill::Open;
+      Conic conic{{view.x, view.y, 1}, c.rx, c.ry, c.rotation, view.start, view.end};
+      draw(*stage, {&conic, 1}, true);
+      return stage;
+    };
+    const auto near = drawn(nearView, kSize), far = drawn(farView, kSize + 2 * kShift);
+    const double cosine = std::cos(c.rotation), sine = std::sin(c.rotation);
+    const ExactArc arc{{nearView.x, nearView.y},
+                       Xy{cosine, sine} * c.rx,
+                       Xy{sine, -cosine} * c.ry,
+                       nearView.start,
+                       nearView.end};
+    const SweptStroke stroke = sweptStroke(arc, c.rx, c.width, c.cap);
+    int differ = 0, stray = 0, lit = 0;
+    for (int32_t y = 0; y < kSize; ++y) {
+      for (int32_t x = 0; x < kSize; ++x) {
+        const bool shown = near->writes.at(x, y) > 0;
+        differ += shown != (far->writes.at(x + kShift, y + kShift) > 0);
+        stray += shown && stroke.isFarFrom({double(x), double(y)}, 1);
+        lit += shown;
+      }
+    }
+    EXPECT_EQ(differ, 0) << c.rx << " by " << c.ry << " turned " << c.rotation;
+    EXPECT_EQ(stray, 0) << c.rx << " by " << c.ry << " turned " << c.rotation;
+    EXPECT_GT(lit, 0);
+  }
+}
+
 TEST(ConicDriver, InnerSideOfAVeryWideFoldIsCoveredUpToItsNotch) {
   const FoldedArc arcs[] = {
       {44, 38, 0.161853462f, -0.400702417f, 3.35912156f, 112},

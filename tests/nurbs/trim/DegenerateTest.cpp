@@ -203,16 +203,11 @@ TEST_F(Degenerate, RegionsMeetingOnABendingRowAreJoinedFacingTheSurface) {
 
 // A hole whose top or bottom edge rises by seven hairs over half the square, just off a row of a
 // surface that bends along its rows. Beside the edge's far corner the region is drawn in a strip a
-// hair high. Fanned from a corner of the row, a triangle there joins a chord across a cell to the
-// hole's corner a hair off it between its ends, and the row's bend winds it against the surface.
-// The islands of the same loops have no such strip.
-// Off: every hole case fails, at that corner (on the sphere, (0.25, 0.374993) (0.1875, 0.374993)
-// (0.2, 0.374992)). Joining the strip's points to their feet on the row takes every such sliver
-// away here, but the feet's T-junctions with the chord beyond the row then need closing: leaving
-// out those closing triangles that face against the surface opens a gap in seed 39 of the seeded
-// test below (drawn lit, two background pixels among lit ones), and drawing them all faces 20
-// triangles against it.
-TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
+// hair high, and the row's bend carries the corner further past the chord of the row's cell than
+// the hair keeps it off: the cell's outline itself winds against the surface (on the sphere by
+// 7e-4, at 2e-6 off the row), whichever way it is cut, unless the strips on both sides of the row
+// have a point above the corner. The islands of the same loops have no such strip.
+TEST_F(Degenerate, LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurface) {
   lookFrom({0.01, 0.02, 3.6}, {0, 0, 3});
   const SplineSurface lid = lidTop();
   constexpr double kRow = 0.375;
@@ -246,15 +241,23 @@ TEST_F(Degenerate, DISABLED_LoopsAHairOffARowLeaveNoSliverFacingAgainstTheSurfac
 // Seeded loops that reach the pole and the seams, on the lid and the sphere, lit and seen from
 // above and aslant: no triangle faces against the surface by more than rounding, or its back would
 // show among lit neighbours.
-// Off: of the first 48 seeds, 6 fail. A loop's edge a hair (4e-7 to 3e-5) from a row leaves
+// Off: of the first 48 seeds, 6 fail. A curved loop's steps a hair (4e-7 to 3e-5) from a row leave
 // needles between them, up to 0.15 long, wound rightly in the parameters but against a surface that
 // bends along them, with up to 70 % of their area: across a needle, the bend moves its corners
 // further than the hair does (seed 15: the sphere, a Bezier loop whose top lies within 4e-5 below
-// v = 0.385803; also seeds 3, 12, 19, 21, 39). Seeds 3, 19 and 39 also have slivers of other kinds:
-// on a column with two corners at one (u, v), and beside a grid corner. Drawn lit and
-// depth-tested, 512 pixels square, from the test's eyes, seed 15 shows 14 pixels lit by the ambient
-// light alone among lit neighbours and seed 3 shows 2, all lit when back faces are culled; seed
-// 15's stay when none of its needles is left, so they come from elsewhere.
+// v = 0.385803; also seeds 3, 12, 21, 39). The columns run through loop corners only, not through
+// the steps of curved segments, which are not known before the rows are laid out; run through
+// those too, they take the needles of seeds 12, 15 and 21 away, but seed 39 then has a sliver
+// facing against the surface at (0.591269, 0.837906) (0.589654, 0.840975) (0.565803, 0.874999).
+// Seeds 3, 19 and 39 also have slivers of other kinds, each with a loop corner 5e-6 to 1.1e-5 from
+// the surface's point at its own (u, v), where the rows' points lie within 1.3e-7: on a column with
+// two corners at one (u, v), at the pole, and beside a grid corner. Drawn lit and depth-tested, 512
+// pixels square, from the fourth eye, seeds 3, 7, 15, 23, 27, 31, 35 and 43 show 1 to 15 pixels lit
+// by the ambient light alone among lit neighbours, lit when back faces are culled. Those are not
+// the needles: at 41 of the 43 the nearest surface is a stitch triangle of no area in the
+// parameters, wound backwards, on a seam between patches (u = 1/4, 1/2 or v = 1/2), level in depth
+// with the one beside it wound the other way (37) or within half a depth unit of the patch's own
+// (4), and the later one wins.
 TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   const SplineSurface lid = lidTop();
   const struct {
