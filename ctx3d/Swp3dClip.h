@@ -240,7 +240,9 @@ class PolygonClipper {
   VertexIndex addVertexAt(VertexIndex from, VertexIndex to, EdgeFraction place, uint32_t flag);
   VertexIndex addInternalCopy(VertexIndex vertex);
   bool store(Veki_point_list& out, Veki_side_line* sideLines) const;
-  Veki_side_line sideLineTo(const Veki_swp_clip_vert& vertex) const;
+  void keepRowsOfSideLines(Veki_point_list& out, const Veki_side_line* sideLines) const;
+  Veki_side_line sideLineTo(const Veki_swp_clip_vert& start,
+                            const Veki_swp_clip_vert& vertex) const;
   std::optional<Veki_lead_point> leadPoint() const;
   std::optional<float> deviceDepth(const Veki_swp_clip_vert& vertex) const;
   void storeClipVertices(const Veki_clip_record& record) const;

@@ -4,6 +4,8 @@
 // and an edge that the clip lays along a side of the box is marked as internal.
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <numeric>
 #include <span>
 
@@ -50,6 +52,39 @@ std::optional<double> wideOutlineReach(const VekContext3d& ctx) {
 
 size_t dataValuesPerPoint(const Veki_point_list& list) {
   return list.ptType.hasData() ? list.numDataValues : 0;
+}
+
+// Where the line road puts a corner of the fill, so that an edge drawn as a thin line is that line
+// in every view, however far out its corners lie: beyond the whole pixels of single precision, the
+// transforms of two views round a corner differently, by pixels.
+Vek_pt_f3d steadyCorner(const Veki_swp_clip_vert& corner) {
+  return steadyDevicePoint({corner.device.x, corner.device.y, corner.device.z}, corner.exact);
+}
+
+// The greatest float below a whole number, without the library call.
+float floatBelow(float whole) {
+  if (whole == 0) return -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<int32_t>(whole);
+  return std::bit_cast<float>(whole > 0 ? bits - 1 : bits + 1);
+}
+
+// The y of a corner that the clip made where an edge's line meets the box's side x = `bound`,
+// rounded to single precision, moved where need be by a float step to the side of a row on which
+// that line meets the box. Rounding can carry the corner across a row that the line passes within a
+// hair of the box's side, and along a side near level the line lies pixels from the box there: that
+// row would go to the box's side of the corner, where the line still crosses the view, or to the
+// edge's, where it has left it. So the fill finds on each row its part of the edge where the whole
+// edge lies, and nowhere else.
+float rowsOfLineAt(float y, float bound, const Veki_side_line& line) {
+  constexpr double kAgree = 1.0 / 1024;
+  const double dx = double{line.to.x} - line.from.x;
+  if (dx == 0) return y;
+  const double meets =
+      line.from.y + (bound - line.from.x) * ((double{line.to.y} - line.from.y) / dx);
+  const double row = std::floor(meets);
+  if (std::abs(meets - y) > kAgree || std::floor(double{y}) == row) return y;
+  if (y < meets) return static_cast<float>(row);
+  return floatBelow(static_cast<float>(row + 1));
 }
 
 }  // namespace
@@ -195,10 +230,12 @@ void PolygonClipper::storeWholeCorners(Veki_clip_record& record, ClipStorage& st
     }
   }
   Veki_whole_corner* corners = storage.provideWholeCorners(record, wholeRing.size());
-  for (size_t k = 0; k < wholeRing.size(); ++k) {
+  for (size_t k = 0, count = wholeRing.size(); k < count; ++k) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[wholeRing[k]];
-    corners[k] = {
-        {vertex.device.x, vertex.device.y, *deviceDepth(vertex)}, wholeRing[k], sideLineTo(vertex)};
+    const Veki_swp_clip_vert& start = clipVertBuf[wholeRing[(k + count - 1) % count]];
+    corners[k] = {{vertex.device.x, vertex.device.y, *deviceDepth(vertex)},
+                  wholeRing[k],
+                  sideLineTo(start, vertex)};
   }
   // A pixel is filled where its centre lies beyond a side's bound on the inside, as the clipped
   // contour's sides have it.
@@ -327,7 +364,8 @@ PolygonClipper::VertexIndex PolygonClipper::addCrossing(const Crossing<VertexInd
   const uint32_t flag =
       crossing.enters ? vek::vertex_flag::kInternal : clipVertBuf[crossing.to].flag;
   const VertexIndex vertex = addVertexAt(crossing.from, crossing.to, place, flag);
-  clipVertBuf[vertex].alongBox = crossing.enters;
+  // Leaving, the segment to here is a piece of the one cut, which may itself lie along the box.
+  if (crossing.enters) clipVertBuf[vertex].alongBox = true;
   return vertex;
 }
 
@@ -374,7 +412,8 @@ PolygonClipper::VertexIndex PolygonClipper::addInternalCopy(VertexIndex index) {
 
 // Fails when a vertex has no place on the device.
 bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) const {
-  for (size_t i = 0; i < clipPtrsA.size(); ++i) {
+  const size_t count = clipPtrsA.size();
+  for (size_t i = 0; i < count; ++i) {
     const Veki_swp_clip_vert& vertex = clipVertBuf[clipPtrsA[i]];
     const std::optional<Vek_pt_f3d> device =
         box.settle({vertex.device.x, vertex.device.y, vertex.device.z});
@@ -383,7 +422,7 @@ bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) cons
     out.point<Vek_pt_f3h>(i) = {device->x, device->y, std::max(device->z, 0.0f),
                                 clipKeepW ? vertex.device.w : 1};
     out.flags[i] = vertex.flag;
-    sideLines[i] = sideLineTo(vertex);
+    sideLines[i] = sideLineTo(clipVertBuf[clipPtrsA[(i + count - 1) % count]], vertex);
     if (clipPtType.hasColor()) out.colors[i] = vertex.color;
     if (clipDataCount > 0) {
       std::copy_n(&clipDataBuf[vertex.firstDataValue], clipDataCount, &out.dataValues[i]);
@@ -393,14 +432,78 @@ bool PolygonClipper::store(Veki_point_list& out, Veki_side_line* sideLines) cons
       out.lightComp2[i] = vertex.lightComp2;
     }
   }
+  keepRowsOfSideLines(out, sideLines);
   return true;
 }
 
-// The line of the polygon's edge on which the segment to `vertex` lies, through the edge's corners
-// where a view may draw the polygon whole: where both lie in front of the eye and within the whole
-// pixels of single precision. Beyond those a corner's rounding may move the line by pixels, and
-// every view cuts the edge.
-Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& vertex) const {
+// Each corner where the contour turns from an edge's line onto the box's left or right side, or
+// from that side onto an edge, lies on the rows of that line.
+void PolygonClipper::keepRowsOfSideLines(Veki_point_list& out,
+                                         const Veki_side_line* sideLines) const {
+  constexpr float kOnSide = 1.0f / 1024;
+  const float top = box.clipBounds[2], bottom = box.clipBounds[3];
+  for (size_t i = 0, count = clipPtrsA.size(); i < count; ++i) {
+    const size_t next = (i + 1) % count;
+    const bool toAlongBox = clipVertBuf[clipPtrsA[i]].alongBox;
+    const bool fromAlongBox = clipVertBuf[clipPtrsA[next]].alongBox;
+    if (toAlongBox == fromAlongBox) continue;
+    const Veki_side_line& line = toAlongBox ? sideLines[next] : sideLines[i];
+    if (!line.known) continue;
+    Vek_pt_f3h& corner = out.point<Vek_pt_f3h>(i);
+    for (const unsigned index : {0u, 1u}) {
+      const float bound = box.clipBounds[index];
+      if (!(box.clipPlaneMask & BoxSide{index}.bit()) || std::abs(corner.x - bound) > kOnSide) {
+        continue;
+      }
+      const float y = rowsOfLineAt(corner.y, bound, line);
+      if (top <= y && y <= bottom) corner.y = y;
+    }
+  }
+}
+
+namespace {
+
+// The line through the device points of `a` and `b`, given in homogeneous device coordinates and
+// not at infinity, as two points of single precision that every view finds alike. One is `corner`,
+// where the edge has a corner that single precision holds, and the other the line's point 2^20
+// further along its longer axis; elsewhere they are its points where that axis takes the values 0
+// and 4096, about the device's pixels, where rounding moves them least. A point's other coordinate
+// is formed in double precision from the nearer of `a` and `b` and rounded once. The line runs the
+// way that `along` points. It is unknown where it runs across that, or where both points lie more
+// than 2^31 pixels out, beyond which a fill's sides are not found to within a pixel fraction.
+Veki_side_line steadyLineThrough(const ExactPoint& a, const ExactPoint& b, Vek_pt_f2d along,
+                                 std::optional<Vek_pt_f2d> corner) {
+  constexpr double kOther = 4096, kFarther = 0x1p20, kFarthest = 0x1p31;
+  const std::array<double, 2> p{a.x / a.w, a.y / a.w}, q{b.x / b.w, b.y / b.w};
+  const std::array<double, 2> d{q[0] - p[0], q[1] - p[1]};
+  const size_t major = std::abs(d[0]) >= std::abs(d[1]) ? 0 : 1, minor = 1 - major;
+  if (!std::isfinite(d[major]) || d[major] == 0) return {};
+  const auto at = [&](double value) {
+    const std::array<double, 2>& from =
+        std::abs(p[major] - value) <= std::abs(q[major] - value) ? p : q;
+    const double other = from[minor] + (value - from[major]) * (d[minor] / d[major]);
+    return major == 0 ? Vek_pt_f2d{static_cast<float>(value), static_cast<float>(other)}
+                      : Vek_pt_f2d{static_cast<float>(other), static_cast<float>(value)};
+  };
+  if (std::min(std::abs(p[major]), std::abs(q[major])) > kFarthest) return {};
+  const Vek_pt_f2d first = corner ? *corner : at(0);
+  const Vek_pt_f2d second = at((major == 0 ? first.x : first.y) + (corner ? kFarther : kOther));
+  if (!std::isfinite(second.x) || !std::isfinite(second.y)) return {};
+  const double forward =
+      (double{second.x} - first.x) * along.x + (double{second.y} - first.y) * along.y;
+  if (forward == 0) return {};
+  return forward > 0 ? Veki_side_line{first, second, true} : Veki_side_line{second, first, true};
+}
+
+}  // namespace
+
+// The line of the polygon's edge on which the segment from `start` to `vertex` lies: through the
+// edge's corners where a view may draw the polygon whole, where both lie in front of the eye and
+// within the whole pixels of single precision. Beyond those a corner's rounding may move the line
+// by pixels, and every view cuts the edge, each at its own place: there it is the line through the
+// corners in double precision, put as every view puts it.
+Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& start,
+                                          const Veki_swp_clip_vert& vertex) const {
   if (vertex.alongBox) return {};
   const Veki_swp_clip_vert& from =
       clipVertBuf[(vertex.edge + clipCornerCount - 1) % clipCornerCount];
@@ -408,8 +511,17 @@ Veki_side_line PolygonClipper::sideLineTo(const Veki_swp_clip_vert& vertex) cons
   const auto drawsWhole = [](const Vek_pt_f3h& p) {
     return p.w > 0 && !liesBeyondWholePixels({p.x, p.y, p.z});
   };
-  if (!drawsWhole(from.device) || !drawsWhole(to.device)) return {};
-  return {{from.device.x, from.device.y}, {to.device.x, to.device.y}, true};
+  const bool fromWhole = drawsWhole(from.device), toWhole = drawsWhole(to.device);
+  if (fromWhole && toWhole) {
+    return {{from.device.x, from.device.y}, {to.device.x, to.device.y}, true};
+  }
+  if (from.exact.w == 0 || to.exact.w == 0) return {};
+  std::optional<Vek_pt_f2d> corner;
+  if (fromWhole) corner = Vek_pt_f2d{from.device.x, from.device.y};
+  if (toWhole) corner = Vek_pt_f2d{to.device.x, to.device.y};
+  return steadyLineThrough(from.exact, to.exact,
+                           {vertex.device.x - start.device.x, vertex.device.y - start.device.y},
+                           corner);
 }
 
 namespace {
@@ -452,8 +564,7 @@ void PolygonClipper::storeEdgeCuts(const Veki_clip_record& record) const {
   };
   for (uint32_t end = 0; end < corners; ++end) {
     const auto& [a, b] = cornersOf(end);
-    edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, {a.device.x, a.device.y, a.device.z},
-                             {b.device.x, b.device.y, b.device.z});
+    edges[end] = thinEdgeCut(*edgeBox, a.exact, b.exact, steadyCorner(a), steadyCorner(b));
     edges[end].flag = b.flag;
     edges[end].rgb = clipRgb;
     if (clipPtType.hasColor()) {

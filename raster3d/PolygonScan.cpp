@@ -68,14 +68,17 @@ bool isOnPixelGrid(const Veki_point_list& contour) {
 // The line along which the side from point `from` to point `to` finds its x: that of the whole
 // edge that the clip cut it out of, where the contour knows it, so that the side's pixels are
 // those of the whole edge in every view. The side's ends lie on that line but for their rounding,
-// which along a side near level moves its x on its rows by far more than it moves the ends; where
-// the line strays further from the side on its first or last row (the edge's corners have gone
-// through a transform that single precision does not carry), or where the side runs the other way
-// (a corner rounded off a level edge can give it rows), it keeps its own ends. Less than half a
-// pixel off on its rows, its spans stay within the pixels of the box that the clip kept it in.
+// which along a side near level moves its x on its rows by far more than it moves the ends. The
+// side takes the line where its x on the side's first and last rows lies near the side's own, or,
+// for a line nearer level than upright, where both ends lie within a hair of it in y and its x on
+// those rows lies within the side's run in x; the clip has put the corners where the line meets
+// the box on the line's rows. Otherwise (the edge's corners have gone through a transform that
+// single precision does not carry), or where the side runs the other way (a corner rounded off a
+// level edge can give it rows), it keeps its own ends. Less than half a pixel beyond the side's
+// run on its rows, its spans stay within the pixels of the box that the clip kept it in.
 swp::FillEdge sideLineOf(const Veki_point_list& contour, uint32_t from, uint32_t to,
                          bool downward) {
-  constexpr double kStray = 1.0 / 4;
+  constexpr double kStray = 1.0 / 4, kOnLine = 1.0 / 64;
   const auto& a = contour.point<Vek_pt_f3d>(from);
   const auto& b = contour.point<Vek_pt_f3d>(to);
   const swp::FillEdge own = downward ? swp::FillEdge(a, b) : swp::FillEdge(b, a);
@@ -89,10 +92,18 @@ swp::FillEdge sideLineOf(const Veki_point_list& contour, uint32_t from, uint32_t
   // The side's first and last rows; it has at least one.
   const double first = static_cast<double>(pixelFloor(std::min(a.y, b.y)) + 1);
   const double last = static_cast<double>(pixelFloor(std::max(a.y, b.y)));
-  const auto staysNear = [&](double row) {
-    return std::abs(whole.xAt(row) - own.xAt(row)) <= kStray;
+  const double wholeFirst = whole.xAt(first), wholeLast = whole.xAt(last);
+  const auto staysNear = [&](double x, double row) { return std::abs(x - own.xAt(row)) <= kStray; };
+  if (staysNear(wholeFirst, first) && staysNear(wholeLast, last)) return whole;
+
+  const double dx = double{line.to.x} - line.from.x;
+  if (std::abs(dx) <= std::abs(dy)) return own;
+  const auto onLine = [&](const Vek_pt_f3d& p) {
+    return std::abs(line.from.y + (p.x - line.from.x) * (dy / dx) - p.y) <= kOnLine;
   };
-  return staysNear(first) && staysNear(last) ? whole : own;
+  const double left = std::min(a.x, b.x) - kStray, right = std::max(a.x, b.x) + kStray;
+  const auto withinRun = [&](double x) { return left <= x && x <= right; };
+  return onLine(a) && onLine(b) && withinRun(wholeFirst) && withinRun(wholeLast) ? whole : own;
 }
 
 // The edge from point `upper` down to point `lower`, along `side`, at scanline y. An index is not

@@ -454,15 +454,17 @@ TEST(WideCut, FillsCutByEverySideOfTheViewDecidePixelCentresOnTheirSidesAsTheWho
   }
 }
 
-// Sides near level, tens of thousands of pixels long for a row or so of rise, through a pixel
-// centre in the view, cut by its left and right sides: a cut corner rounded to single precision
-// moves by a millionth of a pixel in y, and the side's x on its rows by a tenth; the view still
-// decides that centre on the whole side's line.
+// Sides near level, tens of thousands to millions of pixels long for a row or so of rise, through
+// or beside a pixel centre in the view, cut by its left and right sides: a cut corner rounded to
+// single precision moves by a millionth of a pixel in y, and the side's x on its rows by a tenth to
+// several pixels; the view still decides those centres on the whole side's line.
 TEST(WideCut, AFillCutAlongASideNearLevelDecidesItsPixelCentresAsTheWholeFill) {
   const Points triangles[] = {
       {{481289, 0, 0}, {-481125, 60, 0}, {88.5f, 114.5f, 0}},  // through (82, 30)
       {{2095952, 0, 0}, {-2095854, 88, 0}, {0, 88, 0}},        // through (49, 44)
       {{296729, 0, 0}, {-26923, 12, 0}, {5.5f, 35.5f, 0}},     // through (48, 11)
+      {{-5869578, 0, 0}, {5869688, 108, 0}, {19.5f, 94, 0}},   // through (55, 54)
+      {{5075477, 0, 0}, {-5075409, 16, 0}, {92.5f, 23, 0}},    // 1.6e-6 beside (35, 8)
   };
   for (const Points& triangle : triangles) {
     for (int road = 0; road < 4; ++road) {
@@ -473,6 +475,87 @@ TEST(WideCut, AFillCutAlongASideNearLevelDecidesItsPixelCentresAsTheWholeFill) {
       });
       EXPECT_EQ(views.differences(), "") << "road " << road << " from " << triangle[0].x;
     }
+  }
+}
+
+// Seeded triangles with a side near level, of slope 1/2^12 to 1/2^22, exactly through a pixel
+// centre in the view, from a corner far beyond its left or right side to one in the view or far
+// beyond the other side, on every road; the third corner anywhere about the view: the view decides
+// every pixel centre as the whole fill does.
+TEST(WideCut, FillsCutAlongSidesNearLevelDecidePixelCentresAsTheWholeFill) {
+  test::Dice dice(3307);
+  for (int trial = 0; trial < 200; ++trial) {
+    const float cx = float(dice(2, kInner - 3)), cy = float(dice(2, kInner - 3));
+    // The far corner lies `run` pixels to one side and `rise` rows above or below the centre, the
+    // other a whole multiple of that, or a fraction of it, the other way.
+    const int run = dice(1 << 12, 1 << 22) * (dice(0, 1) ? 1 : -1);
+    const int rise = dice(1, 3) * (dice(0, 1) ? 1 : -1);
+    const float reach = dice(0, 1) ? float(dice(1, 3)) : 1.0f / float(1 << dice(12, 20));
+    const Vek_pt_f3d far{cx - float(run), cy - float(rise), 0};
+    const Vek_pt_f3d near{cx + float(run) * reach, cy + float(rise) * reach, 0};
+    const Vek_pt_f3d third{dice(-40, 2 * kInner + 40) / 2.0f, dice(-40, 2 * kInner + 40) / 2.0f, 0};
+    const Points triangle{far, near, third};
+    const int road = dice(0, 3);
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      fillBy(road, ctx, vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText.precision(9);
+    trialText << "trial " << trial << " road " << road << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
+    EXPECT_EQ(views.differences(), "") << trialText.str();
+  }
+}
+
+// Seeded triangles with a side between two corners 2^24 to 2^31 pixels beyond opposite sides of
+// the view, whole pixels across from each other, so that the side passes within a millionth of a
+// pixel of centres on rows about the middle of its corners: no view holds that side whole, and the
+// device corners are rounded off it by pixels, yet the view decides those centres as the larger
+// view does, on every road.
+TEST(WideCut, FillsCutAlongSidesFromBeyondTheWholePixelsDecidePixelCentresAsTheLargerView) {
+  test::Dice dice(5113);
+  for (int trial = 0; trial < 200; ++trial) {
+    const float far = float(std::pow(2, dice(24, 31))), middle = float(dice(0, kInner / 2) * 2);
+    Vek_pt_f3d from{float(dice(0, kInner - 1)), middle - far, 0};
+    Vek_pt_f3d to{float(dice(0, kInner - 1)), middle + far, 0};
+    Vek_pt_f3d third{dice(-40, 2 * kInner + 40) / 2.0f, dice(-40, 2 * kInner + 40) / 2.0f, 0};
+    if (trial % 2) {
+      for (Vek_pt_f3d* p : {&from, &to, &third}) std::swap(p->x, p->y);
+    }
+    const Points triangle{from, to, third};
+    const int road = dice(0, 3);
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      fillBy(road, ctx, vek::pointList(triangle));
+    });
+    std::ostringstream trialText;
+    trialText.precision(10);
+    trialText << "trial " << trial << " road " << road << " corners";
+    for (const Vek_pt_f3d& p : triangle) trialText << ' ' << p.x << ',' << p.y;
+    EXPECT_EQ(views.differences(), "") << trialText.str();
+  }
+}
+
+// Fills with two corners some 10^8 pixels out along a slant, with thin edges: the device corners
+// that the transforms of the two views give so far out differ by pixels, and each view drew the
+// edges through its own; the view lights the edges as the whole fill does.
+TEST(WideCut, TheEdgesOfAFillWithCornersFarOutAreAsTheWholeFillDrawsThem) {
+  const Points triangles[] = {
+      {{3758096384.0f, -3221225472.0f, 0}, {-58720252, 50331728, 0}, {84, 109, 0}},
+      {{-100663216, 234881056, 0}, {50331732, -117440480, 0}, {90, 5.5f, 0}},
+  };
+  for (const Points& triangle : triangles) {
+    Views views;
+    views.draw([&](VekContext3d& ctx) {
+      ctx.surfFrontAttr.interiorStyle = vek::InteriorStyle::Solid;
+      ctx.surfEdgeFlag = true;
+      ctx.surfEdgeAltColor = test::kGreen;
+      ctx.triangleList(vek::triangle_flag::kStar, vek::pointList(triangle));
+    });
+    EXPECT_EQ(views.differences(), "") << "from " << triangle[0].x;
   }
 }
 
