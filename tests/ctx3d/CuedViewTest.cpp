@@ -41,11 +41,12 @@ int levelsApart(uint32_t a, uint32_t b, bool index) {
 }
 
 // Where the pixels of the inner view differ in two pictures of the raster, but for pixels a level
-// apart while `slack` lasts, which a test shares among all its trials: the device rounds the ramp
-// of a span from where the span starts, and the view's span starts at its side where the whole one
-// starts at the fill's edge, which moves a value that lies within rounding of a level's bound
-// across it. Such a pixel is rare (two in the 384 trials of the fills below, one of them an index
-// on the view's first row), so a fault that moves a few pixels in many trials still shows.
+// apart while `slack` lasts, which a test shares among all its trials. The two views map the model
+// to the device through different windows, which can put a corner one float step apart, and the
+// device rounds the ramp of a span from where the span starts, the view's at its side and the
+// whole one's at the fill's edge; either moves a value that lies within rounding of a level's bound
+// across it. Such a pixel is rare (two in the 384 trials of the fills below), so a fault that
+// moves a few pixels in many trials still shows.
 std::string innerDifferences(const Stage3d& inner, const Stage3d& whole, bool index, int& slack) {
   std::ostringstream where;
   int differ = 0;
@@ -181,6 +182,51 @@ TEST(CuedView, FillsCutByTheViewShowThereTheColoursTheyShowWhole) {
                                << cornersOf(corners);
   }
   EXPECT_EQ(failures, 0);
+}
+
+// So it is too where a convex set cuts several polygons one after another, and for polygons with
+// a corner repeated or one put on the line between its neighbours, whose blend is the plain one.
+TEST(CuedView, SetsAndRepeatedCornersCutByTheViewShowThereTheColoursTheyShowWhole) {
+  const Vek_color rgbPalette[] = {kRed, kGreen, kBlue, kWhite};
+  const Vek_color indexPalette[] = {Vek_color::ofIndex(20), Vek_color::ofIndex(200),
+                                    Vek_color::ofIndex(250)};
+  enum Kind { SetOfTwo, Repeated, Collinear };
+  const char* const kKinds[] = {"set of two", "corner repeated", "corner on a side"};
+  Dice dice(23);
+  int slack = 2;
+  for (int trial = 0; trial < 144; ++trial) {
+    const auto kind = Kind(trial % 3);
+    const bool index = trial / 3 % 3 == 2;
+    const auto palette =
+        index ? std::span<const Vek_color>(indexPalette) : std::span<const Vek_color>(rgbPalette);
+    auto a = cornersFor(dice, Shape::Polygon, 4 + size_t(dice(0, 2)), 1.6, palette);
+    const auto b = cornersFor(dice, Shape::Polygon, 4 + size_t(dice(0, 2)), 1.6, palette);
+    if (kind == Repeated) a.insert(a.begin() + 1, a[1]);
+    if (kind == Collinear) {
+      const Vek_pt_color_f3d &p = a[0], &q = a[1];
+      a.insert(a.begin() + 1, {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2, p.color});
+    }
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport, index ? vek::PipeColorType::Index : vek::PipeColorType::Rgb);
+      VekContext3d& ctx = stage->ctx;
+      ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
+      ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
+      ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination =
+          vek::Illumination::NoneInterpolated;
+      ctx.depthCueMode = trial / 9 % 2 == 0;
+      ctx.depthCuePerVertex = true;
+      if (index) ctx.depthCue.color = Vek_color::ofIndex(5);
+      const Vek_pt_list lists[] = {vek::pointList(a), vek::pointList(b)};
+      kind == SetOfTwo ? ctx.multiSimplePolygon(vek::polygon_flag::kConvex, lists)
+                       : ctx.polygon(lists[0]);
+      return stage;
+    };
+    const auto inner = drawn(kInnerView);
+    EXPECT_EQ(litOutsideInnerView(*inner), 0) << "trial " << trial;
+    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), index, slack), "")
+        << "trial " << trial << ", " << kKinds[kind] << (index ? ", colour index" : "")
+        << ", corners" << cornersOf(a) << (kind == SetOfTwo ? " and" + cornersOf(b) : "");
+  }
 }
 
 // The dashed edges of a fill that the near plane cuts (corners beyond z = 2), thin or wide, show in
