@@ -88,7 +88,7 @@ int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
     if (is_hair_corner(**segment, *next, dir)) {
       return swp::along(dir, (*segment)->end) < line ? std::max(index - 1, 0) : index;
     }
-    if (reaches_along(**segment, dir, line)) {
+    if (reaches_along(**segment, *next, dir, line)) {
       return (*segment)->states[dir] == Vek_nu_trim_state::Increasing ? index
                                                                       : std::max(index - 1, 0);
     }
@@ -105,9 +105,13 @@ int VekNuBorderGrid::find_start_index(Vek_nu_uv_dir dir,
 // across, so a segment that comes within the tolerance of the line only beyond such a cut runs
 // along it too. The pieces are cut one from another in the order the walk meets the lines, so
 // that their ends round as the walk's do.
-bool VekNuBorderGrid::reaches_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir,
-                                    float line) const {
-  if (lies_along(segment, dir, line)) return true;
+bool VekNuBorderGrid::reaches_along(const VekNuSegTrim& segment, const VekNuSegTrim& leaving,
+                                    Vek_nu_uv_dir dir, float line) const {
+  const auto cutAlong = [&](const VekNuSegTrim& piece) {
+    return lies_along(piece, dir, line) &&
+           static_cast<const VekNuSegLin&>(piece).tip_fits_beyond(leaving, dir, line);
+  };
+  if (cutAlong(segment)) return true;
   if (!segment.is_linear()) return false;
   const Vek_nu_uv_dir other = swp::across(dir);
   const Vek_nu_trim_state state = segment.states[other];
@@ -125,7 +129,7 @@ bool VekNuBorderGrid::reaches_along(const VekNuSegTrim& segment, Vek_nu_uv_dir d
     VekNuSegTrim::Pieces pieces = piece.split(other, at);
     if (!pieces) continue;
     rest = std::move(pieces.second);
-    if (lies_along(*rest, dir, line)) return true;
+    if (cutAlong(*rest)) return true;
   }
   return false;
 }
@@ -166,7 +170,8 @@ bool VekNuBorderGrid::is_hair_corner(const VekNuSegTrim& arriving, const VekNuSe
            swp::movement(at, swp::along(d, arriving.start.uv)) == side;
   };
   const auto crossesAtTwoPoints = [&](Vek_nu_uv_dir d, float at) {
-    return hair(d, at, Any) && arriving.find_xsect(d, at) != leaving.find_xsect(d, at);
+    return hair(d, at, Any) && static_cast<const VekNuSegLin&>(arriving).find_cut(d, at) !=
+                                   static_cast<const VekNuSegLin&>(leaving).find_cut(d, at);
   };
   // Where the corner is not within a tip in `dir`, it is within one across.
   const bool within = hair(dir, *line, Within);

@@ -64,8 +64,10 @@ class VekNuBorderGrid {
   std::optional<float> line_beside(Vek_nu_uv_dir dir, float value) const;
   int find_start_index(Vek_nu_uv_dir dir, std::span<const VekNuSegTrim::Owner> loop) const;
   // Whether a straight segment, or what is left of it beyond a knot line across `dir` that it
-  // clearly crosses, runs along `line` in `dir`.
-  bool reaches_along(const VekNuSegTrim& segment, Vek_nu_uv_dir dir, float line) const;
+  // clearly crosses, runs along `line` in `dir` and is cut there, as the walk cuts it with
+  // `leaving` after it where the corner between them is no hair corner.
+  bool reaches_along(const VekNuSegTrim& segment, const VekNuSegTrim& leaving, Vek_nu_uv_dir dir,
+                     float line) const;
   VekNuVertExtreme* keep(std::unique_ptr<VekNuVertExtreme> vertex);
 
   swp::PerDirection<const VekNuKnotArr*> knots_;

@@ -41,15 +41,25 @@ bool VekNuSegLin::run_to(const Vek_pt_f2d& point) {
   return !swp::coincide(start.uv, end);
 }
 
-// Measured from the start, not from an intercept, which a steep slope would make huge and inexact.
-// A value a hair from the start is measured too: a cut there lies on the segment.
-float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
+// Measured from an end, not from an intercept, which a steep slope would make huge and inexact. A
+// value a hair from that end is measured too: a cut there lies on the segment.
+float VekNuSegLin::xsect_from(bool at_end, Vek_nu_uv_dir dir, float value) const {
   const Vek_nu_uv_dir other = swp::across(dir);
   const float from = swp::along(other, start.uv);
   const float to = swp::along(other, end);
-  const float offset = value - swp::along(dir, start.uv);
   if (isInfinite(slopes_[other])) return from;
-  return swp::clampBetween(from + slopes_[other] * offset, from, to);
+  const float offset = value - swp::along(dir, at_end ? end : start.uv);
+  return swp::clampBetween((at_end ? to : from) + slopes_[other] * offset, from, to);
+}
+
+float VekNuSegLin::find_xsect(Vek_nu_uv_dir dir, float value) const {
+  return xsect_from(false, dir, value);
+}
+
+float VekNuSegLin::find_cut(Vek_nu_uv_dir dir, float value) const {
+  const bool nearerEnd =
+      std::fabs(value - swp::along(dir, end)) < std::fabs(value - swp::along(dir, start.uv));
+  return xsect_from(nearerEnd, dir, value);
 }
 
 std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds_f2d& cell,
@@ -69,7 +79,7 @@ std::optional<Vek_nu_uv_dir> VekNuSegLin::check_border_crossing(const Vek_bounds
   if (exact) {
     const Vek_nu_uv_dir favoured = states[U] == states[V] ? V : U;
     const Vek_nu_uv_dir other = swp::across(favoured);
-    const float reached = find_xsect(favoured, swp::limitAhead(cell, favoured, states[favoured]));
+    const float reached = find_cut(favoured, swp::limitAhead(cell, favoured, states[favoured]));
     return passes(other, reached) ? other : favoured;
   }
   // Both lines clearly left: the segment leaves across the one it meets first, judged exactly and
@@ -119,14 +129,16 @@ bool VekNuSegLin::runs_along(Vek_nu_uv_dir dir, float line) const {
 }
 
 std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
-    const Vek_bounds_f2d& cell) const {
+    const Vek_bounds_f2d& cell, const VekNuSegTrim& leaving,
+    const swp::PerDirection<bool>& hair_corner) const {
   for (const Vek_nu_uv_dir dir : swp::kDirections) {
     if (states[dir] == Same) continue;
     const float line = swp::limitAhead(cell, dir, states[dir]);
     if (!runs_along(dir, line)) continue;
+    if (!hair_corner[dir] && !tip_fits_beyond(leaving, dir, line)) continue;
     // The segment may leave the cell across the other way before it passes the line.
     const Vek_nu_uv_dir other = swp::across(dir);
-    const float crossing = find_xsect(dir, line);
+    const float crossing = find_cut(dir, line);
     if (swp::hasLeft(cell, other, states[other], swp::along(other, end)) &&
         swp::hasPassed(cell, other, states[other], crossing)) {
       continue;
@@ -136,6 +148,14 @@ std::optional<VekNuSegTrim::Crossing> VekNuSegLin::find_crossing_along(
   return std::nullopt;
 }
 
+bool VekNuSegLin::tip_fits_beyond(const VekNuSegTrim& leaving, Vek_nu_uv_dir dir,
+                                  float line) const {
+  const Vek_nu_trim_state outward = swp::exactMovement(line, swp::along(dir, end));
+  if (outward != states[dir] || !leaving.is_linear()) return true;
+  if (swp::movement(line, swp::along(dir, leaving.end)) != swp::reversed(outward)) return true;
+  return tip_turns_as_corner(*this, leaving, dir, line);
+}
+
 VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {
   Owner first = new_copy(), second = new_copy();
   first->end = second->start.uv = point;
@@ -143,7 +163,7 @@ VekNuSegTrim::Pieces VekNuSegLin::cut_at(const Vek_pt_f2d& point) const {
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::cut_on_line(Vek_nu_uv_dir dir, float value) const {
-  return cut_at(swp::pointOnLine(dir, value, find_xsect(dir, value)));
+  return cut_at(swp::pointOnLine(dir, value, find_cut(dir, value)));
 }
 
 VekNuSegTrim::Pieces VekNuSegLin::split_v(const Vek_pt_f2d& point) const {

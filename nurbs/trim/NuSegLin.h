@@ -32,9 +32,21 @@ class VekNuSegLin final : public VekNuSegTrim {
   // drawn where it lies.
   bool runs_along(Vek_nu_uv_dir dir, float line) const;
   // Where the segment runs along the knot line ahead of it: it leaves the cell where it meets the
-  // line.
-  std::optional<Crossing> find_crossing_along(const Vek_bounds_f2d& cell) const;
+  // line. Where it ends beyond the line and `leaving` crosses back, the corner at its end goes into
+  // the cell beyond only as a hair corner (`hair_corner` in each direction), or with a tip whose
+  // crossings of the line are two float points in the corner's turn; otherwise it goes onto the
+  // line, and the segment stays in its cell.
+  std::optional<Crossing> find_crossing_along(const Vek_bounds_f2d& cell,
+                                              const VekNuSegTrim& leaving,
+                                              const swp::PerDirection<bool>& hair_corner) const;
+  // Whether the corner at the end, where `leaving` starts, can lie beyond `line` in `dir`, as far
+  // as the tip they may make there goes: it is no tip, or one whose crossings turn as the corner.
+  bool tip_fits_beyond(const VekNuSegTrim& leaving, Vek_nu_uv_dir dir, float line) const;
   float find_xsect(Vek_nu_uv_dir dir, float value) const override;
+  // The same, measured from the nearer end: a loop's corner is exact where an earlier cut is
+  // rounded, so the crossings beside a corner come out alike however the segment was cut before.
+  // The walk through the cells cuts segments here, and judges the corners with it.
+  float find_cut(Vek_nu_uv_dir dir, float value) const;
   using VekNuSegTrim::split_v;
   Pieces split_v(const Vek_pt_f2d& point) const override;
 
@@ -48,6 +60,8 @@ class VekNuSegLin final : public VekNuSegTrim {
 
  private:
   void compute_slopes(const Vek_pt_f2d& to, bool resolve);
+  // Where coordinate `dir` is `value`, measured from the end or from the start.
+  float xsect_from(bool at_end, Vek_nu_uv_dir dir, float value) const;
   // The direction in which the segment first leaves the cell.
   // `exact` counts a border passed by a hair too.
   std::optional<Vek_nu_uv_dir> check_border_crossing(const Vek_bounds_f2d& cell, bool exact) const;

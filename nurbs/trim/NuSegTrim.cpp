@@ -82,8 +82,27 @@ bool VekNuSegTrim::is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTr
   if (tip == Tip::Any) return true;
   const float corner = swp::along(swp::across(dir), arriving.end);
   const auto [low, high] =
-      std::minmax({arriving.find_xsect(dir, line), leaving.find_xsect(dir, line)});
+      std::minmax({static_cast<const VekNuSegLin&>(arriving).find_cut(dir, line),
+                   static_cast<const VekNuSegLin&>(leaving).find_cut(dir, line)});
   return low < corner && corner < high;
+}
+
+bool VekNuSegTrim::tip_turns_as_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
+                                       Vek_nu_uv_dir dir, float line) {
+  const Vek_nu_uv_dir other = swp::across(dir);
+  // Twice the signed area of the triangle from p through q to r, `dir` across and the other
+  // coordinate up, in double: the tip's turn is a float step or two times the tip's length.
+  const auto turn = [&](double pd, double po, double qd, double qo, double rd, double ro) {
+    return (qd - pd) * (ro - qo) - (qo - po) * (rd - qd);
+  };
+  const Vek_pt_f2d from = arriving.start.uv, corner = arriving.end, to = leaving.end;
+  const double cornerTurn =
+      turn(swp::along(dir, from), swp::along(other, from), swp::along(dir, corner),
+           swp::along(other, corner), swp::along(dir, to), swp::along(other, to));
+  const double tipTurn = turn(line, static_cast<const VekNuSegLin&>(arriving).find_cut(dir, line),
+                              swp::along(dir, corner), swp::along(other, corner), line,
+                              static_cast<const VekNuSegLin&>(leaving).find_cut(dir, line));
+  return tipTurn != 0 && (tipTurn > 0) == (cornerTurn > 0);
 }
 
 int VekNuSegTrim::last_side_of(Vek_nu_uv_dir dir, float line) const {

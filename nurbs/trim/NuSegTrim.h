@@ -92,6 +92,13 @@ class VekNuSegTrim {
   static bool is_hair_beyond(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
                              Vek_nu_uv_dir dir, float line, Tip tip = Tip::Within);
 
+  // Whether the tip that straight edges `arriving` and `leaving` make across the line where
+  // coordinate `dir` is `line` crosses it at two float points that turn as the corner does. A tip
+  // narrower than a float step crosses it at one point, or at two that have swapped, and cannot be
+  // drawn beyond the line.
+  static bool tip_turns_as_corner(const VekNuSegTrim& arriving, const VekNuSegTrim& leaving,
+                                  Vek_nu_uv_dir dir, float line);
+
   // These fail when the line clearly misses the segment.
   Pieces split(Vek_nu_uv_dir dir, float value) const;
   Pieces split_u(float u) const { return split(Vek_nu_uv_dir::U, u); }

@@ -94,7 +94,8 @@ class LoopCutter {
   std::optional<VekNuSegTrim::Crossing> find_crossing_along(size_t k) {
     if (!current(k)->is_linear()) return std::nullopt;
     return static_cast<const VekNuSegLin&>(*current(k))
-        .find_crossing_along(grid_.inner_borders(cell_));
+        .find_crossing_along(grid_.inner_borders(cell_), *segments_[(k + 1) % segments_.size()],
+                             hair_corners_[k]);
   }
 
   void cut_at_borders(size_t k) {

@@ -139,8 +139,11 @@ bool VekNuVertExtreme::passes_rightward(const Heading& in, const Heading& out) {
 }
 
 // Whether the arriving flank lies above the leaving one, judged by the chords from the vertex to
-// the points a little way into each. Both chords must lie clearly on the side that the flanks'
-// u states give, and apart by more than the float points' rounding over that reach allows.
+// the points a little way into each. The turn from one chord to the other orders them as the
+// flanks lie beside the vertex wherever both chords point into one half-plane that the flanks'
+// states give: toward the side their u states say, or the way their v states say, which holds a
+// flank that leaves upright and hooks a float step across the vertex's vertical. The chords must
+// also be apart by more than the float points' rounding over that reach allows.
 std::optional<bool> VekNuVertExtreme::arrives_above(const Heading& in, const Heading& out) {
   constexpr double kRoundingAngle = 2e-3;  // 6e-8 over a reach of 1e-4, with room
   if (in.states[U] == Same || out.states[U] == Same) return std::nullopt;
@@ -150,7 +153,8 @@ std::optional<bool> VekNuVertExtreme::arrives_above(const Heading& in, const Hea
   const double ax = double{nearIn.x} - corner.x, ay = double{nearIn.y} - corner.y;
   const double bx = double{nearOut.x} - corner.x, by = double{nearOut.y} - corner.y;
   const double side = in.states[U] == Increasing ? -1 : 1;
-  if (!(ax * side > 0 && bx * side > 0)) return std::nullopt;
+  const double away = in.states[V] == Increasing ? -1 : 1;
+  if (!(ax * side > 0 && bx * side > 0) && !(ay * away > 0 && by * away > 0)) return std::nullopt;
   const double turn = ax * by - ay * bx;
   if (std::fabs(turn) <= kRoundingAngle * std::hypot(ax, ay) * std::hypot(bx, by)) {
     return std::nullopt;

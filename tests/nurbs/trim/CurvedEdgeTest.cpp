@@ -78,12 +78,6 @@ TEST_F(CurvedEdge, WavyTopsAreCoveredOnce) {
   }
 }
 
-// One Bezier curve of so many weighted control points.
-SplineCurve piece(std::initializer_list<ControlPoint> points) {
-  const int order = static_cast<int>(points.size());
-  return {clampedBasis(order, order), points};
-}
-
 // Curves that arrive at an end level or upright, where the derivative vanishes, and curves that
 // double back within a hair of an end: a turn there is no turn, and the loops are drawn whole.
 TEST_F(CurvedEdge, ExtremesAtAnEndAreNoTurns) {

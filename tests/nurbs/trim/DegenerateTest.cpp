@@ -287,5 +287,38 @@ TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   }
 }
 
+// A hole whose top corner is reached by steps that rise less than the tolerance: the regions to
+// its left and right end at one row, which the region above must share at the hole's top, or the
+// sphere opens along that row between the grid points on either side. The first is seed 63 of
+// TrimmedSphereIsOpenOnlyAlongItsLoops at 400 seeds, a rational arc whose middle point is its end,
+// stepped ever more finely towards the top; the second is a polygon with its last steps.
+// Off: the arc opens from (1/3, 0.375) to (5/12, 0.375), along the row of the top, where the
+// regions to the left and right of the hole meet. The region above runs its bottom row straight
+// across the top, and the triangle that would close the T-junction there faces against the sphere,
+// whose row bends towards the top, so it is left out. Drawing it closes the crack, but then
+// RegionsMeetingOnABendingRowAreJoinedFacingTheSurface fails: the row itself has to pass through
+// the top. The polygon, which opened the same way at v = 0.374993414, its corner before the top,
+// is now bounded by its loop alone.
+TEST_F(Degenerate, DISABLED_RegionsBesideANearLevelTopOfAHoleShareItsRowAbove) {
+  const SplineBasis arc = clampedBasis(3, 3);
+  const Vec3d top{0.375, 0.375, 0};
+  const Loops cases[] = {
+      {fullSquare(), Loop({SplineCurve{clampedBasis(2, 2), {{{0.375, 0.25, 0}}, {{0.25, 0.25, 0}}}},
+                           SplineCurve{arc, {{{0.25, 0.25, 0}}, {top, 1.57203491}, {top}}},
+                           SplineCurve{arc, {{top}, {top}, {{0.375, 0.25, 0}}}}})},
+      {fullSquare(), polygon({{0.375, 0.25},
+                              {0.25, 0.25},
+                              {0.374973804, 0.374973804},
+                              {0.374993414, 0.374993414},
+                              top,
+                              {0.375, 0.374951959}})},
+  };
+  for (const Loops& loops : cases) {
+    const NurbsOutput output = drawFlat(sphere(), loops);
+    EXPECT_TRUE(fills(output, loops, 2e-3)) << loops;
+    EXPECT_TRUE(isBoundedBy(output, loops, 2e-3)) << loops;
+  }
+}
+
 }  // namespace
 }  // namespace test

@@ -2,6 +2,7 @@
 // and triangles with a corner on a grid corner or a few float steps beside its lines: the kept area
 // is covered once, as a hole and as an island, on sheets of unequal patches too.
 #include <cmath>
+#include <span>
 
 #include "tests/nurbs/trim/TrimStage.h"
 
@@ -29,36 +30,58 @@ std::vector<Vec3d> probes(Vec3d corner, std::mt19937& random) {
   return points;
 }
 
-// Draws the triangle as an island and as a hole, at seeded fixed steps and at the default
-// approximation, on a sheet whose knot lines pass through the corner: 4 by 4 patches, or 8 one way,
-// or 2 by 2 where the corner is the middle, some of order 3.
-void expectCoveredOnce(Polygon triangle, Vec3d corner, std::mt19937& random) {
+struct Sheet {
+  int patchesU, patchesV, order;
+};
+
+// Steps of a fixed count each way, or none for the default approximation.
+struct Steps {
+  float u = 0, v = 0;
+};
+
+// Draws the triangle as an island and as a hole on the sheet, at each of the approximations.
+void expectCoveredOnce(Polygon triangle, Vec3d corner, Sheet sheet, std::span<const Steps> steps,
+                       std::mt19937& random) {
   if (cross(triangle[0], triangle[1], triangle[2]) < 0) std::swap(triangle[1], triangle[2]);
   const Loop island = polygon(triangle);
-  const bool middle = corner.x == 0.5 && corner.y == 0.5;
-  const int sheet = static_cast<int>(random() % 4);
-  const int patchesU = sheet == 0 && middle ? 2 : sheet == 2 ? 8 : 4;
-  const int patchesV = sheet == 0 && middle ? 2 : sheet == 3 ? 8 : 4;
-  const int order = sheet == 2 ? 3 : 2;
   for (const bool hole : {false, true}) {
     const Loops loops = hole ? Loops{fullSquare(), reversed(island)} : Loops{island};
-    for (const bool fixed : {true, false}) {
+    for (const Steps& fixed : steps) {
       TrimStage stage;
-      const float stepsU = 1 + random() % 7, stepsV = 1 + random() % 7;
-      if (fixed) {
-        stage.approximate(Approx::FixedCount, stepsU, stepsV);
+      if (fixed.u > 0) {
+        stage.approximate(Approx::FixedCount, fixed.u, fixed.v);
       } else {
         stage.ctx.surfApprox = {};
       }
-      const NurbsOutput output = stage.drawFlat(unitPlane(patchesU, patchesV, order), loops);
+      const NurbsOutput output =
+          stage.drawFlat(unitPlane(sheet.patchesU, sheet.patchesV, sheet.order), loops);
       EXPECT_TRUE(near_lines::coversOnce(stage, output, loops, probes(corner, random)))
-          << (hole ? "hole" : "island") << ", " << patchesU << " by " << patchesV
-          << " patches of order " << order << ", "
-          << (fixed ? testing::PrintToString(stepsU) + " by " + testing::PrintToString(stepsV)
-                    : std::string("default"))
+          << (hole ? "hole" : "island") << ", " << sheet.patchesU << " by " << sheet.patchesV
+          << " patches of order " << sheet.order << ", "
+          << (fixed.u > 0
+                  ? testing::PrintToString(fixed.u) + " by " + testing::PrintToString(fixed.v)
+                  : std::string("default"))
           << loops;
     }
   }
+}
+
+// At seeded fixed steps and at the default approximation, on a sheet whose knot lines pass through
+// the corner: 4 by 4 patches, or 8 one way, or 2 by 2 where the corner is the middle, some of
+// order 3.
+void expectCoveredOnce(const Polygon& triangle, Vec3d corner, std::mt19937& random) {
+  const bool middle = corner.x == 0.5 && corner.y == 0.5;
+  const int pick = static_cast<int>(random() % 4);
+  const Sheet sheet{pick == 0 && middle ? 2
+                    : pick == 2         ? 8
+                                        : 4,
+                    pick == 0 && middle ? 2
+                    : pick == 3         ? 8
+                                        : 4,
+                    pick == 2 ? 3 : 2};
+  const float stepsU = 1 + random() % 7, stepsV = 1 + random() % 7;
+  const Steps steps[] = {{stepsU, stepsV}, {}};
+  expectCoveredOnce(triangle, corner, sheet, steps, random);
 }
 
 Vec3d gridCorner(std::mt19937& random) {
@@ -116,6 +139,39 @@ TEST(GridCorners, CornersWithinAFloatStepOfTheLines) {
     expectCoveredOnce({tip, tip + Vec3d{std::cos(first), std::sin(first)} * near,
                        tip + Vec3d{std::cos(second), std::sin(second)} * far},
                       corner, random);
+  }
+}
+
+// Triangles with a corner a float step beyond a knot line and an edge that runs along the line
+// to it, or crosses it within a float step of the corner: the tip beyond is narrower than a float
+// step, so its two crossings of the line round to one point or swap.
+TEST(GridCorners, TipsNarrowerThanAFloatStepAcrossALine) {
+  const Steps fixedAndDefault[] = {{1, 1}, {2, 7}, {}};
+  const struct {
+    Polygon triangle;
+    Vec3d corner;
+    std::vector<Sheet> sheets;
+  } cases[] = {
+      // Its edge up to the left crosses v = 5/8 within the tolerance of u = 1/2, and its top
+      // corner lies a float step left of u = 1/2 and just beyond the tolerance above v = 5/8.
+      {{{0.625, 0.5}, {0.625, 0.25}, {0.49999997, 0.6250105}},
+       {0.5, 0.625},
+       {{2, 8, 2}, {4, 8, 2}, {8, 8, 2}}},
+      // A corner a float step left of u = 1/4 and three below v = 1/2, whose edges cross u = 1/4
+      // within a float step of each other.
+      {{{0.249999985, 0.499999911}, {0.317821703, 0.480666297}, {0.330620966, 0.605738455}},
+       {0.25, 0.5},
+       {{8, 4, 3}, {4, 4, 2}}},
+      // A corner a float step below v = 1/4, just beyond the tolerance right of u = 1/2.
+      {{{0.500011, 0.249999985}, {0.467558933, 0.376957386}, {0.405016603, 0.32419623}},
+       {0.5, 0.25},
+       {{4, 4, 2}, {2, 8, 3}}},
+  };
+  std::mt19937 random(7);
+  for (const auto& [triangle, corner, sheets] : cases) {
+    for (const Sheet& sheet : sheets) {
+      expectCoveredOnce(triangle, corner, sheet, fixedAndDefault, random);
+    }
   }
 }
 

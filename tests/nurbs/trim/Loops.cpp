@@ -204,6 +204,11 @@ Loop beziers(const std::vector<Polygon>& pieces) {
   return Loop(curves);
 }
 
+SplineCurve piece(std::initializer_list<ControlPoint> points) {
+  const int order = static_cast<int>(points.size());
+  return {clampedBasis(order, order), points};
+}
+
 Loop reversed(const Loop& loop) {
   std::vector<SplineCurve> curves;
   for (const SplineCurve& curve : loop.curves) curves.insert(curves.begin(), reversed(curve));

@@ -28,6 +28,8 @@ Loop fullSquare();
 Loop circle(Vec3d center, double radius);
 // Each list is the control polygon of one Bezier curve.
 Loop beziers(const std::vector<Polygon>& pieces);
+// One Bezier curve of so many weighted control points.
+SplineCurve piece(std::initializer_list<ControlPoint> points);
 Loop reversed(const Loop& loop);
 
 double area(const Loops& loops);

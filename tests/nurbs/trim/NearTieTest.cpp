@@ -137,5 +137,99 @@ TEST_F(NearTies, EdgesPastAGridCornerJustBeyondTheTolerance) {
   for (const NearTie& tie : ties) expectCoveredOnce(tie);
 }
 
+// Curved tips within the tolerance of the knot lines whose two flanks lie on one side of the tip,
+// where the turn of the chords a little way into them says which lies above. One flank leaves
+// upright: its chord runs exactly along the tip's vertical (seeds 560, 691, 1844 and 1983 of the
+// sweep of Beziers at the tolerance) or a float step across it (275 and 499). The slopes at the tip
+// cannot stand in: a control leg narrower than the tolerance counts as upright whichever way it
+// runs.
+TEST(NearTieCurves, FlanksOfATipThatLeavesUprightAreToldApart) {
+  constexpr double kChords = 2e-3;
+  struct Tip {
+    Loop loop;
+    int patches;
+    float stepsU, stepsV;
+  };
+  const Tip tips[] = {
+      {Loop({piece({{{0.624996696, 0.625006141}},
+                    {{0.624999733, 0.625009077}},
+                    {{0.624991386, 0.625000279}},
+                    {{0.500004634, 0.624995878}},
+                    {{0.499996991, 0.625008155}}}),
+             piece({{{0.499996991, 0.625008155}},
+                    {{0.499993406, 0.500005583}},
+                    {{0.624996696, 0.625006141}}})}),
+       4, 3, 4},
+      {Loop({piece({{{0.624997881, 0.500009846}},
+                    {{0.750009927, 0.500009087}, 0.832916354},
+                    {{0.499998448, 0.37500773}, 0.953978564},
+                    {{0.874997379, 0.624995255}, 0.970625164},
+                    {{0.625002071, 0.874993184}, 1.56088369},
+                    {{0.625001658, 0.875003665}}}),
+             piece({{{0.625001658, 0.875003665}},
+                    {{0.625002437, 0.500008026}},
+                    {{0.624997881, 0.500009846}}})}),
+       2, 2, 6},
+      {Loop({piece({{{0.124991435, 0.250009006}},
+                    {{0.125005421, 0.124991692}, 1.41678296},
+                    {{0.250003547, 0.124993095}, 1.97225658},
+                    {{0.125002775, 0.125001847}, 2.45849299},
+                    {{0.250003623, 0.125009469}, 1.19706773},
+                    {{0.250006538, 0.124994478}}}),
+             piece({{{0.250006538, 0.124994478}},
+                    {{0.25000626, 0.124998659}},
+                    {{0.249991169, 0.250006889}},
+                    {{0.249991296, 0.374998283}},
+                    {{0.250006637, 0.375002639}},
+                    {{0.124991435, 0.250009006}}})}),
+       4, 7, 8},
+      {Loop({piece({{{0.250004877, 0.124995004}},
+                    {{0.250005752, 0.125005414}},
+                    {{0.124992744, 0.124994534}}}),
+             piece({{{0.124992744, 0.124994534}},
+                    {{0.124991503, 0.250007277}},
+                    {{0.125004079, 8.64384425e-06}},
+                    {{0.250001472, 0.249999428}},
+                    {{0.250004877, 0.124995004}}})}),
+       1, 8, 4},
+      {Loop({piece({{{0.499997822, 0.125003601}},
+                    {{0.249997051, 0.249992182}},
+                    {{0.249990209, 0.250008769}}}),
+             piece({{{0.249990209, 0.250008769}},
+                    {{0.250004254, 0.124995326}},
+                    {{0.250001557, 9.71386271e-06}}}),
+             piece({{{0.250001557, 9.71386271e-06}}, {{0.499997822, 0.125003601}}})}),
+       2, 5, 8},
+      {Loop({piece({{{0.500000894, 0.499997464}},
+                    {{0.500007751, 0.375005096}},
+                    {{0.500007188, 0.374999351}},
+                    {{0.500009967, 0.374990924}}}),
+             piece({{{0.500009967, 0.374990924}},
+                    {{0.62500921, 0.374996614}, 0.471019771},
+                    {{0.500009794, 0.500003344}, 2.05042411},
+                    {{0.500003806, 0.500008482}, 1.39770758},
+                    {{0.500000894, 0.499997464}}})}),
+       2, 8, 3},
+  };
+  for (const Tip& tip : tips) {
+    const Loop island = area({tip.loop}) > 0 ? tip.loop : reversed(tip.loop);
+    for (const Loops& loops : {Loops{island}, Loops{fullSquare(), reversed(island)}}) {
+      for (const bool fixed : {true, false}) {
+        TrimStage stage;
+        if (fixed) {
+          stage.approximate(Approx::FixedCount, tip.stepsU, tip.stepsV);
+        } else {
+          stage.ctx.surfApprox = {};
+        }
+        const NurbsOutput output = stage.drawFlat(unitPlane(tip.patches, tip.patches), loops);
+        const testing::AssertionResult filled = stage.fills(output, loops, kChords);
+        EXPECT_TRUE(filled ? TrimStage::isBoundedBy(output, loops, kChords, near_lines::kWeld)
+                           : filled)
+            << tip.patches << " patches, " << (fixed ? "fixed steps" : "default") << loops;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace test

@@ -121,21 +121,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& sweep) { return sweep.param.name; });
 
 // Corners up to twice the tolerance from the knot lines leave slivers and corner pieces 2e-6 to
-// 2e-5 wide beside the lines, so the mesh is welded only across a seam's float rounding.
+// 2e-5 wide beside the lines, so the mesh is welded only across a seam's float rounding. Bezier
+// control points within the tolerance of eighths run curves and tips along the lines and the outer
+// border. At 2000 seeds, seed 645 of the Beziers' subdivision test reports a crack along the curve
+// rising just above v = 0, where pairing the triangles' edges by their exact corners finds none:
+// the check takes the curve's nearly level steps, joined end to end, for one line together with a
+// short edge of the loop above, and reports what they leave between them.
 INSTANTIATE_TEST_SUITE_P(
     NearTies, RandomLoops,
-    testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720, 1e-6}),
+    testing::Values(Sweep{"PolygonsTwiceTheTolerance", {LoopKind::Polygon, 8, 2e-5}, 2720, 1e-6},
+                    Sweep{"BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300, 1e-6}),
     [](const auto& sweep) { return sweep.param.name; });
-
-// Off: BeziersAtTheTolerance seed 275 reports di-228 twice when filled: at one of its vertices the
-// two flanks' slopes are equal within the tolerance, which is taken for loops that cross, and the
-// trimming then fails (the vertex is not traced; its loops run curves within 1e-5 of the knot lines
-// and of the outer border v = 0). At 2000 seeds seeds 499, 560, 691, 1844 and 1983 fail all three
-// tests the same way or with di-2, and 645 leaves a crack 1.2e-6 from v = 0 under subdivision.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NearTies, RandomLoops,
-                         testing::Values(Sweep{
-                             "BeziersAtTheTolerance", {LoopKind::Bezier, 8, 1e-5}, 300, 1e-6}),
-                         [](const auto& sweep) { return sweep.param.name; });
 
 // Corners a hair beside a grid corner, beyond both its lines, where one line is reached by an edge
 // that runs along it or leaves along it and the other is passed by a tip narrower than a float
