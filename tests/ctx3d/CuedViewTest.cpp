@@ -234,7 +234,7 @@ TEST(CuedView, SetsAndRepeatedCornersCutByTheViewShowThereTheColoursTheyShowWhol
 // and cued per corner or not, on RGB and colour-index devices.
 // Switched off: the spans of the whole fill run between the edges of all its contours, and a
 // contour that lies wholly outside the view, or that its sides cut away, still ends spans that
-// reach into the view; the small view leaves such a contour out, so 16 of these trials differ.
+// reach into the view; the small view leaves such a contour out, so 14 of these trials differ.
 TEST(CuedView, DISABLED_ContoursOfOnePolygonCutByTheViewShowThereTheColoursTheyShowWhole) {
   const Vek_color rgbPalette[] = {kRed, kGreen, kBlue, kWhite, {1, 1, 0}};
   const Vek_color indexPalette[] = {Vek_color::ofIndex(20), Vek_color::ofIndex(200),
