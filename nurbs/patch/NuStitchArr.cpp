@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "nurbs/driver/NuContext.h"
 #include "nurbs/driver/NuGenTriStrip.h"
@@ -133,6 +134,13 @@ Vek_nu_gts_op sideOpposite(Kind kind) {
 // How far inside the patch the way into it is taken, where there are no normals to tell the side.
 constexpr float kInward = 1.f / 64;
 
+// A point of a strip: one of the line's, or one on a chord between two of them. `anchor` is the
+// line's point at it or just before it.
+struct StripPoint {
+  VekNuOutPoint* point = nullptr;
+  int anchor = -1;
+};
+
 // Which way the surface faces along a seam, as Su x Sv says. From the points' own normals, or else,
 // where there are none or a hint may have turned them round, from the points beside them on the
 // line and just inside the patch.
@@ -162,32 +170,37 @@ class SeamFacing {
   // Whether the triangle that `next` makes with the latest points of sides 0 and 1 winds against
   // the surface, by more than rounding. Out of line: inlined here, it grows the library enough that
   // the optimiser stops inlining the normalisation of every evaluated normal (measured).
-  [[gnu::noinline]] bool backward(int side0, int side1, int next) const {
+  [[gnu::noinline]] bool backward(const StripPoint& side0, const StripPoint& side1,
+                                  const StripPoint& next) const {
     // Points as close as this are one, and a triangle on them is only an edge.
-    const auto apart = [&](int i, int j) {
-      return std::fabs(line_[i].param(dir_) - line_[j].param(dir_)) >= kNuTolerance;
+    const auto apart = [&](const StripPoint& a, const StripPoint& b) {
+      return std::fabs(a.point->param(dir_) - b.point->param(dir_)) >= kNuTolerance;
     };
     if (!apart(side0, side1) || !apart(side1, next) || !apart(next, side0)) return false;
-    Vek_pt_f3d surface =
-        normals_ ? sumOfNormals(side0, side1, next) : tangentCross(std::min(side0, side1), next);
+    Vek_pt_f3d surface = normals_ ? sumOfNormals(side0, side1, next)
+                                  : tangentCross(std::min(side0.anchor, side1.anchor), next.anchor);
     if (flip_) surface = -surface;
     // A strip turns side 0 into side 1 and on to the next point, seen from its front.
-    return vekNuFacesAgainst(line_[side1].point, line_[side0].point, line_[next].point, surface);
+    return vekNuFacesAgainst(side1.point->point, side0.point->point, next.point->point, surface);
   }
 
  private:
-  Vek_pt_f3d sumOfNormals(int a, int b, int c) const {
-    const auto valid = [&](int k) {
-      return line_[k].invalid_normal ? Vek_pt_f3d{} : line_[k].normal;
+  static Vek_pt_f3d sumOfNormals(const StripPoint& a, const StripPoint& b, const StripPoint& c) {
+    const auto valid = [](const StripPoint& p) {
+      return p.point->invalid_normal ? Vek_pt_f3d{} : p.point->normal;
     };
     return valid(a) + valid(b) + valid(c);
   }
 
-  // Su x Sv over the stretch from one point to a later one. The way into the patch is the
-  // derivative across the border, 4 (P(h) - P(0)) - (P(2h) - P(0)) = 2h S' + O(h^3): a single chord
-  // P(h) - P(0) would bend toward the surface's inside by half the angle the chord subtends, and a
-  // stitch that stands upright on a curved border would then seem to face against the surface.
+  // Su x Sv over the stretch from one point of the line to a later one. The way into the patch is
+  // the derivative across the border, 4 (P(h) - P(0)) - (P(2h) - P(0)) = 2h S' + O(h^3): a single
+  // chord P(h) - P(0) would bend toward the surface's inside by half the angle the chord subtends,
+  // and a stitch that stands upright on a curved border would then seem to face against the
+  // surface.
   Vek_pt_f3d tangentCross(int low, int high) const {
+    // Points on one chord share its lower end; the chord itself is the way along.
+    high = std::min(std::max(high, low + 1), line_.count - 1);
+    low = std::min(low, high - 1);
     const Vek_pt_f3d along = line_[high].point - line_[low].point;
     const Vek_pt_f3d& border = line_[low].point;
     const Vek_pt_f3d into =
@@ -206,37 +219,156 @@ class SeamFacing {
 // left out: it lies where the two sides' chords overlap, which both sides already cover.
 class SeamStrips {
  public:
-  SeamStrips(VekNuOutPtRowCol& line, const SeamFacing& facing) : line_(line), facing_(facing) {}
+  explicit SeamStrips(const SeamFacing& facing) : facing_(facing) {}
 
-  void add(int k, Vek_nu_gts_op side) {
-    const bool skip =
-        latest_[0] >= 0 && latest_[1] >= 0 && facing_.backward(latest_[0], latest_[1], k);
+  // A point that makes a triangle on one line with the latest two, which faces no way, need not be
+  // looked at.
+  void add(const StripPoint& point, Vek_nu_gts_op side, bool on_one_line = false) {
+    const bool skip = !on_one_line && latest_[0].point && latest_[1].point &&
+                      facing_.backward(latest_[0], latest_[1], point);
     if (skip) {
-      if (open_) generator().submit_proc();
-      open_ = false;
+      close();
     } else if (!open_) {
       // After a triangle left out, the strip starts again from the two points it would have
       // joined, once another point follows.
       generator().init_proc(true);
       open_ = true;
-      if (latest_[0] >= 0) line_[latest_[0]].send(Vek_nu_gts_op::Side0);
-      if (latest_[1] >= 0) line_[latest_[1]].send(Vek_nu_gts_op::Side1);
+      if (latest_[0].point) send(latest_[0], Vek_nu_gts_op::Side0);
+      if (latest_[1].point) send(latest_[1], Vek_nu_gts_op::Side1);
     }
-    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = k;
-    if (!skip) line_[k].send(side);
+    latest_[side == Vek_nu_gts_op::Side0 ? 0 : 1] = point;
+    if (!skip) send(point, side);
+  }
+
+  // Ends the strip; the next one starts afresh from the next point.
+  void cut() {
+    close();
+    latest_ = {};
   }
 
   void close() {
     if (open_) generator().submit_proc();
+    open_ = false;
   }
 
  private:
   static VekNuGenTriStrip& generator() { return *VekNuGlobal::primitive->tri_strip; }
+  static void send(const StripPoint& point, Vek_nu_gts_op side) { point.point->send(side); }
 
-  VekNuOutPtRowCol& line_;
   const SeamFacing& facing_;
-  std::array<int, 2> latest_{-1, -1};
+  std::array<StripPoint, 2> latest_{};
   bool open_ = false;
+};
+
+// Where the chords a0 a1 and b0 b1 meet, as a fraction of a0 a1; nothing where they pass each
+// other, apart by more than rounding, or meet beyond either's ends. Measured across the first
+// chord, so that chords that are nearly parallel, as on a gently bending border, lose nothing to
+// cancellation: with h(p) the part of p - a0 across a0 a1, b0 + (b1 - b0) t comes nearest the line
+// where h(b0) + (h(b1) - h(b0)) t is shortest.
+std::optional<float> chordsMeet(const Vek_pt_f3d& a0, const Vek_pt_f3d& a1, const Vek_pt_f3d& b0,
+                                const Vek_pt_f3d& b1) {
+  const Vek_pt_f3d da = a1 - a0, db = b1 - b0, r0 = b0 - a0;
+  const float aa = vek::dot(da, da);
+  if (!(aa > 0)) return std::nullopt;
+  const float along0 = vek::dot(r0, da) / aa, along_step = vek::dot(db, da) / aa;
+  const Vek_pt_f3d h0 = r0 - da * along0, step = db - da * along_step;
+  const float steps = vek::dot(step, step);
+  if (!(steps > 0)) return std::nullopt;
+  const float t = -vek::dot(h0, step) / steps;
+  const float s = along0 + along_step * t;
+  if (!(s > 0 && s < 1 && t > 0 && t < 1)) return std::nullopt;
+  const Vek_pt_f3d left = h0 + step * t;
+  constexpr float kRounding2 = 1e-8f;  // a gap of 1e-4 of a chord, squared
+  if (!(vek::dot(left, left) <= kRounding2 * std::max(aa, vek::dot(db, db)))) return std::nullopt;
+  return s;
+}
+
+// A seam's two sides each draw chords between their own points, so between two shared points the
+// sliver to close is bounded by both sides' polylines. Where the points interleave on a border that
+// bends, the polylines cross, and a plain zig-zag over the points would cover the ground beyond the
+// crossings twice, wound both ways; on a border in one plane the two layers tie in depth. So each
+// run of one side's points is closed against the other side's chord under it by a fan from where
+// the chords cross, and one run ends, the next begins, at that crossing.
+class SeamRun {
+  // A fraction of the chord between two of the line's points.
+  struct Crossing {
+    int from = 0, to = 0;
+    float fraction = 0;
+  };
+
+ public:
+  SeamRun(const VekNuStitchArr& seam, VekNuOutPtRowCol& line, Vek_nu_uv_dir dir,
+          const SeamFacing& facing)
+      : seam_(seam), line_(line), dir_(dir), strips_(facing) {
+    // Fewer than the points: one at each change of side.
+    static swp::Scratch<VekNuOutPtArr> points;
+    static swp::Scratch<VekArrOf<Crossing>> crossings;
+    points_ = points.get();
+    points_->set_dim(line.count);
+    crossings_ = crossings.get();
+    crossings_->set_dim(line.count);
+  }
+
+  // The strips from the shared point `first` through the next one, which it returns.
+  int draw(int first) {
+    int last = first + 1;
+    while (!isEnd(seam_[last])) ++last;
+    // Where some chords pass each other without meeting, the border bends out of a plane, or not
+    // at all, and no two triangles of a plain zig-zag lie in one plane.
+    int crossed = 0;
+    bool meet = true;
+    for (int k = first + 2; k < last && meet; ++k) {
+      if (seam_[k].kind != seam_[k - 1].kind) meet = crossing(first, k, (*crossings_)[crossed++]);
+    }
+    crossed = 0;
+
+    strips_.add({&line_[first], first}, sideOpposite(seam_[first + 1].kind));
+    for (int k = first + 1; k < last; ++k) {
+      const Kind own = seam_[k - 1].kind;
+      // The run's fan ends where the chords meet, and the next run's turns about that point. The
+      // strip goes on between them through a triangle on the other side's chord, of no area.
+      const bool turn = meet && k > first + 1 && seam_[k].kind != own;
+      if (turn) strips_.add(pointAt((*crossings_)[crossed++]), sideOf(own));
+      strips_.add({&line_[k], k}, sideOf(seam_[k].kind), turn);
+    }
+    strips_.add({&line_[last], last}, Vek_nu_gts_op::Side0);
+    strips_.cut();
+    return last;
+  }
+
+ private:
+  // Where the chord of the run that ends at k - 1 meets the other side's chord under the run that
+  // starts at k. False where they do not meet.
+  bool crossing(int first, int k, Crossing& out) const {
+    const Kind own = seam_[k - 1].kind;
+    int own_next = k + 1, other_prev = k - 2;
+    while (!isEnd(seam_[own_next]) && seam_[own_next].kind != own) ++own_next;
+    while (other_prev > first && seam_[other_prev].kind == own) --other_prev;
+    const auto s = chordsMeet(line_[k - 1].point, line_[own_next].point, line_[other_prev].point,
+                              line_[k].point);
+    if (!s) return false;
+    out = {k - 1, own_next, *s};
+    return true;
+  }
+
+  StripPoint pointAt(const Crossing& crossing) {
+    const VekNuOutPoint &a = line_[crossing.from], &b = line_[crossing.to];
+    VekNuOutPoint& point = (*points_)[used_++];
+    point = a;
+    Vek_pt_f2d at = a.uv;
+    at.x += (b.uv.x - a.uv.x) * crossing.fraction;
+    at.y += (b.uv.y - a.uv.y) * crossing.fraction;
+    dir_ == Vek_nu_uv_dir::U ? point.linear_interp_u(at, a, b) : point.linear_interp_v(at, a, b);
+    return {&point, crossing.from};
+  }
+
+  const VekNuStitchArr& seam_;
+  VekNuOutPtRowCol& line_;
+  Vek_nu_uv_dir dir_;
+  SeamStrips strips_;
+  VekNuOutPtArr* points_ = nullptr;
+  VekArrOf<Crossing>* crossings_ = nullptr;
+  int used_ = 0;
 };
 
 }  // namespace
@@ -326,20 +458,16 @@ void VekNuStitchArr::set_param(VekNuOutPtRowCol*& line) const {
   for (int k = 0; k < count; ++k) (*line)[k].param(dir_) = (*this)[k].param;
 }
 
-// Each run of unshared points, with the shared point before it and the one after, is one strip.
+// Each run of unshared points, with the shared point before it and the one after, is drawn apart.
 void VekNuStitchArr::tessellate(VekNuPatch* patch) {
   VekNuOutPtRowCol* line = nullptr;
   set_param(line);
   patch->ctrl->eval(line);
 
   const SeamFacing facing(*patch->ctrl, *line, dir_);
-  for (int k = 1; k < count; ++k) {
-    if (isEnd((*this)[k])) continue;
-    SeamStrips strips(*line, facing);
-    strips.add(k - 1, sideOpposite((*this)[k].kind));
-    for (; !isEnd((*this)[k]); ++k) strips.add(k, sideOf((*this)[k].kind));
-    strips.add(k, Vek_nu_gts_op::Side0);
-    strips.close();
+  SeamRun run(*this, *line, dir_, facing);
+  for (int k = 0; k + 1 < count;) {
+    k = isEnd((*this)[k + 1]) ? k + 1 : run.draw(k);
   }
 }
 

@@ -244,20 +244,22 @@ TEST(Seams, AreClosedWithoutATriangleFacingAgainstTheSurface) {
 }
 
 // Seen from outside, the sphere shows only its front, and the lid seen from above only its outer
-// side, so a z-buffered picture holds one side's colour alone. Where the two sides' points
-// interleave along a border in one plane, the stitch's zig-zag folds: consecutive triangles
-// overlap, one of them wound each way, just outside both sides' chords, in front of the surface.
-// The two lie in one plane, so they tie in depth, and where the later one is wound away from the
-// eye it shows the surface's other side: on the sphere's seam u = 1/4 at pixel (293, 186), the
-// triangles on v = 0.786, 0.806, 0.827 and on 0.806, 0.827, 0.868 lie at one depth, before both
-// sides' own triangles. Seen from above, the lid's four quarters show one pixel of the other side.
-TEST(Seams, DISABLED_ShowOneSideOfTheSurfaceOnly) {
+// side, so a z-buffered picture holds one side's colour alone. Along a border in one plane where
+// the two sides' points interleave, the sides' chords cross; a zig-zag over the points alone would
+// cover the ground beyond each crossing twice, wound both ways, at one depth, and the later
+// triangle would show the other side. Here each lens between the chords is covered once.
+TEST(Seams, ShowOneSideOfTheSurfaceOnly) {
   struct View {
     std::vector<SplineSurface> surfaces;
     Vek_pt_d3d eye, target;
   };
+  const SplineCurve lidProfile{clampedBasis(4, 4),
+                               {{{0, 3.15, 0}}, {{0.8, 3.15, 0}}, {{0, 2.85, 0}}, {{0.2, 2.7, 0}}}};
   const View views[] = {
       {{sphere()}, {1.1144965082853879, 2.5420615677622784, 2.132092990168502}, {}},
+      {{revolve(lidProfile)},
+       {0.10885484668723142, 0.020970190242838305, 3.4949870753764429},
+       {0, 0, 3}},
       {{lidTop(0), lidTop(1), lidTop(2), lidTop(3)},
        {0.18716865017972895, 0.067515205919135263, 3.5329475665402463},
        {0, 0, 3}}};

@@ -177,11 +177,17 @@ TEST_F(Trim, VerticesAndNormalsAreTheSurfacesInEveryCacheMode) {
         const NurbsOutput output = display(kept);
         EXPECT_TRUE(fills(surface.flattened(output), holesAndIsland(), 0.01));
         double worstPosition = 0, worstNormal = 0;
-        forEachVertex(output, [&](const NurbsVertex& vertex) {
-          const double u = rawParameter(spline.u, vertex.u), v = rawParameter(spline.v, vertex.v);
-          worstPosition = std::max(worstPosition, length(vertex.position - spline.at(u, v)));
-          worstNormal = std::max(worstNormal, length(unit(vertex.normal) - spline.normalAt(u, v)));
-        });
+        // Where a seam's two sides' chords cross, its stitch has a point on both chords, off the
+        // surface. Every point of the surface's own lies in a triangle that spans some parameters.
+        for (const NurbsTriangle& triangle : output.triangles) {
+          if (triangle.parameterArea() == 0) continue;
+          for (const NurbsVertex& vertex : triangle.corners) {
+            const double u = rawParameter(spline.u, vertex.u), v = rawParameter(spline.v, vertex.v);
+            worstPosition = std::max(worstPosition, length(vertex.position - spline.at(u, v)));
+            worstNormal =
+                std::max(worstNormal, length(unit(vertex.normal) - spline.normalAt(u, v)));
+          }
+        }
         EXPECT_LT(worstPosition, tolerance);
         EXPECT_LT(worstNormal, std::max(1e-3, 5 * tolerance));
         ctx.setModelTransform(vek::rotateZ(1) * vek::translate(0.1, 0, 0));
