@@ -191,8 +191,17 @@ std::optional<FarCut> cutBeyond(const Vek_bounds_d2d& clip, const Vek_bounds_d2d
 std::optional<Cut> cutWide(const Vek_bounds_d2d& clip, const Vek_bounds_f2d& bounds, Position start,
                            Position end) {
   const std::array<Line, 2> lines = linesOf(start, end);
-  const Position entry = slideOnto(bounds, start, lines[0]);
-  if (swp::outcodeOf(entry, bounds) != 0 || !swp::isFinite(entry.rounded())) return std::nullopt;
+  // `bounds` hold the ends whose pixels lie within reach. The rasterizer draws the line between
+  // those pixels, up to a pixel left of and above the ends, through the places where its inner
+  // points fall, so the segment is slid onto the bounds widened by that pixel. A line through a
+  // corner of those may land a rounding beyond it, so where it lands is tested with a pixel more.
+  const auto widenedBy = [&](float by) {
+    return Vek_bounds_f2d{bounds.xmin - by, bounds.xmax + by, bounds.ymin - by, bounds.ymax + by};
+  };
+  const Position entry = slideOnto(widenedBy(1), start, lines[0]);
+  if (swp::outcodeOf(entry, widenedBy(2)) != 0 || !swp::isFinite(entry.rounded())) {
+    return std::nullopt;
+  }
 
   const Vek_bounds_d2d box{std::min(clip.xmin, -kWideBox), std::max(clip.xmax, kWideBox),
                            std::min(clip.ymin, -kWideBox), std::max(clip.ymax, kWideBox)};

@@ -237,7 +237,7 @@ TEST(PannedStroke, WideLinesFromFarBeyondViewsOfDifferentSizesKeepTheirPixels) {
 
 // Points off the pixel grid, some of them up to 2.1e9 pixels away on either side, one list in two
 // batched. The fractions are eighths and the far points multiples of the pan, so that the panned
-// points are exact floats too. The near points stay at or right of and below the origin.
+// points are exact floats too. The near points lie on either side of the origin.
 TEST(PannedStroke, FractionalAndFarFloatPointsKeepTheirPixels) {
   constexpr int kPan = 256;
   const double reaches[] = {1e4, 1e6, 3e7, 1e8, 1e9, 2.1e9};
@@ -247,7 +247,7 @@ TEST(PannedStroke, FractionalAndFarFloatPointsKeepTheirPixels) {
     const bool far = trial % 4 != 0;
     std::vector<Vek_pt_f2d> points;
     for (int n = trial % 2 ? dice(65, 140) : dice(2, 12); n > 0; --n) {
-      Vek_pt_f2d p{dice(0, 220) + dice(0, 7) / 8.0f, dice(0, 220) + dice(0, 7) / 8.0f};
+      Vek_pt_f2d p{dice(-10, 210) + dice(0, 7) / 8.0f, dice(-10, 210) + dice(0, 7) / 8.0f};
       if (far && dice(0, 9) == 0) {
         const double reach = reaches[dice(0, 5)] * (dice(0, 1) ? 1 : -1);
         const auto farOff = [&] { return float((std::trunc(reach / kPan) + dice(0, 3)) * kPan); };
@@ -474,6 +474,51 @@ TEST(PannedStroke, LargeSolidOpenArcsCutByTheViewKeepTheirPixels) {
         }
       }
     }
+  }
+}
+
+// A wide line is drawn between its ends' pixels, and its inner points where they fall. One whose
+// ends, and its exact centre line, lie just beyond its reach of a side while the line between the
+// end pixels comes within it, along each side of the view, shows the part of its width that
+// reaches in, as its pan does. The first two are lines found so, and the third passes through the
+// corners of both views' reach; the seeded ones run along a side, around the edge of their reach,
+// with round joins, which give the least reach.
+TEST(PannedStroke, AWideLineJustBeyondItsReachShowsWhatItsPixelsReachIn) {
+  constexpr int kPan = 256;
+  struct Case {
+    Vek_pt_f2d from, to;
+    float width;
+    Vek_line_cap cap;
+  };
+  std::vector<Case> cases{{{-2, 37}, {-0.875f, 142}, 3.5f, Vek_line_cap::Round},
+                          {{50.375f, 101.625f}, {-9984, -16}, 3.5f, Vek_line_cap::Butt},
+                          {{-1e8f, -1e8f}, {999936, 999936}, 3, Vek_line_cap::Butt}};
+  test::Dice dice(7);
+  for (int trial = 0; trial < 400; ++trial) {
+    const float width = float(dice(2, 9)) + (dice(0, 1) ? 0.5f : 0);
+    const float half = std::trunc(width) / 2;
+    // Across: from a pixel inside the reach to one and a half beyond it, on eighths. Along: both
+    // ends beyond the view's length, so that the line comes in only across its side.
+    const auto across = [&] { return half - 0.5f + float(dice(0, 16)) / 8; };
+    const float along0 = float(dice(-60, -12)), along1 = float(dice(kSmall + 12, 400));
+    const float near0 = across(), near1 = across();
+    Vek_pt_f2d a, b;
+    switch (trial % 4) {
+      case 0: a = {-near0, along0}, b = {-near1, along1}; break;
+      case 1: a = {along0, -near0}, b = {along1, -near1}; break;
+      case 2: a = {kSmall - 1 + near0, along0}, b = {kSmall - 1 + near1, along1}; break;
+      default: a = {along0, kSmall - 1 + near0}, b = {along1, kSmall - 1 + near1}; break;
+    }
+    if (dice(0, 1)) std::swap(a, b);
+    cases.push_back({a, b, width, Vek_line_cap(dice(0, 2))});
+  }
+  for (const Case& c : cases) {
+    const Veki_stroke line{.width = c.width, .cap = c.cap, .join = Vek_line_join::Round};
+    EXPECT_EQ(panningDifferences(line, std::vector<Vek_pt_f2d>{c.from, c.to}, vek::raster_op::kCopy,
+                                 kPan),
+              "")
+        << c.from.x << ',' << c.from.y << " to " << c.to.x << ',' << c.to.y << " width " << c.width
+        << " cap " << int(c.cap);
   }
 }
 
