@@ -30,6 +30,17 @@ std::unique_ptr<Stage3d> pixelView(const Vek_bounds_i2d& viewport, vek::PipeColo
   return stage;
 }
 
+// The same, for solid fills blended between their points' colours.
+std::unique_ptr<Stage3d> blendedView(const Vek_bounds_i2d& viewport, bool index) {
+  auto stage = pixelView(viewport, index ? vek::PipeColorType::Index : vek::PipeColorType::Rgb);
+  VekContext3d& ctx = stage->ctx;
+  ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
+  ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
+  ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination =
+      vek::Illumination::NoneInterpolated;
+  return stage;
+}
+
 // How many levels apart two pixel values are in the channel where they are furthest apart.
 int levelsApart(uint32_t a, uint32_t b, bool index) {
   if (index) return std::abs(int(a) - int(b));
@@ -207,12 +218,8 @@ TEST(CuedView, SetsAndRepeatedCornersCutByTheViewShowThereTheColoursTheyShowWhol
       a.insert(a.begin() + 1, {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2, p.color});
     }
     const auto drawn = [&](const Vek_bounds_i2d& viewport) {
-      auto stage = pixelView(viewport, index ? vek::PipeColorType::Index : vek::PipeColorType::Rgb);
+      auto stage = blendedView(viewport, index);
       VekContext3d& ctx = stage->ctx;
-      ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
-      ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
-      ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination =
-          vek::Illumination::NoneInterpolated;
       ctx.depthCueMode = trial / 9 % 2 == 0;
       ctx.depthCuePerVertex = true;
       if (index) ctx.depthCue.color = Vek_color::ofIndex(5);
@@ -269,12 +276,8 @@ TEST(CuedView, DISABLED_ContoursOfOnePolygonCutByTheViewShowThereTheColoursTheyS
       contours.push_back(corners);
     }
     const auto drawn = [&](const Vek_bounds_i2d& viewport) {
-      auto stage = pixelView(viewport, index ? vek::PipeColorType::Index : vek::PipeColorType::Rgb);
+      auto stage = blendedView(viewport, index);
       VekContext3d& ctx = stage->ctx;
-      ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
-      ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
-      ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination =
-          vek::Illumination::NoneInterpolated;
       ctx.surfFrontAttr.fillRule = ctx.surfBackAttr.fillRule = rule;
       ctx.depthCueMode = cued;
       ctx.depthCuePerVertex = true;
