@@ -217,8 +217,11 @@ void PolygonClipper::storeClipVertices(const Veki_clip_record& record) const {
 
 // Whether the sides' vertices could not carry the colours that the whole fill may blend between
 // its corners, its own or cued: with more than three, which need lie on no plane, or with indices,
-// which the clip rounds.
-bool PolygonClipper::blendsAsWhole(size_t corners) const { return corners > 3 || !clipRgb; }
+// which the clip rounds. A contour of more than three corners that the depth planes leave three
+// may be one of several, whose spans blend between the edges of different contours.
+bool PolygonClipper::blendsAsWhole(size_t corners) const {
+  return corners > 3 || clipCornerCount > 3 || !clipRgb;
+}
 
 // Where every corner lies in front of the eye and within the whole pixels of single precision, as
 // the view that draws the fill whole has them.

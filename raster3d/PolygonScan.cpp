@@ -430,47 +430,85 @@ void scanPolygon(const Veki_swp_edge_table& table, vek::FillRule rule, const Sha
   shading.texturedFace ? scan(std::true_type{}) : scan(std::false_type{});
 }
 
-// The whole fill that the view cut a contour out of, where the clip kept its corners for the
-// blend and the contour's colours are still those of its clip vertices: its corners with their
-// colours and side lines, which go in place of the contour, spans kept to the view.
+// The whole fill that the view cut the contours out of, where the clip kept the corners of every
+// contour that the view's sides cut, for the blend, and their colours are still those of their clip
+// vertices: each such contour's corners with their colours and side lines go in its place, and the
+// other contours, which the sides left whole, stay. The fill rule then finds within the view the
+// spans that the whole fill has there, between the edges it has, and the spans are kept to the
+// view.
 class WholeFill {
  public:
   static bool isKept(std::span<const Veki_point_list> contours) {
-    return contours.size() == 1 && contours[0].clip && contours[0].clip->numWholeCorners > 0 &&
-           contours[0].colors;
+    return std::ranges::any_of(contours, hasWholeCorners) &&
+           std::ranges::all_of(contours, [](const Veki_point_list& contour) {
+             return contour.colors && (hasWholeCorners(contour) || !isCutBySides(contour));
+           });
   }
 
   // Of contours whose whole fill is kept.
   explicit WholeFill(std::span<const Veki_point_list> contours) {
-    const Veki_point_list& contour = contours[0];
+    size_t total = 0;
+    for (const Veki_point_list& contour : contours) {
+      if (hasWholeCorners(contour)) total += contour.clip->numWholeCorners;
+    }
+    // So that the lists and records keep pointing at their own.
+    corners_.reserve(total);
+    lines_.reserve(total);
+    records_.reserve(contours.size());
+    lists_.reserve(contours.size());
+    for (const Veki_point_list& contour : contours) {
+      if (!hasWholeCorners(contour)) {
+        lists_.push_back(contour);
+        continue;
+      }
+      if (!addWholeCorners(contour)) {
+        lists_.clear();
+        return;
+      }
+    }
+  }
+
+  bool empty() const { return lists_.empty(); }
+  std::span<const Veki_point_list> contours() const { return lists_; }
+
+  Vek_bounds_i2d window{};
+
+ private:
+  static bool hasWholeCorners(const Veki_point_list& contour) {
+    return contour.clip && contour.clip->numWholeCorners > 0;
+  }
+  static bool isCutBySides(const Veki_point_list& contour) {
+    return contour.clip && contour.clip->numClipVertices > 0;
+  }
+
+  // Whether the contour's colours are those of its clip vertices, and so those of its corners.
+  bool addWholeCorners(const Veki_point_list& contour) {
     const Veki_clip_record& clip = *contour.clip;
     const auto same = [](const Vek_color& a, const Vek_color& b) {
       return std::bit_cast<std::array<uint32_t, 3>>(a) == std::bit_cast<std::array<uint32_t, 3>>(b);
     };
     for (uint32_t i = 0; i < contour.numPts; ++i) {
-      if (!same(contour.colors[i], clip.clipVertices[clip.clipVertexOf[i]].cued)) return;
+      if (!same(contour.colors[i], clip.clipVertices[clip.clipVertexOf[i]].cued)) return false;
     }
+    const size_t first = corners_.size();
     for (const Veki_whole_corner& corner : std::span(clip.wholeCorners, clip.numWholeCorners)) {
       corners_.push_back({corner.device.x, corner.device.y, corner.device.z,
                           clip.clipVertices[corner.vertex].cued});
       lines_.push_back(corner.line);
     }
-    record_.sideLines = lines_.data();
-    list_ = Veki_point_list::of(vek::pointList(corners_));
-    list_.clip = &record_;
+    Veki_clip_record& record = records_.emplace_back();
+    record.sideLines = lines_.data() + first;
+    Veki_point_list& list = lists_.emplace_back(
+        Veki_point_list::of(vek::pointList(std::span(corners_).subspan(first))));
+    list.clip = &record;
     window = clip.viewPixels;
+    return true;
   }
 
-  bool empty() const { return corners_.empty(); }
-  std::span<const Veki_point_list> contours() const { return {&list_, 1}; }
-
-  Vek_bounds_i2d window{};
-
- private:
   std::vector<Vek_pt_color_f3d> corners_;
   std::vector<Veki_side_line> lines_;
-  Veki_clip_record record_;
-  Veki_point_list list_;
+  std::vector<Veki_clip_record> records_;
+  std::vector<Veki_point_list> lists_;
 };
 
 bool hasColors(std::span<const Veki_point_list> contours) {

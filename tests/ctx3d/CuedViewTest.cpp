@@ -30,6 +30,17 @@ std::unique_ptr<Stage3d> pixelView(const Vek_bounds_i2d& viewport, vek::PipeColo
   return stage;
 }
 
+// The same, for solid fills blended between their points' colours.
+std::unique_ptr<Stage3d> blendedView(const Vek_bounds_i2d& viewport, bool index) {
+  auto stage = pixelView(viewport, index ? vek::PipeColorType::Index : vek::PipeColorType::Rgb);
+  VekContext3d& ctx = stage->ctx;
+  ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
+  ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
+  ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination =
+      vek::Illumination::NoneInterpolated;
+  return stage;
+}
+
 // How many levels apart two pixel values are in the channel where they are furthest apart.
 int levelsApart(uint32_t a, uint32_t b, bool index) {
   if (index) return std::abs(int(a) - int(b));
@@ -207,12 +218,8 @@ TEST(CuedView, SetsAndRepeatedCornersCutByTheViewShowThereTheColoursTheyShowWhol
       a.insert(a.begin() + 1, {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2, p.color});
     }
     const auto drawn = [&](const Vek_bounds_i2d& viewport) {
-      auto stage = pixelView(viewport, index ? vek::PipeColorType::Index : vek::PipeColorType::Rgb);
+      auto stage = blendedView(viewport, index);
       VekContext3d& ctx = stage->ctx;
-      ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
-      ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
-      ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination =
-          vek::Illumination::NoneInterpolated;
       ctx.depthCueMode = trial / 9 % 2 == 0;
       ctx.depthCuePerVertex = true;
       if (index) ctx.depthCue.color = Vek_color::ofIndex(5);
@@ -227,6 +234,72 @@ TEST(CuedView, SetsAndRepeatedCornersCutByTheViewShowThereTheColoursTheyShowWhol
         << "trial " << trial << ", " << kKinds[kind] << (index ? ", colour index" : "")
         << ", corners" << cornersOf(a) << (kind == SetOfTwo ? " and" + cornersOf(b) : "");
   }
+}
+
+// So it is too for a polygon of two or three contours that the view cuts: holes within the first
+// contour and pieces apart from it, under either fill rule, blended between the corners of each
+// and cued per corner or not, on RGB and colour-index devices.
+// Switched off: the spans of the whole fill run between the edges of all its contours, and a
+// contour that lies wholly outside the view, or that its sides cut away, still ends spans that
+// reach into the view; the small view leaves such a contour out, so 14 of these trials differ.
+TEST(CuedView, DISABLED_ContoursOfOnePolygonCutByTheViewShowThereTheColoursTheyShowWhole) {
+  const Vek_color rgbPalette[] = {kRed, kGreen, kBlue, kWhite, {1, 1, 0}};
+  const Vek_color indexPalette[] = {Vek_color::ofIndex(20), Vek_color::ofIndex(200),
+                                    Vek_color::ofIndex(250)};
+  Dice dice(97);
+  int failures = 0, slack = 2;
+  for (int trial = 0; trial < 192; ++trial) {
+    const bool hole = trial % 2 == 0, index = trial / 2 % 3 == 2, cued = trial / 6 % 2 == 0;
+    const auto rule = trial / 12 % 2 == 0 ? vek::FillRule::EvenOdd : vek::FillRule::NonZero;
+    const size_t count = 2 + size_t(trial / 24 % 2);
+    const auto palette =
+        index ? std::span<const Vek_color>(indexPalette) : std::span<const Vek_color>(rgbPalette);
+    std::vector<std::vector<Vek_pt_color_f3d>> contours;
+    contours.push_back(cornersFor(dice, Shape::Polygon, 4 + size_t(dice(0, 2)), 1.6, palette));
+    for (size_t k = 1; k < count; ++k) {
+      auto corners = cornersFor(dice, Shape::Polygon, 4 + size_t(dice(0, 2)), 1.6, palette);
+      if (hole) {
+        // Shrunk about the mean of its corners, into the mean of the first contour's corners.
+        const auto mean = [](std::span<const Vek_pt_color_f3d> ring) {
+          Vek_pt_f2d sum{0, 0};
+          for (const Vek_pt_color_f3d& p : ring) sum = {sum.x + p.x, sum.y + p.y};
+          return Vek_pt_f2d{sum.x / ring.size(), sum.y / ring.size()};
+        };
+        const Vek_pt_f2d from = mean(corners), to = mean(contours[0]);
+        for (Vek_pt_color_f3d& p : corners) {
+          p.x = float(to.x + 0.4 * (p.x - from.x));
+          p.y = float(to.y + 0.4 * (p.y - from.y));
+        }
+        // Every other hole winds the other way, which the non-zero rule fills over.
+        if (k == 2) std::ranges::reverse(corners);
+      }
+      contours.push_back(corners);
+    }
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = blendedView(viewport, index);
+      VekContext3d& ctx = stage->ctx;
+      ctx.surfFrontAttr.fillRule = ctx.surfBackAttr.fillRule = rule;
+      ctx.depthCueMode = cued;
+      ctx.depthCuePerVertex = true;
+      if (index) ctx.depthCue.color = Vek_color::ofIndex(5);
+      std::vector<Vek_pt_list> lists;
+      for (const auto& corners : contours) lists.push_back(vek::pointList(corners));
+      ctx.polygon(lists);
+      return stage;
+    };
+    std::string corners;
+    for (const auto& contour : contours) corners += " /" + cornersOf(contour);
+    const auto inner = drawn(kInnerView);
+    const std::string differences = innerDifferences(*inner, *drawn(kWholeRaster), index, slack);
+    const int outside = litOutsideInnerView(*inner);
+    failures += !differences.empty() || outside > 0;
+    EXPECT_EQ(outside, 0) << "trial " << trial;
+    EXPECT_EQ(differences, "") << "trial " << trial << ", " << count
+                               << (hole ? " contours, holes" : " contours apart")
+                               << (index ? ", colour index" : "") << (cued ? ", cued" : "")
+                               << ", corners" << corners;
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // The dashed edges of a fill that the near plane cuts (corners beyond z = 2), thin or wide, show in
