@@ -71,6 +71,12 @@ void VekNuTVRow::keep_added_on_border_chords() {
   }
 }
 
+void VekNuTVRow::eval_added_exactly(VekNuCtrlPatch& ctrl) {
+  for (const int k : added_) {
+    if (k >= first && k <= last) ctrl.eval((*this)[k]);
+  }
+}
+
 // The corner's height over the chord across the surface, against the height that the parameters
 // give it, measured by the cell's edge a whole step across the row.
 bool VekNuTVRow::chord_passes(const Vek_pt_f2d& corner, float v, float across,

@@ -41,6 +41,10 @@ class VekNuTVRow final : public VekNuOutPtRow {
   void keep_added_on_chords() {
     if (!added_.empty()) keep_added_on_border_chords();
   }
+  // The added columns' points straight from the surface's net, as the loops' points are: the row's
+  // own curves lie some float steps off the surface, and a column through a loop's corner gives the
+  // row a point at that corner's (u, v), which must not part from the corner in space.
+  void eval_added_exactly(VekNuCtrlPatch& ctrl);
   bool on_patch_border() const;
   std::span<const int> added_columns() const { return added_; }
   // The nearest point of the row before or after an added column that is not an added one.

@@ -116,6 +116,7 @@ bool VekNuTVregion::eval_row_points(VekNuTVRow* row, const VekNuTVRow* previous)
   row->set_limits(row->ends[Left].cell + 1, row->ends[Right].cell);
   row->set_v(v);
   patch_->ctrl->eval(row);
+  row->eval_added_exactly(*patch_->ctrl);
   row->keep_added_on_chords();
   return true;
 }

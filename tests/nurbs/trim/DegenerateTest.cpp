@@ -287,40 +287,45 @@ TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   }
 }
 
-// Loops whose corners lie on a bending row or within a hair of it, some of them several to a cell,
-// on the sphere at fixed steps: no triangle faces against the surface by more than rounding.
-// Off: every case fails. A hole's corner exactly on the row is joined to the row's chord by a
-// triangle of no area in the parameters that faces against the sphere (at 4 steps, (0.25, 0.375)
-// (0.1875, 0.375) (0.2, 0.375)). On the island whose top zigzags 3e-5 to 1.5e-4 below the row, the
-// columns through its corners give the rows beside it points at the loop's own (u, v), and the
-// rows' points lie 2.3e-6 to 2.7e-6 from the surface where the loop's lie within 1e-7: a triangle
-// with two corners at one (u, v), 0.028 long, then faces against the sphere by 1.2e-7, more than
-// the 8e-8 allowed; without those columns this island has no such triangle.
-TEST_F(Degenerate, DISABLED_CornersOnAndBesideABendingRowLeaveNoTriangleFacingAgainstIt) {
+// An island whose top zigzags 3e-5 to 1.5e-4 below a bending row of the sphere, at fixed steps:
+// the columns through its corners give the rows beside it points at the loop's own (u, v), and no
+// triangle may face against the surface by more than rounding. Two corners at one (u, v) that part
+// in space make a triangle of no area in the parameters that does: the rows' own curves lie about
+// 2.5e-6 off the sphere, the loop's points within 1e-7.
+TEST_F(Degenerate, CornersBesideABendingRowLeaveNoTriangleFacingAgainstIt) {
   lookFrom({2, 1, 2});
   constexpr double kRow = 0.375;
-  const auto zigzag = [](double hair) {
-    return Polygon{{0.2, 0.2},          {0.7, 0.2},
-                   {0.7, kRow - hair},  {0.23, kRow - 3 * hair},
-                   {0.22, kRow - hair}, {0.21, kRow - 5 * hair},
-                   {0.2, kRow - hair}};
-  };
-  const struct {
-    float steps;
-    Loops loops;
-  } cases[] = {
-      {4, {fullSquare(), reversed(polygon({{0.2, 0.2}, {0.7, 0.2}, {0.7, kRow}, {0.2, kRow}}))}},
-      {4, {polygon(zigzag(3e-5))}},
-      {16, {polygon(zigzag(3e-5))}},
-  };
-  for (const auto& [steps, loops] : cases) {
+  constexpr double kHair = 3e-5;
+  const Loops island = {polygon({{0.2, 0.2},
+                                 {0.7, 0.2},
+                                 {0.7, kRow - kHair},
+                                 {0.23, kRow - 3 * kHair},
+                                 {0.22, kRow - kHair},
+                                 {0.21, kRow - 5 * kHair},
+                                 {0.2, kRow - kHair}})};
+  for (const float steps : {4.f, 16.f}) {
     approximate(Approx::FixedCount, steps);
-    TrimmedSurface trimmed(sphere(), loops);
+    TrimmedSurface trimmed(sphere(), island);
     const NurbsOutput output = draw(trimmed);
     const auto backward = firstFacingAgainst(output, sphere());
-    EXPECT_EQ(backward, output.triangles.end()) << steps << loops << "at" << cornersOf(*backward);
-    EXPECT_TRUE(fills(trimmed.flattened(output), loops)) << loops;
+    EXPECT_EQ(backward, output.triangles.end()) << steps << island << "at" << cornersOf(*backward);
+    EXPECT_TRUE(fills(trimmed.flattened(output), island)) << steps;
   }
+}
+
+// Off: a hole's corner exactly on a bending row, or within rounding of it, gets no column, and the
+// triangle that joins it to the row's chord, of no area in the parameters, faces against the
+// sphere (at 4 steps, (0.25, 0.375) (0.1875, 0.375) (0.2, 0.375)).
+TEST_F(Degenerate, DISABLED_CornersOnABendingRowLeaveNoTriangleFacingAgainstIt) {
+  lookFrom({2, 1, 2});
+  approximate(Approx::FixedCount, 4);
+  const Loops loops = {fullSquare(),
+                       reversed(polygon({{0.2, 0.2}, {0.7, 0.2}, {0.7, 0.375}, {0.2, 0.375}}))};
+  TrimmedSurface trimmed(sphere(), loops);
+  const NurbsOutput output = draw(trimmed);
+  const auto backward = firstFacingAgainst(output, sphere());
+  EXPECT_EQ(backward, output.triangles.end()) << loops << "at" << cornersOf(*backward);
+  EXPECT_TRUE(fills(trimmed.flattened(output), loops)) << loops;
 }
 
 // A hole whose top corner is reached by steps that rise less than the tolerance: the regions to
