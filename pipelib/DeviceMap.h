@@ -127,7 +127,7 @@ class DeviceMap {
     return {{}, isFinite(device) ? outcodeOf(device, bounds_) : Placed2d::kNotFinite};
   }
 
-  // Markers and polygons keep integer points in integers: each sum is truncated before it is
+  // Polygons keep integer points in integers: each sum is truncated before it is
   // divided by w or compared with a bound.
   template <class Point>
   Placed2d placeAnchor(const Point& point) const {
@@ -136,6 +136,26 @@ class DeviceMap {
     if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) return {{}, Placed2d::kNotFinite};
     const Vek_pt_i2d pixel =
         pixelOf(divided({std::trunc(image.x), std::trunc(image.y), std::trunc(image.w)}));
+    return {pixel, outcodeOf(pixel, wholeBounds_)};
+  }
+
+  // A marker lands on the pixel its anchor rounds down to, and is kept when that pixel is within
+  // the clip rectangle: an anchor just past the centre of the last column still lights it, and
+  // one just left of the first does not, as a pan by whole pixels would show.
+  template <class Point>
+  Placed2d placeMarker(const Point& point) const {
+    Vek_pt_f2d device;
+    if constexpr (kIsIntegerPoint<Point>) {
+      const Vek_pt_f2h image = times(point);
+      if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) {
+        return {{}, Placed2d::kNotFinite};
+      }
+      device = divided({std::floor(image.x), std::floor(image.y), std::trunc(image.w)});
+    } else {
+      device = toDevice(point);
+      if (!isFinite(device)) return {{}, Placed2d::kNotFinite};
+    }
+    const Vek_pt_i2d pixel = pixelBelow(device);
     return {pixel, outcodeOf(pixel, wholeBounds_)};
   }
 
