@@ -40,22 +40,38 @@ int levelsApart(uint32_t a, uint32_t b, bool index) {
   return most;
 }
 
-// Where the pixels of the inner view differ in two pictures of the raster, but for a pixel or two
-// a level apart: the device rounds the ramp of a span from where the span starts, and the view's
-// span starts at its side where the whole one starts at the fill's edge, which moves a value that
-// lies within rounding of a level's bound across it.
-std::string innerDifferences(const Stage3d& inner, const Stage3d& whole, bool index) {
+// Where the pixels of the inner view differ in two pictures of the raster, but for pixels a level
+// apart while `slack` lasts, which a test shares among all its trials. The two views map the model
+// to the device through different windows, which can put a corner one float step apart, and the
+// device rounds the ramp of a span from where the span starts, the view's at its side and the
+// whole one's at the fill's edge; either moves a value that lies within rounding of a level's bound
+// across it. Such a pixel is rare (two in the 384 trials of the fills below), so a fault that
+// moves a few pixels in many trials still shows.
+std::string innerDifferences(const Stage3d& inner, const Stage3d& whole, bool index, int& slack) {
   std::ostringstream where;
-  int differ = 0, nearly = 0;
+  int differ = 0;
   for (int32_t y = kInnerView.ymin; y <= kInnerView.ymax; ++y) {
     for (int32_t x = kInnerView.xmin; x <= kInnerView.xmax; ++x) {
       const uint32_t a = inner.pixel(x, y), b = whole.pixel(x, y);
       const int apart = levelsApart(a, b, index);
-      if (apart == 0 || (apart == 1 && ++nearly <= 2)) continue;
+      if (apart == 0 || (apart == 1 && slack-- > 0)) continue;
       if (differ++ < 4) where << ' ' << x << ',' << y << ':' << a << '/' << b;
     }
   }
   return differ == 0 ? "" : std::to_string(differ) + " differ:" + where.str();
+}
+
+// The pixels that a view smaller than the raster lit outside itself.
+int litOutsideInnerView(const Stage3d& inner) {
+  int lit = 0;
+  for (int32_t y = 0; y <= kWholeRaster.ymax; ++y) {
+    for (int32_t x = 0; x <= kWholeRaster.xmax; ++x) {
+      const bool within = x >= kInnerView.xmin && x <= kInnerView.xmax && y >= kInnerView.ymin &&
+                          y <= kInnerView.ymax;
+      lit += !within && inner.pixel(x, y) != 0;
+    }
+  }
+  return lit;
 }
 
 std::string cornersOf(std::span<const Vek_pt_color_f3d> corners) {
@@ -121,7 +137,7 @@ TEST(CuedView, FillsCutByTheViewShowThereTheColoursTheyShowWhole) {
   const Vek_color indexPalette[] = {Vek_color::ofIndex(20), Vek_color::ofIndex(90),
                                     Vek_color::ofIndex(200), Vek_color::ofIndex(250)};
   Dice dice(131);
-  int failures = 0;
+  int failures = 0, slack = 2;
   for (int trial = 0; trial < 384; ++trial) {
     const Paint& paint = kPaints[trial % 4];
     const bool cued = trial % 4 != 3;
@@ -156,9 +172,11 @@ TEST(CuedView, FillsCutByTheViewShowThereTheColoursTheyShowWhole) {
       }
       return stage;
     };
-    const std::string differences =
-        innerDifferences(*drawn(kInnerView), *drawn(kWholeRaster), index);
-    failures += !differences.empty();
+    const auto inner = drawn(kInnerView);
+    const std::string differences = innerDifferences(*inner, *drawn(kWholeRaster), index, slack);
+    const int outside = litOutsideInnerView(*inner);
+    failures += !differences.empty() || outside > 0;
+    EXPECT_EQ(outside, 0) << "trial " << trial;
     EXPECT_EQ(differences, "") << "trial " << trial << ", " << kShapes[int(shape)] << ", "
                                << paint.name << (index ? ", colour index" : "") << ", corners"
                                << cornersOf(corners);
@@ -166,11 +184,57 @@ TEST(CuedView, FillsCutByTheViewShowThereTheColoursTheyShowWhole) {
   EXPECT_EQ(failures, 0);
 }
 
+// So it is too where a convex set cuts several polygons one after another, and for polygons with
+// a corner repeated or one put on the line between its neighbours, whose blend is the plain one.
+TEST(CuedView, SetsAndRepeatedCornersCutByTheViewShowThereTheColoursTheyShowWhole) {
+  const Vek_color rgbPalette[] = {kRed, kGreen, kBlue, kWhite};
+  const Vek_color indexPalette[] = {Vek_color::ofIndex(20), Vek_color::ofIndex(200),
+                                    Vek_color::ofIndex(250)};
+  enum Kind { SetOfTwo, Repeated, Collinear };
+  const char* const kKinds[] = {"set of two", "corner repeated", "corner on a side"};
+  Dice dice(23);
+  int slack = 2;
+  for (int trial = 0; trial < 144; ++trial) {
+    const auto kind = Kind(trial % 3);
+    const bool index = trial / 3 % 3 == 2;
+    const auto palette =
+        index ? std::span<const Vek_color>(indexPalette) : std::span<const Vek_color>(rgbPalette);
+    auto a = cornersFor(dice, Shape::Polygon, 4 + size_t(dice(0, 2)), 1.6, palette);
+    const auto b = cornersFor(dice, Shape::Polygon, 4 + size_t(dice(0, 2)), 1.6, palette);
+    if (kind == Repeated) a.insert(a.begin() + 1, a[1]);
+    if (kind == Collinear) {
+      const Vek_pt_color_f3d &p = a[0], &q = a[1];
+      a.insert(a.begin() + 1, {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2, p.color});
+    }
+    const auto drawn = [&](const Vek_bounds_i2d& viewport) {
+      auto stage = pixelView(viewport, index ? vek::PipeColorType::Index : vek::PipeColorType::Rgb);
+      VekContext3d& ctx = stage->ctx;
+      ctx.surfFrontAttr.interiorStyle = ctx.surfBackAttr.interiorStyle = vek::InteriorStyle::Solid;
+      ctx.surfFrontAttr.colorSelector = ctx.surfBackAttr.colorSelector = vek::ColorSource::Vertex;
+      ctx.surfFrontAttr3d.illumination = ctx.surfBackAttr3d.illumination =
+          vek::Illumination::NoneInterpolated;
+      ctx.depthCueMode = trial / 9 % 2 == 0;
+      ctx.depthCuePerVertex = true;
+      if (index) ctx.depthCue.color = Vek_color::ofIndex(5);
+      const Vek_pt_list lists[] = {vek::pointList(a), vek::pointList(b)};
+      kind == SetOfTwo ? ctx.multiSimplePolygon(vek::polygon_flag::kConvex, lists)
+                       : ctx.polygon(lists[0]);
+      return stage;
+    };
+    const auto inner = drawn(kInnerView);
+    EXPECT_EQ(litOutsideInnerView(*inner), 0) << "trial " << trial;
+    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), index, slack), "")
+        << "trial " << trial << ", " << kKinds[kind] << (index ? ", colour index" : "")
+        << ", corners" << cornersOf(a) << (kind == SetOfTwo ? " and" + cornersOf(b) : "");
+  }
+}
+
 // The dashed edges of a fill that the near plane cuts (corners beyond z = 2), thin or wide, show in
 // the inner view what they show whole: both views cut the fill alike at that plane, whatever each
 // road does with the pattern there, so only the view's sides could move the dashes.
 TEST(CuedView, DashedEdgesOfAFillTheNearPlaneCutsShowThereWhatTheyShowWhole) {
   Dice dice(61);
+  int slack = 2;
   const vek::Matrix perspective = vek::translate(0, 0, -3) * vek::perspective(1.2, 1, 1, 10) *
                                   vek::scale(25, 25, 1) * vek::translate(20, 15, 0);
   const std::array<float, 4> dashes{6, 3, 2, 4};
@@ -202,7 +266,7 @@ TEST(CuedView, DashedEdgesOfAFillTheNearPlaneCutsShowThereWhatTheyShowWhole) {
     const auto inner = drawn(kInnerView);
     shown += std::ranges::any_of(inner->picture(), [](uint32_t pixel) { return pixel != 0; });
     cut += std::ranges::any_of(corners, [](const Vek_pt_f3d& p) { return p.z > 2; });
-    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), false), "")
+    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), false, slack), "")
         << "trial " << trial << ", " << kShapes[int(shape)] << ", width " << width
         << ", pattern style " << int(pattern.style) << ", corners" << where.str();
   }
@@ -215,7 +279,7 @@ TEST(CuedView, DashedEdgesOfAFillTheNearPlaneCutsShowThereWhatTheyShowWhole) {
 // anchor's depth, so the view's sides add no colour that the whole shape lacks.
 TEST(CuedView, AnnotationShapesCutByTheViewShowThereTheColoursTheyShowWhole) {
   Dice dice(7);
-  int shown = 0;
+  int shown = 0, slack = 2;
   for (int trial = 0; trial < 120; ++trial) {
     const Vek_pt_f3d anchor{dice.between(-30, 60), dice.between(-25, 50), dice.between(-0.9, 0.9)};
     const std::vector<Vek_rect_annot<float>> rectangles{
@@ -238,7 +302,7 @@ TEST(CuedView, AnnotationShapesCutByTheViewShowThereTheColoursTheyShowWhole) {
     };
     const auto inner = drawn(kInnerView);
     shown += std::ranges::any_of(inner->picture(), [](uint32_t pixel) { return pixel != 0; });
-    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), false), "")
+    EXPECT_EQ(innerDifferences(*inner, *drawn(kWholeRaster), false, slack), "")
         << "trial " << trial << (circle ? ", circle" : ", rectangle") << ", width " << width
         << (edges ? ", edges" : "") << (perVertex ? ", cued per corner" : ", cued by one point")
         << ", anchor " << anchor.x << ',' << anchor.y << ',' << anchor.z;

@@ -287,6 +287,42 @@ TEST_F(Degenerate, DISABLED_TrimmedPolesHaveNoTriangleFacingAgainstTheSurface) {
   }
 }
 
+// Loops whose corners lie on a bending row or within a hair of it, some of them several to a cell,
+// on the sphere at fixed steps: no triangle faces against the surface by more than rounding.
+// Off: every case fails. A hole's corner exactly on the row is joined to the row's chord by a
+// triangle of no area in the parameters that faces against the sphere (at 4 steps, (0.25, 0.375)
+// (0.1875, 0.375) (0.2, 0.375)). On the island whose top zigzags 3e-5 to 1.5e-4 below the row, the
+// columns through its corners give the rows beside it points at the loop's own (u, v), and the
+// rows' points lie 2.3e-6 to 2.7e-6 from the surface where the loop's lie within 1e-7: a triangle
+// with two corners at one (u, v), 0.028 long, then faces against the sphere by 1.2e-7, more than
+// the 8e-8 allowed; without those columns this island has no such triangle.
+TEST_F(Degenerate, DISABLED_CornersOnAndBesideABendingRowLeaveNoTriangleFacingAgainstIt) {
+  lookFrom({2, 1, 2});
+  constexpr double kRow = 0.375;
+  const auto zigzag = [](double hair) {
+    return Polygon{{0.2, 0.2},          {0.7, 0.2},
+                   {0.7, kRow - hair},  {0.23, kRow - 3 * hair},
+                   {0.22, kRow - hair}, {0.21, kRow - 5 * hair},
+                   {0.2, kRow - hair}};
+  };
+  const struct {
+    float steps;
+    Loops loops;
+  } cases[] = {
+      {4, {fullSquare(), reversed(polygon({{0.2, 0.2}, {0.7, 0.2}, {0.7, kRow}, {0.2, kRow}}))}},
+      {4, {polygon(zigzag(3e-5))}},
+      {16, {polygon(zigzag(3e-5))}},
+  };
+  for (const auto& [steps, loops] : cases) {
+    approximate(Approx::FixedCount, steps);
+    TrimmedSurface trimmed(sphere(), loops);
+    const NurbsOutput output = draw(trimmed);
+    const auto backward = firstFacingAgainst(output, sphere());
+    EXPECT_EQ(backward, output.triangles.end()) << steps << loops << "at" << cornersOf(*backward);
+    EXPECT_TRUE(fills(trimmed.flattened(output), loops)) << loops;
+  }
+}
+
 // A hole whose top corner is reached by steps that rise less than the tolerance: the regions to
 // its left and right end at one row, which the region above must share at the hole's top, or the
 // sphere opens along that row between the grid points on either side. The first is seed 63 of
