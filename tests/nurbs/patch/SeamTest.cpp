@@ -286,6 +286,24 @@ TEST(Seams, ShowOneSideOfTheSurfaceOnly) {
   }
 }
 
+// Unlit, so that the seam tells the surface's side from the points just inside it, and finely
+// stepped, so that near the pole the two sides' points interleave on the meridian u = 3/4. The
+// lens between the meridian's points from v = 0.995 to the pole and the other side's chord is
+// left open, about 2.5e-5 wide; a plain zig-zag over the same points closes it. Switched off
+// until the fans at crossings close it too.
+TEST(Seams, DISABLED_AreClosedNearAPoleWhereTheSidesInterleave) {
+  SurfaceStage stage;
+  stage.ctx.setLights({});
+  stage.lookFrom({-0.87251496011293816, -0.57928887100523796, 1.4477349509140902},
+                 {-0.026649055296071079, -0.11519233966553731, -0.14167749552915396}, 1.2);
+  stage.approximate(Approx::LengthPixels, 3);
+  const NurbsOutput output = stage.draw(sphere());
+  EXPECT_NEAR(parameterCover(output.triangles).area, 1, 1e-4) << "part of the sphere is culled";
+  const MeshEdges edges = meshEdges(output.triangles, 2e-5);
+  EXPECT_THAT(edges.repeated, IsEmpty());
+  EXPECT_THAT(edges.open, Each(testing::Truly(onRimThroughPoles)));
+}
+
 // The lines, in patch widths, along which stitches lie: children's seams, and the borders between
 // a subdivided patch and its neighbours.
 std::set<std::pair<Vek_nu_uv_dir, double>> stitchLines(const NurbsOutput& output, int patches) {
