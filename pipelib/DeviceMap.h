@@ -127,6 +127,12 @@ class DeviceMap {
     return {{}, isFinite(device) ? outcodeOf(device, bounds_) : Placed2d::kNotFinite};
   }
 
+  // The whole part of a finite value, keeping its sign; beyond 2^23 every float is whole.
+  static float wholePart(float value) {
+    if (!(std::fabs(value) < 8388608.f)) return value;
+    return std::copysign(static_cast<float>(static_cast<int32_t>(value)), value);
+  }
+
   // Polygons keep integer points in integers: each sum is truncated before it is
   // divided by w or compared with a bound.
   template <class Point>
@@ -135,7 +141,7 @@ class DeviceMap {
     const Vek_pt_f2h image = times(point);
     if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) return {{}, Placed2d::kNotFinite};
     const Vek_pt_i2d pixel =
-        pixelOf(divided({std::trunc(image.x), std::trunc(image.y), std::trunc(image.w)}));
+        pixelOf(divided({wholePart(image.x), wholePart(image.y), wholePart(image.w)}));
     return {pixel, outcodeOf(pixel, wholeBounds_)};
   }
 
@@ -150,7 +156,7 @@ class DeviceMap {
       if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) {
         return {{}, Placed2d::kNotFinite};
       }
-      device = divided({std::floor(image.x), std::floor(image.y), std::trunc(image.w)});
+      device = divided({std::floor(image.x), std::floor(image.y), wholePart(image.w)});
     } else {
       device = toDevice(point);
       if (!isFinite(device)) return {{}, Placed2d::kNotFinite};
