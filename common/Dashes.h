@@ -75,8 +75,9 @@ inline uint32_t advancePhase(uint32_t offset, uint64_t distance, uint32_t period
 // line by the steps between the pixels of its ends, a wide one by its length in whole pixels.
 inline uint64_t patternRun3d(const Vek_pt_f3d& from, const Vek_pt_f3d& to, bool wide) {
   if (!wide) {
-    return chessboardDistance({vek::saturate(from.x), vek::saturate(from.y)},
-                              {vek::saturate(to.x), vek::saturate(to.y)});
+    // The pixels are the ends rounded down, as the line steps between them.
+    const auto pixel = [](float c) { return vek::saturate(std::floor(c)); };
+    return chessboardDistance({pixel(from.x), pixel(from.y)}, {pixel(to.x), pixel(to.y)});
   }
   const auto snapped = [](float difference) {
     constexpr double kLeastDifference = 0.001;

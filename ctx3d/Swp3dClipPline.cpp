@@ -203,7 +203,7 @@ uint32_t phaseAtStart(const VekLinePattern* pattern, bool centered, const Patter
   return swp::centeredPhase(*pattern, swp::patternPixelOf(ends.from), swp::patternPixelOf(ends.to));
 }
 
-Vek_pt_i2d pixelOf(const Vek_pt_f3d& p) { return {vek::saturate(p.x), vek::saturate(p.y)}; }
+Vek_pt_i2d pixelOf(const Vek_pt_f3d& p) { return swp::patternPixelOf(p); }
 
 // What the view shows of a thin segment as drawn.
 struct ThinCut {

@@ -228,7 +228,7 @@ class PolylineRoad {
   static bool endsOnItsPixel(const Veki_point_list& piece, const Vek_pt_f3d& end) {
     const Vek_pt_f3d& last = piece.point<Vek_pt_f3d>(1);
     const Vek_pt_f3d& drawnEnd = piece.cutFromSegment ? piece.pointAfter<Vek_pt_f3d>() : last;
-    const auto pixel = [](float c) { return vek::saturate(c); };
+    const auto pixel = [](float c) { return vek::saturate(std::floor(c)); };
     return sameSpot(drawnEnd, end) && pixel(last.x) == pixel(end.x) &&
            pixel(last.y) == pixel(end.y);
   }

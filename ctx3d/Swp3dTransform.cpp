@@ -125,7 +125,11 @@ template <class Point, NegativeW kNegativeW>
 ClipStatus transformMarkers(const Projector projector, Veki_point_list& in, Veki_point_list& out) {
   return swp::transformMarkerRun<Vek_pt_f3d>(in, out, [&](uint32_t i) {
     const Projected point = project<kNegativeW>(projector, in.point<Point>(i));
-    return point.outcode == 0 ? std::optional(point.device) : std::nullopt;
+    // A dot lights the pixel its place rounds down to, so one beyond the last column or row by
+    // less than a pixel is shown there, as a pan of the view would show it.
+    const bool shown = point.outcode == 0 || ((point.outcode & ~swp::kSidesXY) == 0 &&
+                                              projector.roundsDownIntoView(point.device));
+    return shown ? std::optional(point.device) : std::nullopt;
   });
 }
 

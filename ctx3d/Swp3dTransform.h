@@ -167,6 +167,13 @@ class Projector {
            (within(device.y, box_[2], box_[3]) ? kSidesY : 0);
   }
 
+  // Whether a device point beyond the sides in x and y lies on a pixel of the view all the same:
+  // one less than a pixel past the last column or row, which its coordinates round down to.
+  bool roundsDownIntoView(const Vek_pt_f3d& device) const {
+    return device.x >= box_[0] && device.x < box_[1] + 1 && device.y >= box_[2] &&
+           device.y < box_[3] + 1;
+  }
+
   // As surfaces hand their points on: with the w of clip coordinates.
   Vek_pt_f3h toDeviceWithW(const ClipPoint& clip) const {
     const Vek_pt_f3d device = toDevice(clip);

@@ -127,7 +127,13 @@ class DeviceMap {
     return {{}, isFinite(device) ? outcodeOf(device, bounds_) : Placed2d::kNotFinite};
   }
 
-  // Markers and polygons keep integer points in integers: each sum is truncated before it is
+  // The whole part of a finite value, keeping its sign; beyond 2^23 every float is whole.
+  static float wholePart(float value) {
+    if (!(std::fabs(value) < 8388608.f)) return value;
+    return std::copysign(static_cast<float>(static_cast<int32_t>(value)), value);
+  }
+
+  // Polygons keep integer points in integers: each sum is truncated before it is
   // divided by w or compared with a bound.
   template <class Point>
   Placed2d placeAnchor(const Point& point) const {
@@ -135,7 +141,27 @@ class DeviceMap {
     const Vek_pt_f2h image = times(point);
     if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) return {{}, Placed2d::kNotFinite};
     const Vek_pt_i2d pixel =
-        pixelOf(divided({std::trunc(image.x), std::trunc(image.y), std::trunc(image.w)}));
+        pixelOf(divided({wholePart(image.x), wholePart(image.y), wholePart(image.w)}));
+    return {pixel, outcodeOf(pixel, wholeBounds_)};
+  }
+
+  // A marker lands on the pixel its anchor rounds down to, and is kept when that pixel is within
+  // the clip rectangle: an anchor just past the centre of the last column still lights it, and
+  // one just left of the first does not, as a pan by whole pixels would show.
+  template <class Point>
+  Placed2d placeMarker(const Point& point) const {
+    Vek_pt_f2d device;
+    if constexpr (kIsIntegerPoint<Point>) {
+      const Vek_pt_f2h image = times(point);
+      if (!isFinite({image.x, image.y}) || !std::isfinite(image.w)) {
+        return {{}, Placed2d::kNotFinite};
+      }
+      device = divided({std::floor(image.x), std::floor(image.y), wholePart(image.w)});
+    } else {
+      device = toDevice(point);
+      if (!isFinite(device)) return {{}, Placed2d::kNotFinite};
+    }
+    const Vek_pt_i2d pixel = pixelBelow(device);
     return {pixel, outcodeOf(pixel, wholeBounds_)};
   }
 

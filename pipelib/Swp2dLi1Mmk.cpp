@@ -16,7 +16,7 @@ namespace {
 template <class Point>
 ClipStatus transformMarkers(const swp::DeviceMap& map, Veki_point_list& in, Veki_point_list& out) {
   return swp::transformMarkerRun<Vek_pt_i2d>(in, out, [&](uint32_t i) {
-    const swp::Placed2d placed = map.placeAnchor(in.point<Point>(i));
+    const swp::Placed2d placed = map.placeMarker(in.point<Point>(i));
     return placed.outcode == 0 ? std::optional(placed.pixel) : std::nullopt;
   });
 }

@@ -187,19 +187,18 @@ inline bool isCutPiece(const Veki_point_list& list) {
   return list.cutFromSegment && list.numPts == 2;
 }
 
-// The line between the pixels of a cut piece's segment, as a device steps along it.
-inline Veki_line_2d lineOfCut(const Veki_point_list& piece) {
-  const auto pixelOf = [](const Vek_pt_f3d& p) {
-    return Vek_pt_i2d{vek::saturate(p.x), vek::saturate(p.y)};
-  };
-  return {pixelOf(piece.pointBefore<Vek_pt_f3d>()), pixelOf(piece.pointAfter<Vek_pt_f3d>())};
-}
-
-// The pixel whose square holds a device point, by which a centred pattern measures a segment. It
-// is rounded down, not toward zero, so that moving a segment by whole pixels moves none of its
-// dashes, also where one of its ends lies beyond the left or the top of the raster.
+// The pixel whose square holds a device point, by which a thin line steps and a centred pattern
+// measures a segment. It is rounded down, not toward zero, so that moving a segment by whole pixels
+// moves none of its pixels or dashes, also where one of its ends lies beyond the left or the top
+// of the raster.
 inline Vek_pt_i2d patternPixelOf(const Vek_pt_f3d& point) {
   return {vek::saturate(std::floor(point.x)), vek::saturate(std::floor(point.y))};
+}
+
+// The line between the pixels of a cut piece's segment, as a device steps along it.
+inline Veki_line_2d lineOfCut(const Veki_point_list& piece) {
+  return {patternPixelOf(piece.pointBefore<Vek_pt_f3d>()),
+          patternPixelOf(piece.pointAfter<Vek_pt_f3d>())};
 }
 
 // The phase of a segment's pattern at the start of its part as drawn, where `start` is the phase at
@@ -217,8 +216,8 @@ inline uint32_t phaseAtPartStart(uint32_t start, uint64_t ahead, uint64_t back, 
 inline uint32_t phaseAtLineStart(const Veki_thin_pattern& pattern, const Veki_line_2d& line,
                                  uint32_t start, uint32_t period, bool centered) {
   const auto stepsTo = [](const Vek_pt_f3d& p, Vek_pt_i2d pixel) {
-    return vek::saturate<uint64_t>(std::max(std::abs(pixel.x - std::trunc(double{p.x})),
-                                            std::abs(pixel.y - std::trunc(double{p.y}))));
+    return vek::saturate<uint64_t>(std::max(std::abs(pixel.x - std::floor(double{p.x})),
+                                            std::abs(pixel.y - std::floor(double{p.y}))));
   };
   const uint64_t back = chessboardDistance(line.from, line.to) + stepsTo(pattern.to, line.to);
   return phaseAtPartStart(start, stepsTo(pattern.from, line.from), back, pattern.run,

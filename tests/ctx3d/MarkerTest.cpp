@@ -38,7 +38,8 @@ TEST_F(Marker, VisiblePositionsGoOutInRunsWithTheirOwnColours) {
   for (int i = 0; i < 3000; ++i) {
     const float x = i > 1500 && i < 2900 ? 5 : uniform(random, -1.3, 1.3);
     points.push_back({x, 0, 0, {x, 0, 0}});
-    if (std::abs(x) <= 1) visible.push_back(x);
+    // A dot lights the pixel its place rounds down to: the view's are those of 0 to 255.
+    if (x >= -1 && 127.5 * (1 + x) < 256) visible.push_back(x);
   }
   draw(points);
   for (const Piece& run : dots.pieces) {
@@ -48,6 +49,39 @@ TEST_F(Marker, VisiblePositionsGoOutInRunsWithTheirOwnColours) {
     }
   }
   EXPECT_EQ(sent, visible);
+}
+
+// Dots off the pixel grid on both sides of the origin and up to a pixel past the last column and
+// row light the pixels their places round down to, as on a larger raster shifted by whole pixels.
+TEST(MarkerPixels, DotsNearTheSidesShowWhatTheirPanShows) {
+  constexpr int kSize = 100, kPan = 256;
+  std::mt19937 random(17);
+  Points points, panned;
+  std::vector<bool> expected(kSize * kSize);
+  for (int i = 0; i < 600; ++i) {
+    const auto near = [&] {
+      return float(int(random() % (kSize + 6)) - 3) + float(random() % 8) / 8;
+    };
+    const Vek_pt_f3d p{near(), near(), 0.5f};
+    points.push_back(p);
+    panned.push_back({p.x + kPan, p.y + kPan, p.z});
+    const int x = int(std::floor(p.x)), y = int(std::floor(p.y));
+    if (x >= 0 && x < kSize && y >= 0 && y < kSize) expected[y * kSize + x] = true;
+  }
+  Stage3d small(kSize, kSize), large(kSize + 2 * kPan, kSize + 2 * kPan);
+  const Stage3d blank(kSize, kSize);
+  useDeviceCoordinates(small.ctx);
+  useDeviceCoordinates(large.ctx);
+  small.ctx.multiMarker(vek::pointList(points));
+  large.ctx.multiMarker(vek::pointList(panned));
+  int differ = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      differ += (small.pixel(x, y) != blank.pixel(x, y)) != expected[y * kSize + x];
+      differ += small.pixel(x, y) != large.pixel(x + kPan, y + kPan);
+    }
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(Marker, PositionIsJudgedAloneWhateverPrecedesIt) {

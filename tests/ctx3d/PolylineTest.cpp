@@ -235,12 +235,19 @@ TEST_F(Polyline, ClippedSegmentCarriesItsCentredPhaseAndARunDoesNot) {
   ctx.line.pattern = &pattern;
   ctx.setDcViewport({0, 60, 0, 60});
 
+  // The first segment's pixels run from -31 to 50, as they run from 69 to 150 when it and the
+  // view are moved right by 100, which gives it the same phase there.
   draw(Points{{-30.5f, 5, 5}, {50.5f, 5, 5}, {10.5f, 5, 5}, {90.5f, 5, 5}});
   ASSERT_THAT(sent.sizes(), ElementsAre(2, 2, 2));
   EXPECT_TRUE(sent.pieces[0].patternState);
-  EXPECT_EQ(sent.pieces[0].dashOffset, 15u);
+  EXPECT_EQ(sent.pieces[0].dashOffset, 16u);
   EXPECT_FALSE(sent.pieces[1].patternState);
   EXPECT_EQ(sent.pieces[2].dashOffset, 5u);
+  ctx.setDcViewport({100, 160, 0, 60});
+  draw(Points{{69.5f, 5, 5}, {150.5f, 5, 5}});
+  ASSERT_THAT(sent.sizes(), ElementsAre(2));
+  EXPECT_EQ(sent.pieces[0].dashOffset, 16u);
+  ctx.setDcViewport({0, 60, 0, 60});
 
   draw(Points{{-3e9f, 5, 5}, {50, 5, 5}});
   pattern.length = 0.5f;

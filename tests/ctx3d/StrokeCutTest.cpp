@@ -196,6 +196,42 @@ TEST(WideStrokeCut, ShowsInsideTheViewWhatTheStrokeShowsWhole) {
   EXPECT_GT(expectCutsAgree(23, 600, std::nullopt), 250);
 }
 
+// A parallel view of the whole of a raster `size` pixels a side, in which a model unit is a pixel
+// and the model's origin lies at pixel (origin, origin).
+std::unique_ptr<test::Stage3d> viewFrom(int origin, int size) {
+  auto stage = std::make_unique<test::Stage3d>(size, size);
+  const double low = -origin, high = low + size - 1;
+  stage->ctx.setVdcWindow({low, high, low, high, -1, 1}, vek::YAxis::Down);
+  return stage;
+}
+
+// Thin strokes whose points lie off the pixel grid on both sides of the raster's origin: a device
+// point's pixel is its coordinates rounded down, which a pan by whole pixels moves along with it,
+// so the raster shows the pixels and dashes that a larger one whose origin lies farther off shows
+// there.
+TEST(ThinStrokeCut, PointsOnEitherSideOfTheOriginShowWhatTheirPanShows) {
+  test::Dice dice(1717);
+  for (int trial = 0; trial < 200; ++trial) {
+    Trial t = randomTrial(dice);
+    t.line.width = 1;
+    t.line.pattern = &t.pattern;
+    t.points.clear();
+    const auto near = [&] { return float(dice(-20, kSmall + 20)) + float(dice(0, 7)) / 8; };
+    for (int n = dice(2, 6); n > 0; --n) t.points.push_back({near(), near(), 0});
+    const auto small = viewFrom(0, kSmall), large = viewFrom(kShift, kLarge);
+    for (test::Stage3d* stage : {small.get(), large.get()}) {
+      stage->ctx.line = t.line;
+      stage->ctx.polyline(vek::pointList(t.points));
+    }
+    int differ = 0;
+    for (int y = 0; y < kSmall; ++y) {
+      for (int x = 0; x < kSmall; ++x)
+        differ += small->pixel(x, y) != large->pixel(x + kShift, y + kShift);
+    }
+    EXPECT_EQ(differ, 0) << "trial " << trial << ' ' << t.describe();
+  }
+}
+
 // Oblique thin lines, solid, dashed and in two colours, with running and centred patterns.
 TEST(ThinStrokeCut, LightsInsideTheViewThePixelsAndDashesOfTheWholeStroke) {
   EXPECT_GT(expectCutsAgree(41, 400, 1.0f), 150);

@@ -212,14 +212,19 @@ TEST(Primitives2d, TheSelectorChoosesTheTableOfTheNextHandOverOnly) {
           [&](int s) { pipeline.li1AnnotationText(text, &place, &place, s); });
 }
 
-TEST(Markers2d, OnlyAnIntegerPositionIsTruncatedBeforeItIsClipped) {
+// A marker lands on the pixel its position rounds down to, and is kept when that pixel is in the
+// view: at 10.7 it lights the last column, at 11.1 nothing.
+TEST(Markers2d, APositionIsClippedByThePixelItRoundsDownTo) {
   test::Stage2d stage;
   stage.ctx.setDcViewport({0, 10, 0, 10});
   stage.ctx.setModelTransform(vek::translate(0.7, 0));
   stage.ctx.multiMarker(vek::pointList(std::array{Vek_pt_i2d{10, 1}}));
   stage.ctx.multiMarker(vek::pointList(std::array{Vek_pt_f2d{10, 2}}));
+  stage.ctx.multiMarker(vek::pointList(std::array{Vek_pt_f2d{10.4f, 3}}));
   EXPECT_NE(stage.pixel(10, 1), 0u);
-  EXPECT_EQ(stage.pixel(10, 2), 0u);
+  EXPECT_NE(stage.pixel(10, 2), 0u);
+  EXPECT_EQ(stage.pixel(10, 3), 0u);
+  EXPECT_EQ(stage.pixel(11, 3), 0u);
 }
 
 template <class T>

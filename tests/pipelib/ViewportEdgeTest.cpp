@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/CountingRaster.h"
+#include "tests/support/Dice.h"
 #include "tests/support/Stage.h"
 #include "tests/support/StateCheck.h"
 #include "vek/Gcache.h"
@@ -396,6 +397,57 @@ TEST(ViewportEdges2d, PointsLinesAndPicksKeepToTheEdgePixels) {
     stage.ctx.pickAperture = {x, x + 1, 10, 11};
     stage.ctx.polygon(vek::pointList(square));
     EXPECT_EQ(stage.ctx.pickHitCount, x < 40 ? 1u : 0u) << x;
+  }
+}
+
+// Markers off the pixel grid, on both sides of the origin and up to a pixel past the last
+// column and row: each lights the pixel its anchor rounds down to when that pixel is in the
+// view, so the view shows what a larger raster shifted by whole pixels shows there, and a
+// viewport of the same place sends nothing beyond it.
+TEST(ViewportEdges2d, MarkersNearTheSidesShowWhatTheirPanShows) {
+  constexpr int kSize = 100, kPan = 256;
+  constexpr Vek_bounds_i2d kPanned{kPan, kPan + kSize - 1, kPan, kPan + kSize - 1};
+  test::Dice dice(17);
+  for (const bool withW : {false, true}) {
+    std::vector<Vek_pt_f2d> points, panned;
+    std::vector<Vek_pt_f2h> pointsW, pannedW;
+    for (int i = 0; i < 600; ++i) {
+      const auto near = [&] { return float(dice(-3, kSize + 2)) + float(dice(0, 7)) / 8; };
+      points.push_back({near(), near()});
+      panned.push_back({points.back().x + kPan, points.back().y + kPan});
+      pointsW.push_back({2 * points.back().x, 2 * points.back().y, 2});
+      pannedW.push_back({2 * panned.back().x, 2 * panned.back().y, 2});
+    }
+    test::Stage2d small(kSize, kSize), large(kSize + 2 * kPan, kSize + 2 * kPan),
+        framed(kSize + 2 * kPan, kSize + 2 * kPan);
+    framed.ctx.setDcViewport(kPanned);
+    const test::CountingRaster counts(framed.ctx);
+    if (withW) {
+      small.ctx.multiMarker(vek::pointList(pointsW));
+      large.ctx.multiMarker(vek::pointList(pannedW));
+      framed.ctx.multiMarker(vek::pointList(pannedW));
+    } else {
+      small.ctx.multiMarker(vek::pointList(points));
+      large.ctx.multiMarker(vek::pointList(panned));
+      framed.ctx.multiMarker(vek::pointList(panned));
+    }
+    std::vector<bool> expected(kSize * kSize);
+    for (const Vek_pt_f2d& p : points) {
+      const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+      if (x >= 0 && x < kSize && y >= 0 && y < kSize) expected[y * kSize + x] = true;
+    }
+    const test::Stage2d blank(kSize, kSize);
+    int differ = 0;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        const uint32_t pixel = small.pixel(x, y);
+        differ += (pixel != blank.pixel(x, y)) != expected[y * kSize + x];
+        differ += pixel != large.pixel(x + kPan, y + kPan);
+        differ += pixel != framed.pixel(x + kPan, y + kPan);
+      }
+    }
+    EXPECT_EQ(differ, 0) << "with w " << withW;
+    EXPECT_EQ(counts.outside(kPanned), 0) << "with w " << withW;
   }
 }
 
