@@ -25,7 +25,14 @@ void VekNuTVRow::add_grid_columns(std::span<const float> us) {
   for (const VekNuOutPoint& point : range(0, count - 1))
     columns.push_back({point.uv.x, point.on_iso_line});
   for (const float u : us) columns.push_back({u, false, true});
-  std::ranges::stable_sort(columns, {}, &Column::u);
+  // A stable insertion sort, which needs no buffer: the grid's columns come in order, so each
+  // added one moves only past those beyond it.
+  for (size_t i = 1; i < columns.size(); ++i) {
+    const Column column = columns[i];
+    size_t at = i;
+    for (; at > 0 && column.u < columns[at - 1].u; --at) columns[at] = columns[at - 1];
+    columns[at] = column;
+  }
   // An added column within the tolerance of another is the same column.
   std::erase_if(columns, [&, previous = -1.f](const Column& column) mutable {
     const bool same = column.added && swp::compareWithTolerance(column.u, previous) == 0;
